@@ -1,0 +1,101 @@
+#include "engine/Crypto.hpp"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
+
+namespace engine::crypto {
+
+std::string sha1(std::string_view data) {
+    unsigned char out[SHA_DIGEST_LENGTH];
+    unsigned int len = 0;
+    EVP_Digest(data.data(), data.size(), out, &len, EVP_sha1(), nullptr);
+    return std::string(reinterpret_cast<const char*>(out), len);
+}
+
+std::string hmacSha1(std::string_view key, std::string_view data) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+         data.size(), out, &len);
+    return std::string(reinterpret_cast<const char*>(out), len);
+}
+
+std::string toHex(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+std::string base64Encode(std::string_view data) {
+    std::string out(4 * ((data.size() + 2) / 3), '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.empty()) return std::string();
+    std::string out(3 * text.size() / 4, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    // EVP_DecodeBlock counts padding as zero bytes.
+    std::size_t pad = 0;
+    if (text.back() == '=') ++pad;
+    if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
+    out.resize(static_cast<std::size_t>(n) - pad);
+    return out;
+}
+
+}  // namespace engine::crypto
+
+namespace engine::url {
+
+std::string escape(std::string_view text) {
+    char* p = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!p) return {};
+    std::string out(p);
+    curl_free(p);
+    return out;
+}
+
+std::string unescape(std::string_view text) {
+    int len = 0;
+    char* p = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &len);
+    if (!p) return {};
+    std::string out(p, static_cast<std::size_t>(len));
+    curl_free(p);
+    return out;
+}
+
+std::optional<Parts> parse(std::string_view url) {
+    CURLU* h = curl_url();
+    if (!h) return std::nullopt;
+    std::string text(url);
+    if (curl_url_set(h, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        curl_url_cleanup(h);
+        return std::nullopt;
+    }
+    auto part = [h](CURLUPart which) {
+        char* p = nullptr;
+        std::string out;
+        if (curl_url_get(h, which, &p, 0) == CURLUE_OK && p) out = p;
+        curl_free(p);
+        return out;
+    };
+    Parts parts{part(CURLUPART_SCHEME), part(CURLUPART_USER),  part(CURLUPART_PASSWORD), part(CURLUPART_HOST),
+                part(CURLUPART_PORT),   part(CURLUPART_PATH),  part(CURLUPART_QUERY),    part(CURLUPART_FRAGMENT)};
+    curl_url_cleanup(h);
+    return parts;
+}
+
+}  // namespace engine::url

@@ -1,0 +1,33 @@
+#pragma once
+// Digests and encodings: SHA-1, HMAC-SHA1, base64 (OpenSSL libcrypto) and URL escaping and
+// parsing (libcurl). Digests are returned as raw bytes; toHex() gives the lower-case text.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::crypto {
+
+std::string sha1(std::string_view data);
+std::string hmacSha1(std::string_view key, std::string_view data);
+std::string toHex(std::string_view bytes);
+// Standard base64 with padding, no line breaks.
+std::string base64Encode(std::string_view data);
+// Nothing when `text` is not valid base64.
+std::optional<std::string> base64Decode(std::string_view text);
+
+}  // namespace engine::crypto
+
+namespace engine::url {
+
+// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~).
+std::string escape(std::string_view text);
+// Decodes percent escapes ("+" stays "+").
+std::string unescape(std::string_view text);
+
+struct Parts {
+    std::string scheme, user, password, host, port, path, query, fragment;
+};
+// Parses an absolute URL; nothing when it is not one.
+std::optional<Parts> parse(std::string_view url);
+
+}  // namespace engine::url

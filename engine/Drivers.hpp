@@ -1,0 +1,32 @@
+#pragma once
+// The two drivers of the runtime's frame loop.
+// Headless: exact frames on the virtual clock, no window, no real time.
+// Window (SDL2): a resizable portrait window showing the letterboxed content; real time paces
+// the frames, with a catch-up cap, a clamp on one frame's delta and a zero delta after a
+// suspend or a window drag.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class App;
+
+struct DriverOptions {
+    std::optional<std::uint64_t> frames;  // stop after this many frames (nothing = until closed)
+    int windowWidth = 480, windowHeight = 720;
+    std::string title = "Skyhopper";
+    bool suspendOnFocusLoss = true;  // focus loss and return as applicationSuspend / Resume
+    // Called after each frame with the frame number (screenshots, scripted input).
+    std::function<void(std::uint64_t frame)> afterFrame;
+};
+
+// Sends "applicationStart", runs the frames, then "applicationExit"; returns the exit status.
+int runHeadless(App& app, const DriverOptions& options);
+// The same in a window; returns non-zero when no window could be opened.
+int runWindow(App& app, const DriverOptions& options);
+// Asks the running driver to stop after the current frame (an exit request).
+void requestExit(App& app);
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+#include "engine/Value.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Error.hpp"
+
+namespace vl {
+
+struct Value::FunctionBox {
+    Function fn;
+};
+
+const char* typeName(Type type) {
+    switch (type) {
+        case Type::Nil: return "nil";
+        case Type::Boolean: return "boolean";
+        case Type::Number: return "number";
+        case Type::String: return "string";
+        case Type::Table: return "table";
+        case Type::Function: return "function";
+        case Type::Object: return "userdata";
+    }
+    return "?";
+}
+
+Value::Value(TablePtr t) {
+    if (t) v_ = std::move(t);
+}
+Value::Value(Function f) {
+    if (f) v_ = std::make_shared<FunctionBox>(FunctionBox{std::move(f)});
+}
+Value::Value(ObjectPtr o, int) {
+    if (o) v_ = std::move(o);
+}
+
+Value Value::table() { return Value(std::make_shared<Table>()); }
+
+Value Value::array(std::initializer_list<Value> items) {
+    auto t = std::make_shared<Table>();
+    for (const auto& item : items) {
+        if (item.isNil()) break;
+        t->push(item);
+    }
+    return Value(std::move(t));
+}
+
+Value Value::record(std::initializer_list<std::pair<Value, Value>> entries) {
+    auto t = std::make_shared<Table>();
+    for (const auto& [k, v] : entries) t->set(k, v);
+    return Value(std::move(t));
+}
+
+namespace {
+[[noreturn]] void wrongKind(const char* expected, Type got) {
+    throw Error(std::string("value: ") + expected + " expected, got " + typeName(got));
+}
+}  // namespace
+
+bool Value::asBool() const {
+    if (!isBool()) wrongKind("boolean", type());
+    return std::get<bool>(v_);
+}
+double Value::asNumber() const {
+    if (!isNumber()) wrongKind("number", type());
+    return std::get<double>(v_);
+}
+const std::string& Value::asString() const {
+    if (!isString()) wrongKind("string", type());
+    return std::get<std::string>(v_);
+}
+const TablePtr& Value::asTable() const {
+    if (!isTable()) wrongKind("table", type());
+    return std::get<TablePtr>(v_);
+}
+const Function& Value::asFunction() const {
+    if (!isFunction()) wrongKind("function", type());
+    return std::get<std::shared_ptr<FunctionBox>>(v_)->fn;
+}
+const ObjectPtr& Value::asObject() const {
+    if (!isObject()) wrongKind("object", type());
+    return std::get<ObjectPtr>(v_);
+}
+
+Value Value::get(const Value& key) const {
+    if (!isTable()) return {};
+    return std::get<TablePtr>(v_)->get(key);
+}
+
+void Value::set(const Value& key, Value value) const {
+    asTable()->set(key, std::move(value));
+}
+
+Value Value::path(std::string_view dotted) const {
+    Value cur = *this;
+    std::size_t start = 0;
+    while (start <= dotted.size()) {
+        auto dot = dotted.find('.', start);
+        auto part = dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        cur = cur.get(Value(part));
+        if (cur.isNil() || dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return cur;
+}
+
+Value Value::call(const Args& args) const {
+    return asFunction()(args);
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case Type::Nil: return true;
+        case Type::Boolean: return std::get<bool>(a.v_) == std::get<bool>(b.v_);
+        case Type::Number: return std::get<double>(a.v_) == std::get<double>(b.v_);
+        case Type::String: return std::get<std::string>(a.v_) == std::get<std::string>(b.v_);
+        default: return a.identity() == b.identity();
+    }
+}
+
+const void* Value::identity() const {
+    switch (type()) {
+        case Type::Table: return std::get<TablePtr>(v_).get();
+        case Type::Function: return std::get<std::shared_ptr<FunctionBox>>(v_).get();
+        case Type::Object: return std::get<ObjectPtr>(v_).get();
+        default: return nullptr;
+    }
+}
+
+std::string formatNumber(double n) {
+    if (std::isnan(n)) return n > 0 || !std::signbit(n) ? "nan" : "-nan";
+    if (std::isinf(n)) return n > 0 ? "inf" : "-inf";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14g", n);
+    return buf;
+}
+
+std::string Value::toString() const {
+    char buf[64];
+    switch (type()) {
+        case Type::Nil: return "nil";
+        case Type::Boolean: return std::get<bool>(v_) ? "true" : "false";
+        case Type::Number: return formatNumber(std::get<double>(v_));
+        case Type::String: return std::get<std::string>(v_);
+        case Type::Table: std::snprintf(buf, sizeof buf, "table: %p", identity()); return buf;
+        case Type::Function: std::snprintf(buf, sizeof buf, "function: %p", identity()); return buf;
+        case Type::Object:
+            std::snprintf(buf, sizeof buf, "%s: %p", std::get<ObjectPtr>(v_)->typeName().c_str(), identity());
+            return buf;
+    }
+    return {};
+}
+
+bool Value::KeyLess::operator()(const Value& a, const Value& b) const {
+    if (a.type() != b.type()) return a.type() < b.type();
+    switch (a.type()) {
+        case Type::Nil: return false;
+        case Type::Boolean: return std::get<bool>(a.v_) < std::get<bool>(b.v_);
+        case Type::Number: return std::get<double>(a.v_) < std::get<double>(b.v_);
+        case Type::String: return std::get<std::string>(a.v_) < std::get<std::string>(b.v_);
+        default: return std::less<const void*>()(a.identity(), b.identity());
+    }
+}
+
+// ---- Table ------------------------------------------------------------------------------
+
+namespace {
+// The 1-based array index a key names, or 0 when it is not a positive whole number.
+std::size_t arrayIndex(const Value& key) {
+    if (!key.isNumber()) return 0;
+    double d = key.asNumber();
+    if (d < 1 || d != std::floor(d) || d > 9.0e15) return 0;
+    return static_cast<std::size_t>(d);
+}
+}  // namespace
+
+Value Table::get(const Value& key) const {
+    if (auto i = arrayIndex(key); i != 0 && i <= array_.size()) return array_[i - 1];
+    auto it = hash_.find(key);
+    return it == hash_.end() ? Value() : it->second;
+}
+
+void Table::set(const Value& key, Value value) {
+    if (key.isNil()) throw Error("table index is nil");
+    if (key.isNumber() && std::isnan(key.asNumber())) throw Error("table index is NaN");
+    std::size_t i = arrayIndex(key);
+    if (i != 0 && i <= array_.size()) {
+        if (!value.isNil()) {
+            array_[i - 1] = std::move(value);
+            return;
+        }
+        // A hole: the elements after it move to the hash part, so the array stays nil-free.
+        for (std::size_t j = i; j < array_.size(); ++j) hash_[Value(static_cast<double>(j + 1))] = array_[j];
+        array_.resize(i - 1);
+        return;
+    }
+    if (i == array_.size() + 1 && !value.isNil()) {
+        hash_.erase(key);
+        array_.push_back(std::move(value));
+        absorbHash();
+        return;
+    }
+    if (value.isNil())
+        hash_.erase(key);
+    else
+        hash_[key] = std::move(value);
+}
+
+void Table::absorbHash() {
+    while (!hash_.empty()) {
+        auto it = hash_.find(Value(static_cast<double>(array_.size() + 1)));
+        if (it == hash_.end()) break;
+        array_.push_back(std::move(it->second));
+        hash_.erase(it);
+    }
+}
+
+void Table::push(Value value) {
+    if (value.isNil()) return;
+    array_.push_back(std::move(value));
+    absorbHash();
+}
+
+void Table::insert(std::size_t pos, Value value) {
+    if (value.isNil()) return;
+    if (pos < 1 || pos > array_.size() + 1) throw Error("bad argument #2 to 'insert' (position out of bounds)");
+    array_.insert(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1), std::move(value));
+    absorbHash();
+}
+
+Value Table::remove(std::size_t pos) {
+    if (pos < 1 || pos > array_.size()) return {};
+    Value v = std::move(array_[pos - 1]);
+    array_.erase(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1));
+    return v;
+}
+
+void Table::clear() {
+    array_.clear();
+    hash_.clear();
+}
+
+std::vector<std::pair<Value, Value>> Table::entries() const {
+    std::vector<std::pair<Value, Value>> out;
+    out.reserve(array_.size() + hash_.size());
+    for (std::size_t i = 0; i < array_.size(); ++i) out.emplace_back(Value(static_cast<double>(i + 1)), array_[i]);
+    for (const auto& kv : hash_) out.push_back(kv);
+    return out;
+}
+
+std::pair<Value, Value> Table::next(const Value& key) const {
+    std::size_t i = key.isNil() ? 0 : arrayIndex(key);
+    if (key.isNil() || (i != 0 && i <= array_.size())) {
+        if (i < array_.size()) return {Value(static_cast<double>(i + 1)), array_[i]};
+        if (hash_.empty()) return {};
+        return *hash_.begin();
+    }
+    auto it = hash_.upper_bound(key);
+    if (it == hash_.end()) return {};
+    return *it;
+}
+
+// ---- JSON --------------------------------------------------------------------------------
+
+nlohmann::json toJson(const Value& value) {
+    switch (value.type()) {
+        case Type::Nil: return nullptr;
+        case Type::Boolean: return value.asBool();
+        case Type::Number: {
+            double d = value.asNumber();
+            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+                return static_cast<std::int64_t>(d);
+            if (!std::isfinite(d)) return nullptr;
+            return d;
+        }
+        case Type::String: return value.asString();
+        case Type::Table: {
+            const Table& t = *value.asTable();
+            if (t.hash().empty()) {
+                auto arr = nlohmann::json::array();
+                for (const auto& v : t.array()) arr.push_back(toJson(v));
+                return arr;
+            }
+            auto obj = nlohmann::json::object();
+            for (const auto& [k, v] : t.entries()) {
+                if (v.isFunction() || v.isObject()) continue;
+                obj[k.toString()] = toJson(v);
+            }
+            return obj;
+        }
+        case Type::Function:
+        case Type::Object: return nullptr;
+    }
+    return nullptr;
+}
+
+Value fromJson(const nlohmann::json& json) {
+    switch (json.type()) {
+        case nlohmann::json::value_t::null: return {};
+        case nlohmann::json::value_t::boolean: return json.get<bool>();
+        case nlohmann::json::value_t::number_integer: return static_cast<double>(json.get<std::int64_t>());
+        case nlohmann::json::value_t::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_float: return json.get<double>();
+        case nlohmann::json::value_t::string: return json.get<std::string>();
+        case nlohmann::json::value_t::array: {
+            // JSON null inside an array keeps its position: later elements keep their index.
+            auto t = std::make_shared<Table>();
+            double i = 1;
+            for (const auto& item : json) {
+                t->set(Value(i), fromJson(item));
+                i += 1;
+            }
+            return Value(std::move(t));
+        }
+        case nlohmann::json::value_t::object: {
+            auto t = std::make_shared<Table>();
+            for (auto it = json.begin(); it != json.end(); ++it) t->set(Value(it.key()), fromJson(it.value()));
+            return Value(std::move(t));
+        }
+        default: return {};
+    }
+}
+
+std::string encodeJson(const Value& value) { return toJson(value).dump(); }
+
+Value decodeJson(std::string_view text) {
+    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded()) return {};
+    return fromJson(json);
+}
+
+}  // namespace vl

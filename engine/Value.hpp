@@ -1,0 +1,189 @@
+#pragma once
+// vl::Value: the one dynamic value of the system, for records that are genuinely open
+// (style sheets, parameter records, configuration, settings, event payloads, saved tables,
+// remote JSON).
+//
+// Sections: Value (kinds, access, equality, printing) · Table (array part + hash part,
+// reference semantics) · Object (the base of engine objects a value may refer to) · JSON.
+//
+// Semantics follow the records the library is written against:
+// - nil is distinct from false; only nil and false are "falsy" (`truthy()`).
+// - tables, functions and objects are references: copying a Value shares them, and
+//   equality of those kinds is identity.
+// - a table keeps a nil-free array part (keys 1..n) and an ordered hash part; setting a key
+//   to nil removes it.
+// - numbers print as "%.14g", so whole numbers carry no fraction ("3", "35.04", "1e+15").
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace vl {
+
+class Table;
+class Object;
+class Value;
+
+using TablePtr = std::shared_ptr<Table>;
+using ObjectPtr = std::shared_ptr<Object>;
+using Args = std::vector<Value>;
+// A callable value; it receives its arguments and returns one value (nil when it has none).
+using Function = std::function<Value(const Args&)>;
+
+// Base of every engine object a Value can refer to (display objects, services, modules).
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object() = default;
+    // A short name of the object's kind, used when printing ("group", "timer", ...).
+    virtual std::string typeName() const { return "object"; }
+};
+
+enum class Type { Nil, Boolean, Number, String, Table, Function, Object };
+
+const char* typeName(Type type);
+
+class Value {
+public:
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(int n) : v_(static_cast<double>(n)) {}
+    Value(long n) : v_(static_cast<double>(n)) {}
+    Value(long long n) : v_(static_cast<double>(n)) {}
+    Value(unsigned n) : v_(static_cast<double>(n)) {}
+    Value(unsigned long n) : v_(static_cast<double>(n)) {}
+    Value(unsigned long long n) : v_(static_cast<double>(n)) {}
+    Value(float n) : v_(static_cast<double>(n)) {}
+    Value(double n) : v_(n) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(TablePtr t);
+    Value(Function f);
+    template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
+    Value(std::shared_ptr<T> o) : Value(ObjectPtr(std::move(o)), 0) {}
+
+    // A new empty table.
+    static Value table();
+    // A new table holding `items` in its array part (nil items end the array, as in a literal).
+    static Value array(std::initializer_list<Value> items);
+    // A new table from key/value pairs: Value::record({{"x", 1}, {"name", "hero"}}).
+    static Value record(std::initializer_list<std::pair<Value, Value>> entries);
+
+    Type type() const { return static_cast<Type>(v_.index()); }
+    bool isNil() const { return type() == Type::Nil; }
+    bool isBool() const { return type() == Type::Boolean; }
+    bool isNumber() const { return type() == Type::Number; }
+    bool isString() const { return type() == Type::String; }
+    bool isTable() const { return type() == Type::Table; }
+    bool isFunction() const { return type() == Type::Function; }
+    bool isObject() const { return type() == Type::Object; }
+    // Only nil and false are false.
+    bool truthy() const { return !(isNil() || (isBool() && !std::get<bool>(v_))); }
+    explicit operator bool() const { return truthy(); }
+
+    // Checked access: a wrong kind raises vl::Error naming the expected kind.
+    bool asBool() const;
+    double asNumber() const;
+    const std::string& asString() const;
+    const TablePtr& asTable() const;
+    const Function& asFunction() const;
+    const ObjectPtr& asObject() const;
+    template <class T>
+    std::shared_ptr<T> asObjectOf() const {
+        return isObject() ? std::dynamic_pointer_cast<T>(std::get<ObjectPtr>(v_)) : nullptr;
+    }
+
+    // Lenient access with a fallback for another kind.
+    bool boolOr(bool fallback) const { return isBool() ? std::get<bool>(v_) : fallback; }
+    double numberOr(double fallback) const { return isNumber() ? std::get<double>(v_) : fallback; }
+    std::string stringOr(std::string fallback) const {
+        return isString() ? std::get<std::string>(v_) : std::move(fallback);
+    }
+
+    // Table field access; reading a field of a non-table is nil, writing one raises.
+    Value get(const Value& key) const;
+    Value operator[](const Value& key) const { return get(key); }
+    void set(const Value& key, Value value) const;
+    // Reads a dotted path of string keys ("a.b.c"); nil as soon as a step is missing.
+    Value path(std::string_view dotted) const;
+
+    // Calls a function value; calling anything else raises vl::Error.
+    Value call(const Args& args = {}) const;
+    template <class... A>
+    Value operator()(A&&... args) const { return call(Args{Value(std::forward<A>(args))...}); }
+
+    // Raw equality: by value for nil, booleans, numbers and texts; identity otherwise.
+    friend bool operator==(const Value& a, const Value& b);
+    friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+
+    // The text `tostring` gives: "nil", "true", "3", "35.04", "table: 0x...".
+    std::string toString() const;
+    // Address of a reference value (0 for plain values), for identity and printing.
+    const void* identity() const;
+
+    // A strict weak order over keys: kind first, then value (texts, numbers) or identity.
+    struct KeyLess {
+        bool operator()(const Value& a, const Value& b) const;
+    };
+
+private:
+    Value(ObjectPtr o, int);
+    struct FunctionBox;
+    std::variant<std::monostate, bool, double, std::string, TablePtr, std::shared_ptr<FunctionBox>, ObjectPtr>
+        v_;
+};
+
+// The number text of the system: "%.14g" ("3", "0.1", "-2.5", "1e+15"; "nan", "inf").
+std::string formatNumber(double n);
+
+// A table with reference semantics: array part (keys 1..n, never holding nil) and hash part.
+class Table {
+public:
+    using Hash = std::map<Value, Value, Value::KeyLess>;
+
+    Value get(const Value& key) const;
+    // Sets `key`; nil removes it. Numeric keys that continue the array part join it.
+    void set(const Value& key, Value value);
+    // Number of elements of the array part (the length operator).
+    std::size_t length() const { return array_.size(); }
+    bool empty() const { return array_.empty() && hash_.empty(); }
+    // Appends at the end of the array part (a nil value is ignored).
+    void push(Value value);
+    // Inserts at 1-based position `pos` (1..length+1), shifting later elements up.
+    void insert(std::size_t pos, Value value);
+    // Removes the element at 1-based `pos` and returns it (nil when out of range).
+    Value remove(std::size_t pos);
+    void clear();
+
+    const std::vector<Value>& array() const { return array_; }
+    const Hash& hash() const { return hash_; }
+    // Every entry, the array part first (keys 1..n) and then the hash part in key order.
+    std::vector<std::pair<Value, Value>> entries() const;
+    // The next key after `key` in entries() order (nil starts, nil result = end): `next`.
+    std::pair<Value, Value> next(const Value& key) const;
+
+private:
+    void absorbHash();
+    std::vector<Value> array_;
+    Hash hash_;
+};
+
+// JSON conversion. Whole numbers encode without a fraction; an empty table encodes as [];
+// a table with only an array part as an array, any other as an object (keys as text).
+nlohmann::json toJson(const Value& value);
+Value fromJson(const nlohmann::json& json);
+// Encodes to JSON text; functions and objects encode as null.
+std::string encodeJson(const Value& value);
+// Decodes JSON text; nil when the text is not valid JSON.
+Value decodeJson(std::string_view text);
+
+}  // namespace vl

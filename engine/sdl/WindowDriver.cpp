@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/App.hpp"
+#include "engine/Drivers.hpp"
+#include "engine/sdl/SdlWindow.hpp"
+
+namespace engine {
+
+bool exitRequested(App& app);
+void dispatchSystemNow(App& app, const char* type);
+
+namespace {
+// A frame's real delta is clamped to this; longer stalls are not caught up.
+constexpr double kMaxDeltaMs = 4 * Runtime::kFrameMs;
+// At most this many frames run in one pass of the loop to catch up.
+constexpr int kMaxCatchUpFrames = 4;
+
+struct SdlWindowSlot {
+    SdlWindow* window = nullptr;
+};
+
+void updateLetterbox(SdlWindow& w) {
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(w.renderer, &ww, &wh);
+    w.letterbox = Letterbox::fit(ww, wh);
+}
+
+void draw(SdlWindow& w) {
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    SDL_Rect content{static_cast<int>(w.letterbox.offsetX), static_cast<int>(w.letterbox.offsetY),
+                     static_cast<int>(w.letterbox.contentWidth * w.letterbox.scale + 0.5),
+                     static_cast<int>(w.letterbox.contentHeight * w.letterbox.scale + 0.5)};
+    SDL_SetRenderDrawColor(w.renderer, 18, 22, 40, 255);
+    SDL_RenderFillRect(w.renderer, &content);
+    if (w.drawContent) {
+        SDL_RenderSetClipRect(w.renderer, &content);
+        w.drawContent(w.renderer, w.letterbox);
+        SDL_RenderSetClipRect(w.renderer, nullptr);
+    }
+    SDL_RenderPresent(w.renderer);
+}
+}  // namespace
+
+SdlWindow* currentSdlWindow(App& app) { return app.get<SdlWindowSlot>().window; }
+
+int runWindow(App& app, const DriverOptions& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "skyhopper: no window could be opened: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SdlWindow w;
+    w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.windowWidth, options.windowHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w.window) {
+        std::fprintf(stderr, "skyhopper: no window could be opened: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) {
+        std::fprintf(stderr, "skyhopper: no renderer: %s\n", SDL_GetError());
+        SDL_DestroyWindow(w.window);
+        SDL_Quit();
+        return 1;
+    }
+    updateLetterbox(w);
+    app.get<SdlWindowSlot>().window = &w;
+
+    Runtime& rt = app.runtime();
+    rt.queueSystemEvent("applicationStart");
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double pending = Runtime::kFrameMs;  // the first frame runs at once
+    bool running = true;
+    bool suspended = false;
+    std::uint64_t ran = 0;
+    while (running) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) {
+                running = false;
+            } else if (ev.type == SDL_WINDOWEVENT) {
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        updateLetterbox(w);
+                        rt.queueEvent(makeEvent("resize"));
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        pending = 0;  // a drag stalls the loop: no catching up afterwards
+                        last = SDL_GetPerformanceCounter();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (options.suspendOnFocusLoss && !suspended) {
+                            suspended = true;
+                            rt.queueSystemEvent("applicationSuspend");
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (suspended) {
+                            suspended = false;
+                            pending = 0;  // zero delta after a suspend
+                            last = SDL_GetPerformanceCounter();
+                            rt.queueSystemEvent("applicationResume");
+                        }
+                        break;
+                    default: break;
+                }
+            }
+            if (w.input) w.input(ev, w.letterbox);
+        }
+        Uint64 nowCounter = SDL_GetPerformanceCounter();
+        double realDelta = static_cast<double>(nowCounter - last) * 1000.0 / freq;
+        last = nowCounter;
+        if (w.beforeFrames) w.beforeFrames(realDelta);
+        pending += std::min(realDelta, kMaxDeltaMs);
+        int steps = 0;
+        while (running && pending >= Runtime::kFrameMs && steps < kMaxCatchUpFrames) {
+            rt.runFrame(Runtime::kFrameMs);
+            pending -= Runtime::kFrameMs;
+            ++steps;
+            ++ran;
+            if (options.afterFrame) options.afterFrame(rt.frameCount());
+            if (exitRequested(app) || (options.frames && ran >= *options.frames)) running = false;
+        }
+        if (steps == kMaxCatchUpFrames) pending = std::min(pending, Runtime::kFrameMs);
+        if (steps > 0) draw(w);
+        double wait = Runtime::kFrameMs - pending;
+        if (running && wait > 1) SDL_Delay(static_cast<Uint32>(wait));
+    }
+    dispatchSystemNow(app, "applicationExit");
+    app.get<SdlWindowSlot>().window = nullptr;
+    SDL_DestroyRenderer(w.renderer);
+    SDL_DestroyWindow(w.window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace engine

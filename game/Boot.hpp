@@ -1,0 +1,12 @@
+#pragma once
+// The game's start: what the entry script does once the App exists (load the vocabulary and
+// configuration, boot the library, enter the first scene).
+namespace engine {
+class App;
+}
+
+namespace game {
+
+void boot(engine::App& app);
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// The command line of the skyhopper program.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct CommandLine {
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    std::optional<std::string> dataDir;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    bool simulator = false;
+    bool debug = false;
+    bool help = false;
+    std::optional<std::string> screenshot;     // write a PNG of the stage to this file
+    std::optional<std::uint64_t> screenshotAt;  // ... after this frame (default: the last)
+};
+
+// Parses the arguments (without the program name); nothing and `error` on a bad option.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string* error);
+// The --help text.
+std::string usage();
+
+}  // namespace game

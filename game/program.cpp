@@ -1,0 +1,40 @@
+// The skyhopper program: parses the command line, makes the App, boots the game and hands
+// the frame loop to the window or the headless driver.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/App.hpp"
+#include "engine/Drivers.hpp"
+#include "game/Boot.hpp"
+#include "game/CommandLine.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto cl = game::parseCommandLine(args, &error);
+    if (!cl) {
+        std::fprintf(stderr, "skyhopper: %s\n%s", error.c_str(), game::usage().c_str());
+        return 2;
+    }
+    if (cl->help) {
+        std::fputs(game::usage().c_str(), stdout);
+        return 0;
+    }
+    engine::AppOptions options;
+    options.headless = cl->headless;
+    options.dataDir = cl->dataDir;
+    options.simulator = cl->simulator;
+    options.debug = cl->debug;
+    // Without --seed the run is seeded from the wall clock, once, here.
+    options.seed = cl->seedGiven ? cl->seed
+                                 : static_cast<std::uint64_t>(
+                                       std::chrono::system_clock::now().time_since_epoch().count());
+    engine::App app(options);
+    game::boot(app);
+
+    engine::DriverOptions driver;
+    driver.frames = cl->frames;
+    return cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "tests/support/TestApp.hpp"
+
+namespace {
+
+using engine::ModuleStatus;
+
+int madeCount = 0;
+VL_REGISTER_MODULE("test.registered", [](engine::App&) {
+    ++madeCount;
+    return vl::Value("registered value");
+});
+
+TEST(Modules, StaticRegistrationMakesOneValuePerApp) {
+    madeCount = 0;
+    testing_support::TestApp a, b;
+    EXPECT_EQ(a->modules().load("test.registered").value.asString(), "registered value");
+    EXPECT_EQ(a->modules().load("test.registered").value.asString(), "registered value");
+    EXPECT_EQ(madeCount, 1);
+    EXPECT_TRUE(b->modules().load("test.registered").ok());
+    EXPECT_EQ(madeCount, 2);
+}
+
+TEST(Modules, NotFoundIsDistinctFromFailed) {
+    testing_support::TestApp t;
+    auto& m = t->modules();
+    EXPECT_EQ(m.load("no.such.module").status, ModuleStatus::NotFound);
+    int attempts = 0;
+    m.installFactory("broken", [&](engine::App&) -> vl::Value {
+        ++attempts;
+        throw vl::Error("broken: cannot load");
+    });
+    auto first = m.load("broken");
+    EXPECT_EQ(first.status, ModuleStatus::Failed);
+    EXPECT_EQ(first.error, "broken: cannot load");
+    auto again = m.load("broken");
+    EXPECT_EQ(again.status, ModuleStatus::LoopOrPreviousError);
+    EXPECT_EQ(again.error, "broken: cannot load");  // the first failure is remembered
+    EXPECT_EQ(attempts, 1);
+    EXPECT_FALSE(m.isLoaded("broken"));
+}
+
+TEST(Modules, FalseAndNilValuesAreMemoised) {
+    testing_support::TestApp t;
+    auto& m = t->modules();
+    int made = 0;
+    m.installFactory("flag", [&](engine::App&) {
+        ++made;
+        return vl::Value(false);
+    });
+    EXPECT_TRUE(m.load("flag").ok());
+    EXPECT_TRUE(m.load("flag").value.isBool());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(m.isLoaded("flag"));
+}
+
+TEST(Modules, LoadingItselfIsALoop) {
+    testing_support::TestApp t;
+    auto& m = t->modules();
+    ModuleStatus inner = ModuleStatus::Loaded;
+    m.installFactory("selfish", [&](engine::App& app) {
+        inner = app.modules().load("selfish").status;
+        return vl::Value(true);
+    });
+    EXPECT_TRUE(m.load("selfish").ok());
+    EXPECT_EQ(inner, ModuleStatus::LoopOrPreviousError);
+}
+
+TEST(Modules, TraceListsSuccessfulLoadsInOrder) {
+    testing_support::TestApp t;
+    auto& m = t->modules();
+    m.installFactory("outer", [](engine::App& app) {
+        app.modules().load("inner");
+        return vl::Value(1);
+    });
+    m.installFactory("inner", [](engine::App&) { return vl::Value(2); });
+    m.load("outer");
+    EXPECT_EQ(m.trace(), (std::vector<std::string>{"inner", "outer"}));
+}
+
+struct Service {
+    explicit Service(engine::App& app) : app(&app) {}
+    engine::App* app;
+    int value = 1;
+};
+
+TEST(App, TypedSlotsAreMadeOnceAndReplaceable) {
+    testing_support::TestApp t;
+    auto& s = t->get<Service>();
+    EXPECT_EQ(s.app, t.app.get());
+    s.value = 5;
+    EXPECT_EQ(t->get<Service>().value, 5);
+    auto replacement = std::make_shared<Service>(*t);
+    replacement->value = 9;
+    t->put<Service>(replacement);
+    EXPECT_EQ(t->get<Service>().value, 9);
+}
+
+TEST(Random, SeededSourceReplays) {
+    engine::Random a(42), b(42), c(43);
+    for (int i = 0; i < 100; ++i) {
+        double x = a.real();
+        EXPECT_EQ(x, b.real());
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+    }
+    EXPECT_NE(a.next(), c.next());
+    engine::Random r(7);
+    bool seenLow = false, seenHigh = false;
+    for (int i = 0; i < 1000; ++i) {
+        auto v = r.integer(1, 3);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 3);
+        seenLow |= v == 1;
+        seenHigh |= v == 3;
+    }
+    EXPECT_TRUE(seenLow && seenHigh);
+    EXPECT_EQ(r.integer(5, 5), 5);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Runtime.hpp"
+
+namespace {
+
+using engine::Runtime;
+using engine::TimerEvent;
+
+TEST(FrameOrder, StagesRunInTheDocumentedOrder) {
+    Runtime rt;
+    std::vector<std::string> order;
+    rt.setTransitionStage([&](double) { order.push_back("transitions"); });
+    rt.setPhysicsStage([&](double) { order.push_back("physics"); });
+    rt.setSceneStage([&](double) { order.push_back("scenes"); });
+    rt.setDrawStage([&](double) { order.push_back("draw"); });
+    rt.addEventListener("enterFrame", [&](const vl::Value&) {
+        order.push_back("enterFrame");
+        return false;
+    });
+    rt.addEventListener("key", [&](const vl::Value&) {
+        order.push_back("input");
+        return false;
+    });
+    rt.startTimer(0, [&](const TimerEvent&) { order.push_back("timer"); });
+    rt.queueEvent(engine::makeEvent("key"));
+    rt.advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "timer", "transitions", "enterFrame", "physics", "scenes",
+                                               "draw"}));
+}
+
+TEST(FrameOrder, EventsQueuedDuringAFrameWaitForTheNext) {
+    Runtime rt;
+    int keys = 0;
+    rt.addEventListener("key", [&](const vl::Value&) {
+        ++keys;
+        return false;
+    });
+    rt.addEventListener("enterFrame", [&](const vl::Value&) {
+        if (rt.frameCount() == 1) rt.queueEvent(engine::makeEvent("key"));
+        return false;
+    });
+    rt.advanceFrames(1);
+    EXPECT_EQ(keys, 0);
+    rt.advanceFrames(1);
+    EXPECT_EQ(keys, 1);
+}
+
+TEST(FrameOrder, EnterFrameCarriesTheClock) {
+    Runtime rt;
+    std::vector<double> times;
+    rt.addEventListener("enterFrame", [&](const vl::Value& e) {
+        times.push_back(e["time"].asNumber());
+        return false;
+    });
+    rt.advanceFrames(3);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 1000.0 / 60, 1e-9);
+    EXPECT_NEAR(times[2], 3 * 1000.0 / 60, 1e-9);
+}
+
+// Frames at which a timer fired, counted from the frame after it was started.
+std::vector<std::uint64_t> firingFrames(Runtime& rt, double delay, int iterations, int frames) {
+    std::vector<std::uint64_t> fired;
+    const auto start = rt.frameCount();
+    rt.startTimer(delay, [&](const TimerEvent&) { fired.push_back(rt.frameCount() - start); }, iterations);
+    rt.advanceFrames(frames);
+    return fired;
+}
+
+TEST(Timers, ShortDelaysFireOnTheNextFrame) {
+    struct Case {
+        double delay;
+        int iterations;
+        int run;
+        std::vector<std::uint64_t> frames;
+    };
+    const Case cases[] = {
+        {0, 1, 5, {1}},
+        {1, 1, 5, {1}},
+        {1, 0, 5, {1, 2, 3, 4, 5}},  // a repeating 1 ms timer fires once per frame
+        {1, 3, 5, {1, 2, 3}},
+        {1000.0 / 60, 2, 5, {1, 2}},
+        {50, 1, 5, {3}},
+        {1000, 1, 61, {60}},
+        {20, 0, 7, {2, 3, 4, 5, 6}},  // 20 ms keeps its average rate, never twice a frame
+    };
+    for (const auto& c : cases) {
+        Runtime rt;
+        rt.advanceFrames(2);
+        EXPECT_EQ(firingFrames(rt, c.delay, c.iterations, c.run), c.frames)
+            << "delay " << c.delay << " iterations " << c.iterations;
+    }
+}
+
+TEST(Timers, ZeroDelayStartedInsideACallbackFiresNextFrame) {
+    Runtime rt;
+    std::vector<std::uint64_t> frames;
+    rt.startTimer(0, [&](const TimerEvent&) {
+        frames.push_back(rt.frameCount());
+        rt.startTimer(0, [&](const TimerEvent&) { frames.push_back(rt.frameCount()); });
+    });
+    rt.advanceFrames(3);
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{1, 2}));
+}
+
+TEST(Timers, PauseKeepsTheRemainingTime) {
+    Runtime rt;
+    double firedAt = -1;
+    auto id = rt.startTimer(1000, [&](const TimerEvent& e) { firedAt = e.time; });
+    rt.advanceTime(400);
+    auto remaining = rt.pauseTimer(id);
+    ASSERT_TRUE(remaining);
+    EXPECT_NEAR(*remaining, 600, 1e-6);
+    EXPECT_FALSE(rt.pauseTimer(id));  // already paused
+    rt.advanceTime(5000);
+    EXPECT_LT(firedAt, 0);
+    const double resumedAt = rt.now();
+    rt.resumeTimer(id);
+    rt.advanceTime(600);
+    EXPECT_NEAR(firedAt - resumedAt, 600, 1e-6);
+}
+
+TEST(Timers, MultiIterationTimerResumesItsCount) {
+    Runtime rt;
+    std::vector<int> counts;
+    auto id = rt.startTimer(100, [&](const TimerEvent& e) { counts.push_back(e.count); }, 3);
+    rt.advanceTime(150);
+    rt.pauseTimer(id);
+    rt.advanceTime(1000);
+    rt.resumeTimer(id);
+    rt.advanceTime(1000);
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(rt.isTimerActive(id));
+}
+
+TEST(Timers, CancelInsideItsOwnCallbackStopsRepeats) {
+    Runtime rt;
+    int fired = 0;
+    engine::TimerId id = 0;
+    id = rt.startTimer(1, [&](const TimerEvent&) {
+        ++fired;
+        EXPECT_TRUE(rt.cancelTimer(id));
+    }, 0);
+    rt.advanceFrames(5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(rt.timerCount(), 0u);
+}
+
+TEST(Timers, ACallbackCancellingALaterTimerOfTheSameFrame) {
+    Runtime rt;
+    std::vector<int> fired;
+    engine::TimerId second = 0;
+    rt.startTimer(10, [&](const TimerEvent&) {
+        fired.push_back(1);
+        rt.cancelTimer(second);
+    });
+    second = rt.startTimer(12, [&](const TimerEvent&) { fired.push_back(2); });
+    rt.advanceFrames(3);
+    EXPECT_EQ(fired, (std::vector<int>{1}));
+}
+
+TEST(Timers, DueTimersFireInDueTimeOrder) {
+    Runtime rt;
+    std::vector<int> fired;
+    rt.startTimer(15, [&](const TimerEvent&) { fired.push_back(15); });
+    rt.startTimer(5, [&](const TimerEvent&) { fired.push_back(5); });
+    rt.startTimer(10, [&](const TimerEvent&) { fired.push_back(10); });
+    rt.advanceFrames(1);
+    EXPECT_EQ(fired, (std::vector<int>{5, 10, 15}));
+}
+
+TEST(Timers, LastFiringIsMarked) {
+    Runtime rt;
+    std::vector<bool> last;
+    rt.startTimer(1, [&](const TimerEvent& e) { last.push_back(e.last); }, 2);
+    rt.advanceFrames(3);
+    EXPECT_EQ(last, (std::vector<bool>{false, true}));
+}
+
+TEST(Drivers, AdvanceTimeRunsWholeFramesOnly) {
+    Runtime rt;
+    rt.advanceTime(100);
+    EXPECT_EQ(rt.frameCount(), 6u);
+    rt.advanceTime(10);
+    EXPECT_EQ(rt.frameCount(), 6u);
+    rt.advanceTime(1000.0 / 60);
+    EXPECT_EQ(rt.frameCount(), 7u);
+}
+
+TEST(Drivers, WorkPostedFromAnotherThreadRunsInStageOne) {
+    Runtime rt;
+    int ran = 0;
+    std::thread worker([&] { rt.post([&] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    rt.advanceFrames(1);
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Files, SQLite, digests and URLs.
+#include <filesystem>
+#include <csignal>
+#include <fstream>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/Crypto.hpp"
+#include "engine/Files.hpp"
+#include "engine/Sqlite.hpp"
+#include "tests/support/TestApp.hpp"
+
+namespace {
+
+using engine::Files;
+using testing_support::TempDir;
+
+TEST(Files, AtomicWriteReplacesWholeFile) {
+    TempDir dir;
+    const auto path = dir.file("save.json");
+    ASSERT_TRUE(Files::writeAtomic(path, "old content"));
+    ASSERT_TRUE(Files::writeAtomic(path, "new"));
+    EXPECT_EQ(*Files::read(path), "new");
+}
+
+TEST(Files, FailedAtomicWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const auto path = dir.file("save.json");
+    ASSERT_TRUE(Files::writeAtomic(path, "old content"));
+    // A file-size limit makes the write itself fail half-way (as a full disk would), for
+    // root too; SIGXFSZ is ignored so that write() reports EFBIG instead.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    engine::FileError err;
+    const bool wrote = Files::writeAtomic(path, std::string(4096, 'x'), &err);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(err.code, EFBIG);
+    EXPECT_EQ(*Files::read(path), "old content");
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+    // A missing directory is an error with the system's reason.
+    EXPECT_FALSE(Files::writeAtomic(dir.file("missing/save.json"), "new", &err));
+    EXPECT_EQ(err.code, ENOENT);
+    EXPECT_FALSE(err.reason.empty());
+}
+
+TEST(Files, DirectoriesAndPaths) {
+    testing_support::TestApp t;
+    auto& files = t->files();
+    EXPECT_EQ(files.directory(engine::Directory::Documents), t.dir.path() + "/documents");
+    EXPECT_TRUE(std::filesystem::is_directory(files.directory(engine::Directory::Documents)));
+    EXPECT_EQ(files.pathFor("a.json", engine::Directory::Documents), t.dir.path() + "/documents/a.json");
+    EXPECT_EQ(files.pathFor("/abs/x"), "/abs/x");
+    EXPECT_FALSE(Files::exists(files.pathFor("a.json", engine::Directory::Documents)));
+    engine::FileError err;
+    EXPECT_FALSE(Files::read(t.dir.file("nope"), &err));
+    EXPECT_EQ(err.code, ENOENT);
+}
+
+TEST(Sqlite, HostileTextIsBoundNotExecuted) {
+    TempDir dir;
+    auto db = engine::sql::Database::open(dir.file("tables.db"));
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("CREATE TABLE tabletodb (id INTEGER PRIMARY KEY, file CHAR UNIQUE NOT NULL, content CHAR)"));
+    const std::string hostile = "x'); DROP TABLE tabletodb; --";
+    auto insert = db->prepare("INSERT INTO tabletodb (file, content) VALUES (?, ?)");
+    ASSERT_TRUE(insert.ok());
+    EXPECT_TRUE(insert.bind(1, hostile).bind(2, "{\"a\":1}").run());
+    EXPECT_EQ(db->lastInsertRowId(), 1);
+
+    auto select = db->prepare("SELECT id, file, content FROM tabletodb WHERE file = ?");
+    select.bind(1, hostile);
+    auto rows = select.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["file"].asString(), hostile);
+    EXPECT_EQ(rows[0]["id"].asNumber(), 1);
+    auto count = db->prepare("SELECT count(*) FROM tabletodb");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 1);
+}
+
+TEST(Sqlite, ErrorsAreReportedNotThrown) {
+    TempDir dir;
+    auto db = engine::sql::Database::open(dir.file("x.db"));
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(db->prepare("SELEC nonsense").ok());
+    EXPECT_FALSE(db->exec("CREATE TABLE"));
+    db->exec("CREATE TABLE t (k TEXT UNIQUE)");
+    auto ins = db->prepare("INSERT INTO t VALUES (:k)");
+    EXPECT_TRUE(ins.bindNamed(":k", "a"));
+    EXPECT_FALSE(ins.bindNamed(":missing", "a"));
+    EXPECT_TRUE(ins.run());
+    ins.reset();
+    ins.bindNamed(":k", "a");
+    EXPECT_FALSE(ins.run());  // unique constraint
+    EXPECT_TRUE(ins.failed());
+    EXPECT_EQ(db->close(), 0);
+    EXPECT_FALSE(db->prepare("SELECT 1").ok());
+    std::string error;
+    EXPECT_FALSE(engine::sql::Database::open(dir.file("no/such/dir.db"), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(Sqlite, ValuesBindByKind) {
+    TempDir dir;
+    auto db = engine::sql::Database::open(dir.file("v.db"));
+    db->exec("CREATE TABLE v (a, b, c, d)");
+    auto ins = db->prepare("INSERT INTO v VALUES (?, ?, ?, ?)");
+    ins.bindValue(1, vl::Value(7)).bindValue(2, vl::Value(2.5)).bindValue(3, vl::Value("t")).bindValue(4, vl::Value());
+    ASSERT_TRUE(ins.run());
+    auto sel = db->prepare("SELECT a, b, c, d, typeof(a) AS ta FROM v");
+    ASSERT_TRUE(sel.step());
+    vl::Value r = sel.row();
+    EXPECT_EQ(r["a"].asNumber(), 7);
+    EXPECT_EQ(r["ta"].asString(), "integer");
+    EXPECT_EQ(r["b"].asNumber(), 2.5);
+    EXPECT_EQ(r["c"].asString(), "t");
+    EXPECT_TRUE(r["d"].isNil());
+}
+
+TEST(Crypto, KnownVectors) {
+    using namespace engine::crypto;
+    EXPECT_EQ(toHex(sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(toHex(hmacSha1("key", "The quick brown fox jumps over the lazy dog")),
+              "de7c9b85b8b78aa6bc8a7a36f70a90701c9db4d9");
+    EXPECT_EQ(base64Encode("hello"), "aGVsbG8=");
+    EXPECT_EQ(base64Encode(""), "");
+    EXPECT_EQ(*base64Decode("aGVsbG8="), "hello");
+    EXPECT_EQ(*base64Decode("aGk="), "hi");
+    EXPECT_FALSE(base64Decode("***"));
+    EXPECT_FALSE(base64Decode("abc"));
+}
+
+TEST(Url, EscapeUnescapeParse) {
+    EXPECT_EQ(engine::url::escape("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+    EXPECT_EQ(engine::url::unescape("a%20b%26c"), "a b&c");
+    auto p = engine::url::parse("https://user@example.com:8080/path/x?q=1#frag");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->scheme, "https");
+    EXPECT_EQ(p->host, "example.com");
+    EXPECT_EQ(p->port, "8080");
+    EXPECT_EQ(p->path, "/path/x");
+    EXPECT_EQ(p->query, "q=1");
+    EXPECT_EQ(p->fragment, "frag");
+    auto custom = engine::url::parse("otherapp://vellorgames/data?d=1");
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->scheme, "otherapp");
+    EXPECT_EQ(custom->host, "vellorgames");
+    EXPECT_FALSE(engine::url::parse("not a url"));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Error.hpp"
+#include "engine/Value.hpp"
+
+namespace {
+
+using vl::Value;
+
+TEST(Value, TablesAreSharedReferences) {
+    Value a = Value::table();
+    Value b = a;
+    b.set("x", 3);
+    EXPECT_EQ(a["x"].asNumber(), 3);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, Value::table());  // identity, not content
+}
+
+TEST(Value, NilIsDistinctFromFalse) {
+    Value t = Value::table();
+    t.set("off", false);
+    EXPECT_TRUE(t["off"].isBool());
+    EXPECT_TRUE(t["missing"].isNil());
+    EXPECT_FALSE(t["off"].truthy());
+    EXPECT_FALSE(t["missing"].truthy());
+    EXPECT_NE(Value(false), Value());
+    EXPECT_TRUE(Value(0).truthy());  // zero and "" are true
+    EXPECT_TRUE(Value("").truthy());
+    t.set("off", nullptr);
+    EXPECT_TRUE(t.asTable()->empty());
+}
+
+TEST(Value, NumberPrinting) {
+    struct Case {
+        double n;
+        const char* text;
+    } cases[] = {{3, "3"}, {-2, "-2"}, {35.04, "35.04"}, {0.1, "0.1"}, {1e15, "1e+15"},
+                 {123456789012, "123456789012"}, {2.5, "2.5"}, {1.0 / 3, "0.33333333333333"}};
+    for (const auto& c : cases) EXPECT_EQ(Value(c.n).toString(), c.text) << c.n;
+    EXPECT_EQ(Value().toString(), "nil");
+    EXPECT_EQ(Value(true).toString(), "true");
+}
+
+TEST(Value, ArrayPartStaysNilFree) {
+    Value t = Value::array({1, 2, 3, 4});
+    EXPECT_EQ(t.asTable()->length(), 4u);
+    t.set(3, nullptr);  // a hole: 4 moves to the hash part
+    EXPECT_EQ(t.asTable()->length(), 2u);
+    EXPECT_EQ(t[4].asNumber(), 4);
+    t.set(3, 30);  // filling the hole joins 4 again
+    EXPECT_EQ(t.asTable()->length(), 4u);
+    t.asTable()->insert(1, 0);
+    EXPECT_EQ(t[1].asNumber(), 0);
+    EXPECT_EQ(t[5].asNumber(), 4);
+    EXPECT_EQ(t.asTable()->remove(1).asNumber(), 0);
+    EXPECT_EQ(t.asTable()->length(), 4u);
+}
+
+TEST(Value, NextWalksArrayThenHash) {
+    Value t = Value::array({"a", "b"});
+    t.set("k", 1);
+    std::vector<std::string> keys;
+    for (auto kv = t.asTable()->next(Value()); !kv.first.isNil(); kv = t.asTable()->next(kv.first))
+        keys.push_back(kv.first.toString());
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "k"}));
+}
+
+TEST(Value, JsonRoundTrip) {
+    Value t = Value::record({{"name", "hero"}, {"coins", 120}, {"ratio", 0.25}, {"on", false}});
+    t.set("list", Value::array({1, "two", true}));
+    t.set("nested", Value::record({{"a", Value::record({{"b", 2}})}}));
+    std::string text = vl::encodeJson(t);
+    EXPECT_NE(text.find("\"coins\":120"), std::string::npos) << text;  // no fraction
+    Value back = vl::decodeJson(text);
+    EXPECT_EQ(back["name"].asString(), "hero");
+    EXPECT_EQ(back["coins"].asNumber(), 120);
+    EXPECT_EQ(back["ratio"].asNumber(), 0.25);
+    EXPECT_TRUE(back["on"].isBool());
+    EXPECT_FALSE(back["on"].asBool());
+    EXPECT_EQ(back["list"][2].asString(), "two");
+    EXPECT_EQ(back.path("nested.a.b").asNumber(), 2);
+    EXPECT_EQ(vl::encodeJson(back), text);
+}
+
+TEST(Value, JsonEdgeCases) {
+    EXPECT_TRUE(vl::decodeJson("{not json").isNil());
+    EXPECT_TRUE(vl::decodeJson("").isNil());
+    EXPECT_EQ(vl::encodeJson(Value::table()), "[]");
+    // A null inside an array keeps the later elements at their positions.
+    Value a = vl::decodeJson("[1,null,3]");
+    EXPECT_EQ(a[3].asNumber(), 3);
+    EXPECT_TRUE(a[2].isNil());
+    // Number and text stay apart.
+    Value r = vl::decodeJson(R"({"n":"5","m":5})");
+    EXPECT_TRUE(r["n"].isString());
+    EXPECT_TRUE(r["m"].isNumber());
+}
+
+TEST(Value, FunctionsAndCheckedAccess) {
+    Value f = Value(vl::Function([](const vl::Args& args) { return Value(args.at(0).asNumber() * 2); }));
+    EXPECT_EQ(f(21).asNumber(), 42);
+    EXPECT_EQ(f, f);
+    EXPECT_THROW(Value("x").asNumber(), vl::Error);
+    EXPECT_THROW(Value(1).call(), vl::Error);
+    EXPECT_TRUE(Value(1)["field"].isNil());  // reading a field of a non-table is nil
+    EXPECT_THROW(Value::table().set(Value(), 1), vl::Error);
+}
+
+}  // namespace

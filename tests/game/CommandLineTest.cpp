@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "game/CommandLine.hpp"
+
+namespace {
+
+TEST(CommandLine, ParsesEveryOption) {
+    std::string error;
+    auto cl = game::parseCommandLine({"--headless", "--frames", "600", "--data-dir", "/tmp/d", "--seed", "9",
+                                      "--simulator", "--debug", "--screenshot", "s.png", "--at-frame", "30"},
+                                     &error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(*cl->frames, 600u);
+    EXPECT_EQ(*cl->dataDir, "/tmp/d");
+    EXPECT_EQ(cl->seed, 9u);
+    EXPECT_TRUE(cl->seedGiven && cl->simulator && cl->debug);
+    EXPECT_EQ(*cl->screenshot, "s.png");
+    EXPECT_EQ(*cl->screenshotAt, 30u);
+}
+
+TEST(CommandLine, RejectsBadInput) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--seed", "1x"}, {"--data-dir"}, {"--what"}};
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(game::parseCommandLine(args, &error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "tests/support/TestApp.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "skyhopper-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+TestApp::TestApp(engine::AppOptions options) {
+    options.headless = true;
+    if (!options.dataDir) options.dataDir = dir.path() + "/documents";
+    app = std::make_unique<engine::App>(options);
+    app->console().capture(false);
+}
+
+}  // namespace testing_support
