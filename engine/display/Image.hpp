@@ -25,7 +25,7 @@ class App;
 // pixels lie inside the untrimmed art (sourceX, sourceY) and the untrimmed size.
 struct SheetFrame {
     double x = 0, y = 0, width = 0, height = 0;
-    std::optional<double> sourceX, sourceY, sourceWidth, sourceHeight;
+    std::optional<double> sourceX{}, sourceY{}, sourceWidth{}, sourceHeight{};
     bool trimmed() const { return sourceWidth.has_value() || sourceHeight.has_value(); }
     double untrimmedWidth() const { return sourceWidth.value_or(width); }
     double untrimmedHeight() const { return sourceHeight.value_or(height); }
