@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Error.hpp"
+#include "engine/display/DrawOrder.hpp"
 #include "engine/display/Group.hpp"
 #include "engine/display/Shapes.hpp"
 
@@ -295,6 +296,66 @@ TEST(DisplayTree, PhysicsHostReportsWritesButNotTheBodysOwn) {
     EXPECT_EQ(link->removed, 1);
     r->setX(3);
     EXPECT_EQ(link->moved, 6);  // a removed host reports no moves
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayTree, DrawOrderWalkCarriesTransformsAndAlpha) {
+    using namespace engine;
+    auto root = Group::create();
+    auto g = Group::create();
+    g->setPosition(100, 0);
+    g->setAlpha(0.5);
+    auto a = Rect::create(1, 1);
+    a->setAlpha(0.5);
+    a->setPosition(0, 10);
+    auto hidden = Rect::create(1, 1);
+    hidden->setVisible(false);
+    hidden->setHitTestable(true);
+    auto b = Rect::create(1, 1);
+    g->insert(a);
+    g->insert(hidden);
+    root->insert(g);
+    root->insert(b);
+    std::vector<std::string> order;
+    visitDrawOrder(
+        *root,
+        [&](const DisplayObject& o, const Matrix& world, double alpha) {
+            const Point p = world.apply(0, 0);
+            order.push_back(std::string(kindName(o.kind())) + "@" + std::to_string(static_cast<int>(p.x)) + "," +
+                            std::to_string(static_cast<int>(p.y)) + " a=" + std::to_string(alpha).substr(0, 4));
+            return true;
+        },
+        [&](const DisplayObject& o) { order.push_back(std::string("/") + kindName(o.kind())); });
+    EXPECT_EQ(order, (std::vector<std::string>{"group@0,0 a=1.00", "group@100,0 a=0.50", "rect@100,10 a=0.25", "/rect",
+                                               "/group", "rect@0,0 a=1.00", "/rect", "/group"}));
+}
+
+struct Recorder : engine::EventListenerObject {
+    std::vector<std::string> names;
+    bool onEvent(const std::string& name, const vl::Value&) override {
+        names.push_back(name);
+        return false;
+    }
+};
+
+TEST(DisplayTree, ObjectListenersAreHeldWeakly) {
+    using namespace engine;
+    auto r = Rect::create(1, 1);
+    auto rec = std::make_shared<Recorder>();
+    r->addEventListener("ping", rec);
+    r->addEventListener("pong", rec);
+    r->dispatchEvent(makeEvent("ping"));
+    r->dispatchEvent(makeEvent("pong"));
+    EXPECT_EQ(rec->names, (std::vector<std::string>{"ping", "pong"}));
+    EXPECT_TRUE(r->removeEventListener("ping", rec.get()));
+    r->dispatchEvent(makeEvent("ping"));
+    EXPECT_EQ(rec->names.size(), 2u);
+    rec.reset();  // nobody holds it: it hears nothing more
+    EXPECT_FALSE(r->dispatchEvent(makeEvent("pong")));
+    EXPECT_FALSE(r->hasEventListener("pong"));
 }
 
 }  // namespace
