@@ -107,10 +107,14 @@ void DisplayObject::setTransformFromBody(double x, double y, double rotationDegr
 }
 
 Matrix DisplayObject::localMatrix() const {
-    Matrix m = Matrix::translation(x_, y_);
-    if (rotation_ != 0) m = m * Matrix::rotation(rotation_);
-    if (xScale_ != 1 || yScale_ != 1) m = m * Matrix::scaling(xScale_, yScale_);
-    return m;
+    // translate · rotate · scale, written out; the sine and cosine are kept per rotation.
+    if (rotation_ != trigRotation_) {
+        const Matrix r = Matrix::rotation(rotation_);
+        trigCos_ = r.a;
+        trigSin_ = r.b;
+        trigRotation_ = rotation_;
+    }
+    return Matrix{trigCos_ * xScale_, trigSin_ * xScale_, -trigSin_ * yScale_, trigCos_ * yScale_, x_, y_};
 }
 
 Matrix DisplayObject::worldMatrix() const {

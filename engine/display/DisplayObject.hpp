@@ -252,6 +252,7 @@ private:
     Group* parent_ = nullptr;
     bool removed_ = false;
     double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, rotation_ = 0;
+    mutable double trigRotation_ = 0, trigCos_ = 1, trigSin_ = 0;  // of the last rotation used
     double anchorX_ = 0.5, anchorY_ = 0.5;
     double alpha_ = 1;
     bool visible_ = true, hitTestable_ = false;

@@ -8,6 +8,10 @@ namespace engine {
 
 std::shared_ptr<Group> Group::create() { return std::shared_ptr<Group>(new Group()); }
 
+Group::~Group() {
+    for (const auto& c : children_) c->parent_ = nullptr;
+}
+
 DisplayObjectPtr Group::child(std::size_t index) const {
     return index < children_.size() ? children_[index] : nullptr;
 }

@@ -13,6 +13,8 @@ namespace engine {
 class Group : public DisplayObject {
 public:
     static std::shared_ptr<Group> create();
+    // Children that others still hold lose their parent.
+    ~Group() override;
     Kind kind() const override { return Kind::Group; }
     std::string typeName() const override { return "group"; }
 

@@ -209,6 +209,18 @@ TEST(DisplayTree, RemoveSelfFinalizesMarksAndDetachesTheSubtree) {
     EXPECT_EQ(order.size(), 2u);
 }
 
+TEST(DisplayTree, AChildOutlivingItsDroppedGroupHasNoParent) {
+    auto r = Rect::create(10, 10);
+    {
+        auto g = Group::create();
+        g->setPosition(100, 100);
+        g->insert(r);
+    }
+    EXPECT_EQ(r->parent(), nullptr);
+    EXPECT_DOUBLE_EQ(r->contentBounds().xMin, -5);
+    EXPECT_FALSE(r->isRemoved());
+}
+
 TEST(DisplayTree, RemoveSelfInsideItsOwnListenerIsSafe) {
     auto root = Group::create();
     auto r = Rect::create(1, 1);
