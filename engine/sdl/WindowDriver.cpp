@@ -4,6 +4,7 @@
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
 #include "engine/sdl/SdlWindow.hpp"
+#include "engine/sdl/DesktopHost.hpp"
 
 namespace engine {
 
@@ -70,6 +71,7 @@ int runWindow(App& app, const DriverOptions& options) {
         return 1;
     }
     updateLetterbox(w);
+    installDesktop(app, w);
     app.get<SdlWindowSlot>().window = &w;
 
     Runtime& rt = app.runtime();
@@ -133,6 +135,7 @@ int runWindow(App& app, const DriverOptions& options) {
         double wait = Runtime::kFrameMs - pending;
         if (running && wait > 1) SDL_Delay(static_cast<Uint32>(wait));
     }
+    uninstallDesktop(app, w);
     dispatchSystemNow(app, "applicationExit");
     app.get<SdlWindowSlot>().window = nullptr;
     SDL_DestroyRenderer(w.renderer);

@@ -1,0 +1,138 @@
+#include "engine/sdl/DesktopInput.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/App.hpp"
+#include "engine/display/TouchInput.hpp"
+#include "engine/input/Accelerometer.hpp"
+#include "engine/input/KeyInput.hpp"
+
+namespace engine {
+
+// ---- WindowView ----
+
+WindowView WindowView::fit(double pointWidth, double pointHeight, double pixelWidth, double pixelHeight) {
+    WindowView v;
+    v.letterbox = Letterbox::fit(pixelWidth, pixelHeight);
+    v.pixelsPerPoint = pointWidth > 0 ? pixelWidth / pointWidth : 1;
+    (void)pointHeight;
+    return v;
+}
+
+WindowView WindowView::of(SDL_Window* window, SDL_Renderer* renderer) {
+    int pw = 0, ph = 0, fw = 0, fh = 0;
+    SDL_GetWindowSize(window, &pw, &ph);
+    if (renderer) SDL_GetRendererOutputSize(renderer, &fw, &fh);
+    if (fw <= 0 || fh <= 0) {
+        fw = pw;
+        fh = ph;
+    }
+    return fit(pw, ph, fw, fh);
+}
+
+std::optional<Point> WindowView::pointToContent(double wx, double wy) const {
+    const Point p = pointToPixel(wx, wy);
+    return letterbox.toContent(p.x, p.y);
+}
+
+Point WindowView::pointToContentClamped(double wx, double wy) const {
+    const Point p = pointToPixel(wx, wy);
+    const double cx = (p.x - letterbox.offsetX) / letterbox.scale;
+    const double cy = (p.y - letterbox.offsetY) / letterbox.scale;
+    // The last unit inside: toContent treats the far edge as outside.
+    return {std::clamp(cx, 0.0, std::nextafter(letterbox.contentWidth, 0.0)),
+            std::clamp(cy, 0.0, std::nextafter(letterbox.contentHeight, 0.0))};
+}
+
+// ---- DesktopInput ----
+
+DesktopInput::DesktopInput(App& app) : app_(app) {}
+
+void DesktopInput::updateTilt() {
+    const bool left = !leftKeys_.empty(), right = !rightKeys_.empty();
+    app_.get<Accelerometer>().setTiltTarget(left == right ? 0 : left ? -1 : 1);
+}
+
+void DesktopInput::releaseAll() {
+    if (mouseTouch_) {
+        app_.get<TouchInput>().touchCancelled(*mouseTouch_, lastPoint_.x, lastPoint_.y);
+        mouseTouch_.reset();
+    }
+    leftKeys_.clear();
+    rightKeys_.clear();
+    updateTilt();
+    if (!backKeys_.empty()) {
+        // The key went up where this window cannot see it.
+        backKeys_.clear();
+        app_.get<KeyInput>().queue("back", KeyPhase::Up);
+    }
+}
+
+bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
+    switch (ev.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            if (ev.button.button != SDL_BUTTON_LEFT || mouseTouch_) return false;
+            auto p = view.pointToContent(ev.button.x, ev.button.y);
+            if (!p) return true;  // in a bar: dropped
+            mouseTouch_ = nextTouch_++;
+            lastPoint_ = *p;
+            app_.get<TouchInput>().touchBegan(*mouseTouch_, p->x, p->y);
+            return true;
+        }
+        case SDL_MOUSEMOTION: {
+            if (!mouseTouch_) return false;
+            auto p = view.pointToContent(ev.motion.x, ev.motion.y);
+            if (!p) return true;
+            if (p->x == lastPoint_.x && p->y == lastPoint_.y) return true;
+            lastPoint_ = *p;
+            app_.get<TouchInput>().touchMoved(*mouseTouch_, p->x, p->y);
+            return true;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.button != SDL_BUTTON_LEFT || !mouseTouch_) return false;
+            auto p = view.pointToContent(ev.button.x, ev.button.y);
+            const Point at = p ? *p : view.pointToContentClamped(ev.button.x, ev.button.y);
+            app_.get<TouchInput>().touchEnded(*mouseTouch_, at.x, at.y);
+            mouseTouch_.reset();
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = ev.type == SDL_KEYDOWN;
+            const int sc = ev.key.keysym.scancode;
+            std::set<int>* side = nullptr;
+            if (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_A) side = &leftKeys_;
+            if (sc == SDL_SCANCODE_RIGHT || sc == SDL_SCANCODE_D) side = &rightKeys_;
+            if (side) {
+                if (down)
+                    side->insert(sc);
+                else
+                    side->erase(sc);
+                updateTilt();
+                return true;
+            }
+            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_BACKSPACE) {
+                if (ev.key.repeat) return true;
+                // Two back keys held together are one back key.
+                const bool wasDown = !backKeys_.empty();
+                if (down)
+                    backKeys_.insert(sc);
+                else
+                    backKeys_.erase(sc);
+                const bool isDown = !backKeys_.empty();
+                if (isDown != wasDown) app_.get<KeyInput>().queue("back", isDown ? KeyPhase::Down : KeyPhase::Up);
+                return true;
+            }
+            return false;
+        }
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+            return false;
+        default: return false;
+    }
+}
+
+}  // namespace engine

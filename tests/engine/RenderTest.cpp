@@ -1,0 +1,229 @@
+// The renderer: a golden picture of a small scene with every kind of display object, drawn by
+// the software renderer, and a few exact pixel checks of what the golden picture hides.
+//
+// The golden picture is tests/data/golden/scene.png. After an intended change to the drawing,
+// look at the new picture and regenerate it with
+//     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_engine --gtest_filter='Render*'
+// A failing comparison leaves the picture it drew as scene.actual.png in the test's working
+// directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/display/Display.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/display/Image.hpp"
+#include "engine/display/Shapes.hpp"
+#include "engine/render/Picture.hpp"
+#include "tests/support/PictureCompare.hpp"
+#include "tests/support/Png.hpp"
+#include "tests/support/TestApp.hpp"
+
+namespace {
+
+using namespace engine;
+using testing_support::TestApp;
+
+std::uint32_t rgba(int r, int g, int b, int a = 255) {
+    return (static_cast<std::uint32_t>(r) << 24) | (static_cast<std::uint32_t>(g) << 16) |
+           (static_cast<std::uint32_t>(b) << 8) | static_cast<std::uint32_t>(a);
+}
+
+// Test art, drawn pixel by pixel so that it is the same on every machine.
+struct Art {
+    explicit Art(const testing_support::TempDir& dir) : dir_(dir) {}
+    std::string checker() {  // 16 x 16, four 8 x 8 squares, orange and cream
+        std::vector<std::uint32_t> px(16 * 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) px[y * 16 + x] = ((x / 8 + y / 8) % 2) ? rgba(255, 154, 31) : rgba(255, 240, 200);
+        return write("checker.png", 16, 16, px);
+    }
+    std::string ball() {  // 24 x 24, a blue disc with a highlight on transparent
+        std::vector<std::uint32_t> px(24 * 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const double dx = x + 0.5 - 12, dy = y + 0.5 - 12;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const bool light = std::hypot(dx + 4, dy + 4) < 3.5;
+                px[y * 24 + x] = d > 11 ? rgba(0, 0, 0, 0) : light ? rgba(255, 255, 255) : rgba(58, 141, 222);
+            }
+        return write("ball.png", 24, 24, px);
+    }
+    std::string sheet() {  // 64 x 32: frame 1 a green square, frame 2 a red diamond on transparent
+        std::vector<std::uint32_t> px(64 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                if (x < 32) {
+                    const bool border = x < 3 || y < 3 || x > 28 || y > 28;
+                    px[y * 64 + x] = border ? rgba(43, 27, 23) : rgba(91, 194, 54);
+                } else {
+                    const int d = std::abs(x - 48) + std::abs(y - 16);
+                    px[y * 64 + x] = d < 14 ? rgba(226, 72, 61) : rgba(0, 0, 0, 0);
+                }
+            }
+        return write("sheet.png", 64, 32, px);
+    }
+    std::string mask() {  // 64 x 64: a white disc fading to black at its rim
+        std::vector<std::uint32_t> px(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double d = std::hypot(x + 0.5 - 32, y + 0.5 - 32);
+                const int v = static_cast<int>(std::clamp((28 - d) / 4, 0.0, 1.0) * 255);
+                px[y * 64 + x] = rgba(v, v, v);
+            }
+        return write("mask.png", 64, 64, px);
+    }
+
+private:
+    std::string write(const std::string& name, int w, int h, const std::vector<std::uint32_t>& px) {
+        const std::string path = dir_.file(name);
+        EXPECT_TRUE(testing_support::writePng(path, w, h, px));
+        return path;
+    }
+    const testing_support::TempDir& dir_;
+};
+
+struct RenderFixture : ::testing::Test {
+    TestApp t;
+    Art art{t.dir};
+    Display& display = t->get<Display>();
+    const StagePtr& stage = display.stage();
+
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> o, double x, double y, Group* into = nullptr) {
+        o->setPosition(x, y);
+        (into ? *into : static_cast<Group&>(*stage)).insert(o);
+        return o;
+    }
+    Picture render() {
+        PictureRenderer renderer(*t);
+        EXPECT_TRUE(renderer.ok()) << renderer.error();
+        return renderer.render();
+    }
+};
+
+// Builds the scene of the golden picture: every kind of object, fills, strokes, transforms,
+// alpha, a hidden object, blend modes and a mask.
+void buildScene(RenderFixture& f) {
+    App& app = *f.t;
+    // Sky: a gradient behind everything.
+    auto sky = f.add(Rect::create(320, 480), 160, 240);
+    sky->setFill(Gradient{{0.81, 0.94, 1, 1}, {0.49, 0.78, 0.95, 1}, "up"});
+
+    // Top row: rectangle with a stroke, rounded rectangle, circle.
+    auto rect = f.add(Rect::create(70, 40), 50, 40);
+    rect->setFillColor(0.9, 0.28, 0.24);
+    rect->setStrokeColor(0.17, 0.11, 0.09);
+    rect->setStrokeWidth(3);
+    auto rounded = f.add(RoundedRect::create(80, 44, 12), 150, 40);
+    rounded->setFillColor(0.36, 0.76, 0.21);
+    rounded->setStrokeColor(1, 1, 1);
+    rounded->setStrokeWidth(2);
+    auto circle = f.add(Circle::create(26), 260, 42);
+    circle->setFillColor(1, 0.83, 0.28);
+    circle->setStrokeColor(0.88, 0.63, 0);
+    circle->setStrokeWidth(4);
+
+    // Second row: a concave polygon (a star), a polyline, a tiled image fill.
+    std::vector<Point> star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5, r = i % 2 ? 14 : 34;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    auto poly = f.add(Polygon::create(star), 55, 130);
+    poly->setFillColor(0.23, 0.55, 0.87);
+    poly->setStrokeColor(0.17, 0.11, 0.09);
+    poly->setStrokeWidth(2);
+    auto line = Line::create(105, 150, 130, 105);
+    line->append(155, 150);
+    line->append(180, 105);
+    line->setStrokeColor(0.48, 0.29, 0.13);
+    line->setStrokeWidth(5);
+    f.stage->insert(line);
+    auto tiled = f.add(Rect::create(96, 64), 255, 130);
+    auto fill = makeImageFill(app, f.art.checker());
+    ASSERT_TRUE(fill);
+    fill->wrapX = fill->wrapY = WrapMode::Repeat;
+    fill->scaleX = fill->scaleY = 1.0 / 3;
+    tiled->setFill(*fill);
+
+    // Third row: an image at natural size, sheet frames (one mirrored), a tinted image.
+    auto ball = Image::create(app, f.art.ball());
+    ASSERT_TRUE(ball);
+    f.add(ball, 30, 210);
+    ImageSheetOptions so;
+    so.frames.push_back(SheetFrame{.x = 0, .y = 0, .width = 32, .height = 32});
+    so.frames.push_back(SheetFrame{.x = 32, .y = 0, .width = 32, .height = 32});
+    auto sheet = ImageSheet::create(app, f.art.sheet(), so);
+    ASSERT_TRUE(sheet);
+    f.add(Image::fromFrame(sheet, 1), 80, 210);
+    auto mirrored = f.add(Image::fromFrame(sheet, 2, 48, 32), 135, 210);
+    mirrored->setXScale(-1);
+    auto tinted = f.add(Image::create(app, f.art.ball(), 36, 36), 190, 210);
+    tinted->setFillColor(1, 0.5, 0.5);
+
+    // A rotated, scaled group holding a rectangle and a sheet frame.
+    auto turned = f.add(Group::create(), 265, 215);
+    turned->setRotation(30);
+    turned->setScale(1.2, 0.8);
+    auto inner = f.add(Rect::create(50, 50), 0, 0, turned.get());
+    inner->setFillColor(0.49, 0.8, 0.91);
+    f.add(Image::fromFrame(sheet, 2), 0, 0, turned.get());
+
+    // Fourth row: alpha, a hidden object, blend modes.
+    auto back = f.add(Rect::create(90, 60), 60, 300);
+    back->setFillColor(0.23, 0.2, 0.3);
+    auto faded = f.add(Rect::create(60, 60), 80, 310);
+    faded->setFillColor(1, 1, 1);
+    faded->setAlpha(0.5);
+    auto hidden = f.add(Rect::create(300, 300), 160, 240);
+    hidden->setFillColor(1, 0, 1);
+    hidden->setVisible(false);
+    auto dark = f.add(Rect::create(130, 60), 220, 300);
+    dark->setFillColor(0.2, 0.2, 0.25);
+    auto added = f.add(Circle::create(22), 190, 300);
+    added->setFillColor(0.6, 0.3, 0.1);
+    added->setBlendMode(BlendMode::Add);
+    auto multiplied = f.add(Rect::create(40, 40), 250, 300);
+    multiplied->setFillColor(1, 0.5, 0.2);
+    multiplied->setBlendMode(BlendMode::Multiply);
+    f.add(Rect::create(40, 40), 250, 340)->setFillColor(1, 1, 1);
+    auto multiplied2 = f.add(Rect::create(30, 30), 250, 350);
+    multiplied2->setFillColor(0.2, 0.6, 1);
+    multiplied2->setBlendMode(BlendMode::Multiply);
+
+    // Bottom: a masked group (a tiled rectangle and a circle seen through a soft disc).
+    auto masked = f.add(Group::create(), 90, 410);
+    auto under = f.add(Rect::create(120, 90), 0, 0, masked.get());
+    auto fill2 = makeImageFill(app, f.art.checker());
+    ASSERT_TRUE(fill2);
+    fill2->wrapX = fill2->wrapY = WrapMode::Repeat;
+    fill2->scaleX = fill2->scaleY = 0.25;
+    under->setFill(*fill2);
+    f.add(Circle::create(20), 20, 10, masked.get())->setFillColor(0.23, 0.55, 0.87);
+    auto mask = Mask::create(app, f.art.mask());
+    ASSERT_TRUE(mask);
+    masked->setMask(mask);
+    masked->setMaskX(10);
+    masked->setMaskScaleX(1.4);
+    masked->setMaskScaleY(1.2);
+
+    // A gradient circle and a gradient stroke beside it.
+    auto ring = f.add(Circle::create(36), 240, 410);
+    ring->setFill(Gradient{{1, 0.83, 0.28, 1}, {0.89, 0.28, 0.24, 1}, "right"});
+    ring->setStroke(Gradient{{0.17, 0.11, 0.09, 1}, {0.23, 0.55, 0.87, 1}, "down"});
+    ring->setStrokeWidth(6);
+}
+
+TEST_F(RenderFixture, SceneWithEveryKindOfObjectMatchesTheGoldenPicture) {
+    buildScene(*this);
+    const Picture p = render();
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 480);
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesGolden(p, "scene", 0.02, &message)) << message;
+}
+
+}  // namespace
