@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderStats.hpp"
+
 namespace engine {
 
 class App;
@@ -52,6 +54,8 @@ public:
         draw();
         return read();
     }
+    // What the last draw did.
+    const RenderStats& stats() const;
 
 private:
     struct Impl;

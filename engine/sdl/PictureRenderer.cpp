@@ -107,6 +107,11 @@ void PictureRenderer::draw() {
     SDL_RenderFlush(r);
 }
 
+const RenderStats& PictureRenderer::stats() const {
+    static const RenderStats none;
+    return ok() ? impl_->stage->stats() : none;
+}
+
 Picture PictureRenderer::read() const {
     Picture p;
     SDL_Surface* s = impl_->surface;

@@ -21,21 +21,15 @@
 //
 // Textures: one SDL texture per engine texture (that is, per image file), made on first use
 // and released once the engine texture is gone, or with the renderer.
-#include <cstdint>
 #include <memory>
+
+#include "engine/render/RenderStats.hpp"
 
 struct SDL_Renderer;
 
 namespace engine {
 
 class App;
-
-struct RenderStats {
-    std::uint64_t objects = 0;    // display objects drawn in the last frame
-    std::uint64_t drawCalls = 0;  // geometry submissions in the last frame
-    std::uint64_t masked = 0;     // masked objects composed in the last frame
-    std::size_t textures = 0;     // SDL textures held
-};
 
 class StageRenderer {
 public:

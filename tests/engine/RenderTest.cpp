@@ -16,6 +16,8 @@
 #include "engine/display/Group.hpp"
 #include "engine/display/Image.hpp"
 #include "engine/display/Shapes.hpp"
+#include "engine/display/Sprite.hpp"
+#include "engine/display/Text.hpp"
 #include "engine/render/Picture.hpp"
 #include "tests/support/PictureCompare.hpp"
 #include "tests/support/Png.hpp"
@@ -215,6 +217,23 @@ void buildScene(RenderFixture& f) {
     ring->setFill(Gradient{{1, 0.83, 0.28, 1}, {0.89, 0.28, 0.24, 1}, "right"});
     ring->setStroke(Gradient{{0.17, 0.11, 0.09, 1}, {0.23, 0.55, 0.87, 1}, "down"});
     ring->setStrokeWidth(6);
+
+    // Texts: one line in the game's font, and a wrapped, centred block in the system font.
+    auto title = Text::create(app, {.text = "Hop & fly!", .font = "cartwheel", .fontSize = 20});
+    title->setFillColor(0.17, 0.11, 0.09);
+    f.add(title, 75, 352);
+    auto block = Text::create(app, {.text = "Tilt to steer, tap to start", .fontSize = 11, .width = 110, .align = "center"});
+    block->setFillColor(1, 1, 1);
+    f.add(block, 160, 463);
+
+    // A sprite of the sheet, played on the virtual clock into its second frame.
+    SpriteSequence seq{.name = "turn", .frames = {1, 2}, .time = 200};
+    auto sprite = Sprite::create(app, sheet, {seq});
+    ASSERT_TRUE(sprite);
+    f.add(sprite, 296, 458)->setScale(0.8, 0.8);
+    sprite->play();
+    app.runtime().advanceFrames(20);  // 333 ms: the second pass, its second frame
+    ASSERT_EQ(sprite->sheetFrame(), 2u);
 }
 
 TEST_F(RenderFixture, SceneWithEveryKindOfObjectMatchesTheGoldenPicture) {
@@ -224,6 +243,124 @@ TEST_F(RenderFixture, SceneWithEveryKindOfObjectMatchesTheGoldenPicture) {
     ASSERT_EQ(p.height, 480);
     std::string message;
     EXPECT_TRUE(testing_support::matchesGolden(p, "scene", 0.02, &message)) << message;
+}
+
+// ---- exact pixels ----
+
+struct Rgb {
+    int r, g, b;
+};
+
+void expectPixel(const Picture& p, int x, int y, Rgb want, int tolerance = 3) {
+    const auto px = p.at(x, y);
+    EXPECT_NEAR(px[0], want.r, tolerance) << "red at " << x << "," << y;
+    EXPECT_NEAR(px[1], want.g, tolerance) << "green at " << x << "," << y;
+    EXPECT_NEAR(px[2], want.b, tolerance) << "blue at " << x << "," << y;
+}
+
+struct PixelFixture : RenderFixture {
+    PixelFixture() {
+        auto black = add(Rect::create(320, 480), 160, 240);
+        black->setFillColor(0, 0, 0);
+    }
+    std::shared_ptr<Rect> square(double x, double y, double size, Color c, Group* into = nullptr) {
+        auto r = add(Rect::create(size, size), x, y, into);
+        r->setFill(c);
+        return r;
+    }
+};
+
+TEST_F(PixelFixture, AlphaMultipliesDownTheTreeAndBlendModesCompose) {
+    square(40, 40, 20, {1, 1, 1, 0.5});  // white at half alpha over black
+    auto group = add(Group::create(), 0, 0);
+    group->setAlpha(0.5);
+    square(100, 40, 20, {1, 1, 1, 0.5}, group.get());  // a quarter in all
+    square(160, 40, 20, {0.2, 0.2, 0.2, 1});
+    square(160, 40, 20, {0.4, 0.2, 0, 1})->setBlendMode(BlendMode::Add);
+    square(220, 40, 20, {0.8, 0.8, 0.8, 1});
+    square(220, 40, 20, {0.5, 1, 0.5, 1})->setBlendMode(BlendMode::Multiply);
+    const Picture p = render();
+    expectPixel(p, 40, 40, {128, 128, 128});
+    expectPixel(p, 100, 40, {64, 64, 64});
+    expectPixel(p, 160, 40, {153, 102, 51});
+    expectPixel(p, 220, 40, {102, 204, 102});
+}
+
+TEST_F(PixelFixture, HiddenObjectsAndTheirChildrenAreNotDrawnAndTheLastChildIsOnTop) {
+    auto hidden = square(40, 100, 20, {1, 1, 1, 1});
+    hidden->setVisible(false);
+    auto touchable = square(100, 100, 20, {1, 1, 1, 1});
+    touchable->setVisible(false);
+    touchable->setHitTestable(true);  // touched, not drawn
+    auto group = add(Group::create(), 0, 0);
+    square(160, 100, 20, {1, 1, 1, 1}, group.get());
+    group->setVisible(false);
+    auto red = square(220, 100, 20, {1, 0, 0, 1});
+    square(220, 100, 20, {0, 0, 1, 1});
+    red->toFront();
+    const Picture p = render();
+    expectPixel(p, 40, 100, {0, 0, 0});
+    expectPixel(p, 100, 100, {0, 0, 0});
+    expectPixel(p, 160, 100, {0, 0, 0});
+    expectPixel(p, 220, 100, {255, 0, 0});
+}
+
+TEST_F(PixelFixture, ImagesAtWholeUnitsKeepTheirPixelsAndShareOneTexture) {
+    std::vector<std::uint32_t> px(4 * 4);
+    for (int i = 0; i < 16; ++i) px[i] = rgba(i * 16, 255 - i * 16, (i % 4) * 80);
+    ASSERT_TRUE(testing_support::writePng(t.dir.file("grid.png"), 4, 4, px));
+    auto a = Image::create(*t, t.dir.file("grid.png"));
+    auto b = Image::create(*t, t.dir.file("grid.png"), 8, 8);
+    ASSERT_TRUE(a && b);
+    a->setAnchor(0, 0);
+    add(a, 10, 10);
+    add(b, 40, 10);
+    PictureRenderer renderer(*t);
+    const Picture p = renderer.render();
+    for (int i = 0; i < 16; ++i) expectPixel(p, 10 + i % 4, 10 + i / 4, {i * 16, 255 - i * 16, (i % 4) * 80}, 0);
+    EXPECT_EQ(renderer.stats().textures, 1u);
+}
+
+TEST_F(PixelFixture, MaskShowsWhereItsImageIsWhiteAndNothingOutsideIt) {
+    // A 16 x 16 mask, white on its left half, black on its right.
+    std::vector<std::uint32_t> px(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px[y * 16 + x] = x < 8 ? rgba(255, 255, 255) : rgba(0, 0, 0);
+    ASSERT_TRUE(testing_support::writePng(t.dir.file("half.png"), 16, 16, px));
+    auto mask = Mask::create(*t, t.dir.file("half.png"));
+    ASSERT_TRUE(mask);
+    auto red = square(100, 100, 60, {1, 0, 0, 1});
+    red->setMask(mask);
+    red->setMaskScaleX(2);  // 32 x 16 units: x 84..116, y 92..108
+    PictureRenderer renderer(*t);
+    const Picture p = renderer.render();
+    EXPECT_EQ(renderer.stats().masked, 1u);
+    expectPixel(p, 90, 100, {255, 0, 0});  // white half
+    expectPixel(p, 110, 100, {0, 0, 0});   // black half
+    expectPixel(p, 75, 100, {0, 0, 0});    // beside the mask image
+    expectPixel(p, 90, 80, {0, 0, 0});     // above it
+    // The mask moves with maskX.
+    red->setMaskX(20);
+    const Picture moved = renderer.render();
+    expectPixel(moved, 110, 100, {255, 0, 0});
+    expectPixel(moved, 90, 100, {0, 0, 0});
+}
+
+TEST_F(PixelFixture, TransformsAndThePixelScalePlaceShapes) {
+    auto bar = square(100, 100, 10, {1, 1, 1, 1});
+    bar->setWidth(40);
+    bar->setRotation(90);  // now 10 wide and 40 tall
+    auto group = add(Group::create(), 200, 100);
+    group->setScale(2, 2);
+    square(5, 0, 10, {0, 1, 0, 1}, group.get());  // content x 200..220, y 90..110
+    PictureRenderer renderer(*t, 2);
+    ASSERT_EQ(renderer.width(), 640);
+    ASSERT_EQ(renderer.height(), 960);
+    const Picture p = renderer.render();
+    expectPixel(p, 200, 200 + 30, {255, 255, 255});  // (100, 115) in content units
+    expectPixel(p, 200 + 30, 200, {0, 0, 0});        // (115, 100)
+    expectPixel(p, 420, 200, {0, 255, 0});           // (210, 100)
+    expectPixel(p, 395, 200, {0, 0, 0});             // (197.5, 100)
 }
 
 }  // namespace
