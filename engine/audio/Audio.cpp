@@ -360,6 +360,29 @@ AudioHandle Audio::handleOn(int channel) const {
     return c && c->state != State::Free ? AudioHandle{c->clip} : AudioHandle{};
 }
 
+// ---- the phone's audio session and the legacy media interface ----
+
+void Audio::setAmbientMixing(bool ambient) {
+    ambient_ = ambient;
+    note(std::string("setAmbientMixing ") + flag(ambient));
+}
+
+AudioHandle Audio::loadEventSound(const std::string& file, Directory dir) { return load(file, dir, false); }
+
+bool Audio::playEventSound(AudioHandle handle) { return play(handle).channel != 0; }
+
+bool Audio::playMediaSound(const std::string& file, Directory dir) {
+    stopMediaSound();
+    media_ = load(file, dir, true);
+    return media_ && play(media_).channel != 0;
+}
+
+void Audio::stopMediaSound() {
+    if (!media_) return;
+    dispose(media_);
+    media_ = {};
+}
+
 // ---- the clock ----
 
 Audio::Channel* Audio::channelAt(int channel) const {
@@ -440,7 +463,8 @@ void Audio::finish(int number, bool completed) const {
     }
     backend_->halt(number);
     note("end " + std::to_string(number) + " " + num(c.clip) + " completed=" + flag(completed));
-    if (c.onComplete) pending_.push_back(Pending{std::move(c.onComplete), AudioCompletion{number, {c.clip}, completed}});
+    if (c.onComplete)
+        pending_.push_back(Pending{std::move(c.onComplete), AudioCompletion{number, {c.clip}, completed}});
     c = Channel{};
     wake();
 }

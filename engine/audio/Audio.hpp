@@ -10,16 +10,18 @@
 // - a play lasts the clip's length times (loops + 1) divided by the pitch (loops -1: without
 //   end), or until its `durationMs` limit; pausing freezes it (position, limit and fades);
 // - fades are linear in playing time; fadeOut ends by stopping the channel;
-// - the state is exact at the clock of every call; "completed" callbacks are delivered at the
-//   start of a frame (stage 1), never from inside a call: a play that ended, was faded out or
-//   stopped reports in the first frame that begins after it (its own frame for an end that a
-//   frame's clock reaches), with completed = true for a natural end or the time limit and
-//   false for stop, fadeOut and dispose.
+// - the state is exact at the clock of every call (a play that ended at 500 ms is free for
+//   a call at 500 ms, whether or not a frame looked at it yet);
+// - "completed" callbacks run at the start of a frame (stage 1), never inside a call: an end
+//   that a frame's clock reaches reports in that frame, a stop, fadeOut(.., 0) or dispose in
+//   the next one. completed = true for a natural end or the time limit, false for stop,
+//   fadeOut and dispose. The channel is already free when its callback runs.
 // Streams differ from sounds in two ways: one channel at a time, and a stream keeps its
 // position when stopped or faded out (the next play goes on from there) until it is rewound
 // or plays to its end.
 //
-// Sections: types · Audio (loading, playing, channel control, volume and pitch, queries).
+// Sections: types · Audio (loading, playing, channel control, volume and pitch, channels,
+// the phone's audio session and legacy media interface) · private state.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -149,6 +151,21 @@ public:
     // What the channel plays (no handle when it is free).
     AudioHandle handleOn(int channel) const;
 
+    // ---- the phone's audio session (recorded; the desktop has no other apps' audio) ----
+    // Mixes the app's sounds with other apps' audio ("ambient") or not.
+    void setAmbientMixing(bool ambient);
+    bool ambientMixing() const { return ambient_; }
+    // Whether another app's audio is playing (the back end tells; false on the desktop).
+    bool isOtherAudioPlaying() const { return backend_->otherAudioPlaying(); }
+
+    // ---- the legacy media interface of old phone systems, over the channels ----
+    // A short event sound: loaded whole, played on any free channel, never tracked.
+    AudioHandle loadEventSound(const std::string& file, Directory dir = Directory::Resource);
+    bool playEventSound(AudioHandle handle);
+    // The one long media sound: playing a file replaces the one that plays.
+    bool playMediaSound(const std::string& file, Directory dir = Directory::Resource);
+    void stopMediaSound();
+
 private:
     struct Clip {
         std::string path;
@@ -206,6 +223,8 @@ private:
     mutable std::vector<Pending> pending_;
     double master_ = 1;
     int reserved_ = 0;
+    bool ambient_ = false;
+    AudioHandle media_;
     mutable bool tickQueued_ = false;
     mutable double syncedAt_ = -1;
     std::shared_ptr<bool> alive_;

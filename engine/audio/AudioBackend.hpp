@@ -46,6 +46,8 @@ public:
     // Whether the device holds a voice on `channel` (paused or not).
     virtual bool isVoiceActive(int channel) const = 0;
 
+    // Whether another app's audio is playing on the device.
+    virtual bool otherAudioPlaying() const { return false; }
     // Every command of the service and every completion; ignored unless the back end records.
     virtual void record(const AudioCall&) {}
     // The application exits: release the device (later commands do nothing).
@@ -80,6 +82,10 @@ public:
     void setPitch(int channel, double pitch) override;
     bool isVoiceActive(int channel) const override;
     void record(const AudioCall& call) override { calls_.push_back(call); }
+    bool otherAudioPlaying() const override { return otherAudio_; }
+
+    // Pretends that another app plays audio (tests of the phone's audio session).
+    void setOtherAudioPlaying(bool playing) { otherAudio_ = playing; }
 
     // The voice on channel 1..Audio::kChannels (a default Voice for other numbers).
     Voice voice(int channel) const;
@@ -93,6 +99,7 @@ private:
     Voice* at(int channel);
     std::vector<Voice> voices_;
     std::vector<AudioCall> calls_;
+    bool otherAudio_ = false;
 };
 
 // Opens the default sound device through SDL2_mixer; nullptr (and `error`) when it cannot.

@@ -77,7 +77,8 @@ std::optional<double> oggDuration(std::string_view head, std::string_view tail) 
          at != std::string_view::npos; --at) {
         if (isPage(tail, at) && le32(tail, at + 14) == serial) {
             std::int64_t granule = le64(tail, at + 6);
-            if (granule >= 0) return static_cast<double>(std::max<std::int64_t>(0, granule - preSkip)) * 1000.0 / rate;
+            if (granule >= 0)
+                return static_cast<double>(std::max<std::int64_t>(0, granule - preSkip)) * 1000.0 / rate;
         }
         if (at == 0) break;
     }

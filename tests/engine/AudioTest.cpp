@@ -390,6 +390,27 @@ TEST_F(AudioTest, FilesThatCannotBeMeasuredStillLoadWithTheKnownLength) {
     EXPECT_EQ(ended, (std::vector<Ended>{{1000, 1, true}}));
 }
 
+TEST_F(AudioTest, ThePhoneSessionAndLegacyMediaCallsWorkOverTheChannels) {
+    EXPECT_FALSE(audio.isOtherAudioPlaying());
+    null().setOtherAudioPlaying(true);
+    EXPECT_TRUE(audio.isOtherAudioPlaying());
+    audio.setAmbientMixing(true);
+    EXPECT_TRUE(audio.ambientMixing());
+
+    std::string a = testing_support::writeWavMs(app.dir.file("a.wav"), 1000);
+    std::string b = testing_support::writeWavMs(app.dir.file("b.wav"), 1000);
+    EXPECT_TRUE(audio.playEventSound(audio.loadEventSound(a)));
+    EXPECT_TRUE(audio.playMediaSound(a));
+    AudioHandle first = audio.handleOn(2);
+    EXPECT_TRUE(audio.playMediaSound(b));  // replaces the first media sound, on its channel
+    EXPECT_FALSE(audio.isLoaded(first));
+    EXPECT_TRUE(audio.isChannelPlaying(2));
+    EXPECT_FALSE(audio.isChannelPlaying(3));
+    audio.stopMediaSound();
+    EXPECT_FALSE(audio.isChannelPlaying(2));
+    EXPECT_TRUE(audio.isChannelPlaying(1));
+}
+
 TEST_F(AudioTest, TheDeviceGoesAtApplicationExit) {
     struct Closing : NullAudioBackend {
         bool* closed;
