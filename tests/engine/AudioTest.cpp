@@ -50,16 +50,14 @@ protected:
     Audio& audio = app->get<Audio>();
     std::vector<Ended> ended;
 
-    AudioHandle sound(double ms, const std::string& name = "") {
-        std::string file = app.dir.file((name.empty() ? "s" + std::to_string(counter++) : name) + ".wav");
-        testing_support::writeWavMs(file, ms);
-        return audio.loadSound(file);
+    // A new WAV file of `ms` in the test's directory.
+    std::string wav(double ms) {
+        std::string name = std::to_string(counter++);
+        name += ".wav";
+        return testing_support::writeWavMs(app.dir.file(name), ms);
     }
-    AudioHandle stream(double ms) {
-        std::string file = app.dir.file("m" + std::to_string(counter++) + ".wav");
-        testing_support::writeWavMs(file, ms);
-        return audio.loadStream(file);
-    }
+    AudioHandle sound(double ms) { return audio.loadSound(wav(ms)); }
+    AudioHandle stream(double ms) { return audio.loadStream(wav(ms)); }
     // Play options that record the end in `ended`.
     PlayOptions watched(PlayOptions o = {}) {
         o.onComplete = [this](const AudioCompletion& c) {
