@@ -129,6 +129,7 @@ public:
     bool setMaxVolume(int channel, double volume);
     double getMaxVolume(int channel) const;
     // Pitch factor > 0 (capped at kMaxPitch): 2 plays an octave higher in half the time.
+    // getPitch is 1 for a free channel.
     bool setPitch(int source, double pitch);
     double getPitch(int source) const;
     // Scales every channel (clamped to 0..1).
