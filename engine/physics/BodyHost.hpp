@@ -26,7 +26,9 @@ public:
     virtual void setTransformFromBody(double x, double y, double rotationDegrees) = 0;
     // True once the host was removed from the display tree.
     virtual bool hostRemoved() const = 0;
-    // The host as a value (the `target` and `other` of collision events).
+    // The host as a value (the `target` and `other` of collision events). The value must refer
+    // to the host and keep it alive (the world holds it until the event is delivered); it is
+    // asked for during a step, so it must not call into the world.
     virtual vl::Value hostValue() = 0;
     // Delivers an event to the host's own listeners; true when one handled it.
     virtual bool hostDispatch(const vl::Value& event) = 0;
@@ -41,7 +43,9 @@ public:
     // The host's x, y or rotation was written: the body moves there.
     virtual void hostMoved() = 0;
     // The host was removed: the body goes with it (after the current step, if one is running).
+    // The host receives no collision event after this; it may then drop the link.
     virtual void hostRemoved() = 0;
+    // (Destroying the link, when the host is destroyed, takes the body away as well.)
 };
 
 }  // namespace engine
