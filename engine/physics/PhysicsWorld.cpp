@@ -36,6 +36,27 @@ double toDegrees(float radians) { return static_cast<double>(radians) * 180.0 / 
 
 Body* bodyOfB2(b2Body* b) { return reinterpret_cast<Body*>(b->GetUserData().pointer); }
 
+// Box2D 2.4 leaves a dynamic body without density massless, and a massless body neither falls
+// nor gives way to a joint. Such a body weighs 1 kg, spread as its fixtures are. Box2D resets
+// the mass whenever fixtures or fixed rotation change, so this follows each such change.
+void ensureMass(b2Body* b) {
+    if (b->GetType() != b2_dynamicBody || b->GetMass() > 0.0f) return;
+    float mass = 0.0f, inertia = 0.0f;
+    b2Vec2 centre(0.0f, 0.0f);
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2MassData unit;
+        f->GetShape()->ComputeMass(&unit, 1.0f);
+        mass += unit.mass;
+        centre += unit.mass * unit.center;
+        inertia += unit.I;
+    }
+    b2MassData data;
+    data.mass = 1.0f;
+    data.center = mass > 0.0f ? (1.0f / mass) * centre : b2Vec2(0.0f, 0.0f);
+    data.I = mass > 0.0f ? inertia / mass : 0.0f;
+    b->SetMassData(&data);
+}
+
 // The link a host holds while it has a body: the host's side of the contract.
 class Link final : public BodyLink {
 public:
@@ -409,7 +430,9 @@ void Body::setGravityScale(double scale) {
 }
 bool Body::isFixedRotation() const { return body_ && body_->IsFixedRotation(); }
 void Body::setFixedRotation(bool fixed) {
-    if (body_) body_->SetFixedRotation(fixed);
+    if (!body_) return;
+    body_->SetFixedRotation(fixed);
+    ensureMass(body_);
 }
 double Body::linearDamping() const { return body_ ? body_->GetLinearDamping() : 0.0; }
 void Body::setLinearDamping(double damping) {
@@ -570,6 +593,7 @@ std::shared_ptr<Body> PhysicsWorld::addBody(BodyHost& host, const BodyDef& def) 
         fd.userData.pointer = i + 1;  // the element reported in collisions
         b->CreateFixture(&fd);
     }
+    ensureMass(b);
     body->core_ = core_.get();
     body->body_ = b;
     body->host_ = &host;
