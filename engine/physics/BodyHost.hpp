@@ -9,6 +9,7 @@
 // Positions are in content units in the local coordinates of the host's parent (a group that
 // moves as a camera moves every body it holds alike); rotations in degrees.
 #include <memory>
+#include <string>
 
 #include "engine/Value.hpp"
 
@@ -32,6 +33,12 @@ public:
     virtual vl::Value hostValue() = 0;
     // Delivers an event to the host's own listeners; true when one handled it.
     virtual bool hostDispatch(const vl::Value& event) = 0;
+    // Whether the host has listeners for the event `name` (the world builds no event for a
+    // host that would not hear it); true when the host cannot tell.
+    virtual bool hostListens(const std::string& name) const {
+        (void)name;
+        return true;
+    }
     // The link of the host's body (nullptr when it has none); the host keeps it alive.
     virtual void setBodyLink(std::shared_ptr<BodyLink> link) = 0;
     virtual std::shared_ptr<BodyLink> bodyLink() const = 0;

@@ -196,10 +196,11 @@ struct PhysicsWorldCore final : b2ContactListener {
 
     // Writes every dynamic body that moved back to its host.
     void writeBack() {
-        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
-            if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
-            Body* body = bodyOfB2(b);
-            if (!body || !body->host_) continue;
+        for (const auto& held : bodies) {
+            Body* body = held.get();
+            if (body->type_ != BodyType::Dynamic || !body->host_) continue;
+            b2Body* b = body->body_;
+            if (!b->IsEnabled()) continue;
             const b2Vec2& p = b->GetPosition();
             const float angle = b->GetAngle();
             if (p.x == body->lastX_ && p.y == body->lastY_ && angle == body->lastAngle_) continue;
@@ -211,14 +212,16 @@ struct PhysicsWorldCore final : b2ContactListener {
         }
     }
 
-    static bool receives(BodyHost* host) { return host && !host->hostRemoved(); }
+    static bool present(BodyHost* host) { return host && !host->hostRemoved(); }
 
     void deliverOne(const ContactRecord& r) {
+        static const std::string kCollision = "collision";
         const vl::Value phase(r.began ? "began" : "ended");
         bool any = false;
         for (int side = 0; side < 2; ++side) {
-            if (!receives(r.host[side])) continue;
+            if (!present(r.host[side])) continue;
             any = true;
+            if (!r.host[side]->hostListens(kCollision)) continue;
             vl::Value event = makeEvent("collision");
             event.set("phase", phase);
             event.set("target", r.value[side]);
@@ -227,7 +230,7 @@ struct PhysicsWorldCore final : b2ContactListener {
             event.set("otherElement", r.element[1 - side]);
             r.host[side]->hostDispatch(event);
         }
-        if (!any || !app.runtime().events().has("collision")) return;
+        if (!any || !app.runtime().events().has(kCollision)) return;
         vl::Value event = makeEvent("collision");
         event.set("phase", phase);
         event.set("target", r.value[0]);

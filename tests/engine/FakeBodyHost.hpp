@@ -74,6 +74,7 @@ public:
     bool hostRemoved() const override { return removed; }
     vl::Value hostValue() override { return vl::Value(shared_from_this()); }
     bool hostDispatch(const vl::Value& event) override { return events.dispatch(event); }
+    bool hostListens(const std::string& name) const override { return events.has(name); }
     void setBodyLink(std::shared_ptr<engine::BodyLink> l) override { link = std::move(l); }
     std::shared_ptr<engine::BodyLink> bodyLink() const override { return link; }
 
