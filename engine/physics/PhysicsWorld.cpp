@@ -96,6 +96,7 @@ struct PhysicsWorldCore final : b2ContactListener {
     bool running = false;
     bool recording = true;
     bool delivering = false;
+    std::uint64_t generation = 0;  // counts stops: a delivery in progress ends with the world
     std::vector<std::shared_ptr<Body>> bodies;
     std::vector<std::shared_ptr<Joint>> joints;
     std::vector<ContactRecord> records;
@@ -244,12 +245,13 @@ struct PhysicsWorldCore final : b2ContactListener {
     void deliver() {
         if (delivering) return;  // the running delivery picks up what is added
         delivering = true;
+        const std::uint64_t started = generation;
         std::vector<ContactRecord> batch;
         while (!records.empty()) {
             batch.swap(records);
             std::size_t i = 0;
             try {
-                for (; i < batch.size(); ++i) deliverOne(batch[i]);
+                for (; i < batch.size() && generation == started; ++i) deliverOne(batch[i]);
             } catch (...) {
                 // Keep what was not delivered, ahead of what listeners added.
                 records.insert(records.begin(), std::make_move_iterator(batch.begin() + static_cast<long>(i) + 1),
@@ -280,6 +282,7 @@ struct PhysicsWorldCore final : b2ContactListener {
 
     // Removes every body and joint without events.
     void clear() {
+        ++generation;
         recording = false;
         while (!joints.empty()) destroyJoint(*joints.back());
         while (!bodies.empty()) {

@@ -626,6 +626,26 @@ TEST_F(PhysicsTest, NothingStepsBeforeStartAndStopEmptiesTheWorld) {
     EXPECT_GT(faller->y, 0);
 }
 
+TEST_F(PhysicsTest, StopInsideAListenerEndsTheDelivery) {
+    auto hero = FakeBodyHost::make("hero", 100, 100);
+    add(hero, {.fixtures = {filtered(circleFixture(10), 2, 220)}, .gravityScale = 0});
+    std::vector<Host> coins;
+    for (double x : {95.0, 105.0}) {
+        coins.push_back(FakeBodyHost::make("coin", x, 100));
+        add(coins.back(), {.fixtures = {filtered(circleFixture(10), 8, 34, true)}, .gravityScale = 0});
+    }
+    int heard = 0;
+    hero->events.add("collision", [&](const vl::Value&) {
+        ++heard;
+        world.stop();
+        return false;
+    });
+    frames(3);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(world.bodyCount(), 0u);
+    EXPECT_FALSE(world.isRunning());
+}
+
 TEST(PhysicsLifetime, HostsMayOutliveTheWorldAndTheWorldItsHosts) {
     auto survivor = FakeBodyHost::make("survivor", 10, 10);
     std::shared_ptr<Body> handle;
