@@ -39,11 +39,14 @@ public:
         (void)name;
         return true;
     }
-    // The link of the host's body (nullptr when it has none); the host keeps it alive.
+    // The link of the host's body (nullptr when it has none); the host keeps it alive. The
+    // world sets it when it makes the body and clears it when it removes the body.
     virtual void setBodyLink(std::shared_ptr<BodyLink> link) = 0;
     virtual std::shared_ptr<BodyLink> bodyLink() const = 0;
 };
 
+// The host's hold on its body; destroying it (the host is destroyed without removal) takes
+// the body away as well.
 class BodyLink {
 public:
     virtual ~BodyLink() = default;
@@ -52,7 +55,6 @@ public:
     // The host was removed: the body goes with it (after the current step, if one is running).
     // The host receives no collision event after this; it may then drop the link.
     virtual void hostRemoved() = 0;
-    // (Destroying the link, when the host is destroyed, takes the body away as well.)
 };
 
 }  // namespace engine
