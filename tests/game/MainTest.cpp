@@ -13,20 +13,33 @@ namespace {
 using vl::BootOutcome;
 using vl::Value;
 
-// Local notifications that were opened from a notification.
-class LaunchedFromNotification : public engine::LocalNotifications {
+// Local notifications kept in memory, with "now" at zero; optionally opened from a notification.
+class NotificationsDouble : public engine::LocalNotifications {
 public:
-    using engine::LocalNotifications::LocalNotifications;
+    NotificationsDouble(engine::App& app, bool launched) : engine::LocalNotifications(app), launched_(launched) {}
+    std::string scheduleAfter(double seconds, const Value& options, int repeatCount, double repeatInterval) override {
+        pending_.push_back({"n" + std::to_string(pending_.size()), seconds, options, repeatCount, repeatInterval});
+        return pending_.back().id;
+    }
+    void cancelAll() override { pending_.clear(); }
+    std::vector<engine::ScheduledNotification> scheduled() const override { return pending_; }
+    void setBadge(int number) override { badge_ = number; }
+    int badge() const override { return badge_; }
     std::optional<Value> launchNotification() const override {
+        if (!launched_) return std::nullopt;
         return Value::record({{"alert", "Come and play Skyhopper!"},
                               {"custom", Value::record({{"pretty", "BasicLocalNotification"}})}});
     }
+
+private:
+    bool launched_;
+    std::vector<engine::ScheduledNotification> pending_;
+    int badge_ = 0;
 };
 
 struct Booted {
     explicit Booted(bool launchedFromNotification = false) {
-        if (launchedFromNotification)
-            t->put<engine::LocalNotifications>(std::make_shared<LaunchedFromNotification>(*t));
+        t->put<engine::LocalNotifications>(std::make_shared<NotificationsDouble>(*t, launchedFromNotification));
         // A scene manager that records what it was asked.
         t->modules().installFactory("vllibrary.ExternalLibraries.sceneManager", [this](engine::App&) {
             Value scenes = Value::table();
@@ -138,7 +151,7 @@ TEST(Main, SuspendKeepsOneReminderSevenDaysAheadAndStartClearsTheBadge) {
     }
     auto pending = b.notifications().scheduled();
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0].fireAt, game::kReminderDelaySeconds);  // the base service counts from zero
+    EXPECT_EQ(pending[0].fireAt, game::kReminderDelaySeconds);
     EXPECT_EQ(pending[0].repeatCount, 0);
     EXPECT_EQ(pending[0].options["alert"], Value("Come and play Skyhopper!"));
     EXPECT_EQ(pending[0].options["badge"], Value(1));
@@ -169,7 +182,10 @@ TEST(Main, TheHandlerUsesTheReminderModuleWhenThereIsOne) {
         auto op = [&calls](const char* name) {
             return vl::Function([&calls, name](const vl::Args& a) {
                 std::string call = name;
-                for (const auto& v : a) call += " " + (v.isTable() ? v["alert"].toString() : v.toString());
+                for (const auto& v : a) {
+                    call += ' ';
+                    call += v.isTable() ? v["alert"].toString() : v.toString();
+                }
                 calls.push_back(call);
                 return Value();
             });

@@ -52,6 +52,7 @@ TEST(VLTable, CopyIsDeepAndShallowCopyIsNot) {
     Value cyclic = Value::table();
     cyclic.set("self", cyclic);
     EXPECT_THROW(T::copy(cyclic), vl::Error);
+    cyclic.set("self", Value());  // tables are reference counted: break the cycle
 }
 
 TEST(VLTable, CompareAndEquals) {

@@ -137,6 +137,7 @@ TEST(VLUtil, PrintTableEndsCyclesAndHonoursDepth) {
     EXPECT_NE(p.find("        [\"name\"] = \"hero\","), std::string::npos);
     EXPECT_NE(p.find("            *" + r.toString()), std::string::npos);
     EXPECT_EQ(p.substr(p.size() - 6), "\n    }");
+    r.set("self", Value());  // tables are reference counted: break the cycle
 
     Value nested = Value::record({{"inner", Value::record({{"deep", 1}})}, {"skip", 2}});
     vl::PrintTableOptions o;
