@@ -23,11 +23,11 @@ std::string messageOf(const std::string& fullName, const engine::ModuleResult& r
 
 ModuleName parseModuleName(std::string_view requested) {
     ModuleName m;
-    auto pieces = stringSplit(requested, "%.");
-    if (pieces.empty()) return m;
-    std::string part = pieces.back();
-    pieces.pop_back();
-    for (const auto& p : pieces) m.folder += p + ".";
+    auto parts = stringSplit(requested, "%.");
+    if (parts.empty()) return m;
+    std::string part = parts.back();
+    parts.pop_back();
+    for (const auto& p : parts) m.folder += p + ".";
     auto dash = part.find('-');
     if (dash == std::string::npos) {
         m.name = part;

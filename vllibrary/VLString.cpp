@@ -150,7 +150,7 @@ std::optional<std::size_t> TextPattern::matchAt(std::string_view text, std::size
 namespace VLString {
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
     TextPattern pattern(separator);
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -165,16 +165,16 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
             }
         }
         if (!found) break;
-        if (!(at == 0 && pos == 0)) pieces.emplace_back(text.substr(pos, at - pos));
+        if (!(at == 0 && pos == 0)) parts.emplace_back(text.substr(pos, at - pos));
         pos = end;
     }
-    if (pos < text.size()) pieces.emplace_back(text.substr(pos));
-    return pieces;
+    if (pos < text.size()) parts.emplace_back(text.substr(pos));
+    return parts;
 }
 
 Value splitToArray(std::string_view text, std::string_view separator) {
     Value out = Value::table();
-    for (auto& piece : split(text, separator)) out.asTable()->push(Value(std::move(piece)));
+    for (auto& part : split(text, separator)) out.asTable()->push(Value(std::move(part)));
     return out;
 }
 

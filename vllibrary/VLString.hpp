@@ -44,13 +44,13 @@ private:
 
 namespace VLString {
 
-// The pieces of `text` between matches of `separator`, in order. An empty piece before a
-// separator at the very start is dropped, an empty piece between two adjacent separators stays,
+// The parts of `text` between matches of `separator`, in order. An empty part before a
+// separator at the very start is dropped, an empty part between two adjacent separators stays,
 // the rest after the last separator is added when it is not empty; an empty text gives no
-// pieces. A match of no characters never counts as a separator, so a separator that can match
+// parts. A match of no characters never counts as a separator, so a separator that can match
 // the empty text ("" or "x*") ends the split instead of looping.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
-// The same pieces as an array value.
+// The same parts as an array value.
 Value splitToArray(std::string_view text, std::string_view separator);
 // True when the first bytes of `text` equal `prefix` (always true for the empty prefix).
 bool startsWith(std::string_view text, std::string_view prefix);

@@ -225,7 +225,7 @@ PrintTableOptions PrintTableOptions::from(const Value& record) {
 }
 
 namespace {
-constexpr std::size_t kLinesPerPiece = 7000;
+constexpr std::size_t kLinesPerChunk = 7000;
 
 class Dumper {
 public:
@@ -242,19 +242,19 @@ public:
             line(unit_ + value.toString());
         }
         std::vector<std::string> out;
-        for (std::size_t p = 0; p < pieces_.size(); ++p)
-            out.push_back((p == 0 ? "printTable call :\n" : "printTable call (cont.) :\n") + pieces_[p]);
+        for (std::size_t p = 0; p < chunks_.size(); ++p)
+            out.push_back((p == 0 ? "printTable call :\n" : "printTable call (cont.) :\n") + chunks_[p]);
         return out;
     }
 
 private:
     void line(const std::string& text) {
-        if (pieces_.empty() || lines_ == kLinesPerPiece) {
-            pieces_.emplace_back();
+        if (chunks_.empty() || lines_ == kLinesPerChunk) {
+            chunks_.emplace_back();
             lines_ = 0;
         }
-        if (lines_ > 0) pieces_.back() += '\n';
-        pieces_.back() += text;
+        if (lines_ > 0) chunks_.back() += '\n';
+        chunks_.back() += text;
         ++lines_;
     }
     static bool holds(const std::vector<Value>& set, const Value& v) {
@@ -305,18 +305,18 @@ private:
     engine::App& app_;
     const PrintTableOptions& o_;
     std::string unit_;
-    std::vector<std::string> pieces_;
+    std::vector<std::string> chunks_;
     std::size_t lines_ = 0;
     std::set<const void*> printed_;
 };
 }  // namespace
 
-std::vector<std::string> printTablePieces(engine::App& app, const Value& value, const PrintTableOptions& options) {
+std::vector<std::string> printTableChunks(engine::App& app, const Value& value, const PrintTableOptions& options) {
     return Dumper(app, options).run(value);
 }
 
 void printTable(engine::App& app, const Value& value, const PrintTableOptions& options) {
-    for (const auto& piece : printTablePieces(app, value, options)) app.console().print(piece);
+    for (const auto& part : printTableChunks(app, value, options)) app.console().print(part);
 }
 
 // ---- keys ----

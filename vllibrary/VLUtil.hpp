@@ -92,10 +92,10 @@ struct PrintTableOptions {
     // From an options record {maxDepth, skipKeys = set, skipValues = set, indentSize, ...}.
     static PrintTableOptions from(const Value& record);
 };
-// The dump's console pieces (each at most 7000 lines, the first headed "printTable call :",
+// The dump's console chunks (each at most 7000 lines, the first headed "printTable call :",
 // the others "printTable call (cont.) :").
-std::vector<std::string> printTablePieces(engine::App& app, const Value& value, const PrintTableOptions& options = {});
-// Prints the pieces, one console print each.
+std::vector<std::string> printTableChunks(engine::App& app, const Value& value, const PrintTableOptions& options = {});
+// Prints the chunks, one console print each.
 void printTable(engine::App& app, const Value& value, const PrintTableOptions& options = {});
 
 // ---- keys ----

@@ -173,9 +173,9 @@ TEST(VLRequire, ModuleInstallsTheGlobalLoaderAndSplitter) {
     ASSERT_FALSE(vl::require(*t, "vllibrary.VLRequire").isNil());
     Value split = vl::global(*t, "stringSplit");
     ASSERT_TRUE(split.isFunction());
-    Value pieces = split("vllibrary.old.VLStyle-v1", "%.");
-    ASSERT_EQ(pieces.asTable()->length(), 3u);
-    EXPECT_EQ(pieces[3], Value("VLStyle-v1"));
+    Value parts = split("vllibrary.old.VLStyle-v1", "%.");
+    ASSERT_EQ(parts.asTable()->length(), 3u);
+    EXPECT_EQ(parts[3], Value("VLStyle-v1"));
     t->modules().installFactory("Other", [](engine::App&) { return Value(7); });
     EXPECT_EQ(vl::global(*t, "require")("Other"), Value(7));
 }

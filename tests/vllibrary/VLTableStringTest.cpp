@@ -167,7 +167,7 @@ TEST(VLString, SplitCases) {
     struct Case {
         const char* text;
         const char* sep;
-        V pieces;
+        V parts;
     };
     const Case cases[] = {
         {"a,b,,c,", ",", {"a", "b", "", "c"}},
@@ -183,7 +183,7 @@ TEST(VLString, SplitCases) {
         {"axxb", "x*", {"a", "b"}},
         {"", "", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(vl::VLString::split(c.text, c.sep), c.pieces) << c.text << " / " << c.sep;
+    for (const auto& c : cases) EXPECT_EQ(vl::VLString::split(c.text, c.sep), c.parts) << c.text << " / " << c.sep;
     EXPECT_THROW(vl::VLString::split("a", "%"), vl::Error);
     EXPECT_THROW(vl::VLString::split("a", "[a"), vl::Error);
 }

@@ -129,9 +129,9 @@ TEST(VLUtil, PrintTableEndsCyclesAndHonoursDepth) {
     testing_support::TestApp t;
     Value r = Value::record({{"name", "hero"}, {"n", 1}});
     r.set("self", r);
-    auto pieces = vl::printTablePieces(*t, r);
-    ASSERT_EQ(pieces.size(), 1u);
-    const std::string& p = pieces[0];
+    auto parts = vl::printTableChunks(*t, r);
+    ASSERT_EQ(parts.size(), 1u);
+    const std::string& p = parts[0];
     EXPECT_EQ(p.rfind("printTable call :\n    " + r.toString() + " {\n", 0), 0u);
     EXPECT_NE(p.find("        [\"n\"] = 1,"), std::string::npos);
     EXPECT_NE(p.find("        [\"name\"] = \"hero\","), std::string::npos);
@@ -144,7 +144,7 @@ TEST(VLUtil, PrintTableEndsCyclesAndHonoursDepth) {
     o.maxDepth = 1;
     o.skipKeys = {Value("skip")};
     o.indentSize = 2;
-    std::string d = vl::printTablePieces(*t, nested, o)[0];
+    std::string d = vl::printTableChunks(*t, nested, o)[0];
     EXPECT_NE(d.find("(max depth limit reached)"), std::string::npos);
     EXPECT_EQ(d.find("deep"), std::string::npos);
     EXPECT_NE(d.find("    [\"skip\"] = (skipped),"), std::string::npos);
@@ -153,13 +153,13 @@ TEST(VLUtil, PrintTableEndsCyclesAndHonoursDepth) {
     EXPECT_EQ(t->console().lines(), (std::vector<std::string>{"printTable call :\n    5"}));
 }
 
-TEST(VLUtil, PrintTableSplitsLongDumpsIntoPieces) {
+TEST(VLUtil, PrintTableSplitsLongDumpsIntoChunks) {
     testing_support::TestApp t;
     Value big = Value::table();
     for (int i = 0; i < 8000; ++i) big.asTable()->push(Value(i));
-    auto pieces = vl::printTablePieces(*t, big);
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[1].rfind("printTable call (cont.) :\n", 0), 0u);
+    auto parts = vl::printTableChunks(*t, big);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].rfind("printTable call (cont.) :\n", 0), 0u);
 }
 
 TEST(VLUtil, KeyEnumerator) {
