@@ -7,6 +7,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/platform/Platform.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
                                  : static_cast<std::uint64_t>(
                                        std::chrono::system_clock::now().time_since_epoch().count());
     engine::App app(options);
+    engine::installPlatformServices(app);
     game::boot(app);
 
     engine::DriverOptions driver;
