@@ -9,9 +9,8 @@
 
 #include "engine/App.hpp"
 
-#if __has_include(<httplib.h>)
+#ifdef SKYHOPPER_HAVE_HTTPLIB
 #include <httplib.h>
-#define SKYHOPPER_HAVE_HTTPLIB 1
 
 namespace testing_support {
 
