@@ -58,12 +58,12 @@ StoreTransaction StoreTransaction::fromValue(const vl::Value& record) {
 }
 
 vl::Value ProductList::toEvent() const {
-    vl::Value e = makeEvent("productList");
+    vl::Value e = makeEvent("products");
     vl::Value list = vl::Value::table(), invalid = vl::Value::table();
     for (const auto& p : products) list.asTable()->push(p.toValue());
-    for (const auto& id : invalidProducts) invalid.asTable()->push(id);
+    for (const auto& id : unknownProducts) invalid.asTable()->push(id);
     e.set("products", list);
-    e.set("invalidProducts", invalid);
+    e.set("unknownProducts", invalid);
     return e;
 }
 
@@ -79,7 +79,7 @@ bool AppStore::init(const std::string& storeName, StoreTransactionListener liste
 
 void AppStore::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
     ProductList none;
-    none.invalidProducts = productIds;
+    none.unknownProducts = productIds;
     deliverProducts(std::move(listener), std::move(none));
 }
 

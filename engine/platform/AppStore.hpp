@@ -64,8 +64,8 @@ struct StoreTransaction {
 
 struct ProductList {
     std::vector<StoreProduct> products;
-    std::vector<std::string> invalidProducts;  // asked for, not known to the store
-    // {name="productList", products={...}, invalidProducts={...}}.
+    std::vector<std::string> unknownProducts;  // asked for, not known to the store
+    // {name="products", products={...}, unknownProducts={...}}.
     vl::Value toEvent() const;
 };
 

@@ -121,22 +121,22 @@ void SocialNetworkDouble::login(const std::string& appId, BackendListener listen
                                 const std::vector<std::string>& permissions) {
     listener_ = std::move(listener);
     answer("login", vl::Value::record({{"appId", appId}, {"permissions", strings(permissions)}}),
-           vl::Value::record({{"name", "fbconnect"}, {"type", "session"}, {"phase", "login"}}), listener_);
+           vl::Value::record({{"type", "session"}, {"phase", "login"}}), listener_);
 }
 
 void SocialNetworkDouble::logout() {
-    answer("logout", vl::Value::table(), vl::Value::record({{"name", "fbconnect"}, {"type", "session"}, {"phase", "logout"}}),
+    answer("logout", vl::Value::table(), vl::Value::record({{"type", "session"}, {"phase", "logout"}}),
            listener_);
 }
 
 void SocialNetworkDouble::request(const std::string& path, const std::string& method, const vl::Value& params) {
     answer("request", vl::Value::record({{"path", path}, {"method", method}, {"params", params}}),
-           vl::Value::record({{"name", "fbconnect"}, {"type", "request"}, {"response", "{}"}}), listener_);
+           vl::Value::record({{"type", "request"}, {"response", "{}"}}), listener_);
 }
 
 void SocialNetworkDouble::showDialog(const std::string& action, const vl::Value& params) {
     answer("showDialog", vl::Value::record({{"action", action}, {"params", params}}),
-           vl::Value::record({{"name", "fbconnect"}, {"type", "dialog"}, {"response", ""}}), listener_);
+           vl::Value::record({{"type", "dialog"}, {"response", ""}}), listener_);
 }
 
 }  // namespace engine

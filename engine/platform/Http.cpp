@@ -24,16 +24,16 @@ namespace engine {
 
 const char* directoryName(Directory d) {
     switch (d) {
-        case Directory::Documents: return "DocumentsDirectory";
-        case Directory::Resource: return "ResourceDirectory";
-        case Directory::Temporary: return "TemporaryDirectory";
-        case Directory::Caches: return "CachesDirectory";
+        case Directory::Documents: return "documents";
+        case Directory::Resource: return "resource";
+        case Directory::Temporary: return "temporary";
+        case Directory::Caches: return "caches";
     }
-    return "TemporaryDirectory";
+    return "temporary";
 }
 
 vl::Value HttpResponse::toEvent() const {
-    vl::Value e = makeEvent("networkRequest");
+    vl::Value e = makeEvent("httpResponse");
     e.set("isError", isError);
     e.set("status", status);
     if (downloaded) {
@@ -43,7 +43,7 @@ vl::Value HttpResponse::toEvent() const {
     }
     vl::Value h = vl::Value::table();
     for (const auto& [name, value] : headers) h.set(name, value);
-    e.set("responseHeaders", h);
+    e.set("headers", h);
     e.set("url", url);
     e.set("requestId", static_cast<double>(requestId));
     e.set("bytesTransferred", static_cast<double>(bytesTransferred));

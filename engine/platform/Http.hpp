@@ -61,14 +61,14 @@ struct HttpResponse {
     std::string filename;
     Directory directory = Directory::Temporary;
 
-    // The event record: {name="networkRequest", isError, status, response, responseHeaders,
+    // The event record: {name="httpResponse", isError, status, response, headers,
     // url, requestId, bytesTransferred}; for a download `response` is {filename, baseDirectory}.
     vl::Value toEvent() const;
 };
 
 using HttpListener = std::function<void(const HttpResponse&)>;
 
-// "DocumentsDirectory", "ResourceDirectory", "TemporaryDirectory", "CachesDirectory".
+// "documents", "resource", "temporary", "caches".
 const char* directoryName(Directory d);
 
 class Http {

@@ -55,13 +55,13 @@ int LocalNotifications::badge() const { return badge_; }
 
 std::optional<vl::Value> LocalNotifications::launchNotification() const { return launch_; }
 
-vl::Value LocalNotifications::notificationEvent(const vl::Value& options, const std::string& applicationState) {
+vl::Value LocalNotifications::notificationEvent(const vl::Value& options, bool launch) {
     vl::Value e = makeEvent("notification");
     if (options.isTable())
         for (const auto& [k, v] : options.asTable()->entries())
             if (k != vl::Value("name")) e.set(k, v);
     e.set("type", "local");
-    e.set("applicationState", applicationState);
+    e.set("launch", launch);
     return e;
 }
 
@@ -100,7 +100,7 @@ int LocalNotifications::deliverDue(double epochSeconds) {
         if (badge.isNumber()) badge_ = static_cast<int>(badge.asNumber());
     }
     changed();
-    for (const auto& n : fired) app_.runtime().dispatchEvent(notificationEvent(n.options, "active"));
+    for (const auto& n : fired) app_.runtime().dispatchEvent(notificationEvent(n.options, false));
     return static_cast<int>(fired.size());
 }
 
@@ -116,7 +116,7 @@ DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, 
             vl::Value badge = n.options.get("badge");
             if (badge.isNumber()) badge_ = static_cast<int>(badge.asNumber());
         }
-        launch_ = notificationEvent(fired.back().options, "inactive");
+        launch_ = notificationEvent(fired.back().options, true);
         changed();
     }
     if (pollMs > 0) poll_ = app_.runtime().startTimer(pollMs, [this](const TimerEvent&) { deliverDue(now()); }, 0);

@@ -51,19 +51,19 @@ public:
     virtual void setBadge(int number);
     virtual int badge() const;
     // The notification the application was launched by, if any: its options record completed
-    // as the runtime event to re-send ({name="notification", type="local",
-    // applicationState="inactive", alert, badge, sound, custom}).
+    // as the runtime event to re-send ({name="notification", type="local", launch=true, alert,
+    // badge, sound, custom}).
     virtual std::optional<vl::Value> launchNotification() const;
 
     // The service's wall clock, seconds since the epoch (the base counts from zero).
     virtual double now() const { return 0; }
     // Delivers every notification due at `epochSeconds` as a runtime "notification" event
-    // {type="local", applicationState="active", alert, badge, sound, custom}, sets the badge
+    // {type="local", launch=false, alert, badge, sound, custom}, sets the badge
     // from it, and moves a repeating one to its next firing; returns how many were delivered.
     int deliverDue(double epochSeconds);
 
-    // The runtime event a notification is delivered as.
-    static vl::Value notificationEvent(const vl::Value& options, const std::string& applicationState);
+    // The runtime event a notification is delivered as; `launch`: it opened the application.
+    static vl::Value notificationEvent(const vl::Value& options, bool launch);
 
 protected:
     // Called after every change of the schedule or the badge (persistence).
@@ -122,7 +122,7 @@ public:
         return deliverDue(now_);
     }
     // The launch notification the service reports (its options record).
-    void setLaunchNotification(const vl::Value& options) { launch_ = notificationEvent(options, "inactive"); }
+    void setLaunchNotification(const vl::Value& options) { launch_ = notificationEvent(options, true); }
     const std::vector<Call>& calls() const { return calls_; }
 
 private:

@@ -95,7 +95,7 @@ struct WebPopupOptions {
 
 // ---- system popups ----
 
-// Names: "appStore" (store page), "rateApp" (store rating), "mail" (mail composer),
+// Names: "storePage" (store page), "rateApp" (store rating), "mail" (mail composer),
 // "activity" (share sheet), "social" (share to a service).
 using PopupListener = std::function<void(const vl::Value& event)>;
 

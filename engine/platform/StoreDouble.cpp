@@ -58,7 +58,7 @@ void StoreDouble::loadProducts(const std::vector<std::string>& productIds, Store
         if (productsAnswer_ == ProductsAnswer::Catalogue && it != catalogue_.end() && !omitted_.count(id))
             list.products.push_back(it->second.first);
         else
-            list.invalidProducts.push_back(id);
+            list.unknownProducts.push_back(id);
     }
     deliverProducts(std::move(listener), std::move(list), productsDelay_);
 }

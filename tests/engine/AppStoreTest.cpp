@@ -44,7 +44,7 @@ TEST(AppStore, HeadlessStoreCannotPurchaseAndAnswersWithErrors) {
     t->runtime().advanceFrames(1);
     ASSERT_TRUE(products);
     EXPECT_TRUE(products->products.empty());
-    EXPECT_EQ(products->invalidProducts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(products->unknownProducts, (std::vector<std::string>{"a", "b"}));
     ASSERT_EQ(f.got.size(), 2u);
     EXPECT_EQ(f.got[0].state, "failed");
     EXPECT_TRUE(f.got[0].isError);
@@ -68,7 +68,7 @@ TEST(StoreDouble, ProductAnswersCatalogueEmptyNeverLateAndWithoutAnId) {
     t->runtime().advanceFrames(1);
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_EQ(answers[0].products.size(), 2u);
-    EXPECT_EQ(answers[0].invalidProducts, std::vector<std::string>{"com.x.unknown"});
+    EXPECT_EQ(answers[0].unknownProducts, std::vector<std::string>{"com.x.unknown"});
     vl::Value e = answers[0].toEvent();
     EXPECT_EQ(e.path("products").get(1).get("priceAmountMicros").asString(), "12340000");
     EXPECT_TRUE(e.path("products").get(1).get("price").isNil());  // not given: absent
@@ -80,7 +80,7 @@ TEST(StoreDouble, ProductAnswersCatalogueEmptyNeverLateAndWithoutAnId) {
     t->runtime().advanceFrames(1);
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[1].products.size(), 1u);
-    EXPECT_EQ(answers[1].invalidProducts, std::vector<std::string>{"com.x.hero"});
+    EXPECT_EQ(answers[1].unknownProducts, std::vector<std::string>{"com.x.hero"});
     EXPECT_TRUE(answers[2].products.empty());
 
     store->setProductsAnswer(StoreDouble::ProductsAnswer::Catalogue, 16000);

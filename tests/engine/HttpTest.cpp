@@ -98,11 +98,11 @@ TEST(Http, CompletionIsOneEventOnAFrameOfTheMainThreadNeverInsideTheCall) {
     t->runtime().advanceFrames(3);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(onMain && inFrame && afterReturn);
-    EXPECT_EQ(event.get("name").asString(), "networkRequest");
+    EXPECT_EQ(event.get("name").asString(), "httpResponse");
     EXPECT_FALSE(event.get("isError").truthy());
     EXPECT_EQ(event.get("status").asNumber(), 200);
     EXPECT_EQ(event.get("response").asString(), "{}");
-    EXPECT_EQ(event.path("responseHeaders.Content-Type").asString(), "application/json");
+    EXPECT_EQ(event.path("headers.Content-Type").asString(), "application/json");
     EXPECT_EQ(t->get<Http>().pending(), 0u);
 }
 
@@ -206,7 +206,7 @@ TEST(Http, DownloadLandsWholeInTheGivenDirectoryOrNotAtAll) {
     EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
     vl::Value e = ok->toEvent();
     EXPECT_EQ(e.path("response.filename").asString(), "pic.png");
-    EXPECT_EQ(e.path("response.baseDirectory").asString(), "TemporaryDirectory");
+    EXPECT_EQ(e.path("response.baseDirectory").asString(), "temporary");
     EXPECT_EQ(e.get("bytesTransferred").asNumber(), 7);
 
     // A 404 leaves the earlier file alone and writes nothing.

@@ -111,7 +111,7 @@ TEST(LocalNotifications, OneThatFellDueWhileClosedIsTheLaunchNotification) {
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->get("name").asString(), "notification");
     EXPECT_EQ(launch->get("type").asString(), "local");
-    EXPECT_EQ(launch->get("applicationState").asString(), "inactive");
+    EXPECT_TRUE(launch->get("launch").truthy());
     // The repeating one last fired at +1010, after "late" at +200.
     EXPECT_EQ(launch->path("custom.pretty").asString(), "repeating");
     EXPECT_EQ(n.badge(), 1);
@@ -140,7 +140,7 @@ TEST(LocalNotifications, DueWhileRunningArrivesAsARuntimeEvent) {
     app->runtime().advanceTime(1000);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].get("type").asString(), "local");
-    EXPECT_EQ(got[0].get("applicationState").asString(), "active");
+    EXPECT_FALSE(got[0].get("launch").truthy());
     EXPECT_EQ(got[0].get("alert").asString(), "Come and play Skyhopper!");
     EXPECT_TRUE(n.scheduled().empty());
     EXPECT_FALSE(n.launchNotification());

@@ -202,7 +202,7 @@ TEST(NativeUiUrls, OnlyWebLinksReachTheOpener) {
 TEST(NativeUiPopups, DesktopShowsNoneAndTheDoubleScriptsThem) {
     testing_support::TestApp t;
     auto& base = t->get<NativeUi>();
-    for (const char* name : {"appStore", "rateApp", "mail", "activity", "social"}) {
+    for (const char* name : {"storePage", "rateApp", "mail", "activity", "social"}) {
         EXPECT_FALSE(base.canShowPopup(name)) << name;
         EXPECT_FALSE(base.showPopup(name, vl::Value::table())) << name;
     }
