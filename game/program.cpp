@@ -2,6 +2,7 @@
 // the frame loop to the window or the headless driver.
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ int main(int argc, char** argv) {
                                        std::chrono::system_clock::now().time_since_epoch().count());
     engine::App app(options);
     engine::installPlatformServices(app);
-    game::boot(app);
+    try {
+        game::boot(app);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
+        return 1;
+    }
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;

@@ -1,0 +1,70 @@
+#pragma once
+// engine::Display: the display context of one App (app.get<engine::Display>()): the stage,
+// the content area, the framebuffer scale that picks the art variant, the texture cache and
+// the default texture wrap modes.
+//
+// Art variants: at a pixel scale (framebuffer pixels per content unit) of 4 or more an image
+// "name.png" is looked up first as "name-ipadhd.png" (4 pixels per unit), at 1.5 or more as
+// "name-ipad.png" (2 pixels per unit), then as itself; the first file that exists is used.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Files.hpp"
+#include "engine/display/DisplayObject.hpp"
+#include "engine/display/Stage.hpp"
+#include "engine/display/Texture.hpp"
+
+namespace engine {
+
+class App;
+
+class Display {
+public:
+    static constexpr double kContentWidth = 320;
+    static constexpr double kContentHeight = 480;
+
+    explicit Display(App& app);
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    App& app() { return app_; }
+    // The root of the display tree (identity transform: its space is content space).
+    const StagePtr& stage() const { return stage_; }
+
+    // Framebuffer pixels per content unit (1 until the window driver sets it).
+    double pixelScale() const { return pixelScale_; }
+    void setPixelScale(double scale) { pixelScale_ = scale > 0 ? scale : 1; }
+
+    struct ArtVariant {
+        std::string suffix;  // "", "-ipad", "-ipadhd"
+        double artScale;     // pixels per content unit of that art: 1, 2, 4
+    };
+    // The variants to try at the current pixel scale, best first; the base one last.
+    std::vector<ArtVariant> artVariants() const;
+    struct ResolvedImage {
+        std::string path;  // the file to read
+        double artScale;   // its pixels per content unit
+    };
+    // The file of an image at the current scale; nothing when no variant exists.
+    std::optional<ResolvedImage> resolveImage(const std::string& file, Directory dir = Directory::Resource) const;
+    // The shared texture of an image file at the current scale; nullptr when missing.
+    std::shared_ptr<Texture> texture(const std::string& file, Directory dir = Directory::Resource);
+    TextureCache& textures() { return textures_; }
+
+    // Wrap modes given to image fills made from now on ("clampToEdge" by default).
+    WrapMode textureWrapX() const { return wrapX_; }
+    WrapMode textureWrapY() const { return wrapY_; }
+    void setTextureWrapX(WrapMode m) { wrapX_ = m; }
+    void setTextureWrapY(WrapMode m) { wrapY_ = m; }
+
+private:
+    App& app_;
+    StagePtr stage_;
+    double pixelScale_ = 1;
+    TextureCache textures_;
+    WrapMode wrapX_ = WrapMode::ClampToEdge, wrapY_ = WrapMode::ClampToEdge;
+};
+
+}  // namespace engine

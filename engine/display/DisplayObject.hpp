@@ -1,0 +1,276 @@
+#pragma once
+// engine::DisplayObject: the common base of everything in the display tree.
+//
+// Sections: paints and blend modes · DisplayObject (transform, size and bounds, tree,
+// coordinates, paint, mask, events, numeric properties, physics host).
+//
+// Ownership: a parent group owns its children through std::shared_ptr; a child's parent()
+// is a non-owning back pointer. Objects are made by the static create() functions of each
+// kind and are always held by a shared_ptr. removeSelf() detaches the object (and its
+// descendants), dispatches "finalize", drops its listeners, tells its physics body and marks
+// it removed, so that holders of a shared or weak pointer can tell (isRemoved()).
+//
+// Local space: an object's geometry is expressed in its local space, whose origin is its
+// anchor point (for a group: the space of its children). localMatrix() maps local space into
+// the parent's space: translate(x, y) · rotate(rotation) · scale(xScale, yScale).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/Events.hpp"
+#include "engine/Value.hpp"
+#include "engine/display/Geometry.hpp"
+#include "engine/display/PropertyTarget.hpp"
+#include "engine/physics/BodyHost.hpp"
+
+namespace engine {
+
+class Group;
+class Texture;
+class Mask;
+
+// ---- paints ----
+
+enum class BlendMode { Normal, Add, Multiply, Screen };
+// "normal", "add", "multiply", "screen"; nothing for another name.
+std::optional<BlendMode> blendModeFromName(std::string_view name);
+const char* blendModeName(BlendMode mode);
+
+// How an image fill repeats beyond its texture: "clampToEdge", "repeat", "mirroredRepeat".
+enum class WrapMode { ClampToEdge, Repeat, MirroredRepeat };
+std::optional<WrapMode> wrapModeFromName(std::string_view name);
+const char* wrapModeName(WrapMode mode);
+
+// A two-colour linear gradient: `from` at the edge opposite `direction`, `to` at the edge the
+// direction points to ("up": `from` at the bottom, `to` at the top; "down", "left", "right").
+struct Gradient {
+    Color from{1, 1, 1, 1};
+    Color to{0, 0, 0, 1};
+    std::string direction = "up";
+};
+
+// An image (or a sheet frame) filling a shape. Without scaling, the texture region covers the
+// shape's box once; scaleX/scaleY shrink or grow it about the box centre (0.5 repeats it twice
+// across when the wrap mode repeats), x/y shift it (fractions of the box), rotation turns it.
+struct ImageFill {
+    std::shared_ptr<Texture> texture;
+    Box source;  // texture pixels of the region used
+    double scaleX = 1, scaleY = 1;
+    double x = 0, y = 0;
+    double rotation = 0;  // degrees
+    WrapMode wrapX = WrapMode::ClampToEdge, wrapY = WrapMode::ClampToEdge;
+};
+
+// What fills or strokes a shape: nothing, a colour, a gradient or an image.
+using Paint = std::variant<std::monostate, Color, Gradient, ImageFill>;
+
+// The texture pixels an image-like object draws and where (local space, content units).
+struct TextureRegion {
+    std::shared_ptr<Texture> texture;
+    Box source;  // texture pixels
+    Box dest;    // local space of the object
+};
+
+class DisplayObject : public vl::Object, public BodyHost, public PropertyTarget {
+public:
+    enum class Kind { Group, Rect, RoundedRect, Circle, Line, Polygon, Image, Sprite, Text };
+
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+    ~DisplayObject() override;
+
+    virtual Kind kind() const = 0;
+    // This object as a shared pointer (objects are always shared-owned).
+    std::shared_ptr<DisplayObject> self();
+    std::shared_ptr<const DisplayObject> self() const;
+
+    // ---- transform ----
+    double x() const { return x_; }
+    double y() const { return y_; }
+    // Writing x, y or rotation moves the object's physics body with it.
+    void setX(double x);
+    void setY(double y);
+    void setPosition(double x, double y);
+    void translate(double dx, double dy) { setPosition(x_ + dx, y_ + dy); }
+    double xScale() const { return xScale_; }
+    double yScale() const { return yScale_; }
+    // A negative scale mirrors.
+    void setXScale(double s) { xScale_ = s; }
+    void setYScale(double s) { yScale_ = s; }
+    void setScale(double sx, double sy) { xScale_ = sx; yScale_ = sy; }
+    // Degrees, clockwise on screen.
+    double rotation() const { return rotation_; }
+    void setRotation(double degrees);
+    void rotate(double deltaDegrees) { setRotation(rotation_ + deltaDegrees); }
+    // Fractions of the object's box (0 = left/top, 1 = right/bottom); 0.5 by default. A group
+    // uses them only when it anchors its children (Group::setAnchorChildren).
+    double anchorX() const { return anchorX_; }
+    double anchorY() const { return anchorY_; }
+    void setAnchorX(double a) { anchorX_ = a; }
+    void setAnchorY(double a) { anchorY_ = a; }
+    void setAnchor(double ax, double ay) { anchorX_ = ax; anchorY_ = ay; }
+    // 0..1 (clamped); multiplies down the tree.
+    double alpha() const { return alpha_; }
+    void setAlpha(double a);
+    // A hidden object is not drawn and receives no touches, unless it is hit-testable.
+    bool isVisible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    bool isHitTestable() const { return hitTestable_; }
+    void setHitTestable(bool h) { hitTestable_ = h; }
+
+    // The local-to-parent matrix.
+    virtual Matrix localMatrix() const;
+    // The local-to-content matrix (through every ancestor; the stage's is the identity).
+    Matrix worldMatrix() const;
+
+    // ---- size and bounds ----
+    // Unscaled size of the object's own box, content units. Writable on rectangles and
+    // images; other kinds ignore writes (setWidth/setHeight return false).
+    virtual double width() const;
+    virtual double height() const;
+    virtual bool setWidth(double w);
+    virtual bool setHeight(double h);
+    // Axis-aligned bounds in content coordinates; a group's is the union of its children's,
+    // hidden ones included (an empty group: its origin).
+    Bounds contentBounds() const;
+    double contentWidth() const { return contentBounds().width(); }
+    double contentHeight() const { return contentBounds().height(); }
+    // Axis-aligned bounds of the geometry mapped by `toTarget` (local space → target space);
+    // empty for an empty group.
+    virtual Bounds boundsIn(const Matrix& toTarget) const;
+    // The object's own box in local space (anchor at the origin).
+    Bounds localBox() const;
+
+    // ---- tree ----
+    // The parent group, nullptr at the root or when detached (non-owning).
+    Group* parent() const { return parent_; }
+    bool isRemoved() const { return removed_; }
+    // Detaches from the parent, dispatches "finalize" (on this object, then its descendants),
+    // removes the listeners and the physics body, and marks the object and its descendants
+    // removed. Safe inside the object's own listeners. A second call does nothing.
+    void removeSelf();
+    // Moves to the top (last drawn) or the bottom of the parent's children.
+    void toFront();
+    void toBack();
+
+    // ---- coordinates ----
+    Point localToContent(double x, double y) const;
+    // Nothing when the object's transform is singular (a zero scale).
+    std::optional<Point> contentToLocal(double x, double y) const;
+
+    // ---- paint ----
+    // Shapes and texts default to a white fill; images tint with their fill colour.
+    const Paint& fill() const { return fill_; }
+    void setFill(Paint p) { fill_ = std::move(p); }
+    // Fractions 0..1.
+    void setFillColor(double r, double g, double b, double a = 1) { fill_ = Color{r, g, b, a}; }
+    void setFillColor(double gray) { setFillColor(gray, gray, gray, 1); }
+    const Paint& stroke() const { return stroke_; }
+    void setStroke(Paint p) { stroke_ = std::move(p); }
+    void setStrokeColor(double r, double g, double b, double a = 1) { stroke_ = Color{r, g, b, a}; }
+    // Content units; 0 draws no stroke.
+    double strokeWidth() const { return strokeWidth_; }
+    void setStrokeWidth(double w) { strokeWidth_ = w < 0 ? 0 : w; }
+    BlendMode blendMode() const { return blend_; }
+    void setBlendMode(BlendMode m) { blend_ = m; }
+    // The texture pixels this object draws (images and sprites), nothing for other kinds.
+    virtual std::optional<TextureRegion> textureRegion() const { return std::nullopt; }
+
+    // ---- mask ----
+    // The mask image clipping this object (a group: its children), nullptr when none.
+    const std::shared_ptr<Mask>& mask() const { return mask_; }
+    void setMask(std::shared_ptr<Mask> m) { mask_ = std::move(m); }
+    // Placement of the mask's centre in local space, its scale and rotation (degrees).
+    double maskX() const { return maskX_; }
+    double maskY() const { return maskY_; }
+    double maskScaleX() const { return maskScaleX_; }
+    double maskScaleY() const { return maskScaleY_; }
+    double maskRotation() const { return maskRotation_; }
+    void setMaskX(double v) { maskX_ = v; }
+    void setMaskY(double v) { maskY_ = v; }
+    void setMaskScaleX(double v) { maskScaleX_ = v; }
+    void setMaskScaleY(double v) { maskScaleY_ = v; }
+    void setMaskRotation(double v) { maskRotation_ = v; }
+    // Mask space (the mask image centred on its origin, content units) to content space.
+    Matrix maskMatrix() const;
+
+    // ---- events ----
+    // Listeners per event name ("touch", "tap", "sprite", "collision", "finalize", ...).
+    // Adding to a removed object does nothing (id 0).
+    ListenerId addEventListener(const std::string& name, ListenerFn fn);
+    ListenerId addEventListener(const std::string& name, std::weak_ptr<EventListenerObject> object);
+    bool removeEventListener(const std::string& name, ListenerId id);
+    bool removeEventListener(const std::string& name, const EventListenerObject* object);
+    bool hasEventListener(const std::string& name) const { return events_.has(name); }
+    // Delivers to this object's listeners of event.name, after setting event.target to this
+    // object; true when one returned true. The object stays alive during the dispatch.
+    bool dispatchEvent(const vl::Value& event);
+    // The same, stopping at the first listener that returns true (touch and tap delivery).
+    bool dispatchUntilHandled(const vl::Value& event);
+    EventDispatcher& listeners() { return events_; }
+
+    // ---- numeric properties by name (PropertyTarget) ----
+    // "x", "y", "xScale", "yScale", "rotation", "alpha", "width", "height", "anchorX",
+    // "anchorY", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "strokeWidth",
+    // and readable only "contentWidth", "contentHeight". A removed object has none.
+    std::optional<double> getProperty(std::string_view name) const override;
+    bool setProperty(std::string_view name, double value) override;
+    bool propertyTargetAlive() const override { return !removed_; }
+
+    // ---- physics host (BodyHost) ----
+    double hostX() const override { return x_; }
+    double hostY() const override { return y_; }
+    double hostRotation() const override { return rotation_; }
+    void setTransformFromBody(double x, double y, double rotationDegrees) override;
+    bool hostRemoved() const override { return removed_; }
+    vl::Value hostValue() override;
+    bool hostDispatch(const vl::Value& event) override { return dispatchEvent(event); }
+    bool hostListens(const std::string& name) const override { return events_.has(name); }
+    void setBodyLink(std::shared_ptr<BodyLink> link) override { body_ = std::move(link); }
+    std::shared_ptr<BodyLink> bodyLink() const override { return body_; }
+
+    // ---- hit testing ----
+    // True when the local point lies on the object's geometry (groups: never by themselves).
+    virtual bool containsLocal(double x, double y) const;
+
+protected:
+    DisplayObject();
+    // Kind-specific numeric properties, asked before the common ones.
+    virtual std::optional<double> extraProperty(std::string_view name) const;
+    virtual bool setExtraProperty(std::string_view name, double value);
+    // Detaching and marking, without finalize (Group overrides to reach its children).
+    virtual void markRemoved();
+    // Called on the object and every descendant in removal, before marking: dispatches
+    // "finalize" (Group overrides to reach its children).
+    virtual void finalizeTree();
+    void notifyMoved();
+
+private:
+    friend class Group;
+    Group* parent_ = nullptr;
+    bool removed_ = false;
+    double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, rotation_ = 0;
+    mutable double trigRotation_ = 0, trigCos_ = 1, trigSin_ = 0;  // of the last rotation used
+    double anchorX_ = 0.5, anchorY_ = 0.5;
+    double alpha_ = 1;
+    bool visible_ = true, hitTestable_ = false;
+    Paint fill_ = Color{1, 1, 1, 1};
+    Paint stroke_;
+    double strokeWidth_ = 0;
+    BlendMode blend_ = BlendMode::Normal;
+    std::shared_ptr<Mask> mask_;
+    double maskX_ = 0, maskY_ = 0, maskScaleX_ = 1, maskScaleY_ = 1, maskRotation_ = 0;
+    EventDispatcher events_;
+    std::shared_ptr<BodyLink> body_;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+// The kind's printed name: "group", "rect", "roundedRect", "circle", "line", "polygon",
+// "image", "sprite", "text".
+const char* kindName(DisplayObject::Kind kind);
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "engine/display/Group.hpp"
+
+#include <algorithm>
+
+#include "engine/Error.hpp"
+
+namespace engine {
+
+std::shared_ptr<Group> Group::create() { return std::shared_ptr<Group>(new Group()); }
+
+Group::~Group() {
+    for (const auto& c : children_) c->parent_ = nullptr;
+}
+
+DisplayObjectPtr Group::child(std::size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+}
+
+std::optional<std::size_t> Group::indexOf(const DisplayObject* c) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == c) return i;
+    return std::nullopt;
+}
+
+void Group::insert(DisplayObjectPtr c) { insert(children_.size(), std::move(c)); }
+
+void Group::insert(std::size_t index, DisplayObjectPtr c) {
+    if (!c) throw vl::Error("ERROR : display : insert - no object to insert");
+    if (isRemoved()) throw vl::Error("ERROR : display : insert - the group was removed");
+    if (c->isRemoved()) throw vl::Error("ERROR : display : insert - the object was removed");
+    for (const DisplayObject* p = this; p; p = p->parent_)
+        if (p == c.get()) throw vl::Error("ERROR : display : insert - a group cannot hold itself or an ancestor");
+    const bool append = index >= children_.size();
+    if (c->parent_) {
+        Group* old = c->parent_;
+        // Moving within this group: an index counted before the move shifts down by one.
+        if (old == this) {
+            auto at = indexOf(c.get());
+            if (!append && at && *at < index) --index;
+        }
+        old->detach(c.get());
+    }
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), c);
+    c->parent_ = this;
+}
+
+bool Group::remove(std::size_t index) {
+    if (index >= children_.size()) return false;
+    DisplayObjectPtr c = children_[index];
+    c->removeSelf();
+    return true;
+}
+
+bool Group::remove(DisplayObject* c) {
+    if (!c || c->parent_ != this) return false;
+    c->removeSelf();
+    return true;
+}
+
+void Group::detach(DisplayObject* c) {
+    auto it = std::find_if(children_.begin(), children_.end(), [c](const DisplayObjectPtr& p) { return p.get() == c; });
+    if (it == children_.end()) return;
+    DisplayObjectPtr keep = *it;  // dies with the caller's own reference, not inside erase
+    children_.erase(it);
+    c->parent_ = nullptr;
+}
+
+Matrix Group::localMatrix() const {
+    Matrix m = DisplayObject::localMatrix();
+    if (anchorChildren_) {
+        Bounds b = boundsIn(Matrix{});
+        if (!b.empty())
+            m = m * Matrix::translation(-(b.xMin + anchorX() * b.width()), -(b.yMin + anchorY() * b.height()));
+    }
+    return m;
+}
+
+double Group::width() const { return boundsIn(Matrix{}).width(); }
+double Group::height() const { return boundsIn(Matrix{}).height(); }
+
+Bounds Group::boundsIn(const Matrix& toTarget) const {
+    Bounds b;
+    for (const auto& c : children_) b.add(c->boundsIn(toTarget * c->localMatrix()));
+    return b;
+}
+
+void Group::finalizeTree() {
+    DisplayObject::finalizeTree();
+    // A snapshot: a finalize listener may remove siblings.
+    const auto snapshot = children_;
+    for (const auto& c : snapshot)
+        if (!c->isRemoved()) c->finalizeTree();
+}
+
+void Group::markRemoved() {
+    DisplayObject::markRemoved();
+    std::vector<DisplayObjectPtr> released;
+    released.swap(children_);
+    for (const auto& c : released) {
+        c->parent_ = nullptr;
+        if (!c->isRemoved()) c->markRemoved();
+    }
+}
+
+}  // namespace engine

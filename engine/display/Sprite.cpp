@@ -1,0 +1,222 @@
+#include "engine/display/Sprite.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/App.hpp"
+#include "engine/transition/Transitions.hpp"
+
+namespace engine {
+
+namespace {
+constexpr double kEpsilon = 1e-6;
+}
+
+// The shared state of one App's playing sprites.
+struct Sprite::Clock {
+    Runtime* runtime = nullptr;
+    std::vector<std::weak_ptr<Sprite>> playing;
+    void add(const std::shared_ptr<Sprite>& s) {
+        for (const auto& w : playing)
+            if (w.lock() == s) return;
+        playing.push_back(s);
+    }
+    void tick(double now) {
+        const std::uint64_t frame = runtime->frameCount();
+        // A snapshot: events may play, pause or remove sprites.
+        const auto snapshot = playing;
+        for (const auto& w : snapshot)
+            if (auto s = w.lock()) s->advance(now, frame);
+        playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                     [](const std::weak_ptr<Sprite>& w) {
+                                         auto s = w.lock();
+                                         return !s || !s->playing_ || s->isRemoved();
+                                     }),
+                      playing.end());
+    }
+};
+
+// ---- sequence data ----
+
+std::vector<SpriteSequence> SpriteSequence::fromValue(const vl::Value& data) {
+    std::vector<SpriteSequence> out;
+    auto one = [](const vl::Value& r) {
+        SpriteSequence s;
+        s.name = r.get("name").stringOr("");
+        vl::Value frames = r.get("frames");
+        if (frames.isTable())
+            for (const auto& f : frames.asTable()->array())
+                if (f.isNumber() && f.asNumber() >= 1) s.frames.push_back(static_cast<std::size_t>(f.asNumber()));
+        s.start = static_cast<std::size_t>(std::max(1.0, r.get("start").numberOr(1)));
+        s.count = static_cast<std::size_t>(std::max(0.0, r.get("count").numberOr(0)));
+        s.time = std::max(0.0, r.get("time").numberOr(0));
+        s.loopCount = static_cast<int>(std::max(0.0, r.get("loopCount").numberOr(0)));
+        s.loopDirection = r.get("loopDirection").stringOr("forward");
+        return s;
+    };
+    if (!data.isTable()) return out;
+    if (data.get("name").isString() || data.get("frames").isTable() || data.get("start").isNumber()) {
+        out.push_back(one(data));
+        return out;
+    }
+    for (const auto& r : data.asTable()->array())
+        if (r.isTable()) out.push_back(one(r));
+    return out;
+}
+
+// ---- Sprite ----
+
+Sprite::Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock)
+    : sheet_(std::move(sheet)), sequences_(std::move(sequences)), clock_(std::move(clock)) {}
+
+std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vector<SpriteSequence> sequences) {
+    if (!sheet || sheet->frameCount() == 0) return nullptr;
+    if (sequences.empty()) {
+        SpriteSequence all;
+        all.start = 1;
+        all.count = sheet->frameCount();
+        sequences.push_back(all);
+    }
+    std::vector<std::vector<std::size_t>> resolved;
+    for (const auto& s : sequences) {
+        std::vector<std::size_t> f = s.frames;
+        if (f.empty()) {
+            const std::size_t count = s.count > 0 ? s.count : 1;
+            for (std::size_t i = 0; i < count; ++i) f.push_back(s.start + i);
+        }
+        for (auto n : f)
+            if (!sheet->hasFrame(n)) return nullptr;
+        resolved.push_back(std::move(f));
+    }
+    auto& clock = app.get<SpriteClock>();
+    auto sprite = std::shared_ptr<Sprite>(new Sprite(std::move(sheet), std::move(sequences), clock.clock_));
+    sprite->resolved_ = std::move(resolved);
+    return sprite;
+}
+
+void Sprite::reset() {
+    index_ = 0;
+    position_ = 0;
+    passes_ = 0;
+    fresh_ = true;
+    ended_ = false;
+    pendingBegan_ = false;
+}
+
+void Sprite::play() {
+    if (isRemoved() || playing_) return;
+    if (ended_) reset();  // after its last pass: a new run from the first frame
+    if (fresh_) {
+        pendingBegan_ = true;
+        fresh_ = false;
+    }
+    playing_ = true;
+    auto c = clock_.lock();
+    if (!c) return;
+    lastTime_ = c->runtime->now();
+    playFrame_ = c->runtime->frameCount();
+    c->add(std::static_pointer_cast<Sprite>(self()));
+}
+
+void Sprite::pause() { playing_ = false; }
+
+bool Sprite::setSequence(const std::string& name) {
+    for (std::size_t i = 0; i < sequences_.size(); ++i) {
+        if (sequences_[i].name == name) {
+            current_ = i;
+            playing_ = false;
+            reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Sprite::setFrame(std::size_t n) {
+    const std::size_t count = numFrames();
+    index_ = std::clamp<std::size_t>(n, 1, count) - 1;
+    if (ended_) {
+        ended_ = false;
+        passes_ = 0;
+    }
+    const double t = seq().time;
+    position_ = t > 0 ? index_ * (t / static_cast<double>(count)) : static_cast<double>(index_);
+}
+
+double Sprite::width() const { return sheet_->frame(sheetFrame()).untrimmedWidth(); }
+double Sprite::height() const { return sheet_->frame(sheetFrame()).untrimmedHeight(); }
+
+std::optional<TextureRegion> Sprite::textureRegion() const {
+    const SheetFrame& f = sheet_->frame(sheetFrame());
+    const Bounds box = localBox();
+    Box dest{box.xMin + f.sourceX.value_or(0), box.yMin + f.sourceY.value_or(0), f.width, f.height};
+    return TextureRegion{sheet_->texture(), sheet_->textureRect(sheetFrame()), dest};
+}
+
+void Sprite::dispatchPhase(const char* phase) {
+    if (!hasEventListener("sprite")) return;
+    vl::Value e = makeEvent("sprite");
+    e.set("phase", phase);
+    dispatchEvent(e);
+}
+
+void Sprite::advance(double now, std::uint64_t frame) {
+    if (!playing_ || isRemoved() || frame <= playFrame_) return;
+    auto keep = self();
+    const double dt = now - lastTime_;
+    lastTime_ = now;
+    if (pendingBegan_) {
+        pendingBegan_ = false;
+        dispatchPhase("began");
+        if (!playing_ || isRemoved()) return;
+    }
+    const std::size_t count = numFrames();
+    const double time = seq().time;
+    // One pass lasts `time` ms, or `count` display frames when time is 0.
+    const double period = time > 0 ? time : static_cast<double>(count);
+    const double frameLength = period / static_cast<double>(count);
+    position_ += time > 0 ? dt * timeScale_ : timeScale_;
+    while (position_ >= period - kEpsilon) {
+        ++passes_;
+        const int loops = seq().loopCount;
+        if (loops > 0 && passes_ >= loops) {
+            index_ = count - 1;
+            position_ = period;
+            playing_ = false;
+            fresh_ = true;
+            ended_ = true;
+            dispatchPhase("ended");
+            return;
+        }
+        position_ -= period;
+        if (position_ < 0) position_ = 0;
+        index_ = std::min(count - 1, static_cast<std::size_t>((position_ + kEpsilon) / frameLength));
+        const std::size_t sequenceBefore = current_;
+        dispatchPhase("loop");
+        if (!playing_ || isRemoved() || current_ != sequenceBefore) return;
+    }
+    index_ = std::min(count - 1, static_cast<std::size_t>((position_ + kEpsilon) / frameLength));
+}
+
+// ---- SpriteClock ----
+
+SpriteClock::SpriteClock(App& app) : app_(app), clock_(std::make_shared<Sprite::Clock>()) {
+    clock_->runtime = &app.runtime();
+    app.get<Transitions>().addFrameHook([c = clock_](double now) { c->tick(now); });
+}
+
+SpriteClock::~SpriteClock() {
+    // The transitions may already be gone when the App is taken down.
+    clock_->playing.clear();
+}
+
+std::size_t SpriteClock::playingCount() const {
+    std::size_t n = 0;
+    for (const auto& w : clock_->playing) {
+        auto s = w.lock();
+        if (s && s->playing_ && !s->isRemoved()) ++n;
+    }
+    return n;
+}
+
+}  // namespace engine

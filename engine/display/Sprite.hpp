@@ -1,0 +1,125 @@
+#pragma once
+// engine::Sprite: an animated image of sheet frames, played through named sequences on the
+// virtual clock (the sprite clock runs in the transition stage, after the transitions).
+//
+// A sequence has its frames (sheet frame numbers from 1, repeats allowed), the `time` of one
+// pass in ms (0 = one frame per display frame), a `loopCount` (0 = endless, n = n passes, then
+// it stops on its last frame) and a `loopDirection` ("forward"; other directions play forward
+// too). `timeScale` speeds or slows the clock of one sprite.
+//
+// Timing: a sprite played in frame F (or between frames, after F) first advances in frame
+// F + 1; each advance adds that frame's time times timeScale (with time 0: timeScale frames).
+// "sprite" events on the sprite, {name = "sprite", phase, target}:
+//   "began" at the first advance after play() of a sequence that was not under way,
+//   "loop"  when a pass ends and another follows,
+//   "ended" when the last pass ends (the sprite then stops on the last frame).
+// The sprite's size is its current frame's untrimmed size; a trimmed frame's pixels are drawn
+// where they lie inside the untrimmed box.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Value.hpp"
+#include "engine/display/DisplayObject.hpp"
+#include "engine/display/Image.hpp"
+
+namespace engine {
+
+class App;
+
+struct SpriteSequence {
+    std::string name;
+    // Sheet frame numbers (from 1). Empty: `count` frames from `start`.
+    std::vector<std::size_t> frames{};
+    std::size_t start = 1, count = 0;
+    double time = 0;      // ms per pass; 0 = one frame per display frame
+    int loopCount = 0;    // 0 = endless
+    std::string loopDirection = "forward";
+
+    // From sequence data: one record {name, frames | start + count, time, loopCount,
+    // loopDirection} or a list of them.
+    static std::vector<SpriteSequence> fromValue(const vl::Value& data);
+};
+
+class Sprite : public DisplayObject {
+public:
+    // Nullptr without a sheet, or when a sequence names a frame the sheet lacks. Without
+    // sequences, one unnamed sequence of every frame, time 0. The first sequence is current,
+    // at its first frame, not playing.
+    static std::shared_ptr<Sprite> create(App& app, ImageSheetPtr sheet, std::vector<SpriteSequence> sequences);
+
+    Kind kind() const override { return Kind::Sprite; }
+    std::string typeName() const override { return "sprite"; }
+
+    void play();
+    void pause();
+    bool isPlaying() const { return playing_; }
+    // Makes a sequence current, stopped at its first frame; false (and no change) when unknown.
+    bool setSequence(const std::string& name);
+    // Shows frame `n` (1-based within the current sequence, clamped), continuing from there.
+    void setFrame(std::size_t n);
+    const std::string& sequence() const { return seq().name; }
+    const std::vector<SpriteSequence>& sequences() const { return sequences_; }
+    // 1-based frame within the current sequence, and the sheet frame number it shows.
+    std::size_t frame() const { return index_ + 1; }
+    std::size_t numFrames() const { return frames().size(); }
+    std::size_t sheetFrame() const { return frames()[index_]; }
+    double timeScale() const { return timeScale_; }
+    // > 0; other values are ignored.
+    void setTimeScale(double s) { if (s > 0) timeScale_ = s; }
+    const ImageSheetPtr& sheet() const { return sheet_; }
+
+    double width() const override;
+    double height() const override;
+    std::optional<TextureRegion> textureRegion() const override;
+
+    // The sprite clock's step (internal): advances a playing sprite to `now`.
+    void advance(double now, std::uint64_t frame);
+
+private:
+    struct Clock;
+    Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock);
+    const SpriteSequence& seq() const { return sequences_[current_]; }
+    const std::vector<std::size_t>& frames() const { return resolved_[current_]; }
+    void dispatchPhase(const char* phase);
+    void reset();
+
+    ImageSheetPtr sheet_;
+    std::vector<SpriteSequence> sequences_;
+    std::vector<std::vector<std::size_t>> resolved_;  // frame numbers per sequence
+    std::size_t current_ = 0;
+    std::size_t index_ = 0;   // 0-based frame in the sequence
+    double position_ = 0;     // within the pass: ms (time > 0) or frames (time 0)
+    int passes_ = 0;
+    bool playing_ = false;
+    bool fresh_ = true;       // not under way: the next play() begins
+    bool ended_ = false;      // stopped by its last pass: the next play() starts over
+    bool pendingBegan_ = false;
+    double timeScale_ = 1;
+    double lastTime_ = 0;
+    std::uint64_t playFrame_ = 0;
+    std::weak_ptr<Clock> clock_;
+    friend class SpriteClock;
+};
+
+using SpritePtr = std::shared_ptr<Sprite>;
+
+// The per-App clock of playing sprites (app.get<engine::SpriteClock>()); holds them weakly.
+class SpriteClock {
+public:
+    explicit SpriteClock(App& app);
+    ~SpriteClock();
+    SpriteClock(const SpriteClock&) = delete;
+    SpriteClock& operator=(const SpriteClock&) = delete;
+    // Sprites now playing.
+    std::size_t playingCount() const;
+
+private:
+    friend class Sprite;
+    App& app_;
+    std::shared_ptr<Sprite::Clock> clock_;
+};
+
+}  // namespace engine

@@ -1,0 +1,373 @@
+// The display tree without drawing: transforms, bounds, coordinate conversion, tree order,
+// removal and the numeric properties by name.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Error.hpp"
+#include "engine/display/DrawOrder.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/display/Shapes.hpp"
+
+namespace {
+
+using namespace engine;
+
+void expectBounds(const Bounds& b, double xMin, double yMin, double xMax, double yMax) {
+    EXPECT_NEAR(b.xMin, xMin, 1e-9);
+    EXPECT_NEAR(b.yMin, yMin, 1e-9);
+    EXPECT_NEAR(b.xMax, xMax, 1e-9);
+    EXPECT_NEAR(b.yMax, yMax, 1e-9);
+}
+
+TEST(DisplayTree, BoundsThroughNestedRotatedScaledAnchoredGroups) {
+    struct Case {
+        const char* what;
+        double groupX, groupY, groupRotation, groupScaleX, groupScaleY;
+        double anchorX, anchorY;  // of the rectangle
+        double xMin, yMin, xMax, yMax;
+    };
+    // A 100 x 50 rectangle at (10, 20) inside an inner group at (0, 0), itself inside an outer
+    // group with the transform of the case.
+    const Case cases[] = {
+        {"identity", 0, 0, 0, 1, 1, 0.5, 0.5, -40, -5, 60, 45},
+        {"translated", 100, 100, 0, 1, 1, 0.5, 0.5, 60, 95, 160, 145},
+        {"top-left anchor", 100, 100, 0, 1, 1, 0, 0, 110, 120, 210, 170},
+        {"rotated 90 and scaled 2", 100, 100, 90, 2, 2, 0.5, 0.5, 10, 20, 110, 220},
+        {"mirrored", 100, 100, 0, -1, 1, 0.5, 0.5, 40, 95, 140, 145},
+        {"rotated 180, anchor bottom-right", 0, 0, 180, 1, 1, 1, 1, -10, -20, 90, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto outer = Group::create();
+        auto inner = Group::create();
+        auto rect = Rect::create(100, 50);
+        rect->setPosition(10, 20);
+        rect->setAnchor(c.anchorX, c.anchorY);
+        inner->insert(rect);
+        outer->insert(inner);
+        outer->setPosition(c.groupX, c.groupY);
+        outer->setRotation(c.groupRotation);
+        outer->setScale(c.groupScaleX, c.groupScaleY);
+        expectBounds(rect->contentBounds(), c.xMin, c.yMin, c.xMax, c.yMax);
+        expectBounds(outer->contentBounds(), c.xMin, c.yMin, c.xMax, c.yMax);
+        EXPECT_NEAR(rect->contentWidth(), c.xMax - c.xMin, 1e-9);
+        EXPECT_NEAR(rect->contentHeight(), c.yMax - c.yMin, 1e-9);
+        // The conversions are inverse to each other.
+        const Point p = rect->localToContent(7, -3);
+        auto back = rect->contentToLocal(p.x, p.y);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->x, 7, 1e-9);
+        EXPECT_NEAR(back->y, -3, 1e-9);
+    }
+}
+
+TEST(DisplayTree, LocalToContentFollowsTheAnchorPoint) {
+    auto g = Group::create();
+    g->setPosition(50, 60);
+    g->setRotation(90);
+    auto r = Rect::create(20, 10);
+    r->setPosition(10, 0);
+    g->insert(r);
+    // The rect's origin is its anchor point, (10, 0) in the group, turned to (0, 10).
+    const Point o = r->localToContent(0, 0);
+    EXPECT_NEAR(o.x, 50, 1e-9);
+    EXPECT_NEAR(o.y, 70, 1e-9);
+    // One unit right in the rect's space points down on screen after the quarter turn.
+    const Point right = r->localToContent(1, 0);
+    EXPECT_NEAR(right.x, 50, 1e-9);
+    EXPECT_NEAR(right.y, 71, 1e-9);
+    r->setXScale(0);
+    EXPECT_FALSE(r->contentToLocal(0, 0));
+}
+
+TEST(DisplayTree, GroupBoundsCountHiddenChildren) {
+    auto g = Group::create();
+    auto shown = Rect::create(10, 10);
+    auto hidden = Rect::create(10, 10);
+    hidden->setPosition(100, 200);
+    hidden->setVisible(false);
+    g->insert(shown);
+    g->insert(hidden);
+    expectBounds(g->contentBounds(), -5, -5, 105, 205);
+    EXPECT_DOUBLE_EQ(g->width(), 110);
+    EXPECT_DOUBLE_EQ(g->height(), 210);
+    // Hidden groups too, and empty groups add nothing but stand at their origin alone.
+    auto empty = Group::create();
+    empty->setPosition(30, 40);
+    expectBounds(empty->contentBounds(), 30, 40, 30, 40);
+    g->insert(empty);
+    expectBounds(g->contentBounds(), -5, -5, 105, 205);
+}
+
+TEST(DisplayTree, ChildrenAnchoredGroupPlacesItsChildrenBox) {
+    auto g = Group::create();
+    auto a = Rect::create(20, 20);  // -10..10
+    auto b = Rect::create(20, 20);
+    b->setPosition(100, 50);  // 90..110, 40..60
+    g->insert(a);
+    g->insert(b);
+    g->setPosition(160, 240);
+    // Not anchored: the position is the children's origin.
+    expectBounds(g->contentBounds(), 150, 230, 270, 300);
+    g->setAnchorChildren(true);
+    expectBounds(g->contentBounds(), 100, 205, 220, 275);
+    g->setAnchor(0, 0);
+    expectBounds(g->contentBounds(), 160, 240, 280, 310);
+    g->setAnchor(1, 1);
+    g->setRotation(180);
+    // Turned about the box's bottom-right corner, the box lies to the right and below.
+    expectBounds(g->contentBounds(), 160, 240, 280, 310);
+}
+
+TEST(DisplayTree, ShapesBounds) {
+    auto c = Circle::create(10);
+    c->setPosition(50, 50);
+    c->setScale(2, 1);
+    c->setRotation(90);
+    expectBounds(c->contentBounds(), 40, 30, 60, 70);
+    auto poly = Polygon::create({{0, 0}, {40, 0}, {40, 20}});
+    poly->setPosition(100, 100);
+    expectBounds(poly->contentBounds(), 80, 90, 120, 110);
+    EXPECT_TRUE(poly->containsLocal(15, 5));
+    EXPECT_FALSE(poly->containsLocal(-15, 5));
+    auto line = Line::create(10, 10, 30, 50);
+    line->append(0, 60);
+    expectBounds(line->contentBounds(), 0, 10, 30, 60);
+    EXPECT_DOUBLE_EQ(line->x(), 10);
+    auto rr = RoundedRect::create(20, 20, 8);
+    EXPECT_TRUE(rr->containsLocal(0, 0));
+    EXPECT_TRUE(rr->containsLocal(9.9, 0));
+    EXPECT_FALSE(rr->containsLocal(9.9, 9.9));  // cut off by the corner
+}
+
+TEST(DisplayTree, InsertOrderIndexAndMoves) {
+    auto g = Group::create();
+    auto a = Rect::create(1, 1), b = Rect::create(1, 1), c = Rect::create(1, 1);
+    g->insert(a);
+    g->insert(b);
+    g->insert(0, c);  // at the bottom
+    ASSERT_EQ(g->numChildren(), 3u);
+    EXPECT_EQ(g->child(0), c);
+    EXPECT_EQ(g->child(1), a);
+    EXPECT_EQ(g->child(2), b);
+    EXPECT_EQ(g->child(3), nullptr);
+    c->toFront();
+    EXPECT_EQ(g->child(2), c);
+    b->toBack();
+    EXPECT_EQ(g->child(0), b);
+    g->insert(1, c);  // a move inside the group
+    EXPECT_EQ(g->child(1), c);
+    EXPECT_EQ(g->numChildren(), 3u);
+
+    // Moving to another group keeps the local position and changes the parent.
+    auto other = Group::create();
+    other->setPosition(100, 0);
+    a->setPosition(5, 6);
+    other->insert(a);
+    EXPECT_EQ(a->parent(), other.get());
+    EXPECT_EQ(g->numChildren(), 2u);
+    EXPECT_DOUBLE_EQ(a->x(), 5);
+    EXPECT_DOUBLE_EQ(a->contentBounds().xMin, 104.5);
+
+    EXPECT_THROW(a->parent()->insert(other), vl::Error);  // into itself
+    other->insert(g);
+    EXPECT_THROW(g->insert(other), vl::Error);  // into a descendant
+}
+
+TEST(DisplayTree, RemoveSelfFinalizesMarksAndDetachesTheSubtree) {
+    auto root = Group::create();
+    auto g = Group::create();
+    auto leaf = Rect::create(1, 1);
+    g->insert(leaf);
+    root->insert(g);
+    std::vector<std::string> order;
+    g->addEventListener("finalize", [&](const vl::Value& e) {
+        order.push_back("group");
+        EXPECT_EQ(e.get("target").asObjectOf<Group>(), g);
+        EXPECT_EQ(g->numChildren(), 1u);  // children are still there when the group finalizes
+        return false;
+    });
+    leaf->addEventListener("finalize", [&](const vl::Value&) { order.push_back("leaf"); return false; });
+    std::weak_ptr<Rect> weakLeaf = leaf;
+    leaf.reset();
+    g->removeSelf();
+    EXPECT_EQ(order, (std::vector<std::string>{"group", "leaf"}));
+    EXPECT_TRUE(g->isRemoved());
+    EXPECT_EQ(g->parent(), nullptr);
+    EXPECT_EQ(root->numChildren(), 0u);
+    EXPECT_EQ(g->numChildren(), 0u);
+    EXPECT_TRUE(weakLeaf.expired());  // nothing holds the removed child any more
+    EXPECT_FALSE(g->hasEventListener("finalize"));
+    EXPECT_EQ(g->addEventListener("touch", [](const vl::Value&) { return true; }), 0u);
+    EXPECT_FALSE(g->getProperty("x"));  // a removed object lacks x
+    EXPECT_THROW(root->insert(g), vl::Error);
+    g->removeSelf();  // a second call does nothing
+    EXPECT_EQ(order.size(), 2u);
+}
+
+TEST(DisplayTree, AChildOutlivingItsDroppedGroupHasNoParent) {
+    auto r = Rect::create(10, 10);
+    {
+        auto g = Group::create();
+        g->setPosition(100, 100);
+        g->insert(r);
+    }
+    EXPECT_EQ(r->parent(), nullptr);
+    EXPECT_DOUBLE_EQ(r->contentBounds().xMin, -5);
+    EXPECT_FALSE(r->isRemoved());
+}
+
+TEST(DisplayTree, RemoveSelfInsideItsOwnListenerIsSafe) {
+    auto root = Group::create();
+    auto r = Rect::create(1, 1);
+    root->insert(r);
+    int later = 0;
+    r->addEventListener("ping", [&](const vl::Value& e) {
+        e.get("target").asObjectOf<Rect>()->removeSelf();
+        return false;
+    });
+    r->addEventListener("ping", [&](const vl::Value&) { ++later; return false; });
+    DisplayObject* raw = r.get();
+    r.reset();  // only the parent owns it now
+    raw->dispatchEvent(makeEvent("ping"));
+    EXPECT_EQ(later, 0);  // its listeners went with it
+    EXPECT_EQ(root->numChildren(), 0u);
+}
+
+TEST(DisplayTree, NumericPropertiesByName) {
+    auto r = Rect::create(10, 20);
+    struct Case {
+        const char* name;
+        double value;
+    };
+    const Case cases[] = {{"x", 3},        {"y", 4},        {"xScale", 2},     {"yScale", -1},
+                          {"rotation", 45}, {"alpha", 0.25}, {"width", 30},     {"height", 40},
+                          {"anchorX", 0},   {"anchorY", 1},  {"maskX", 5},      {"maskY", 6},
+                          {"maskScaleX", 2}, {"maskScaleY", 3}, {"maskRotation", 9}, {"strokeWidth", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(r->setProperty(c.name, c.value));
+        EXPECT_EQ(r->getProperty(c.name), c.value);
+    }
+    EXPECT_DOUBLE_EQ(r->width(), 30);
+    r->setProperty("alpha", 7);
+    EXPECT_EQ(r->getProperty("alpha"), 1.0);  // clamped
+    EXPECT_FALSE(r->getProperty("nonsense"));
+    EXPECT_FALSE(r->setProperty("contentWidth", 1));
+    auto g = Group::create();
+    EXPECT_FALSE(g->setProperty("width", 10));  // a group's size is its children's
+}
+
+}  // namespace
+
+namespace {
+
+struct CountingLink : engine::BodyLink {
+    int moved = 0, removed = 0;
+    void hostMoved() override { ++moved; }
+    void hostRemoved() override { ++removed; }
+};
+
+TEST(DisplayTree, PhysicsHostReportsWritesButNotTheBodysOwn) {
+    using namespace engine;
+    auto g = Group::create();
+    auto r = Rect::create(10, 10);
+    g->insert(r);
+    auto link = std::make_shared<CountingLink>();
+    BodyHost& host = *r;
+    host.setBodyLink(link);
+    r->setX(1);
+    r->setY(2);
+    r->setRotation(30);
+    r->translate(1, 1);
+    r->rotate(5);
+    r->setProperty("x", 9);
+    r->setAlpha(0.5);  // not a move
+    EXPECT_EQ(link->moved, 6);
+    host.setTransformFromBody(100, 200, 45);
+    EXPECT_EQ(link->moved, 6);
+    EXPECT_DOUBLE_EQ(host.hostX(), 100);
+    EXPECT_DOUBLE_EQ(host.hostY(), 200);
+    EXPECT_DOUBLE_EQ(host.hostRotation(), 45);
+    EXPECT_EQ(host.hostValue().asObjectOf<Rect>(), r);
+    int collisions = 0;
+    r->addEventListener("collision", [&](const vl::Value& e) {
+        EXPECT_EQ(e.get("target").asObjectOf<Rect>(), r);
+        ++collisions;
+        return true;
+    });
+    EXPECT_TRUE(host.hostDispatch(makeEvent("collision")));
+    EXPECT_EQ(collisions, 1);
+    // Removing the parent removes the body of the child.
+    g->removeSelf();
+    EXPECT_TRUE(host.hostRemoved());
+    EXPECT_EQ(link->removed, 1);
+    r->setX(3);
+    EXPECT_EQ(link->moved, 6);  // a removed host reports no moves
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayTree, DrawOrderWalkCarriesTransformsAndAlpha) {
+    using namespace engine;
+    auto root = Group::create();
+    auto g = Group::create();
+    g->setPosition(100, 0);
+    g->setAlpha(0.5);
+    auto a = Rect::create(1, 1);
+    a->setAlpha(0.5);
+    a->setPosition(0, 10);
+    auto hidden = Rect::create(1, 1);
+    hidden->setVisible(false);
+    hidden->setHitTestable(true);
+    auto b = Rect::create(1, 1);
+    g->insert(a);
+    g->insert(hidden);
+    root->insert(g);
+    root->insert(b);
+    std::vector<std::string> order;
+    visitDrawOrder(
+        *root,
+        [&](const DisplayObject& o, const Matrix& world, double alpha) {
+            const Point p = world.apply(0, 0);
+            order.push_back(std::string(kindName(o.kind())) + "@" + std::to_string(static_cast<int>(p.x)) + "," +
+                            std::to_string(static_cast<int>(p.y)) + " a=" + std::to_string(alpha).substr(0, 4));
+            return true;
+        },
+        [&](const DisplayObject& o) { order.push_back(std::string("/") + kindName(o.kind())); });
+    EXPECT_EQ(order, (std::vector<std::string>{"group@0,0 a=1.00", "group@100,0 a=0.50", "rect@100,10 a=0.25", "/rect",
+                                               "/group", "rect@0,0 a=1.00", "/rect", "/group"}));
+}
+
+struct Recorder : engine::EventListenerObject {
+    std::vector<std::string> names;
+    bool onEvent(const std::string& name, const vl::Value&) override {
+        names.push_back(name);
+        return false;
+    }
+};
+
+TEST(DisplayTree, ObjectListenersAreHeldWeakly) {
+    using namespace engine;
+    auto r = Rect::create(1, 1);
+    auto rec = std::make_shared<Recorder>();
+    r->addEventListener("ping", rec);
+    r->addEventListener("pong", rec);
+    r->dispatchEvent(makeEvent("ping"));
+    r->dispatchEvent(makeEvent("pong"));
+    EXPECT_EQ(rec->names, (std::vector<std::string>{"ping", "pong"}));
+    EXPECT_TRUE(r->removeEventListener("ping", rec.get()));
+    r->dispatchEvent(makeEvent("ping"));
+    EXPECT_EQ(rec->names.size(), 2u);
+    rec.reset();  // nobody holds it: it hears nothing more
+    EXPECT_FALSE(r->dispatchEvent(makeEvent("pong")));
+    EXPECT_FALSE(r->hasEventListener("pong"));
+}
+
+}  // namespace
