@@ -8,6 +8,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/platform/Platform.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
                                  : static_cast<std::uint64_t>(
                                        std::chrono::system_clock::now().time_since_epoch().count());
     engine::App app(options);
+    engine::installPlatformServices(app);
     try {
         game::boot(app);
     } catch (const std::exception& e) {
