@@ -13,6 +13,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/platform/NativeUi.hpp"
 #include "vllibrary/VLDisplayAccess.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -193,6 +194,8 @@ std::optional<Value> safeCall(engine::App& app, const Value& func, const Args& a
 namespace {
 void showError(engine::App& app, std::string_view title, std::string_view message, std::string_view trace) {
     app.console().print("VL - " + std::string(title) + ": " + std::string(message) + " " + std::string(trace));
+    app.get<engine::NativeUi>().showAlert(std::string(title), std::string(message) + "\n\n" + std::string(trace),
+                                          {"Ok!"});
 }
 }  // namespace
 

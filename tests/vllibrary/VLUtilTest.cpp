@@ -5,6 +5,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Files.hpp"
+#include "engine/platform/NativeUi.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -64,6 +65,21 @@ TEST(SafeCall, FunctionValuesReturnTheirResultOrNothing) {
     // A listener that raises does not let the error travel on.
     t->runtime().addEventListener("unhandledError", [](const Value&) -> bool { throw vl::Error("listener"); });
     EXPECT_FALSE(vl::safeCall(*t, [] { throw vl::Error("again"); }));
+}
+
+TEST(VLUtil, ErrorAlertsPrintAndShowOneOkAlertEach) {
+    testing_support::TestApp t;
+    vl::showRecoverableError(*t, "bad thing", "at x");
+    vl::showSeriousError(*t, "worse thing", "at y");
+    EXPECT_TRUE(t->console().contains("VL - Recoverable error: bad thing at x"));
+    EXPECT_TRUE(t->console().contains("VL - Serious error: worse thing at y"));
+    auto& ui = t->get<engine::NativeUi>();
+    ASSERT_EQ(ui.alertCount(), 2u);  // one on screen, one queued
+    const auto& first = ui.alerts()[0];
+    EXPECT_EQ(first.title, "Recoverable error");
+    EXPECT_EQ(first.message, "bad thing\n\nat x");
+    EXPECT_EQ(first.buttons, (std::vector<std::string>{"Ok!"}));
+    EXPECT_EQ(ui.alerts()[1].title, "Serious error");
 }
 
 TEST(VLUtil, BindKeepsBothArgumentListsWhole) {
