@@ -6,6 +6,13 @@
 namespace engine {
 
 namespace {
+// Min-heap order on (due, id): the earliest due first, ties by start order.
+struct LaterFirst {
+    template <class E>
+    bool operator()(const E& a, const E& b) const {
+        return a.due != b.due ? a.due > b.due : a.id > b.id;
+    }
+};
 // Tolerance for comparing due times with frame times built from sums of 1000/60.
 constexpr double kEpsilon = 1e-6;
 }  // namespace
@@ -33,17 +40,30 @@ void Runtime::queueSystemEvent(const std::string& type, vl::Value extra) {
 
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
     Timer t{nextTimer_++, std::max(0.0, delayMs), std::max(0, iterations), 0, now_ + std::max(0.0, delayMs),
-            frame_, false, 0, std::move(callback)};
+            frame_, false, 0, std::make_shared<TimerCallback>(std::move(callback))};
     TimerId id = t.id;
-    timers_.emplace(id, std::move(t));
+    auto& stored = timers_.emplace(id, std::move(t)).first->second;
+    schedule(stored);
     return id;
 }
 
-bool Runtime::cancelTimer(TimerId id) { return timers_.erase(id) > 0; }
+void Runtime::schedule(Timer& t) {
+    ++t.generation;
+    dueHeap_.push_back({t.due, t.id, t.generation});
+    std::push_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
+}
+
+bool Runtime::cancelTimer(TimerId id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return false;
+    timers_.erase(it);  // its heap entry is dropped when it comes up
+    return true;
+}
 
 std::optional<double> Runtime::pauseTimer(TimerId id) {
     auto it = timers_.find(id);
     if (it == timers_.end() || it->second.paused) return std::nullopt;
+    ++it->second.generation;
     it->second.paused = true;
     it->second.remaining = std::max(0.0, it->second.due - now_);
     return it->second.remaining;
@@ -55,6 +75,7 @@ std::optional<double> Runtime::resumeTimer(TimerId id) {
     it->second.paused = false;
     it->second.due = now_ + it->second.remaining;
     it->second.armedFrame = frame_;
+    schedule(it->second);
     return it->second.remaining;
 }
 
@@ -83,18 +104,28 @@ void Runtime::runQueued() {
 }
 
 void Runtime::runTimers() {
-    // Due timers of this frame, in due-time order (ties by start order).
-    std::vector<std::pair<double, TimerId>> due;
-    for (const auto& [id, t] : timers_)
-        if (!t.paused && t.armedFrame < frame_ && t.due <= now_ + kEpsilon) due.emplace_back(t.due, id);
-    std::sort(due.begin(), due.end());
-    for (const auto& [when, id] : due) {
-        auto it = timers_.find(id);
+    // Due timers of this frame, in due-time order (ties by start order). Timers armed in this
+    // frame wait for the next one.
+    std::vector<DueEntry> due, wait;
+    while (!dueHeap_.empty() && dueHeap_.front().due <= now_ + kEpsilon) {
+        std::pop_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
+        DueEntry e = dueHeap_.back();
+        dueHeap_.pop_back();
+        auto it = timers_.find(e.id);
+        if (it == timers_.end() || it->second.generation != e.generation) continue;  // stale
+        (it->second.armedFrame < frame_ ? due : wait).push_back(e);
+    }
+    for (const auto& e : wait) {
+        dueHeap_.push_back(e);
+        std::push_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
+    }
+    for (const auto& e : due) {
+        auto it = timers_.find(e.id);
         // Cancelled or paused by an earlier callback of this frame.
-        if (it == timers_.end() || it->second.paused) continue;
+        if (it == timers_.end() || it->second.generation != e.generation) continue;
         Timer& t = it->second;
         TimerEvent ev{t.id, ++t.count, now_, t.iterations != 0 && t.count >= t.iterations};
-        TimerCallback cb = t.callback;  // the callback may cancel (erase) its own timer
+        auto cb = t.callback;
         if (ev.last) {
             timers_.erase(it);
         } else {
@@ -103,8 +134,9 @@ void Runtime::runTimers() {
             // A repeating timer keeps its average rate but never fires twice in a frame; one
             // that fell behind by more than a frame's worth starts again from now.
             if (t.due < now_ - t.delay) t.due = now_;
+            schedule(t);
         }
-        cb(ev);
+        (*cb)(ev);
     }
 }
 

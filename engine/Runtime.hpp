@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ private:
         std::uint64_t armedFrame;  // the frame in which it was started or resumed
         bool paused = false;
         double remaining = 0;
-        TimerCallback callback;
+        // Shared so that a callback cancelling its own timer does not destroy itself mid-call.
+        std::shared_ptr<TimerCallback> callback;
+        std::uint64_t generation = 0;  // bumped whenever its heap entry goes stale
     };
     void runQueued();
     void runTimers();
@@ -123,7 +126,15 @@ private:
     std::deque<std::function<void()>> queue_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
-    std::map<TimerId, Timer> timers_;
+    // A due-time entry of the min-heap; stale once its timer's generation moved on.
+    struct DueEntry {
+        double due;
+        TimerId id;
+        std::uint64_t generation;
+    };
+    void schedule(Timer& t);
+    std::unordered_map<TimerId, Timer> timers_;
+    std::vector<DueEntry> dueHeap_;
     TimerId nextTimer_ = 1;
     Stage transitionStage_, physicsStage_, sceneStage_, drawStage_;
 };

@@ -1,11 +1,10 @@
 #include "game/Boot.hpp"
 
 #include "engine/App.hpp"
+#include "game/main.hpp"
 
 namespace game {
 
-void boot(engine::App& app) {
-    (void)app;
-}
+void boot(engine::App& app) { runMain(app); }
 
 }  // namespace game

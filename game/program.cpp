@@ -2,11 +2,13 @@
 // the frame loop to the window or the headless driver.
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/platform/Platform.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
 
@@ -32,7 +34,13 @@ int main(int argc, char** argv) {
                                  : static_cast<std::uint64_t>(
                                        std::chrono::system_clock::now().time_since_epoch().count());
     engine::App app(options);
-    game::boot(app);
+    engine::installPlatformServices(app);
+    try {
+        game::boot(app);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
+        return 1;
+    }
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;

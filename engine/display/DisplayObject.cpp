@@ -162,7 +162,8 @@ void DisplayObject::finalizeTree() {
 void DisplayObject::markRemoved() {
     removed_ = true;
     events_.clear();
-    if (body_) body_->hostRemoved();
+    // The body goes with its object; the link is dropped so the object reads as body-less.
+    if (auto link = std::move(body_)) link->hostRemoved();
 }
 
 void DisplayObject::removeSelf() {

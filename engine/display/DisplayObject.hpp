@@ -228,6 +228,7 @@ public:
     bool hostRemoved() const override { return removed_; }
     vl::Value hostValue() override;
     bool hostDispatch(const vl::Value& event) override { return dispatchEvent(event); }
+    bool hostListens(const std::string& name) const override { return events_.has(name); }
     void setBodyLink(std::shared_ptr<BodyLink> link) override { body_ = std::move(link); }
     std::shared_ptr<BodyLink> bodyLink() const override { return body_; }
 

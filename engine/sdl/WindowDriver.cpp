@@ -3,6 +3,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/sdl/NativeUiOverlay.hpp"
 #include "engine/sdl/SdlWindow.hpp"
 #include "engine/sdl/DesktopHost.hpp"
 
@@ -25,6 +26,9 @@ void updateLetterbox(SdlWindow& w) {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(w.renderer, &ww, &wh);
     w.letterbox = Letterbox::fit(ww, wh);
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(w.window, &pw, &ph);
+    w.pixelsPerPoint = pw > 0 ? static_cast<double>(ww) / pw : 1;
 }
 
 void draw(SdlWindow& w) {
@@ -40,6 +44,8 @@ void draw(SdlWindow& w) {
         w.drawContent(w.renderer, w.letterbox);
         SDL_RenderSetClipRect(w.renderer, nullptr);
     }
+    for (auto& overlay : w.overlays)
+        if (overlay) overlay(w.renderer, w.letterbox);
     SDL_RenderPresent(w.renderer);
 }
 }  // namespace
@@ -73,6 +79,7 @@ int runWindow(App& app, const DriverOptions& options) {
     updateLetterbox(w);
     installDesktop(app, w);
     app.get<SdlWindowSlot>().window = &w;
+    installNativeUiOverlay(app, w);
 
     Runtime& rt = app.runtime();
     rt.queueSystemEvent("applicationStart");
@@ -114,7 +121,7 @@ int runWindow(App& app, const DriverOptions& options) {
                     default: break;
                 }
             }
-            if (w.input) w.input(ev, w.letterbox);
+            routeSdlEvent(w, ev);
         }
         Uint64 nowCounter = SDL_GetPerformanceCounter();
         double realDelta = static_cast<double>(nowCounter - last) * 1000.0 / freq;
@@ -138,6 +145,8 @@ int runWindow(App& app, const DriverOptions& options) {
     uninstallDesktop(app, w);
     dispatchSystemNow(app, "applicationExit");
     app.get<SdlWindowSlot>().window = nullptr;
+    w.overlays.clear();  // the overlays hold fonts and must go before SDL does
+    w.inputFilters.clear();
     SDL_DestroyRenderer(w.renderer);
     SDL_DestroyWindow(w.window);
     SDL_Quit();

@@ -1,0 +1,284 @@
+#pragma once
+// engine::PhysicsWorld: the rigid-body world of the game (Box2D 2.4 underneath), an App service
+// (app.get<PhysicsWorld>()).
+//
+// Sections: units and definitions · Body · joints (Joint, TouchJoint) · PhysicsWorld.
+//
+// Units: every position, size and velocity crossing this API is in content units (per second),
+// every angle in degrees (per second); the world itself is in metres, 30 content units to the
+// metre. Gravity is in metres per second squared, (0, 40) by default, y down. Density is kg per
+// square metre, mass kg, force newtons.
+//
+// Bodies are made on a BodyHost (a display object) and live in the local coordinates of the
+// host's parent. Writing the host's x, y or rotation moves its body; after each step the world
+// writes moved bodies back to their hosts.
+//
+// Frame: while the world runs, the runtime's physics stage steps it once (1/60 s) per frame,
+// writes positions back, then delivers the contacts Box2D reported during the step as
+// "collision" events, in the order reported: first to the host of each side (`target` is that
+// host, `other` the other one, `selfElement` and `otherElement` the 1-based fixture indices),
+// then once to the runtime (`target`/`selfElement` the first side). `phase` is "began" or
+// "ended". Listeners may create, move, switch and remove bodies while events are delivered.
+//
+// Contact ends: disabling a body (setBodyActive(false)), removing it (removeBody, the host's
+// removal) or destroying its host ends its contacts, and each of them is delivered as "ended",
+// with the next delivery (the current one when it happens inside a listener). A host that was
+// removed receives nothing more; a host destroyed without removal appears as a nil `other`.
+// The runtime listener is skipped only when neither side's host is left to receive the event.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Value.hpp"
+#include "engine/physics/BodyHost.hpp"
+
+class b2Body;
+class b2Joint;
+
+namespace engine {
+
+class App;
+
+// Content units per world metre.
+inline constexpr double kPhysicsUnitsPerMetre = 30.0;
+
+// A point or a velocity in content units (per second).
+struct PhysicsVec {
+    double x = 0;
+    double y = 0;
+};
+
+enum class BodyType { Static, Dynamic };
+
+// Which fixtures meet: two fixtures touch iff (maskA & categoryB) and (maskB & categoryA), and
+// fixtures of one nonzero group always (positive) or never (negative) touch.
+struct CollisionFilter {
+    std::uint16_t categoryBits = 0x0001;
+    std::uint16_t maskBits = 0xFFFF;
+    std::int16_t groupIndex = 0;
+};
+
+// One fixture of a body: a convex polygon (`shape`) or else a circle (`radius`).
+struct FixtureDef {
+    double density = 1;      // kg per square metre
+    double friction = 0.3;   // Coulomb coefficient
+    double bounce = 0;       // restitution, 0..1
+    bool isSensor = false;   // reports contacts without colliding
+    CollisionFilter filter;
+    // Flat vertex list x1, y1, x2, y2, ... in content units in the body's frame: 3 to 8
+    // vertices of a convex polygon, in any winding.
+    std::vector<double> shape;
+    // A circle centred on the body's origin, content units; used when `shape` is empty.
+    std::optional<double> radius;
+
+    // From an open fixture record {density, friction, bounce, isSensor, filter = {categoryBits,
+    // maskBits, groupIndex}, shape = {x1, y1, ...}, radius}; absent keys keep the defaults.
+    static FixtureDef fromValue(const vl::Value& record);
+};
+
+// A body to make; the switches are the body's starting state.
+struct BodyDef {
+    BodyType type = BodyType::Dynamic;
+    std::vector<FixtureDef> fixtures;  // in order: fixture i reports element i + 1
+    double gravityScale = 1;
+    bool isFixedRotation = false;
+    double linearDamping = 0;          // 1/s
+    bool isSleepingAllowed = true;
+    bool isAwake = true;
+    bool isBodyActive = true;
+};
+
+class PhysicsWorld;
+struct PhysicsWorldCore;
+
+// A body in the world. The world owns it while it exists; a shared handle stays valid after
+// removal, reporting exists() false, reading defaults and ignoring writes.
+class Body : public vl::Object {
+public:
+    ~Body() override;
+    std::string typeName() const override { return "body"; }
+
+    // False once the body was removed (or the world stopped or went away).
+    bool exists() const { return body_ != nullptr; }
+    BodyType type() const { return type_; }
+    // The host, while the body exists.
+    BodyHost* host() const { return host_; }
+    std::size_t fixtureCount() const;
+
+    // Position (content units, the host parent's coordinates) and rotation (degrees).
+    PhysicsVec position() const;
+    double rotation() const;
+
+    // Linear velocity, content units per second.
+    PhysicsVec linearVelocity() const;
+    void setLinearVelocity(double vx, double vy);
+    // Angular velocity, degrees per second (clockwise on screen).
+    double angularVelocity() const;
+    void setAngularVelocity(double degreesPerSecond);
+
+    // Active bodies take part in the simulation; deactivating ends the body's contacts.
+    bool isBodyActive() const;
+    void setBodyActive(bool active);
+    bool isAwake() const;
+    void setAwake(bool awake);
+    bool isSleepingAllowed() const;
+    void setSleepingAllowed(bool allowed);
+    // True when every fixture is a sensor; setting switches every fixture.
+    bool isSensor() const;
+    void setSensor(bool sensor);
+    double gravityScale() const;
+    void setGravityScale(double scale);
+    bool isFixedRotation() const;
+    void setFixedRotation(bool fixed);
+    double linearDamping() const;
+    void setLinearDamping(double damping);
+    // The first fixture's friction; setting changes every fixture and the body's live contacts.
+    double friction() const;
+    void setFriction(double friction);
+    // Mass in kg (a dynamic body without density weighs 1 kg).
+    double mass() const;
+
+private:
+    friend class PhysicsWorld;
+    friend struct PhysicsWorldCore;
+    Body() = default;
+    void syncFromHost();
+
+    PhysicsWorldCore* core_ = nullptr;
+    b2Body* body_ = nullptr;
+    BodyHost* host_ = nullptr;
+    BodyType type_ = BodyType::Dynamic;
+    std::size_t slot_ = 0;         // index in the world's body list
+    float lastX_ = 0, lastY_ = 0;  // the transform last written to or read from the host (m, rad)
+    float lastAngle_ = 0;
+};
+
+// A joint between bodies; the world owns it until it is removed or one of its bodies goes.
+class Joint : public vl::Object {
+public:
+    enum class Kind { Pivot, Weld, Touch };
+    ~Joint() override;
+    std::string typeName() const override { return "joint"; }
+    Kind kind() const { return kind_; }
+    // False once removed, or once one of its bodies was removed.
+    bool exists() const { return joint_ != nullptr; }
+    // Removes it from the world; nothing when it is gone already.
+    void remove();
+
+protected:
+    friend class PhysicsWorld;
+    friend struct PhysicsWorldCore;
+    explicit Joint(Kind kind) : kind_(kind) {}
+
+    Kind kind_;
+    PhysicsWorldCore* core_ = nullptr;
+    b2Joint* joint_ = nullptr;
+    std::size_t slot_ = 0;  // index in the world's joint list
+};
+
+// How hard a touch joint pulls.
+struct TouchJointDef {
+    std::optional<double> maxForce;  // newtons; absent: 1000 times the body's mass
+    double frequency = 5;            // Hz
+    double dampingRatio = 0.7;
+};
+
+// Pulls one point of a body toward a target point (a finger, a latch).
+class TouchJoint : public Joint {
+public:
+    std::string typeName() const override { return "touchJoint"; }
+    // Target point, content units (the bodies' coordinates); setting wakes the body.
+    PhysicsVec target() const;
+    void setTarget(double x, double y);
+    double maxForce() const;
+    void setMaxForce(double newtons);
+    double frequency() const { return frequency_; }
+    void setFrequency(double hertz);
+    double dampingRatio() const { return dampingRatio_; }
+    void setDampingRatio(double ratio);
+
+private:
+    friend class PhysicsWorld;
+    friend struct PhysicsWorldCore;
+    TouchJoint() : Joint(Kind::Touch) {}
+    void applySpring();
+    double frequency_ = 5;
+    double dampingRatio_ = 0.7;
+    PhysicsVec lastTarget_;  // kept for reading after the joint is gone
+};
+
+// A fixture's outline for the debug ("hybrid") drawing, in the bodies' coordinates.
+struct DebugShape {
+    const BodyHost* host = nullptr;
+    BodyType type = BodyType::Dynamic;
+    bool isSensor = false;
+    bool isAwake = true;
+    bool isBodyActive = true;
+    bool isCircle = false;
+    PhysicsVec centre;                 // circles
+    double radius = 0;                 // circles
+    std::vector<PhysicsVec> vertices;  // polygons, in winding order
+};
+
+class PhysicsWorld {
+public:
+    static constexpr double kStepSeconds = 1.0 / 60.0;
+    static constexpr int kVelocityIterations = 8;
+    static constexpr int kPositionIterations = 3;
+
+    // Installs the world's frame stage on app's runtime. The world starts stopped.
+    explicit PhysicsWorld(App& app);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // ---- running ----
+    // Steps once per frame from the next physics stage on.
+    void start();
+    // Freezes the simulation; bodies keep their velocities and contacts.
+    void pause();
+    // Ends the simulation: every body and joint is removed (their hosts lose their links) and
+    // pending events are dropped. Gravity stays; start() begins again with an empty world.
+    void stop();
+    bool isRunning() const;
+    // One step of 1/60 s now, the write-back and the delivery; the frame stage does this
+    // while the world runs. Not from inside a collision listener.
+    void step();
+
+    // Gravity in metres per second squared (y down).
+    void setGravity(double gx, double gy);
+    PhysicsVec gravity() const;
+
+    // ---- bodies ----
+    // Makes a body at the host's position and rotation and links the host to it. Raises
+    // vl::Error when the host has a body already or a fixture is malformed.
+    std::shared_ptr<Body> addBody(BodyHost& host, const BodyDef& def);
+    // Removes the host's body and unlinks it; false when it had none.
+    bool removeBody(BodyHost& host);
+    // The host's body, or nullptr.
+    static std::shared_ptr<Body> bodyOf(const BodyHost& host);
+    std::size_t bodyCount() const;
+
+    // ---- joints ----
+    // A pivot (revolute) joint at an anchor point (content units).
+    std::shared_ptr<Joint> newPivotJoint(Body& a, Body& b, double anchorX, double anchorY);
+    // A weld joint at an anchor point: the bodies keep their relative position and angle.
+    std::shared_ptr<Joint> newWeldJoint(Body& a, Body& b, double anchorX, double anchorY);
+    // A touch joint grabbing the body at (x, y), which is also its first target.
+    std::shared_ptr<TouchJoint> newTouchJoint(Body& body, double x, double y, const TouchJointDef& def = {});
+    // Removes a joint; false when it was gone already.
+    bool removeJoint(Joint& joint);
+    std::size_t jointCount() const;
+
+    // ---- debug drawing ----
+    std::vector<DebugShape> debugShapes() const;
+
+private:
+    // Raises unless the body exists in this world.
+    void requireBody(const Body& body, const char* what) const;
+    std::unique_ptr<PhysicsWorldCore> core_;
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// engine::AppStore: the app-store purchase service, the contract every store adapter of the
+// library fulfils:
+//   canMakePurchases()                      read at every purchase and restore request
+//   init(storeName, transactionListener)    the listener hears every store event, always on a
+//                                           later frame than the request that caused it
+//   loadProducts(ids, listener)             one later answer: products and invalid ids
+//   purchase({id}) / purchaseSubscription({id})   exactly one id
+//   restore()                               each restorable purchase arrives as "restored"
+//   finishTransaction(transaction)          for every transaction received
+//   consumePurchase(id)                     the store later reports "consumed"
+// A malformed request (not exactly one id, say) is answered by a failed transaction with
+// isError set, never by an exception.
+//
+// AppStore itself is the store of a headless run: it cannot make purchases, knows no product
+// and answers a purchase with an error. DesktopStore (DesktopStore.hpp) asks the player with
+// an alert; StoreDouble (StoreDouble.hpp) is scripted by tests.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Value.hpp"
+#include "engine/platform/Deferred.hpp"
+
+namespace engine {
+
+class App;
+
+// Error types the library tells apart (the Google billing codes).
+inline constexpr double kStoreErrorItemUnavailable = 4;
+inline constexpr double kStoreErrorFailed = 6;
+inline constexpr double kStoreErrorAlreadyOwned = 7;
+inline constexpr double kStoreErrorNotOwned = 8;
+inline constexpr double kStoreErrorUserCancelled = -1005;
+
+struct StoreProduct {
+    std::string productIdentifier;
+    std::string title, description;
+    std::optional<double> price;
+    std::string localizedPrice;
+    vl::Value priceAmountMicros;   // a number or a numeric text, as stores give it
+    std::string priceCurrencyCode;
+    std::string priceLocale;       // "en_US@currency=USD"
+    // The product record; fields left empty are absent.
+    vl::Value toValue() const;
+};
+
+struct StoreTransaction {
+    std::string state;               // "purchased", "restored", "failed", "cancelled", "consumed"
+    std::string productIdentifier;   // empty: the transaction carries no id
+    bool isError = false;
+    std::optional<double> errorType;
+    std::string errorString;
+    std::string identifier;          // the store's transaction id
+    vl::Value extra;                 // further fields of the store's own
+    // {state, productIdentifier, isError, errorType, errorString, identifier, ...extra}.
+    vl::Value toValue() const;
+    // {name="storeTransaction", transaction=toValue()}.
+    vl::Value toEvent() const;
+    // Reads a transaction record leniently (what a caller hands back to finishTransaction).
+    static StoreTransaction fromValue(const vl::Value& record);
+};
+
+struct ProductList {
+    std::vector<StoreProduct> products;
+    std::vector<std::string> unknownProducts;  // asked for, not known to the store
+    // {name="products", products={...}, unknownProducts={...}}.
+    vl::Value toEvent() const;
+};
+
+using StoreTransactionListener = std::function<void(const StoreTransaction&)>;
+using StoreProductsListener = std::function<void(const ProductList&)>;
+
+class AppStore {
+public:
+    explicit AppStore(App& app);
+    virtual ~AppStore() = default;
+    AppStore(const AppStore&) = delete;
+    AppStore& operator=(const AppStore&) = delete;
+
+    virtual bool canMakePurchases() const { return false; }
+    // Remembers the listener (a second init replaces it); true when the store started.
+    virtual bool init(const std::string& storeName, StoreTransactionListener listener);
+    virtual void loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener);
+    virtual void purchase(const std::vector<std::string>& productIds);
+    virtual bool offersSubscriptions() const { return false; }
+    virtual void purchaseSubscription(const std::vector<std::string>& productIds) { purchase(productIds); }
+    virtual void restore();
+    virtual void finishTransaction(const StoreTransaction& transaction);
+    virtual bool offersConsume() const { return true; }
+    virtual void consumePurchase(const std::string& productId);
+
+    const std::string& storeName() const { return storeName_; }
+
+protected:
+    // Hands `t` to the transaction listener after `delayMs` (0 = the next frame).
+    void deliver(StoreTransaction t, double delayMs = 0);
+    void deliverProducts(StoreProductsListener listener, ProductList list, double delayMs = 0);
+    // The failed transaction that answers a malformed request, or nothing when `ids` holds
+    // exactly one id.
+    static std::optional<StoreTransaction> refuseIds(const std::vector<std::string>& ids);
+    static StoreTransaction failed(std::string productId, double errorType, std::string errorString);
+
+    App& app_;
+    Deferred deferred_;
+    std::string storeName_;
+    StoreTransactionListener listener_;
+};
+
+}  // namespace engine

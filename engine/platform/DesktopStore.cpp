@@ -1,0 +1,92 @@
+#include "engine/platform/DesktopStore.hpp"
+
+#include "engine/App.hpp"
+#include "engine/platform/NativeUi.hpp"
+
+namespace engine {
+
+DesktopStore::DesktopStore(App& app) : AppStore(app) { load(); }
+
+void DesktopStore::load() {
+    auto text = Files::read(app_.files().pathFor(kFileName, Directory::Documents));
+    if (!text) return;
+    vl::Value doc = vl::decodeJson(*text);
+    vl::Value list = doc.get("entitlements");
+    if (!list.isTable()) return;
+    for (const auto& v : list.asTable()->array())
+        if (v.isString() && !v.asString().empty()) owned_.insert(v.asString());
+}
+
+void DesktopStore::save() {
+    vl::Value list = vl::Value::table();
+    for (const auto& id : owned_) list.asTable()->push(id);
+    vl::Value doc = vl::Value::table();
+    doc.set("entitlements", list);
+    FileError err;
+    if (!Files::writeAtomic(app_.files().pathFor(kFileName, Directory::Documents), vl::encodeJson(doc), &err))
+        app_.console().print("WARNING : DesktopStore : could not save the entitlements: " + err.reason);
+}
+
+StoreTransaction DesktopStore::made(std::string state, const std::string& id) {
+    StoreTransaction t;
+    t.state = std::move(state);
+    t.productIdentifier = id;
+    t.identifier = "desktop-" + std::to_string(next_++);
+    return t;
+}
+
+bool DesktopStore::init(const std::string& storeName, StoreTransactionListener listener) {
+    AppStore::init(storeName, std::move(listener));
+    return true;
+}
+
+void DesktopStore::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
+    ProductList list;
+    for (const auto& id : productIds) {
+        if (id.empty()) continue;
+        StoreProduct p;
+        p.productIdentifier = id;
+        p.title = id;
+        p.description = "Desktop store product";
+        p.price = 0.99;
+        p.localizedPrice = "$0.99";
+        p.priceAmountMicros = 990000;
+        p.priceCurrencyCode = "USD";
+        p.priceLocale = "en_US@currency=USD";
+        list.products.push_back(std::move(p));
+    }
+    deliverProducts(std::move(listener), std::move(list));
+}
+
+void DesktopStore::purchase(const std::vector<std::string>& productIds) {
+    if (auto refused = refuseIds(productIds)) return deliver(*refused);
+    const std::string id = productIds[0];
+    if (owned_.count(id)) return deliver(failed(id, kStoreErrorAlreadyOwned, "Item already owned"));
+    std::weak_ptr<bool> alive = alive_;
+    auto answer = [this, alive, id](const AlertAnswer& a) {
+        if (!alive.lock()) return;
+        if (a.clicked && a.index == 1) {
+            if (owned_.count(id)) return deliver(failed(id, kStoreErrorAlreadyOwned, "Item already owned"));
+            owned_.insert(id);
+            save();
+            deliver(made("purchased", id));
+        } else if (a.clicked && a.index == 3) {
+            deliver(failed(id, kStoreErrorFailed, "The desktop store failed the purchase."));
+        } else {
+            deliver(made("cancelled", id));
+        }
+    };
+    app_.get<NativeUi>().showAlert(kAlertTitle, "Buy '" + id + "' for $0.99?", {"Buy", "Cancel", "Fail"}, answer);
+}
+
+void DesktopStore::restore() {
+    for (const auto& id : owned_) deliver(made("restored", id));
+}
+
+void DesktopStore::consumePurchase(const std::string& productId) {
+    if (!owned_.erase(productId)) return deliver(failed(productId, kStoreErrorNotOwned, "Item not owned"));
+    save();
+    deliver(made("consumed", productId));
+}
+
+}  // namespace engine

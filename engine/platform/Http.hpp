@@ -1,0 +1,108 @@
+#pragma once
+// engine::Http: web requests. GET, POST and PUT with headers, a body and a time-out, each run
+// through libcurl on a worker thread of its own; the completion re-enters through
+// runtime.post() and reaches the listener on stage 1 of a later frame as one HttpResponse
+// (never as a call from the worker, never inside request()). A download writes the body to a
+// file in a given directory through a temporary file and a rename.
+//
+// Every failure is a response with isError set (refused request, unreachable host, time-out,
+// a body cut short, a body larger than the bound), never an exception. An HTTP status such as
+// 404 is not an error of the request: isError is false and status tells it; a download,
+// though, keeps its file only for a 2xx status.
+//
+// In a headless App only loopback addresses are reached (tests start their own servers);
+// everything else is refused before a connection is made. HttpDouble (HttpDouble.hpp) answers
+// from a script without any network.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Files.hpp"
+#include "engine/Value.hpp"
+
+namespace engine {
+
+class App;
+
+using HttpRequestId = std::uint64_t;
+
+struct HttpHeader {
+    std::string name, value;
+};
+
+struct HttpRequest {
+    static constexpr std::size_t kDefaultMaxResponseBytes = 16u << 20;
+    std::string url;
+    std::string method = "GET";        // "GET", "POST" or "PUT"
+    std::vector<HttpHeader> headers;   // sent as given; no CR or LF allowed
+    std::string body;                  // POST and PUT
+    double timeoutSeconds = 30;        // the whole exchange
+    std::size_t maxResponseBytes = kDefaultMaxResponseBytes;  // a larger body is an error
+    // Download: a plain file name (no directory part) in `downloadDirectory`; empty = the body
+    // stays in memory.
+    std::string downloadName;
+    Directory downloadDirectory = Directory::Temporary;
+};
+
+struct HttpResponse {
+    HttpRequestId requestId = 0;
+    std::string url;
+    bool isError = false;
+    int status = 0;                    // HTTP status; 0 when no response came
+    std::string response;              // the body text; the error's text when isError
+    std::vector<HttpHeader> headers;   // of the final response
+    std::size_t bytesTransferred = 0;  // body bytes received
+    // A download that succeeded: the file's name and directory.
+    bool downloaded = false;
+    std::string filename;
+    Directory directory = Directory::Temporary;
+
+    // The event record: {name="httpResponse", isError, status, response, headers,
+    // url, requestId, bytesTransferred}; for a download `response` is {filename, baseDirectory}.
+    vl::Value toEvent() const;
+};
+
+using HttpListener = std::function<void(const HttpResponse&)>;
+
+// "documents", "resource", "temporary", "caches".
+const char* directoryName(Directory d);
+
+class Http {
+public:
+    explicit Http(App& app);
+    virtual ~Http();
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    // Starts a request; `listener` hears its one response on a later frame.
+    virtual HttpRequestId request(HttpRequest request, HttpListener listener);
+    // The listener will not be called; false when the request is unknown or already answered.
+    virtual bool cancel(HttpRequestId id);
+    // Requests started and not yet answered.
+    virtual std::size_t pending() const;
+
+    // Loopback-only mode (on in a headless App): every other address is refused.
+    void setLoopbackOnly(bool on) { loopbackOnly_ = on; }
+    bool loopbackOnly() const { return loopbackOnly_; }
+
+    // The reason a request cannot be sent (bad method, URL scheme, header or file name), or
+    // the empty text when it is acceptable.
+    static std::string validate(const HttpRequest& request);
+
+protected:
+    App& app_;
+    HttpRequestId nextId_ = 1;
+
+private:
+    struct Job;
+    void finish(HttpRequestId id, HttpResponse response);
+    std::map<HttpRequestId, std::unique_ptr<Job>> jobs_;
+    std::shared_ptr<bool> alive_;
+    bool loopbackOnly_;
+};
+
+}  // namespace engine

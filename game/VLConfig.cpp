@@ -1,0 +1,33 @@
+#include "game/VLConfig.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "vllibrary/VLGlobals.hpp"
+
+namespace game {
+
+void applyLibraryConfiguration(engine::App& app) {
+    vl::ConfigVL& config = vl::configVL(app);
+    config.debug = app.options().debug;
+    config.appstoreID = SKYHOPPER_APPSTORE_ID;
+    config.androidBundle = SKYHOPPER_ANDROID_BUNDLE;
+    config.libPath = "vllibrary.";
+    config.libAssetsFolder = "vllibrary/VLAssets/";
+    config.libConfigPath = "VLConfig.";
+
+    // The release store of this build; bypassOnlineProducts carries over (unset here).
+    vl::StoreFlags release;
+    release.google = true;
+    release.bypassOnlineProducts = vl::VLStore(app).bypassOnlineProducts;
+    vl::VLStore(app) = release;
+
+    vl::VLRequireConfig(app) = {{"widget", "vllibrary.widgetLibrary.widget"}};
+    vl::setGlobal(app, "kLeaderboardDistance", vl::Value(kLeaderboardDistance));
+}
+
+VL_REGISTER_MODULE("VLConfig", [](engine::App& app) {
+    applyLibraryConfiguration(app);
+    return vl::Value(true);
+});
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#include "game/VLConfig/VLLocalNotificationsConfig.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+
+namespace game {
+
+vl::Value localNotificationsConfig() {
+    return vl::Value::record({
+        {"BasicLocalNotification",
+         vl::Value::record({{"alert", "Come and play Skyhopper!"}, {"badge", 1}, {"sound", "default"}})},
+    });
+}
+
+VL_REGISTER_MODULE("VLConfig.VLLocalNotificationsConfig", [](engine::App&) { return localNotificationsConfig(); });
+
+}  // namespace game

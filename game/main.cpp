@@ -1,0 +1,128 @@
+#include "game/main.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Events.hpp"
+#include "engine/platform/LocalNotifications.hpp"
+#include "game/Constants.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLTable.hpp"
+
+namespace game {
+
+namespace {
+vl::Value localNotificationsConfig(engine::App& app) {
+    return vl::require(app, vl::configModule(app, "VLLocalNotificationsConfig"));
+}
+
+// The launch notification as a runtime "notification" event (type "local" unless it says).
+void dispatchLaunchNotification(vl::BootScript& s) {
+    engine::App& app = s.app();
+    auto launch = app.get<engine::LocalNotifications>().launchNotification();
+    if (!launch) {
+        s.skip("launch notification");
+        return;
+    }
+    vl::Value event = launch->isTable() ? vl::VLTable::shallowcopy(*launch) : vl::Value::table();
+    event.set("name", "notification");
+    if (event.get("type").isNil()) event.set("type", "local");
+    s.done("launch notification");
+    app.runtime().dispatchEvent(event);
+}
+}  // namespace
+
+const std::vector<vl::BootStep>& mainSteps() {
+    static const std::vector<vl::BootStep> steps = {
+        {1, "the global widget: the engine's UI controls library, through the engine's own loader",
+         [](vl::BootScript& s) { vl::setGlobal(s.app(), "widget", s.loadWithEngine("widget", true)); }},
+        {2, "the vocabulary", [](vl::BootScript& s) { s.loadWithEngine("Constants"); }},
+        {3, "the engine configuration, readable as the global config",
+         [](vl::BootScript& s) { vl::setGlobal(s.app(), "config", s.loadWithEngine("config")); }},
+        {4, "configVL, VLStore, VLRequireConfig and kLeaderboardDistance",
+         [](vl::BootScript& s) { s.loadWithEngine("VLConfig"); }},
+        {5, "the library boot; from its first step every module load goes through the memoising loader",
+         [](vl::BootScript& s) { s.loadWithEngine(vl::libModule(s.app(), "VLLibrary")); }},
+        {6, "the thirteen library globals of the module VL", [](vl::BootScript& s) { s.load("VL"); }},
+        {7, "the game's style sheet globals configVLTextStyle and configVLStyle",
+         [](vl::BootScript& s) { s.load("VLStyleConfig"); }},
+        {8, "the game's sound records", [](vl::BootScript& s) { s.load(vl::configModule(s.app(), "VLAudioConfig")); }},
+        {9, "the upgradable power-ups",
+         [](vl::BootScript& s) { s.load(vl::configModule(s.app(), "VLUpgradableItemsConfig")); }},
+        {10, "a launching notification re-dispatched to the listeners of the steps before",
+         [](vl::BootScript& s) { dispatchLaunchNotification(s); }},
+        // The desktop window has no status bar.
+        {11, "the status bar hidden", [](vl::BootScript& s) { s.done("status bar hidden"); }},
+        // The window driver keeps the screen saver off while the game runs.
+        {12, "the idle timer disabled", [](vl::BootScript& s) { s.done("idle timer disabled"); }},
+        {13, "the reminder notifications and their configuration (loaded by the boot already)",
+         [](vl::BootScript& s) {
+             s.load(vl::libModule(s.app(), "VLLocalNotifications"));
+             s.load(vl::configModule(s.app(), "VLLocalNotificationsConfig"));
+         }},
+        {14, "the scene manager (the library's copy), purging the previous scene at every change",
+         [](vl::BootScript& s) {
+             vl::Value scenes = s.load(std::string(vl::kSceneManagerModule));
+             s.hold("sceneManager", scenes);
+             if (scenes.isTable()) {
+                 scenes.set("purgeOnSceneChange", true);
+                 s.done("sceneManager.purgeOnSceneChange");
+             }
+         }},
+        {15, "the home scene entered behind the loading screen",
+         [](vl::BootScript& s) {
+             s.call(s.held("sceneManager"), "sceneManager", "gotoSceneWithLoading",
+                    {vl::Value(homeScreenSceneFile), vl::Value::record({{"textFont", "cartwheel"}})});
+         }},
+        {16, "the system-event handler of the reminder",
+         [](vl::BootScript& s) {
+             engine::App* app = &s.app();
+             app->runtime().addEventListener("system",
+                                             [app](const vl::Value& event) { return onSystemEvent(*app, event); });
+             s.done("system-event handler");
+         }},
+    };
+    return steps;
+}
+
+void runMain(engine::App& app) { vl::runBootSteps(app, "main", mainSteps()); }
+
+Reminders remindersFor(engine::App& app) {
+    vl::Value module = vl::global(app, "VLLocalNotifications");
+    if (!module.isTable()) module = vl::require(app, vl::libModule(app, "VLLocalNotifications"));
+    if (module["clearBadge"].isFunction() && module["unregisterAll"].isFunction() &&
+        module["registerIfEnabled"].isFunction()) {
+        return {
+            [module] { module["clearBadge"].call(); },
+            [module] { module["unregisterAll"].call(); },
+            [module](const vl::Value& n, double seconds, int repeats, double interval) {
+                module["registerIfEnabled"].call({n, seconds, repeats, interval});
+            },
+        };
+    }
+    // The engine's own notifications; the switch is on unless the configuration starts it off.
+    engine::App* a = &app;
+    bool enabled = !localNotificationsConfig(app)["startsDisabled"].truthy();
+    return {
+        [a, enabled] {
+            if (enabled) a->get<engine::LocalNotifications>().setBadge(0);
+        },
+        [a] { a->get<engine::LocalNotifications>().cancelAll(); },
+        [a, enabled](const vl::Value& n, double seconds, int repeats, double interval) {
+            if (enabled && n.isTable()) a->get<engine::LocalNotifications>().scheduleAfter(seconds, n, repeats, interval);
+        },
+    };
+}
+
+bool onSystemEvent(engine::App& app, const vl::Value& event) {
+    const std::string type = event["type"].stringOr("");
+    if (type == "applicationStart" || type == "applicationResume") {
+        remindersFor(app).clearBadge();
+    } else if (type == "applicationSuspend") {
+        Reminders r = remindersFor(app);
+        r.unregisterAll();
+        r.registerIfEnabled(localNotificationsConfig(app)["BasicLocalNotification"], kReminderDelaySeconds, 0, 0);
+    }
+    return false;
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// `main`, the game's entry script: its sixteen steps bring the application up once, before the
+// first frame (the table in main.cpp is the one place that knows their order), and its handler
+// of the system events keeps the reminder notification: start and resume clear the badge,
+// suspend cancels every reminder and schedules one 604800 s ahead when reminders are enabled.
+#include <functional>
+#include <vector>
+
+#include "engine/Value.hpp"
+#include "vllibrary/VLLibrary.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+// Seconds from a suspend to the reminder: seven days.
+inline constexpr double kReminderDelaySeconds = 604800;
+
+// The sixteen steps, in order.
+const std::vector<vl::BootStep>& mainSteps();
+// Runs them; an error of a step that cannot be gone past (a broken module of the chain, an
+// operation of the boot that raises) raises vl::Error and stops the start-up.
+void runMain(engine::App& app);
+
+// What the system-event handler calls of the reminder notifications: the operations of the
+// module VLLocalNotifications (its function fields clearBadge, unregisterAll,
+// registerIfEnabled) when it is part of the build, else the engine's local notifications with
+// reminders enabled unless VLLocalNotificationsConfig says startsDisabled.
+struct Reminders {
+    std::function<void()> clearBadge;
+    std::function<void()> unregisterAll;
+    std::function<void(const vl::Value& notification, double seconds, int repeats, double interval)> registerIfEnabled;
+};
+Reminders remindersFor(engine::App& app);
+
+// The handler of "system" events that step 16 registers.
+bool onSystemEvent(engine::App& app, const vl::Value& event);
+
+}  // namespace game

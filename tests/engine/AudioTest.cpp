@@ -1,0 +1,429 @@
+// The audio service's channel state machine on the null back end, on the virtual clock.
+// Sound lengths are multiples of 50 ms so that ends fall on frame times (3 frames = 50 ms).
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/App.hpp"
+#include "engine/audio/Audio.hpp"
+#include "tests/support/SoundFiles.hpp"
+#include "tests/support/TestApp.hpp"
+
+namespace {
+
+using engine::Audio;
+using engine::AudioCompletion;
+using engine::AudioHandle;
+using engine::NullAudioBackend;
+using engine::PlayOptions;
+
+constexpr double kFrame = 1000.0 / 60;
+
+// Play options by position (designated initialisers would leave fields to -Wextra's warning).
+PlayOptions opts(int channel, int loops = 0, std::optional<double> durationMs = std::nullopt) {
+    PlayOptions o;
+    o.channel = channel;
+    o.loops = loops;
+    o.durationMs = durationMs;
+    return o;
+}
+
+struct Ended {
+    double time;
+    int channel;
+    bool completed;
+    bool operator==(const Ended& o) const {
+        return std::abs(time - o.time) < 1e-6 && channel == o.channel && completed == o.completed;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Ended& e) {
+    return os << "{t=" << e.time << " ch=" << e.channel << " completed=" << e.completed << "}";
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    testing_support::TestApp app;
+    Audio& audio = app->get<Audio>();
+    std::vector<Ended> ended;
+
+    // A new WAV file of `ms` in the test's directory.
+    std::string wav(double ms) {
+        std::string name = std::to_string(counter++);
+        name += ".wav";
+        return testing_support::writeWavMs(app.dir.file(name), ms);
+    }
+    AudioHandle sound(double ms) { return audio.loadSound(wav(ms)); }
+    AudioHandle stream(double ms) { return audio.loadStream(wav(ms)); }
+    // Play options that record the end in `ended`.
+    PlayOptions watched(PlayOptions o = {}) {
+        o.onComplete = [this](const AudioCompletion& c) {
+            ended.push_back({app->runtime().now(), c.channel, c.completed});
+        };
+        return o;
+    }
+    // Runs frames until the clock reaches `ms`.
+    void runTo(double ms) {
+        while (app->runtime().now() < ms - 1e-6) app->runtime().advanceFrames(1);
+    }
+    double now() { return app->runtime().now(); }
+    NullAudioBackend& null() { return dynamic_cast<NullAudioBackend&>(audio.backend()); }
+
+    int counter = 0;
+};
+
+TEST_F(AudioTest, HeadlessAppsGetTheNullBackEndAndTestsMayPutAnother) {
+    EXPECT_EQ(audio.backend().name(), "null");
+    auto mine = std::make_shared<Audio>(*app, std::make_unique<NullAudioBackend>());
+    app->put<Audio>(mine);
+    EXPECT_EQ(&app->get<Audio>(), mine.get());
+}
+
+TEST_F(AudioTest, APlayLastsItsFileAndCompletesInTheFrameItEnds) {
+    AudioHandle h = sound(500);
+    ASSERT_TRUE(h);
+    EXPECT_DOUBLE_EQ(*audio.durationOf(h), 500);
+    runTo(100);
+    auto r = audio.play(h, watched());
+    EXPECT_EQ(r.channel, 1);
+    EXPECT_EQ(r.source, 1);
+    EXPECT_EQ(audio.handleOn(1), h);
+    runTo(600 - kFrame);  // one frame before the end
+    EXPECT_TRUE(audio.isChannelPlaying(1));
+    EXPECT_TRUE(ended.empty());
+    runTo(600);
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+    EXPECT_EQ(ended, (std::vector<Ended>{{600, 1, true}}));
+    EXPECT_FALSE(null().isVoiceActive(1));
+    EXPECT_EQ(audio.findFreeChannel(), 1);
+}
+
+TEST_F(AudioTest, FreeChannelSearchSkipsBusyAndReservedChannels) {
+    AudioHandle h = sound(1000);
+    EXPECT_EQ(audio.play(h).channel, 1);
+    EXPECT_EQ(audio.play(h).channel, 2);
+    EXPECT_EQ(audio.reserveChannels(4), 4);
+    EXPECT_EQ(audio.findFreeChannel(), 5);
+    EXPECT_EQ(audio.play(h).channel, 5);
+    EXPECT_EQ(audio.findFreeChannel(10), 10);
+    // A named channel may be reserved, must be free and must exist.
+    EXPECT_EQ(audio.play(h, opts(3)).channel, 3);
+    EXPECT_EQ(audio.play(h, opts(3)).channel, 0);
+    EXPECT_EQ(audio.play(h, opts(33)).channel, 0);
+    EXPECT_EQ(audio.play(h, opts(-1)).channel, 0);
+    EXPECT_EQ(audio.play(AudioHandle{999}).channel, 0);
+    EXPECT_EQ(audio.reserveChannels(40), Audio::kChannels);
+    EXPECT_EQ(audio.play(h).channel, 0);
+    EXPECT_EQ(audio.reserveChannels(0), 0);
+    for (int i = 0; i < Audio::kChannels; ++i) audio.play(h);
+    EXPECT_EQ(audio.findFreeChannel(), 0);
+    EXPECT_EQ(audio.play(h).source, 0);
+}
+
+TEST_F(AudioTest, PauseFreezesAPlayAndResumeGoesOn) {
+    AudioHandle h = sound(500);
+    audio.play(h, watched());
+    runTo(200);
+    EXPECT_EQ(audio.pause(1), 1);
+    EXPECT_EQ(audio.pause(1), 0);
+    EXPECT_TRUE(audio.isChannelPaused(1));
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+    EXPECT_TRUE(null().voice(1).paused);
+    EXPECT_EQ(audio.findFreeChannel(), 2);  // a paused channel is not free
+    runTo(1000);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(audio.resume(2), 0);
+    EXPECT_EQ(audio.resume(1), 1);
+    EXPECT_FALSE(null().voice(1).paused);
+    runTo(1300 - kFrame);
+    EXPECT_TRUE(ended.empty());
+    runTo(1300);  // 300 ms were left at the pause
+    EXPECT_EQ(ended, (std::vector<Ended>{{1300, 1, true}}));
+}
+
+TEST_F(AudioTest, StopPauseAndResumeOfEveryChannelReturnCounts) {
+    AudioHandle h = sound(1000);
+    for (int i = 0; i < 3; ++i) audio.play(h, watched());
+    audio.pause(2);
+    EXPECT_EQ(audio.pause(0), 2);
+    EXPECT_EQ(audio.resume(0), 3);
+    EXPECT_EQ(audio.pause(33), -1);
+    EXPECT_EQ(audio.resume(-1), -1);
+    EXPECT_EQ(audio.stop(40), -1);
+    audio.pause(3);
+    EXPECT_EQ(audio.stop(0), 3);  // the paused one too
+    EXPECT_EQ(audio.stop(0), 0);
+    EXPECT_EQ(audio.stop(1), 0);
+}
+
+TEST_F(AudioTest, LoopsRepeatTheFileAndMinusOneNeverEnds) {
+    AudioHandle h = sound(250);
+    audio.play(h, watched(opts(0, 2)));
+    audio.play(h, watched(opts(0, -1)));
+    runTo(750 - kFrame);
+    EXPECT_TRUE(ended.empty());
+    runTo(750);
+    EXPECT_EQ(ended, (std::vector<Ended>{{750, 1, true}}));
+    runTo(10000);
+    EXPECT_TRUE(audio.isChannelPlaying(2));
+    EXPECT_EQ(null().voice(2).loops, -1);
+    audio.stop(2);
+    EXPECT_EQ(ended.size(), 1u);  // never from inside the call
+    runTo(10000 + kFrame);
+    EXPECT_EQ(ended.back(), (Ended{10000 + kFrame, 2, false}));
+}
+
+TEST_F(AudioTest, PitchScalesTheTimeAPlayTakesAlsoWhenChangedMidPlay) {
+    AudioHandle h = sound(500);
+    AudioHandle longer = sound(1000);
+    auto a = audio.play(h, watched());
+    EXPECT_TRUE(audio.setPitch(a.source, 2));
+    EXPECT_DOUBLE_EQ(null().voice(1).pitch, 2);
+    auto b = audio.play(longer, watched());
+    runTo(200);
+    // 200 ms of the 1000 are played; the other 800 take 400 at pitch 2.
+    audio.setPitch(b.source, 2);
+    runTo(250);
+    EXPECT_EQ(ended, (std::vector<Ended>{{250, 1, true}}));
+    runTo(600 - kFrame);
+    EXPECT_EQ(ended.size(), 1u);
+    runTo(600);
+    EXPECT_EQ(ended.back(), (Ended{600, 2, true}));
+    // Bad pitches are refused; big ones capped; a free channel has none.
+    auto c = audio.play(h);
+    EXPECT_FALSE(audio.setPitch(c.source, 0));
+    EXPECT_FALSE(audio.setPitch(c.source, -1));
+    EXPECT_FALSE(audio.setPitch(c.source, NAN));
+    EXPECT_TRUE(audio.setPitch(c.source, 100));
+    EXPECT_DOUBLE_EQ(audio.getPitch(c.source), Audio::kMaxPitch);
+    EXPECT_FALSE(audio.setPitch(9, 1.2));
+}
+
+TEST_F(AudioTest, FadeInUnderAMaximumVolumeIsExactOnTheClock) {
+    // A play at volume 0.8 faded in over 500 ms: volume 0, then up to 1, capped at 0.8.
+    auto r = audio.play(sound(2000));
+    audio.setVolume(r.channel, 0.8);
+    audio.setMaxVolume(r.channel, 0.8);
+    audio.setVolume(r.channel, 0);
+    EXPECT_EQ(audio.fade(r.channel, 500, 1), 1);
+    runTo(250);
+    EXPECT_DOUBLE_EQ(audio.getVolume(r.channel), 0.5);
+    EXPECT_DOUBLE_EQ(audio.outputGain(r.channel), 0.5);
+    EXPECT_DOUBLE_EQ(null().voice(r.channel).gain, 0.5);
+    runTo(450);
+    EXPECT_NEAR(audio.getVolume(r.channel), 0.9, 1e-9);
+    EXPECT_DOUBLE_EQ(audio.outputGain(r.channel), 0.8);
+    runTo(1000);
+    EXPECT_DOUBLE_EQ(audio.getVolume(r.channel), 1);
+    EXPECT_DOUBLE_EQ(null().voice(r.channel).gain, 0.8);
+    // Volumes above 1 are clamped; setVolume cancels a fade.
+    audio.fade(r.channel, 1000, 0);
+    runTo(1500);
+    EXPECT_TRUE(audio.setVolume(r.channel, 1.4));
+    runTo(1600);
+    EXPECT_DOUBLE_EQ(audio.getVolume(r.channel), 1);
+}
+
+TEST_F(AudioTest, FadeOutStopsAtItsEndAndPauseFreezesIt) {
+    AudioHandle h = sound(5000);
+    audio.play(h, watched());
+    audio.play(h, watched());
+    runTo(100);
+    EXPECT_EQ(audio.fadeOut(1, 300), 1);
+    EXPECT_EQ(audio.fadeOut(1, 100), 0);  // already leaving
+    EXPECT_FALSE(audio.setVolume(1, 1));
+    EXPECT_EQ(audio.fade(1, 100, 1), 0);
+    EXPECT_EQ(audio.fadeOut(2, 300), 1);
+    runTo(250);
+    EXPECT_DOUBLE_EQ(audio.getVolume(1), 0.5);
+    audio.pause(2);
+    runTo(400 - kFrame);
+    EXPECT_TRUE(ended.empty());
+    runTo(400);
+    EXPECT_EQ(ended, (std::vector<Ended>{{400, 1, false}}));
+    EXPECT_DOUBLE_EQ(audio.getVolume(2), 0.5);
+    audio.resume(2);
+    runTo(550);
+    EXPECT_EQ(ended.back(), (Ended{550, 2, false}));
+    // Zero time stops at once; fade of every channel counts them.
+    audio.play(h);
+    audio.play(h);
+    EXPECT_EQ(audio.fade(0, 100, 0.5), 2);
+    EXPECT_EQ(audio.fadeOut(0, 0), 2);
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+}
+
+TEST_F(AudioTest, CompletionCallbacksComeAtTheNextFrameStartAndMayPlayAgain) {
+    AudioHandle h = sound(500);
+    std::vector<std::string> order;
+    app->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
+        order.push_back("enterFrame");
+        return false;
+    });
+    PlayOptions o;
+    o.onComplete = [&](const AudioCompletion& c) {
+        order.push_back("completed " + std::to_string(c.channel) + (c.completed ? " true" : " false"));
+        EXPECT_EQ(audio.findFreeChannel(), c.channel);  // free again when told
+        if (!c.completed) audio.play(h, watched(opts(c.channel)));
+    };
+    audio.play(h, o);
+    audio.stop(1);
+    EXPECT_TRUE(order.empty());
+    app->runtime().advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"completed 1 false", "enterFrame"}));
+    EXPECT_TRUE(audio.isChannelPlaying(1));
+    runTo(500 + kFrame);
+    EXPECT_EQ(ended, (std::vector<Ended>{{500 + kFrame, 1, true}}));
+}
+
+TEST_F(AudioTest, MasterVolumeScalesEveryChannel) {
+    AudioHandle h = sound(1000);
+    audio.play(h);
+    audio.play(h);
+    audio.setVolume(2, 0.5);
+    audio.setMasterVolume(0.5);
+    EXPECT_DOUBLE_EQ(audio.getMasterVolume(), 0.5);
+    EXPECT_DOUBLE_EQ(audio.outputGain(1), 0.5);
+    EXPECT_DOUBLE_EQ(audio.outputGain(2), 0.25);
+    EXPECT_DOUBLE_EQ(null().voice(2).gain, 0.25);
+    EXPECT_DOUBLE_EQ(audio.getVolume(2), 0.5);  // the channel's own volume is unchanged
+    audio.setMasterVolume(1.4);
+    EXPECT_DOUBLE_EQ(audio.getMasterVolume(), 1);
+    // A new play starts at full volume whatever the channel had before.
+    audio.stop(2);
+    audio.play(h, opts(2));
+    EXPECT_DOUBLE_EQ(audio.getVolume(2), 1);
+}
+
+TEST_F(AudioTest, DisposingAPlayingSoundStopsItsChannelsAndForgetsIt) {
+    AudioHandle h = sound(1000);
+    AudioHandle other = sound(1000);
+    audio.play(h, watched());
+    audio.play(other, watched());
+    audio.play(h, watched());
+    runTo(100);
+    EXPECT_TRUE(audio.dispose(h));
+    EXPECT_FALSE(audio.isLoaded(h));
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+    EXPECT_FALSE(null().isVoiceActive(3));
+    EXPECT_TRUE(audio.isChannelPlaying(2));
+    EXPECT_EQ(audio.play(h).channel, 0);
+    EXPECT_FALSE(audio.dispose(h));
+    EXPECT_FALSE(audio.rewind(h));
+    runTo(100 + kFrame);
+    EXPECT_EQ(ended, (std::vector<Ended>{{100 + kFrame, 1, false}, {100 + kFrame, 3, false}}));
+}
+
+TEST_F(AudioTest, AStreamGoesOnWhereItStoppedUntilRewoundOrPlayedOut) {
+    AudioHandle music = stream(1000);
+    auto r = audio.play(music, watched());
+    EXPECT_EQ(audio.play(music).channel, 0);  // one channel at a time
+    runTo(400);
+    audio.stop(r.channel);
+    runTo(500);
+    audio.play(music, watched());
+    EXPECT_DOUBLE_EQ(null().voice(1).offsetMs, 400);
+    runTo(1100);  // the 600 ms that were left
+    EXPECT_EQ(ended.back(), (Ended{1100, 1, true}));
+    // Played out: the next play starts at the beginning.
+    audio.play(music);
+    EXPECT_DOUBLE_EQ(null().voice(1).offsetMs, 0);
+    runTo(1400);
+    EXPECT_EQ(audio.fadeOut(1, 100), 1);
+    runTo(1500);
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+    EXPECT_TRUE(audio.rewind(music));
+    audio.play(music);
+    EXPECT_DOUBLE_EQ(null().voice(1).offsetMs, 0);
+    // Rewinding while it plays goes back to the start of the current repetition.
+    runTo(1800);
+    audio.rewind(music);
+    EXPECT_DOUBLE_EQ(null().voice(1).offsetMs, 0);
+    runTo(2800);
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+}
+
+TEST_F(AudioTest, ATimeLimitEndsThePlayAsCompleted) {
+    AudioHandle h = sound(250);
+    audio.play(h, watched(opts(0, -1, 600)));
+    runTo(200);
+    audio.pause(1);
+    runTo(300);
+    audio.resume(1);
+    runTo(700 - kFrame);
+    EXPECT_TRUE(ended.empty());
+    runTo(700);
+    EXPECT_EQ(ended, (std::vector<Ended>{{700, 1, true}}));
+}
+
+TEST_F(AudioTest, TheNullBackEndRecordsEveryCommandAndEnd) {
+    std::string file = app.dir.file("coin.wav");
+    testing_support::writeWavMs(file, 100);
+    AudioHandle h = audio.loadSound(file);
+    audio.reserveChannels(1);
+    audio.setMasterVolume(1);
+    audio.play(h, opts(0, 1));
+    audio.setVolume(2, 0.2);
+    audio.setMaxVolume(2, 0.2);
+    audio.setPitch(2, 1.2);
+    runTo(200);
+    audio.stop();
+    EXPECT_EQ(null().callTexts(),
+              (std::vector<std::string>{"loadSound " + file + " = 1", "reserveChannels 1 = 1", "setMasterVolume 1",
+                                        "play 1 channel=0 loops=1 = 2", "setVolume 2 0.2 = true",
+                                        "setMaxVolume 2 0.2 = true", "setPitch 2 1.2 = true",
+                                        "end 2 1 completed=true", "stop 0 = 0"}));
+    EXPECT_NEAR(null().calls()[7].time, 166.67, 0.01);  // 200 ms of file at pitch 1.2
+}
+
+TEST_F(AudioTest, FilesThatCannotBeMeasuredStillLoadWithTheKnownLength) {
+    AudioHandle missing = audio.loadSound("no-such-file.ogg");
+    ASSERT_TRUE(missing);
+    EXPECT_DOUBLE_EQ(*audio.durationOf(missing), Audio::kUnknownDurationMs);
+    audio.play(missing, watched());
+    runTo(1000);
+    EXPECT_EQ(ended, (std::vector<Ended>{{1000, 1, true}}));
+}
+
+TEST_F(AudioTest, ThePhoneSessionAndLegacyMediaCallsWorkOverTheChannels) {
+    EXPECT_FALSE(audio.isOtherAudioPlaying());
+    null().setOtherAudioPlaying(true);
+    EXPECT_TRUE(audio.isOtherAudioPlaying());
+    audio.setAmbientMixing(true);
+    EXPECT_TRUE(audio.ambientMixing());
+
+    std::string a = testing_support::writeWavMs(app.dir.file("a.wav"), 1000);
+    std::string b = testing_support::writeWavMs(app.dir.file("b.wav"), 1000);
+    EXPECT_TRUE(audio.playEventSound(audio.loadEventSound(a)));
+    EXPECT_TRUE(audio.playMediaSound(a));
+    AudioHandle first = audio.handleOn(2);
+    EXPECT_TRUE(audio.playMediaSound(b));  // replaces the first media sound, on its channel
+    EXPECT_FALSE(audio.isLoaded(first));
+    EXPECT_TRUE(audio.isChannelPlaying(2));
+    EXPECT_FALSE(audio.isChannelPlaying(3));
+    audio.stopMediaSound();
+    EXPECT_FALSE(audio.isChannelPlaying(2));
+    EXPECT_TRUE(audio.isChannelPlaying(1));
+}
+
+TEST_F(AudioTest, TheDeviceGoesAtApplicationExit) {
+    struct Closing : NullAudioBackend {
+        bool* closed;
+        explicit Closing(bool* c) : closed(c) {}
+        void close() override { *closed = true; }
+    };
+    bool closed = false;
+    app->put<Audio>(std::make_shared<Audio>(*app, std::make_unique<Closing>(&closed)));
+    vl::Value e = engine::makeEvent("system");
+    e.set("type", "applicationSuspend");
+    app->runtime().dispatchEvent(e);
+    EXPECT_FALSE(closed);
+    e.set("type", "applicationExit");
+    app->runtime().dispatchEvent(e);
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace

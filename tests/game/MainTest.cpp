@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "engine/App.hpp"
+#include "engine/platform/LocalNotifications.hpp"
+#include "game/VL.hpp"
+#include "game/main.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLLibrary.hpp"
+
+namespace {
+
+using vl::BootOutcome;
+using vl::Value;
+
+// Local notifications kept in memory, with "now" at zero; optionally opened from a notification.
+class NotificationsDouble : public engine::LocalNotifications {
+public:
+    NotificationsDouble(engine::App& app, bool launched) : engine::LocalNotifications(app), launched_(launched) {}
+    std::string scheduleAfter(double seconds, const Value& options, int repeatCount, double repeatInterval) override {
+        pending_.push_back({"n" + std::to_string(pending_.size()), seconds, options, repeatCount, repeatInterval});
+        return pending_.back().id;
+    }
+    void cancelAll() override { pending_.clear(); }
+    std::vector<engine::ScheduledNotification> scheduled() const override { return pending_; }
+    void setBadge(int number) override { badge_ = number; }
+    int badge() const override { return badge_; }
+    std::optional<Value> launchNotification() const override {
+        if (!launched_) return std::nullopt;
+        return Value::record({{"alert", "Come and play Skyhopper!"},
+                              {"custom", Value::record({{"pretty", "BasicLocalNotification"}})}});
+    }
+
+private:
+    bool launched_;
+    std::vector<engine::ScheduledNotification> pending_;
+    int badge_ = 0;
+};
+
+struct Booted {
+    explicit Booted(bool launchedFromNotification = false) {
+        t->put<engine::LocalNotifications>(std::make_shared<NotificationsDouble>(*t, launchedFromNotification));
+        // A scene manager that records what it was asked.
+        t->modules().installFactory("vllibrary.ExternalLibraries.sceneManager", [this](engine::App&) {
+            Value scenes = Value::table();
+            scenes.set("gotoSceneWithLoading", vl::Function([this](const vl::Args& a) {
+                           events.push_back("gotoSceneWithLoading " + a.at(0).asString() + " " +
+                                            a.at(1)["textFont"].asString());
+                           return Value();
+                       }));
+            return scenes;
+        });
+        // A module of the boot that listens for notifications as it loads.
+        t->modules().installFactory("vllibrary.VLAudio", [this](engine::App& app) {
+            app.runtime().addEventListener("notification", [this](const Value& e) {
+                events.push_back("notification " + e["type"].asString() + " " + e["custom"]["pretty"].asString());
+                return false;
+            });
+            return Value::table();
+        });
+    }
+    void run() { game::runMain(*t); }
+    engine::LocalNotifications& notifications() { return t->get<engine::LocalNotifications>(); }
+    void system(const char* type) {
+        t->runtime().queueSystemEvent(type);
+        t->runtime().advanceFrames(1);
+    }
+    testing_support::TestApp t;
+    std::vector<std::string> events;
+};
+
+TEST(Main, BootsThroughEveryPresentStepInOrder) {
+    Booted b;
+    b.run();
+    const auto& records = b.t->get<vl::BootTrace>().records;
+    std::vector<std::string> mainSteps;
+    for (const auto& r : records)
+        if (r.step.rfind("main ", 0) == 0 && (mainSteps.empty() || mainSteps.back() != r.step)) mainSteps.push_back(r.step);
+    ASSERT_EQ(mainSteps.size(), 16u);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(mainSteps[static_cast<std::size_t>(i)], "main " + std::to_string(i + 1));
+
+    auto loaded = b.t->get<vl::BootTrace>().with(BootOutcome::Loaded);
+    auto position = [&](const std::string& name) {
+        return std::find(loaded.begin(), loaded.end(), name) - loaded.begin();
+    };
+    for (const char* name : {"Constants", "config", "VLConfig", "vllibrary.VLRequire", "vllibrary.VLLibrary",
+                             "VL", "vllibrary.VLScoreNormalizer", "VLConfig.VLLocalNotificationsConfig"})
+        EXPECT_LT(position(name), static_cast<long>(loaded.size())) << name;
+    // The library's modules load inside its boot, which finishes before VL.
+    EXPECT_LT(position("Constants"), position("config"));
+    EXPECT_LT(position("config"), position("VLConfig"));
+    EXPECT_LT(position("vllibrary.VLRequire"), position("vllibrary.VLLibrary"));
+    EXPECT_LT(position("vllibrary.VLLibrary"), position("vllibrary.VLScoreNormalizer"));
+    EXPECT_TRUE(b.t->get<vl::BootTrace>().with(BootOutcome::Failed).empty());
+    EXPECT_FALSE(b.t->console().contains("ERROR"));
+
+    // What the steps left behind.
+    EXPECT_TRUE(vl::VLStore(*b.t).google);
+    EXPECT_FALSE(vl::VLStore(*b.t).apple);
+    EXPECT_FALSE(vl::configVL(*b.t).debug);
+    EXPECT_EQ(vl::VLRequireConfig(*b.t).at("widget"), "vllibrary.widgetLibrary.widget");
+    EXPECT_EQ(vl::global(*b.t, "config")["bgWidth"], Value(384));
+    EXPECT_EQ(vl::global(*b.t, "kHeroStateIdle"), Value("kHeroStateIdle"));
+    EXPECT_EQ(vl::global(*b.t, "kLeaderboardDistance"), Value("kLeaderboardDistance"));
+    EXPECT_TRUE(vl::global(*b.t, "VLScoreNormalizer")["normalize"].isFunction());
+    EXPECT_EQ(b.events, std::vector<std::string>{"gotoSceneWithLoading Screens.ScreenHome.ScreenHome cartwheel"});
+}
+
+TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
+    Booted b;
+    b.run();
+    std::vector<std::string> steps, names;
+    for (const auto& r : b.t->get<vl::BootTrace>().records)
+        if (r.step.rfind("VL ", 0) == 0) {
+            steps.push_back(r.step);
+            names.push_back(r.what);
+        }
+    ASSERT_EQ(names.size(), game::kVLGlobals.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(steps[i], "VL " + std::to_string(i + 1));
+        EXPECT_EQ(names[i], "vllibrary." + std::string(game::kVLGlobals[i]));
+    }
+    EXPECT_EQ(names.front(), "vllibrary.VLFB");
+    EXPECT_EQ(names.back(), "vllibrary.VLAnalytics");
+}
+
+TEST(Main, DebugIsARunTimeFlag) {
+    engine::AppOptions options;
+    options.debug = true;
+    testing_support::TestApp t(options);
+    game::runMain(*t);
+    EXPECT_TRUE(vl::configVL(*t).debug);
+}
+
+TEST(Main, ALaunchingNotificationReachesBootListenersOnceBeforeTheHomeScene) {
+    Booted b(true);
+    b.run();
+    EXPECT_EQ(b.events, (std::vector<std::string>{"notification local BasicLocalNotification",
+                                                  "gotoSceneWithLoading Screens.ScreenHome.ScreenHome cartwheel"}));
+}
+
+TEST(Main, SuspendKeepsOneReminderSevenDaysAheadAndStartClearsTheBadge) {
+    Booted b;
+    b.run();
+    b.notifications().setBadge(3);
+    b.system("applicationStart");
+    EXPECT_EQ(b.notifications().badge(), 0);
+    for (int i = 0; i < 3; ++i) {
+        b.system("applicationSuspend");
+        b.system("applicationResume");
+    }
+    auto pending = b.notifications().scheduled();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].fireAt, game::kReminderDelaySeconds);
+    EXPECT_EQ(pending[0].repeatCount, 0);
+    EXPECT_EQ(pending[0].options["alert"], Value("Come and play Skyhopper!"));
+    EXPECT_EQ(pending[0].options["badge"], Value(1));
+    EXPECT_EQ(pending[0].options["sound"], Value("default"));
+    b.system("applicationExit");
+    EXPECT_EQ(b.notifications().scheduled().size(), 1u);
+}
+
+TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
+    Booted b;
+    b.t->modules().installFactory("VLConfig.VLLocalNotificationsConfig", [](engine::App&) {
+        return Value::record({{"startsDisabled", true},
+                              {"BasicLocalNotification", Value::record({{"alert", "Come and play Skyhopper!"}})}});
+    });
+    b.run();
+    b.notifications().scheduleAfter(10, Value::record({{"alert", "older"}}));
+    b.notifications().setBadge(2);
+    b.system("applicationStart");
+    b.system("applicationSuspend");
+    EXPECT_TRUE(b.notifications().scheduled().empty());
+    EXPECT_EQ(b.notifications().badge(), 2);
+}
+
+TEST(Main, TheHandlerUsesTheReminderModuleWhenThereIsOne) {
+    Booted b;
+    std::vector<std::string> calls;
+    b.t->modules().installFactory("vllibrary.VLLocalNotifications", [&](engine::App& app) {
+        auto op = [&calls](const char* name) {
+            return vl::Function([&calls, name](const vl::Args& a) {
+                std::string call = name;
+                for (const auto& v : a) {
+                    call += ' ';
+                    call += v.isTable() ? v["alert"].toString() : v.toString();
+                }
+                calls.push_back(call);
+                return Value();
+            });
+        };
+        Value m = Value::record({{"clearBadge", op("clearBadge")},
+                                 {"unregisterAll", op("unregisterAll")},
+                                 {"registerIfEnabled", op("registerIfEnabled")}});
+        vl::setGlobal(app, "VLLocalNotifications", m);
+        return m;
+    });
+    b.run();
+    b.system("applicationResume");
+    b.system("applicationSuspend");
+    EXPECT_EQ(calls, (std::vector<std::string>{"clearBadge", "unregisterAll",
+                                               "registerIfEnabled Come and play Skyhopper! 604800 0 0"}));
+}
+
+}  // namespace

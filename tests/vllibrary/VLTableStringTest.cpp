@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/Error.hpp"
+#include "engine/Random.hpp"
+#include "vllibrary/VLString.hpp"
+#include "vllibrary/VLTable.hpp"
+
+namespace {
+
+using vl::Value;
+namespace T = vl::VLTable;
+
+Value rec(std::initializer_list<std::pair<Value, Value>> e) { return Value::record(e); }
+std::vector<double> numbers(const Value& array) {
+    std::vector<double> out;
+    for (const auto& v : array.asTable()->array()) out.push_back(v.asNumber());
+    return out;
+}
+
+TEST(VLTable, InsertDefaultKeysCompletesRecursivelyAndKeepsFalse) {
+    Value made = T::insertDefaultKeys(Value(), rec({{"a", 1}}));
+    EXPECT_EQ(made["a"], Value(1));
+
+    auto mainRecord = [] { return rec({{"a", false}, {"b", rec({{"x", 1}})}}); };
+    Value shared = rec({{"z", 9}});
+    Value defaults = rec({{"a", true}, {"b", rec({{"x", 2}, {"y", 3}})}, {"c", 4}, {"d", shared}});
+    Value m = mainRecord();
+    Value r = T::insertDefaultKeys(m, defaults);
+    EXPECT_EQ(r, m);  // the caller's record itself is completed
+    EXPECT_EQ(r["a"], Value(false));
+    EXPECT_EQ(r["b"]["x"], Value(1));
+    EXPECT_EQ(r["b"]["y"], Value(3));
+    EXPECT_EQ(r["c"], Value(4));
+    EXPECT_EQ(r["d"], shared);  // a record default is inserted as the same record
+
+    Value o = T::insertDefaultKeys(mainRecord(), defaults, true);
+    EXPECT_EQ(o["a"], Value(true));
+    EXPECT_EQ(o["b"]["x"], Value(2));
+    EXPECT_EQ(o["b"]["y"], Value(3));
+}
+
+TEST(VLTable, CopyIsDeepAndShallowCopyIsNot) {
+    Value inner = rec({{"c", 2}});
+    Value t = rec({{"a", 1}, {"b", inner}, {"again", inner}});
+    Value c = T::copy(t);
+    EXPECT_NE(c["b"], inner);
+    EXPECT_EQ(c["b"]["c"], Value(2));
+    EXPECT_NE(c["b"], c["again"]);  // a record reached twice becomes two copies
+    EXPECT_EQ(T::shallowcopy(t)["b"], inner);
+    Value cyclic = Value::table();
+    cyclic.set("self", cyclic);
+    EXPECT_THROW(T::copy(cyclic), vl::Error);
+    cyclic.set("self", Value());  // tables are reference counted: break the cycle
+}
+
+TEST(VLTable, CompareAndEquals) {
+    EXPECT_TRUE(T::compare(rec({{"a", 1}, {"b", 2}}), rec({{"a", 1}})));
+    EXPECT_FALSE(T::compare(rec({{"a", 1}}), rec({{"a", 1}, {"b", 2}})));
+    Value t = rec({{"a", 1}, {"b", rec({{"c", 2}})}});
+    EXPECT_TRUE(T::equals(t, T::copy(t)));
+    EXPECT_FALSE(T::equals(t, rec({{"a", 1}, {"b", rec({{"c", 3}})}})));
+    // A key holding false makes records unequal, even to themselves.
+    EXPECT_FALSE(T::equals(rec({{"a", false}}), rec({{"a", false}})));
+    EXPECT_FALSE(T::equals(rec({{"a", rec({{"b", false}})}}), rec({{"a", rec({{"b", false}})}})));
+    // Functions compare by identity.
+    Value f = vl::Function([](const vl::Args&) { return Value(); });
+    Value g = vl::Function([](const vl::Args&) { return Value(); });
+    EXPECT_TRUE(T::equals(rec({{"f", f}}), rec({{"f", f}})));
+    EXPECT_FALSE(T::equals(rec({{"f", f}}), rec({{"f", g}})));
+    EXPECT_TRUE(T::equals(Value::array({"a", "b"}), Value::array({"a", "b"})));
+}
+
+TEST(VLTable, MergeOverwritesDeeplyAndSharesRecords) {
+    Value m = T::merge(rec({{"a", rec({{"x", 1}})}}), rec({{"a", rec({{"y", 2}})}, {"b", 3}}));
+    EXPECT_EQ(m["a"]["x"], Value(1));
+    EXPECT_EQ(m["a"]["y"], Value(2));
+    EXPECT_EQ(m["b"], Value(3));
+    EXPECT_EQ(T::merge(rec({{"a", rec({{"x", 1}})}}), rec({{"a", 5}}))["a"], Value(5));
+    Value shared = rec({{"k", 1}});
+    EXPECT_EQ(T::merge(rec({{"a", 1}}), rec({{"a", shared}}))["a"], shared);
+    EXPECT_EQ(T::merge(rec({{"a", 1}}), rec({{"a", false}}))["a"], Value(false));
+}
+
+TEST(VLTable, ArrayOperations) {
+    Value u = Value::array({1, 2});
+    T::unionArray(u, Value::array({2, 3, 3}));
+    EXPECT_EQ(numbers(u), (std::vector<double>{1, 2, 3}));
+
+    Value c = Value::array({1, 2});
+    T::concatArray(c, Value::array({3, 4}));
+    EXPECT_EQ(numbers(c), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(numbers(T::concatArrayCopy(Value::array({1}), Value::array({2}))), (std::vector<double>{1, 2}));
+    EXPECT_EQ(T::instances(Value::array({1, 2, 1, 1}), Value(1)), 3u);
+
+    Value s = Value::array({3, 1, 2});
+    T::quicksort(s);
+    EXPECT_EQ(numbers(s), (std::vector<double>{1, 2, 3}));
+    T::quicksort(s, 1, 0, [](const Value& a, const Value& b) { return a.asNumber() > b.asNumber(); });
+    EXPECT_EQ(numbers(s), (std::vector<double>{3, 2, 1}));
+    Value many = Value::table();
+    for (int i = 0; i < 50; ++i) many.asTable()->push(Value((i * 37) % 50));
+    T::quicksort(many);
+    for (int i = 1; i <= 50; ++i) EXPECT_EQ(many[i], Value(i - 1));
+
+    Value sw = rec({{"a", 1}, {"b", 2}});
+    T::swap(sw, "a", "b");
+    EXPECT_EQ(sw["a"], Value(2));
+    EXPECT_EQ(T::search(sw, Value(1)), Value("b"));
+    EXPECT_TRUE(T::search(sw, Value(7)).isNil());
+}
+
+TEST(VLTable, ShuffleAndSortElemDrawFromTheSource) {
+    engine::Random r(1), untouched(1);
+    Value one = Value::array({7});
+    T::shuffle(one, r);
+    T::shuffle(Value::table(), r);
+    EXPECT_EQ(r.next(), untouched.next());  // 0 or 1 elements draw nothing
+    EXPECT_THROW(T::shuffle(Value(), r), vl::Error);
+    try {
+        T::shuffle(Value(), r);
+    } catch (const vl::Error& e) {
+        EXPECT_STREQ(e.what(), "table.shuffle() expected a table, got nil");
+    }
+
+    engine::Random a(5), b(5);
+    Value x = Value::array({1, 2, 3, 4, 5, 6, 7, 8}), y = T::copy(x);
+    T::shuffle(x, a);
+    T::shuffle(y, b);
+    EXPECT_TRUE(T::equals(x, y));  // seeded: the same permutation
+    std::vector<double> sorted = numbers(x);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    Value picked = T::sortElem(x, a);
+    EXPECT_EQ(T::instances(x, picked), 1u);
+    EXPECT_THROW(T::sortElem(Value::table(), a), vl::Error);
+
+    std::vector<int> v{1, 2, 3};
+    T::unionArray(v, std::vector<int>{3, 4, 4});
+    EXPECT_EQ(v, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(VLTable, WeakMapsForgetWhatNobodyHolds) {
+    vl::WeakDictionary dict;
+    vl::WeakTable table;
+    Value kept = Value::table();
+    {
+        Value dropped = Value::table();
+        dict.set(kept, "kept");
+        dict.set(dropped, "dropped");
+        dict.set("plain", 1);
+        table.set("kept", kept);
+        table.set("dropped", dropped);
+        EXPECT_EQ(dict.size(), 3u);
+        EXPECT_EQ(table.get("dropped"), dropped);
+    }
+    EXPECT_EQ(dict.size(), 2u);
+    EXPECT_EQ(dict.get(kept), Value("kept"));
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_TRUE(table.get("dropped").isNil());
+    EXPECT_EQ(table.get("kept"), kept);
+}
+
+TEST(VLString, SplitCases) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        const char* sep;
+        V parts;
+    };
+    const Case cases[] = {
+        {"a,b,,c,", ",", {"a", "b", "", "c"}},
+        {",a", ",", {"a"}},
+        {"", ",", {}},
+        {"abc", ",", {"abc"}},
+        {"vllibrary.old.VLStyle-v1", "%.", {"vllibrary", "old", "VLStyle-v1"}},
+        {"a  b\tc", "%s+", {"a", "b", "c"}},
+        {"k1=v1;k2=v2", "[=;]", {"k1", "v1", "k2", "v2"}},
+        {"x1y22z", "%d+", {"x", "y", "z"}},
+        // Separators that can match no characters never loop.
+        {"abc", "", {"abc"}},
+        {"axxb", "x*", {"a", "b"}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vl::VLString::split(c.text, c.sep), c.parts) << c.text << " / " << c.sep;
+    EXPECT_THROW(vl::VLString::split("a", "%"), vl::Error);
+    EXPECT_THROW(vl::VLString::split("a", "[a"), vl::Error);
+}
+
+TEST(VLString, StartsWith) {
+    EXPECT_TRUE(vl::VLString::startsWith("anything", ""));
+    EXPECT_TRUE(vl::VLString::startsWith("vllibrary.VLStyle", "vllibrary."));
+    EXPECT_FALSE(vl::VLString::startsWith("vl", "vllibrary"));
+}
+
+}  // namespace

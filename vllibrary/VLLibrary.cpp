@@ -1,0 +1,172 @@
+#include "vllibrary/VLLibrary.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "vllibrary/VLRequire.hpp"
+
+namespace vl {
+
+// ---- BootScript ----
+
+BootScript::BootScript(engine::App& app, std::string script) : app_(app), script_(std::move(script)) {
+    label_ = script_;
+}
+
+void BootScript::step(int number) { label_ = script_ + " " + std::to_string(number); }
+
+void BootScript::record(std::string what, BootOutcome outcome) {
+    app_.get<BootTrace>().add(label_, std::move(what), outcome);
+}
+
+Value BootScript::load(const std::string& fullName) {
+    RequireResult r = vlRequire(app_).requireResult(fullName);
+    switch (r.status) {
+        case RequireStatus::Loaded: record(fullName, BootOutcome::Loaded); break;
+        case RequireStatus::NotFound: record(fullName, BootOutcome::Absent); break;
+        case RequireStatus::Failed: record(fullName, BootOutcome::Failed); break;
+    }
+    return r.value;
+}
+
+Value BootScript::loadWithEngine(const std::string& fullName, bool optional) {
+    engine::ModuleResult r = app_.modules().load(fullName);
+    if (r.ok()) {
+        record(fullName, BootOutcome::Loaded);
+        return r.value.isNil() ? Value(true) : r.value;
+    }
+    if (r.status == engine::ModuleStatus::NotFound) {
+        record(fullName, BootOutcome::Absent);
+        if (optional) return {};
+        throw Error("module '" + fullName + "' not found");
+    }
+    record(fullName, BootOutcome::Failed);
+    throw Error(r.error.empty() ? "loop or previous error loading module '" + fullName + "'" : r.error);
+}
+
+Value BootScript::bindGlobal(std::string_view globalName, const std::string& fullName) {
+    Value v = load(fullName);
+    setGlobal(app_, globalName, v);
+    return v;
+}
+
+std::optional<Value> BootScript::call(const Value& module, std::string_view moduleName, std::string_view op,
+                                      const Args& args) {
+    std::string what = std::string(moduleName) + "." + std::string(op);
+    Value f = module.get(Value(op));
+    if (!f.isFunction()) {
+        record(what, BootOutcome::Missing);
+        return std::nullopt;
+    }
+    record(what, BootOutcome::Called);
+    return f.call(args);
+}
+
+void BootScript::done(std::string what) { record(std::move(what), BootOutcome::Done); }
+void BootScript::skip(std::string what) { record(std::move(what), BootOutcome::Skipped); }
+
+Value BootScript::held(const std::string& name) const {
+    auto it = held_.find(name);
+    return it == held_.end() ? Value() : it->second;
+}
+
+void runBootSteps(engine::App& app, const std::string& script, const std::vector<BootStep>& steps) {
+    BootScript s(app, script);
+    for (const auto& step : steps) {
+        s.step(step.number);
+        step.run(s);
+    }
+}
+
+bool onWindowsPhone(engine::App& app) { return global(app, "platform").get("winphone").truthy(); }
+
+// ---- the boot ----
+
+namespace {
+std::string lib(BootScript& s, std::string_view name) { return libModule(s.app(), name); }
+
+void bindAll(BootScript& s, std::initializer_list<std::string_view> names) {
+    for (auto name : names) s.bindGlobal(name, lib(s, name));
+}
+}  // namespace
+
+const std::vector<BootStep>& libraryBootSteps() {
+    static const std::vector<BootStep> steps = {
+        {1, "the memoising, remapping module loader and the global stringSplit",
+         [](BootScript& s) { s.load(lib(s, "VLRequire")); }},
+        {2, "VLMath and the utility globals; the random source seeded once",
+         [](BootScript& s) { s.load(lib(s, "VLUtil")); }},
+        {3, "the text extensions split and startsWith", [](BootScript& s) { s.load(lib(s, "VLString")); }},
+        {4, "the table extensions", [](BootScript& s) { s.load(lib(s, "VLTable")); }},
+        {5, "the global record VL, the display proxy, the screen geometry globals and resize handling",
+         [](BootScript& s) { s.load(lib(s, "VLScreenDimensions")); }},
+        {6, "the global platform", [](BootScript& s) { s.load(lib(s, "VLDevices")); }},
+        {7, "gotoSceneWithLoading, showLoadingScreen and hideLoadingScreen on the scene manager",
+         [](BootScript& s) { s.load(lib(s, "VLLoadingScreen")); }},
+        {8, "on Windows Phone only: the host bridge's display wrapper and its per-frame service",
+         [](BootScript& s) {
+             if (onWindowsPhone(s.app()))
+                 s.load(lib(s, "VLWPWrappers.WPDisplayWrapper"));
+             else
+                 s.skip(lib(s, "VLWPWrappers.WPDisplayWrapper"));
+         }},
+        {9, "the globals VLStyle (which rebinds widget), VLTimer, VLTransition, VLTransitionImproved, VLUI",
+         [](BootScript& s) { bindAll(s, {"VLStyle", "VLTimer", "VLTransition", "VLTransitionImproved", "VLUI"}); }},
+        {10, "the analytics services and the global __vlSendErrorHit; hits queue from now on",
+         [](BootScript& s) { s.hold("VLAnalytics", s.load(lib(s, "VLAnalytics"))); }},
+        {11, "the engagement-analytics service", [](BootScript& s) { s.load(lib(s, "VLOmniata")); }},
+        {12, "the Facebook client VLFB and the Facebook app-events analytics module",
+         [](BootScript& s) { s.load(lib(s, "VLFacebookAppEvents")); }},
+        {13, "whether hits are collected; the queued hits sent",
+         [](BootScript& s) { s.call(s.held("VLAnalytics"), "VLAnalytics", "initCollectingHits"); }},
+        {14, "VLOmniata again: the loader returns the module already loaded",
+         [](BootScript& s) { s.load(lib(s, "VLOmniata")); }},
+        {15, "the global VLSettings: the stored settings, saved again on suspend and exit",
+         [](BootScript& s) { s.bindGlobal("VLSettings", lib(s, "VLSettingsFile")); }},
+        {16, "data-version fixtures or the first-install setup, then the install or update hit",
+         [](BootScript& s) { s.call(s.load(lib(s, "VLVersion")), "VLVersion", "init"); }},
+        {17, "the global VLLogger", [](BootScript& s) { bindAll(s, {"VLLogger"}); }},
+        {18, "the global VLRating: the rating scheduler and its content stack",
+         [](BootScript& s) { bindAll(s, {"VLRating"}); }},
+        {19, "the global VLMoreGames", [](BootScript& s) { bindAll(s, {"VLMoreGames"}); }},
+        {20, "the global VLAds: the credit ledger, the remote ad configuration's download, the banner hidden on "
+             "suspend",
+         [](BootScript& s) { bindAll(s, {"VLAds"}); }},
+        {21, "the global VLAudio", [](BootScript& s) { bindAll(s, {"VLAudio"}); }},
+        {22, "the install reported to the Facebook plug-in on the next frame, when it is present",
+         [](BootScript& s) { s.call(s.load(lib(s, "VLRegister")), "VLRegister", "register"); }},
+        {23, "the global VLShop: the shop's notifications and the store products' details asked for",
+         [](BootScript& s) { bindAll(s, {"VLShop"}); }},
+        {24, "the global VLProductManager, bound to the product catalogue VLProducts",
+         [](BootScript& s) { s.bindGlobal("VLProductManager", lib(s, "VLProducts")); }},
+        {25, "the global VLCredits", [](BootScript& s) { bindAll(s, {"VLCredits"}); }},
+        {26, "the globals VLStateMachine, VLCache, VLDebug, VLBackKeyListeners, VLNotification",
+         [](BootScript& s) {
+             bindAll(s, {"VLStateMachine", "VLCache", "VLDebug", "VLBackKeyListeners", "VLNotification"});
+         }},
+        {27, "VLLocalNotifications: its own global and whether reminders are enabled",
+         [](BootScript& s) { s.load(lib(s, "VLLocalNotifications")); }},
+        {28, "the native activity indicator replaced",
+         [](BootScript& s) { s.call(s.load(lib(s, "VLActivityIndicator")), "VLActivityIndicator", "replaceNative"); }},
+        {29, "on Windows Phone only: the bitmap-text constructor in place of the engine's text",
+         [](BootScript& s) {
+             if (onWindowsPhone(s.app()))
+                 s.call(s.load(lib(s, "VLBitmapText")), "VLBitmapText", "overwriteDisplayNewText");
+             else
+                 s.skip(lib(s, "VLBitmapText"));
+         }},
+        {30, "the minimum-version gate: an outdated build shows the forced-update content",
+         [](BootScript& s) {
+             Value checker = s.load(lib(s, "VLVersionChecker"));
+             auto valid = s.call(checker, "VLVersionChecker", "validateAppVersion");
+             if (valid && !valid->truthy()) s.call(checker, "VLVersionChecker", "showBlockedVersionPopup");
+         }},
+    };
+    return steps;
+}
+
+VL_REGISTER_MODULE("vllibrary.VLLibrary", [](engine::App& app) {
+    runBootSteps(app, "VLLibrary", libraryBootSteps());
+    return Value(true);
+});
+
+}  // namespace vl
