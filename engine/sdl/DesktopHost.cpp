@@ -19,9 +19,7 @@ void installDesktop(App& app, SdlWindow& w) {
     auto input = std::make_shared<DesktopInput>(app);
     SdlWindow* window = &w;
     w.input = [input, window](const SDL_Event& ev, const Letterbox& l) {
-        WindowView view = WindowView::of(window->window, window->renderer);
-        view.letterbox = l;
-        return input->handle(ev, view);
+        return input->handle(ev, WindowView{l, window->pixelsPerPoint});
     };
     app.get<Accelerometer>().start();
 }

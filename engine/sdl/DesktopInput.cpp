@@ -22,17 +22,6 @@ WindowView WindowView::fit(double pointWidth, double pointHeight, double pixelWi
     return v;
 }
 
-WindowView WindowView::of(SDL_Window* window, SDL_Renderer* renderer) {
-    int pw = 0, ph = 0, fw = 0, fh = 0;
-    SDL_GetWindowSize(window, &pw, &ph);
-    if (renderer) SDL_GetRendererOutputSize(renderer, &fw, &fh);
-    if (fw <= 0 || fh <= 0) {
-        fw = pw;
-        fh = ph;
-    }
-    return fit(pw, ph, fw, fh);
-}
-
 std::optional<Point> WindowView::pointToContent(double wx, double wy) const {
     const Point p = pointToPixel(wx, wy);
     return letterbox.toContent(p.x, p.y);
@@ -56,11 +45,14 @@ void DesktopInput::updateTilt() {
     app_.get<Accelerometer>().setTiltTarget(left == right ? 0 : left ? -1 : 1);
 }
 
+void DesktopInput::cancelMouseTouch() {
+    if (!mouseTouch_) return;
+    app_.get<TouchInput>().touchCancelled(*mouseTouch_, lastPoint_.x, lastPoint_.y);
+    mouseTouch_.reset();
+}
+
 void DesktopInput::releaseAll() {
-    if (mouseTouch_) {
-        app_.get<TouchInput>().touchCancelled(*mouseTouch_, lastPoint_.x, lastPoint_.y);
-        mouseTouch_.reset();
-    }
+    cancelMouseTouch();
     leftKeys_.clear();
     rightKeys_.clear();
     updateTilt();
@@ -74,7 +66,8 @@ void DesktopInput::releaseAll() {
 bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
     switch (ev.type) {
         case SDL_MOUSEBUTTONDOWN: {
-            if (ev.button.button != SDL_BUTTON_LEFT || mouseTouch_) return false;
+            if (ev.button.button != SDL_BUTTON_LEFT) return false;
+            cancelMouseTouch();  // its release went elsewhere
             auto p = view.pointToContent(ev.button.x, ev.button.y);
             if (!p) return true;  // in a bar: dropped
             mouseTouch_ = nextTouch_++;
@@ -84,6 +77,10 @@ bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
         }
         case SDL_MOUSEMOTION: {
             if (!mouseTouch_) return false;
+            if (!(ev.motion.state & SDL_BUTTON_LMASK)) {
+                cancelMouseTouch();  // its release went elsewhere
+                return false;
+            }
             auto p = view.pointToContent(ev.motion.x, ev.motion.y);
             if (!p) return true;
             if (p->x == lastPoint_.x && p->y == lastPoint_.y) return true;

@@ -6,7 +6,8 @@
 //   moved, ended; a new id per press) in content units, through the inverse letterbox. A press
 //   in a bar is dropped with its whole drag; a drag into a bar moves nothing until it returns,
 //   and a release there ends the touch at the nearest content edge. Losing the window's focus
-//   cancels a touch in progress.
+//   cancels a touch in progress, and so does a press or a move without the button whose
+//   release never arrived here (an input filter, a modal alert, took it).
 // - Left arrow or A and right arrow or D tilt the device: while one side is held the
 //   accelerometer's x gravity ramps toward -1 or +1, back to 0 when released (both held: 0).
 // - Escape and Backspace are the back key ("back", "down" then "up"; repeats are dropped).
@@ -18,8 +19,6 @@
 #include "engine/display/Stage.hpp"
 
 union SDL_Event;
-struct SDL_Window;
-struct SDL_Renderer;
 
 namespace engine {
 
@@ -34,8 +33,6 @@ struct WindowView {
     // The view of a window of `pointWidth` x `pointHeight` points whose framebuffer has
     // `pixelWidth` x `pixelHeight` pixels.
     static WindowView fit(double pointWidth, double pointHeight, double pixelWidth, double pixelHeight);
-    // The view of a live SDL window and its renderer.
-    static WindowView of(SDL_Window* window, SDL_Renderer* renderer);
     Point pointToPixel(double wx, double wy) const { return {wx * pixelsPerPoint, wy * pixelsPerPoint}; }
     // Window point to content units; nothing in a bar.
     std::optional<Point> pointToContent(double wx, double wy) const;
@@ -54,6 +51,7 @@ public:
 
 private:
     void updateTilt();
+    void cancelMouseTouch();
     void releaseAll();
 
     App& app_;
