@@ -9,6 +9,7 @@
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
 #include "engine/platform/Platform.hpp"
+#include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
 
@@ -44,5 +45,35 @@ int main(int argc, char** argv) {
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;
-    return cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+    // --screenshot: a PNG of the stage after frame --at-frame (0: before the first), else
+    // after the last frame run.
+    bool shot = false, shotFailed = false;
+    auto takeShot = [&] {
+        shot = true;
+        std::string why;
+        if (!engine::writeStagePicture(app, *cl->screenshot, &why)) {
+            std::fprintf(stderr, "skyhopper: no screenshot: %s\n", why.c_str());
+            shotFailed = true;
+        }
+    };
+    if (cl->screenshot && cl->screenshotAt) {
+        if (*cl->screenshotAt == 0) takeShot();
+        driver.afterFrame = [&](std::uint64_t frame) {
+            if (shot || frame != *cl->screenshotAt) return;
+            takeShot();
+            // A headless run without --frames has nothing more to do.
+            if (cl->headless && !cl->frames) engine::requestExit(app);
+        };
+    }
+    int status = cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+    if (cl->screenshot && !shot) {
+        if (cl->screenshotAt) {
+            std::fprintf(stderr, "skyhopper: no screenshot: the run ended before frame %llu\n",
+                         static_cast<unsigned long long>(*cl->screenshotAt));
+            return status != 0 ? status : 1;
+        }
+        takeShot();
+    }
+    if (shotFailed && status == 0) status = 1;
+    return status;
 }

@@ -242,6 +242,18 @@ std::vector<int> triangulate(const std::vector<Point>& p) {
     return tris;
 }
 
+bool isPixelAlignedRect(const std::vector<Point>& p) {
+    if (p.size() != 4) return false;
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % 4];
+        if (!whole(a.x) || !whole(a.y)) return false;
+        if (std::fabs(a.x - b.x) > 1e-3 && std::fabs(a.y - b.y) > 1e-3) return false;  // not upright
+    }
+    return true;
+}
+
 void fillOutline(const std::vector<Point>& outline, const Shader& shade, Mesh& out) {
     const auto p = cleanOutline(outline, true);
     if (p.size() < 3 || std::fabs(signedArea(p)) < 1e-6) return;
@@ -249,8 +261,9 @@ void fillOutline(const std::vector<Point>& outline, const Shader& shade, Mesh& o
     for (const auto& q : p) box.add(q);
     const int base = static_cast<int>(out.vertices.size());
     const int n = static_cast<int>(p.size());
-    if (box.width() < 1 || box.height() < 1) {
-        // Thinner than a pixel: feathering would turn it inside out.
+    if (box.width() < 1 || box.height() < 1 || isPixelAlignedRect(p)) {
+        // Thinner than a pixel, feathering would turn it inside out; on whole pixels it would
+        // only blur the edge.
         for (const auto& q : p) out.vertices.push_back(shaded(shade, q.x, q.y, 1));
         for (int i : triangulate(p)) out.indices.push_back(base + i);
         return;

@@ -54,8 +54,11 @@ std::vector<Point> cleanOutline(std::vector<Point> points, bool closed);
 
 // Triangles of a simple polygon (ear clipping; a fan when it fails), as vertex indices.
 std::vector<int> triangulate(const std::vector<Point>& polygon);
-// Fills a closed outline, feathered over one pixel across its edge.
+// Fills a closed outline, feathered over one pixel across its edge; an upright rectangle on
+// whole pixels is filled crisp instead (its edges already fall between pixels).
 void fillOutline(const std::vector<Point>& outline, const Shader& shade, Mesh& out);
+// True for four points that make an upright rectangle with corners on whole pixels.
+bool isPixelAlignedRect(const std::vector<Point>& outline);
 // Strokes an outline (closed or open) with a band `width` pixels wide centred on it,
 // feathered on both sides; bands under one pixel fade instead of thinning.
 void strokeOutline(const std::vector<Point>& outline, bool closed, double width, const Shader& shade, Mesh& out);

@@ -69,6 +69,10 @@ struct StageRenderer::Impl {
     std::vector<Layer> layers;
     // The current target's size in pixels.
     int targetWidth = 0, targetHeight = 0;
+    // Added to every vertex position: SDL's software renderer truncates positions to whole
+    // pixels, so half a pixel more makes it cover the pixels whose centres a shape covers, as
+    // the OpenGL renderer does.
+    float pixelOffset = 0;
     SDL_BlendMode screenMode = SDL_BLENDMODE_ADD;
     bool screenExact = false;
     RenderStats stats;
@@ -81,6 +85,8 @@ struct StageRenderer::Impl {
     std::vector<Uint8> pixels;  // read-back buffer of the masks
 
     Impl(App& a, SDL_Renderer* renderer) : app(a), r(renderer) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) pixelOffset = 0.5f;
         // "screen": result = src + dst - src * dst, where the renderer can compose it.
         const SDL_BlendMode screen =
             SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE,
@@ -199,7 +205,7 @@ struct StageRenderer::Impl {
         const int base = static_cast<int>(batchVertices.size());
         for (const Vertex& v : mesh.vertices) {
             SDL_Vertex s;
-            s.position = {v.x, v.y};
+            s.position = {v.x + pixelOffset, v.y + pixelOffset};
             s.tex_coord = {v.u, v.v};
             const double k = premultiply ? v.a : 1.0;
             s.color = {toByte(v.r * k), toByte(v.g * k), toByte(v.b * k), toByte(v.a)};
@@ -445,6 +451,8 @@ struct StageRenderer::Impl {
         // Glyphs are rendered at the size they take on screen, so they stay sharp.
         const int pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize() * unitScale(m))));
         const double unitsPerPixel = t.fontSize() / pixelSize;
+        // Unturned and scaled alike on both axes, by the scale the glyphs were rendered at.
+        const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && std::fabs(m.a - m.d) < 1e-9;
         for (std::size_t i = 0; i < t.lines().size(); ++i) {
             const auto& line = t.lines()[i];
             if (line.text.empty()) continue;
@@ -452,13 +460,22 @@ struct StageRenderer::Impl {
             if (!lt) continue;
             const Point o = t.lineOrigin(i);
             const double w = lt->width * unitsPerPixel, h = lt->height * unitsPerPixel;
-            auto corner = [&](double x, double y, float u, float v) {
-                const Point p = m.apply(o.x + x, o.y + y);
+            auto vertex = [&](const Point& p, float u, float v) {
                 return Vertex{static_cast<float>(p.x), static_cast<float>(p.y), u, v, static_cast<float>(colour.r),
                               static_cast<float>(colour.g), static_cast<float>(colour.b), static_cast<float>(a)};
             };
             Mesh mesh;
-            render::addQuad(corner(0, 0, 0, 0), corner(w, 0, 1, 0), corner(w, h, 1, 1), corner(0, h, 0, 1), mesh);
+            if (upright) {
+                // Glyph pixels land on whole pixels: sharp, and no texel is sampled on its edge.
+                const Point p = m.apply(o.x, o.y);
+                const double x0 = std::round(p.x), y0 = std::round(p.y);
+                const double x1 = x0 + lt->width, y1 = y0 + lt->height;
+                render::addQuad(vertex({x0, y0}, 0, 0), vertex({x1, y0}, 1, 0), vertex({x1, y1}, 1, 1),
+                                vertex({x0, y1}, 0, 1), mesh);
+            } else {
+                auto corner = [&](double x, double y, float u, float v) { return vertex(m.apply(o.x + x, o.y + y), u, v); };
+                render::addQuad(corner(0, 0, 0, 0), corner(w, 0, 1, 0), corner(w, h, 1, 1), corner(0, h, 0, 1), mesh);
+            }
             submit(mesh, lt->texture, blend);
         }
     }

@@ -8,6 +8,8 @@
 // directory.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -19,7 +21,9 @@
 #include "engine/display/Sprite.hpp"
 #include "engine/display/Text.hpp"
 #include "engine/render/Picture.hpp"
+#include "engine/sdl/StageRenderer.hpp"
 #include "tests/support/PictureCompare.hpp"
+#include "tests/support/Processes.hpp"
 #include "tests/support/Png.hpp"
 #include "tests/support/TestApp.hpp"
 
@@ -188,6 +192,10 @@ void buildScene(RenderFixture& f) {
     auto added = f.add(Circle::create(22), 190, 300);
     added->setFillColor(0.6, 0.3, 0.1);
     added->setBlendMode(BlendMode::Add);
+    // "screen" is exact on OpenGL and drawn as "add" by the software renderer.
+    auto screened = f.add(Rect::create(12, 12), 163, 322);
+    screened->setFillColor(0.5, 0.5, 0.5);
+    screened->setBlendMode(BlendMode::Screen);
     auto multiplied = f.add(Rect::create(40, 40), 250, 300);
     multiplied->setFillColor(1, 0.5, 0.2);
     multiplied->setBlendMode(BlendMode::Multiply);
@@ -243,6 +251,73 @@ TEST_F(RenderFixture, SceneWithEveryKindOfObjectMatchesTheGoldenPicture) {
     ASSERT_EQ(p.height, 480);
     std::string message;
     EXPECT_TRUE(testing_support::matchesGolden(p, "scene", 0.02, &message)) << message;
+    // The software renderer has no custom blend modes: "screen" falls back to "add".
+    const auto screen = p.at(163, 322);
+    EXPECT_NEAR(screen[0], 178, 3);
+    EXPECT_NEAR(screen[2], 191, 3);
+}
+
+// The window's renderer (OpenGL, under an X server of the test's own) draws the same scene
+// through its own paths (render targets for the mask, the GPU's rasterisation and filtering):
+// it must agree with the software picture, within the looser tolerance of two renderers.
+TEST_F(RenderFixture, TheWindowsOpenGLRendererDrawsTheSameScene) {
+    auto x = testing_support::XServer::start();
+    if (!x) GTEST_SKIP() << "no X server could be started (Xvfb is missing or failed): OpenGL is not tested";
+    ::setenv("DISPLAY", x->display.c_str(), 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the window driver has it
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 320, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window) << SDL_GetError();
+    SDL_Renderer* gl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    ASSERT_TRUE(gl) << SDL_GetError();
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(gl, &info);
+    EXPECT_STREQ(info.name, "opengl");
+    SDL_Texture* target = SDL_CreateTexture(gl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 320, 480);
+    ASSERT_TRUE(target) << SDL_GetError();
+    buildScene(*this);
+    Picture p;
+    p.width = 320;
+    p.height = 480;
+    p.rgba.resize(320 * 480 * 4);
+    {
+        StageRenderer renderer(*t, gl);
+        SDL_SetRenderTarget(gl, target);
+        SDL_SetRenderDrawColor(gl, kStageBackground[0], kStageBackground[1], kStageBackground[2], 255);
+        SDL_RenderClear(gl);
+        renderer.draw(1, 0, 0);
+        EXPECT_EQ(renderer.stats().masked, 1u);
+        ASSERT_EQ(SDL_RenderReadPixels(gl, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), 320 * 4), 0);
+    }
+    SDL_DestroyTexture(target);
+    SDL_DestroyRenderer(gl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Filtering (linear on the window, nearest in software) and edge rules differ: a looser
+    // tolerance over the picture, and exact places where the paths must agree.
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesGolden(p, "scene", 0.03, &message)) << message;
+    auto golden = readPicture(std::string(SKYHOPPER_TEST_DATA) + "/golden/scene.png");
+    ASSERT_TRUE(golden);
+    struct Spot {
+        int x, y;
+        const char* what;
+    };
+    const Spot spots[] = {{35, 370, "outside the mask's disc"}, {100, 405, "inside the mask's disc"},
+                          {190, 300, "the added circle"},       {250, 300, "the multiplied square"},
+                          {250, 355, "the multiplied square over white"}, {80, 320, "the half-transparent square"},
+                          {265, 215, "the rotated group"},      {296, 458, "the sprite's frame"},
+                          {55, 130, "the star"},                {240, 410, "the gradient circle"}};
+    for (const auto& spot : spots) {
+        const auto a = p.at(spot.x, spot.y), b = golden->at(spot.x, spot.y);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 8) << spot.what << ", channel " << c;
+    }
+    // The screened square over the dark panel: 1 - (1 - 0.5) * (1 - dark).
+    const auto screen = p.at(163, 322);
+    EXPECT_NEAR(screen[0], 153, 3);
+    EXPECT_NEAR(screen[1], 153, 3);
+    EXPECT_NEAR(screen[2], 159, 3);
 }
 
 // ---- exact pixels ----
