@@ -357,6 +357,30 @@ struct StageRenderer::Impl {
             paintOutline(outline, closed, true, o.strokeWidth() * unit, o.stroke(), m, box, alpha, blend);
     }
 
+    // Upright and unscaled on the software renderer, a blit is faster than two triangles and
+    // gives the same pixels (the corners rounded as the triangles' are); false when it does
+    // not apply.
+    bool blitUpright(const TextureEntry& te, const Box& s, const Box& d, const Matrix& m, const Color& tint, double a,
+                     BlendMode blend) {
+        if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
+        const Point p0 = m.apply(d.x, d.y), p1 = m.apply(d.x + d.width, d.y + d.height);
+        const SDL_Rect dst{static_cast<int>(std::lround(p0.x)), static_cast<int>(std::lround(p0.y)),
+                           static_cast<int>(std::lround(p1.x) - std::lround(p0.x)),
+                           static_cast<int>(std::lround(p1.y) - std::lround(p0.y))};
+        const SDL_Rect src{static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)),
+                           static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height))};
+        if (src.w <= 0 || src.h <= 0 || dst.w != src.w || dst.h != src.h) return false;  // scaled blits are slower
+        flush();
+        SDL_SetTextureColorMod(te.texture, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+        SDL_SetTextureAlphaMod(te.texture, toByte(a));
+        SDL_SetTextureBlendMode(te.texture, sdlBlend(blend));
+        SDL_RenderCopy(r, te.texture, &src, &dst);
+        SDL_SetTextureColorMod(te.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(te.texture, 255);
+        ++stats.drawCalls;
+        return true;
+    }
+
     void drawTextured(const DisplayObject& o, const TextureRegion& region, const Matrix& m, double alpha,
                       BlendMode blend) {
         TextureEntry* te = textureFor(region.texture);
@@ -367,6 +391,7 @@ struct StageRenderer::Impl {
         if (a <= 0) return;
         const Box& s = region.source;
         const Box& d = region.dest;
+        if (pixelOffset != 0 && blitUpright(*te, s, d, m, tint, a, blend)) return;
         const double tw = te->width, th = te->height;
         auto corner = [&](double x, double y, double u, double v) {
             const Point p = m.apply(x, y);
