@@ -524,6 +524,7 @@ struct StageRenderer::Impl {
 
     // The walk's enter call: content units to pixels of the current target, then the object.
     bool enter(const DisplayObject& o, const Matrix& world, double alpha) {
+        if (alpha <= 0) return false;  // alpha multiplies down: nothing below can show
         ++stats.objects;
         const Matrix m = views.back() * world;
         if (o.mask() && static_cast<int>(maskLayers.size()) < kMaxMaskDepth) {
