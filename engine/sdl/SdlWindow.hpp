@@ -18,7 +18,7 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     Letterbox letterbox;
-    // Draws the content; the renderer's viewport and scale are already set to the letterbox.
+    // Draws the content into the letterbox (framebuffer pixels); the clip is the content area.
     std::function<void(SDL_Renderer*, const Letterbox&)> drawContent;
     // Converts one SDL event into runtime input (touch, keys, accelerometer); true = consumed.
     std::function<bool(const SDL_Event&, const Letterbox&)> input;

@@ -3,9 +3,9 @@
 //
 // The golden picture is tests/data/golden/scene.png. After an intended change to the drawing,
 // look at the new picture and regenerate it with
-//     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_engine --gtest_filter='Render*'
-// A failing comparison leaves the picture it drew as scene.actual.png in the test's working
-// directory.
+//     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_engine --gtest_filter='RenderFixture.*'
+// (only the software picture rewrites it; the OpenGL one is compared, never kept). A failing
+// comparison leaves the picture it drew as scene.actual.png in the test's working directory.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -297,7 +297,8 @@ TEST_F(RenderFixture, TheWindowsOpenGLRendererDrawsTheSameScene) {
     // Filtering (linear on the window, nearest in software) and edge rules differ: a looser
     // tolerance over the picture, and exact places where the paths must agree.
     std::string message;
-    EXPECT_TRUE(testing_support::matchesGolden(p, "scene", 0.03, &message)) << message;
+    EXPECT_TRUE(testing_support::matchesGolden(p, "scene", 0.03, &message, testing_support::GoldenUpdate::Never))
+        << message;
     auto golden = readPicture(std::string(SKYHOPPER_TEST_DATA) + "/golden/scene.png");
     ASSERT_TRUE(golden);
     struct Spot {

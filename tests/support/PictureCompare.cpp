@@ -31,10 +31,11 @@ PictureDifference comparePictures(const engine::Picture& a, const engine::Pictur
     return d;
 }
 
-bool matchesGolden(const engine::Picture& actual, const std::string& name, double tolerance, std::string* message) {
+bool matchesGolden(const engine::Picture& actual, const std::string& name, double tolerance, std::string* message,
+                   GoldenUpdate mode) {
     const std::string golden = std::string(SKYHOPPER_TEST_DATA) + "/golden/" + name + ".png";
     const char* update = std::getenv("SKYHOPPER_UPDATE_GOLDEN");
-    if (update && std::strcmp(update, "1") == 0) {
+    if (mode == GoldenUpdate::Allowed && update && std::strcmp(update, "1") == 0) {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
         std::string error;
         if (!engine::writePng(actual, golden, &error)) {

@@ -16,10 +16,15 @@ struct PictureDifference {
 // Compares channel by channel; a pixel differs when a channel is off by more than `threshold`.
 PictureDifference comparePictures(const engine::Picture& a, const engine::Picture& b, int threshold = 24);
 
+// Whether a picture may regenerate its golden file: only the render path that made it.
+enum class GoldenUpdate { Allowed, Never };
+
 // Checks `actual` against tests/data/golden/<name>.png: true when at most `tolerance` of the
-// pixels differ. With the environment variable SKYHOPPER_UPDATE_GOLDEN=1 it (re)writes the
-// golden file from `actual` instead and passes. On a mismatch it writes the actual picture
-// beside the build (<name>.actual.png in the working directory) and explains in `message`.
-bool matchesGolden(const engine::Picture& actual, const std::string& name, double tolerance, std::string* message);
+// pixels differ. With the environment variable SKYHOPPER_UPDATE_GOLDEN=1 (and `update`
+// Allowed) it (re)writes the golden file from `actual` instead and passes. On a mismatch it
+// writes the actual picture in the working directory (<name>.actual.png) and explains in
+// `message`.
+bool matchesGolden(const engine::Picture& actual, const std::string& name, double tolerance, std::string* message,
+                   GoldenUpdate update = GoldenUpdate::Allowed);
 
 }  // namespace testing_support
