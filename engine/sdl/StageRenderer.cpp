@@ -1,4 +1,5 @@
-// The stage renderer. Sections: textures · batching · paints · objects · masks · drawing.
+// The stage renderer. Sections: textures · batching · paints · shapes and images · texts ·
+// objects · masks · drawing.
 #include "engine/sdl/StageRenderer.hpp"
 
 #include <algorithm>
@@ -320,7 +321,7 @@ struct StageRenderer::Impl {
         }
     }
 
-    // ---- objects ----
+    // ---- shapes and images ----
 
     void drawShape(const DisplayObject& o, const Matrix& m, double alpha, BlendMode blend) {
         const double unit = unitScale(m);
