@@ -20,6 +20,7 @@ void dispatchSystemNow(App& app, const char* type) {
 
 int runHeadless(App& app, const DriverOptions& options) {
     Runtime& rt = app.runtime();
+    if (options.start && !options.start()) return 1;
     rt.queueSystemEvent("applicationStart");
     for (std::uint64_t i = 0; !options.frames || i < *options.frames; ++i) {
         rt.runFrame(Runtime::kFrameMs);

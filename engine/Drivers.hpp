@@ -18,6 +18,10 @@ struct DriverOptions {
     int windowWidth = 480, windowHeight = 720;
     std::string title = "Skyhopper";
     bool suspendOnFocusLoss = true;  // focus loss and return as applicationSuspend / Resume
+    // Runs once the driver is ready (in the window driver: the window is open and its pixel
+    // scale known, so art resolves at the right size), before the first frame. Returning false
+    // stops the driver with exit status 1.
+    std::function<bool()> start;
     // Called after each frame with the frame number (screenshots, scripted input).
     std::function<void(std::uint64_t frame)> afterFrame;
 };

@@ -36,17 +36,11 @@ int main(int argc, char** argv) {
                                        std::chrono::system_clock::now().time_since_epoch().count());
     engine::App app(options);
     engine::installPlatformServices(app);
-    try {
-        game::boot(app);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
-        return 1;
-    }
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;
-    // --screenshot: a PNG of the stage after frame --at-frame (0: before the first), else
-    // after the last frame run.
+    // --screenshot: a PNG of the stage after frame --at-frame (0: right after the start-up),
+    // else after the last frame run.
     bool shot = false, shotFailed = false;
     auto takeShot = [&] {
         shot = true;
@@ -56,17 +50,27 @@ int main(int argc, char** argv) {
             shotFailed = true;
         }
     };
+    // The game boots once the driver is ready: in a window, the art then resolves for the
+    // window's pixel scale.
+    driver.start = [&] {
+        try {
+            game::boot(app);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
+            return false;
+        }
+        if (cl->screenshot && cl->screenshotAt && *cl->screenshotAt == 0) takeShot();
+        return true;
+    };
     if (cl->screenshot && cl->screenshotAt) {
-        if (*cl->screenshotAt == 0) takeShot();
         driver.afterFrame = [&](std::uint64_t frame) {
-            if (shot || frame != *cl->screenshotAt) return;
-            takeShot();
+            if (!shot && frame == *cl->screenshotAt) takeShot();
             // A headless run without --frames has nothing more to do.
-            if (cl->headless && !cl->frames) engine::requestExit(app);
+            if (shot && cl->headless && !cl->frames) engine::requestExit(app);
         };
     }
     int status = cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
-    if (cl->screenshot && !shot) {
+    if (status == 0 && cl->screenshot && !shot) {
         if (cl->screenshotAt) {
             std::fprintf(stderr, "skyhopper: no screenshot: the run ended before frame %llu\n",
                          static_cast<unsigned long long>(*cl->screenshotAt));

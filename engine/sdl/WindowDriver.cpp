@@ -82,11 +82,16 @@ int runWindow(App& app, const DriverOptions& options) {
     installNativeUiOverlay(app, w);
 
     Runtime& rt = app.runtime();
-    rt.queueSystemEvent("applicationStart");
+    bool running = true;
+    int status = 0;
+    if (options.start && !options.start()) {
+        running = false;
+        status = 1;
+    }
+    if (running) rt.queueSystemEvent("applicationStart");
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double pending = Runtime::kFrameMs;  // the first frame runs at once
-    bool running = true;
     bool suspended = false;
     std::uint64_t ran = 0;
     while (running) {
@@ -143,14 +148,14 @@ int runWindow(App& app, const DriverOptions& options) {
         if (running && wait > 1) SDL_Delay(static_cast<Uint32>(wait));
     }
     uninstallDesktop(app, w);
-    dispatchSystemNow(app, "applicationExit");
+    if (status == 0) dispatchSystemNow(app, "applicationExit");
     app.get<SdlWindowSlot>().window = nullptr;
     w.overlays.clear();  // the overlays hold fonts and must go before SDL does
     w.inputFilters.clear();
     SDL_DestroyRenderer(w.renderer);
     SDL_DestroyWindow(w.window);
     SDL_Quit();
-    return 0;
+    return status;
 }
 
 }  // namespace engine
