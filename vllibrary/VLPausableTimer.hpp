@@ -37,9 +37,9 @@ using TimerCallback = std::function<void(const TimerEvent&)>;
 
 // The optional parameters of a handle.
 struct TimerOptions {
-    Value name;
-    Value userData;
-    TimerCallback onEnd;  // once, after the last firing of a finite handle
+    Value name{};
+    Value userData{};
+    TimerCallback onEnd{};  // once, after the last firing of a finite handle
 };
 
 class PausableTimer : public Object {

@@ -118,21 +118,21 @@ using TweenCallback = std::function<void(const Value& object)>;
 // `fraction` of its time. `used` marks the tween's own copies that fired in the current run.
 struct TweenFraction {
     double fraction = 0;
-    std::function<void(const Value& object, double fraction)> listener;
+    std::function<void(const Value& object, double fraction)> listener{};
     bool used = false;
 };
 
 // A curve the position (or the target point) follows: `curve`(startT + elapsed ms).
 struct TweenCurve {
     double startT = 0;
-    std::function<std::pair<double, double>(double t)> curve;
+    std::function<std::pair<double, double>(double t)> curve{};
 };
 
 struct TweenParams {
     bool delta = false;  // values are offsets from the object's current ones
-    std::optional<double> x, y, width, height, xScale, yScale, alpha, rotation;
-    std::optional<double> maskX, maskY, maskScaleX, maskScaleY, maskRotation;
-    std::optional<double> vx, vy, targetX, targetY;
+    std::optional<double> x{}, y{}, width{}, height{}, xScale{}, yScale{}, alpha{}, rotation{};
+    std::optional<double> maskX{}, maskY{}, maskScaleX{}, maskScaleY{}, maskRotation{};
+    std::optional<double> vx{}, vy{}, targetX{}, targetY{};
     // Further numeric fields by name, after the property order (a record's or a target's own).
     std::vector<std::pair<std::string, double>> fields{};
     std::optional<TweenCurve> parametrizedCurve{}, parametrizedCurveTarget{};  // without delta only
