@@ -280,9 +280,15 @@ public:
     TweenEngine& operator=(const TweenEngine&) = delete;
 
     std::shared_ptr<Tween> start(const std::shared_ptr<TweenSubject>& subject, TweenParams params);
+    // Outside a frame's pass the tween leaves the list at once; inside, after the pass.
     void stopListening(Tween& t) {
         t.listening_ = false;
-        dirty_ = true;
+        if (inPass_) {
+            dirty_ = true;
+            return;
+        }
+        auto it = std::find_if(listening_.begin(), listening_.end(), [&t](const auto& l) { return l.get() == &t; });
+        if (it != listening_.end()) listening_.erase(it);
     }
     void removeFromStack(const Tween* t) {
         auto it = std::find_if(stack_.begin(), stack_.end(), [t](const auto& s) { return s.get() == t; });
@@ -294,11 +300,13 @@ private:
     void onFrame(double time) {
         // Tweens made during this pass are first called in the next frame.
         const std::size_t n = listening_.size();
+        inPass_ = true;
         for (std::size_t i = 0; i < n; ++i) {
             // The entry owns the tween until the pass is over, even if the list grows meanwhile.
             Tween* t = listening_[i].get();
             if (t->listening_) t->transitFunc(time);
         }
+        inPass_ = false;
         if (dirty_) {
             std::erase_if(listening_, [](const auto& t) { return !t->listening_; });
             dirty_ = false;
@@ -310,6 +318,7 @@ private:
     std::vector<std::shared_ptr<Tween>> stack_;
     std::vector<std::shared_ptr<Tween>> listening_;
     bool dirty_ = false;
+    bool inPass_ = false;
 };
 
 std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& subject, TweenParams params) {
