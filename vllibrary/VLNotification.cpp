@@ -3,6 +3,7 @@
 // Sections: signals · weak references · the tree's levels · registration · deregistration ·
 // posting · centres · the module.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -101,11 +102,13 @@ struct NotificationTree::Entry {
 struct NotificationTree::Level {
     std::vector<EntryPtr> list;
     std::map<std::string, LevelPtr> children;
+    std::uint64_t removals = 0;  // counts removals, which move entries to other positions
     bool empty() const { return list.empty() && children.empty(); }
     // Takes the entry at 0-based `i` out; the last entry moves into its place.
     void removeAt(std::size_t i) {
         if (i + 1 != list.size()) list[i] = std::move(list.back());
         list.pop_back();
+        ++removals;
     }
 };
 
@@ -329,6 +332,7 @@ void NotificationTree::callLevel(Level& level, std::size_t position, const Signa
     observerArgs.push_back(Value());
     observerArgs.insert(observerArgs.end(), plainArgs.begin(), plainArgs.end());
 
+    const std::uint64_t removalsAtStart = level.removals;
     for (std::size_t pos = n; pos >= 1; --pos) {
         if (pos > level.list.size()) {
             if (debug()) {
@@ -342,7 +346,9 @@ void NotificationTree::callLevel(Level& level, std::size_t position, const Signa
         }
         EntryPtr e = level.list[pos - 1];
         const void* key = e->plain ? e->fn.identity() : static_cast<const void*>(e.get());
-        if (std::find(called.begin(), called.end(), key) != called.end()) {
+        // Until a removal moves entries, only a plain callback registered twice can come again.
+        const bool mayRepeat = e->plain || level.removals != removalsAtStart;
+        if (mayRepeat && std::find(called.begin(), called.end(), key) != called.end()) {
             if (debug()) {
                 app_.console().print(
                     "VLNotification :: Warning :: notify tried to call a listener twice in the same loop. This probably "
