@@ -1,20 +1,29 @@
 #include "vllibrary/VLDisplayAccess.hpp"
 
 #include "engine/App.hpp"
+#include "vllibrary/VLEngineDisplayAccess.hpp"
 
 namespace vl {
 
 namespace {
 struct DisplayAccessSlot {
     std::shared_ptr<DisplayAccess> access;
+    bool chosen = false;  // set once an implementation (or none) was installed
 };
 }  // namespace
 
 void setDisplayAccess(engine::App& app, std::shared_ptr<DisplayAccess> access) {
-    app.get<DisplayAccessSlot>().access = std::move(access);
+    auto& slot = app.get<DisplayAccessSlot>();
+    slot.access = std::move(access);
+    slot.chosen = true;
 }
 
-DisplayAccess* displayAccess(engine::App& app) { return app.get<DisplayAccessSlot>().access.get(); }
+DisplayAccess* displayAccess(engine::App& app) {
+    auto& slot = app.get<DisplayAccessSlot>();
+    // The engine's display tree, on first use, unless another (or none) was installed.
+    if (!slot.chosen) installEngineDisplayAccess(app);
+    return slot.access.get();
+}
 
 namespace display {
 

@@ -3,8 +3,9 @@
 // whether a value is a live display object, its properties, its children, event dispatch,
 // conversion to content coordinates and the release of its touch focus.
 //
-// The display tree's binding installs an implementation with setDisplayAccess(app, ...). Until
-// one is installed, only records (tables) stand for display objects: a record whose `x` is a
+// The engine's display tree (VLEngineDisplayAccess.hpp) is installed on first use unless another
+// implementation was installed with setDisplayAccess(app, ...); installing nullptr leaves only
+// records: records (tables) always stand for display objects as well: a record whose `x` is a
 // number is one, its properties are its fields, its children its array part, it dispatches
 // through its own function field `dispatchEvent(target, event)`, and its origin in content
 // coordinates is its (`x`, `y`).

@@ -122,6 +122,8 @@ TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
     }
     EXPECT_EQ(names.front(), "vllibrary.VLFB");
     EXPECT_EQ(names.back(), "vllibrary.VLAnalytics");
+    EXPECT_TRUE(vl::global(*b.t, "VLChronometer")["new"].isFunction());
+    EXPECT_EQ(vl::global(*b.t, "kChronometerEvent"), Value("chronometer"));
 }
 
 TEST(Main, DebugIsARunTimeFlag) {

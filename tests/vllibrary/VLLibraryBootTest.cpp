@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "tests/support/TestApp.hpp"
@@ -138,6 +141,31 @@ TEST(LibraryBoot, AnOperationThatRaisesStopsTheBoot) {
     EXPECT_EQ(r.status, engine::ModuleStatus::Failed);
     EXPECT_EQ(r.error, "ERROR : VLVersion - VLVersionConfig not found!");
     EXPECT_EQ(t->get<vl::BootTrace>().records.back().step, "VLLibrary 16");
+}
+
+TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
+    testing_support::TestApp t;
+    ASSERT_TRUE(t->modules().load("vllibrary.VLLibrary").ok());
+    std::map<std::string, std::string> stepOfModule;
+    for (const auto& r : t->get<vl::BootTrace>().records)
+        if (r.outcome == BootOutcome::Loaded) stepOfModule.emplace(r.what, r.step);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"vllibrary.VLTimer", "VLLibrary 9"},          {"vllibrary.VLTransition", "VLLibrary 9"},
+        {"vllibrary.VLTransitionImproved", "VLLibrary 9"}, {"vllibrary.VLStateMachine", "VLLibrary 26"},
+        {"vllibrary.VLNotification", "VLLibrary 26"},
+    };
+    for (const auto& [module, step] : expected) {
+        EXPECT_EQ(stepOfModule[module], step) << module;
+        EXPECT_FALSE(vl::global(*t, module.substr(std::string("vllibrary.").size())).isNil()) << module;
+    }
+    // VLTimer stands on the pausable timers, loaded first.
+    const auto& order = t->modules().trace();
+    auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_LT(at("vllibrary.VLPausableTimer"), at("vllibrary.VLTimer"));
+    // The global centre is the default centre, its signal constant is set.
+    EXPECT_TRUE(vl::global(*t, "VLNotification").get("notify").isFunction());
+    EXPECT_EQ(vl::global(*t, "kVLWillBlockUI"), Value("kVLWillBlockUI"));
+    EXPECT_TRUE(vl::global(*t, "VLTransitionImproved").get("to").isFunction());
 }
 
 TEST(LibraryBoot, StepsAreNumberedOneToThirty) {

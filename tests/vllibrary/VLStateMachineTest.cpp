@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Error.hpp"
+#include "vllibrary/VLStateMachine.hpp"
+
+namespace {
+
+using vl::Args;
+using vl::StateMachine;
+using vl::Value;
+
+// A machine over the states A, B, C that logs every action. Each state's exit and enter actions
+// run `hooks[name]` after logging, so a test can feed inputs from inside a transition.
+struct Fixture {
+    std::vector<std::string> log;
+    std::map<std::string, std::function<void(StateMachine&)>> hooks;
+
+    StateMachine::Action action(const std::string& what) {
+        return [this, what](StateMachine& m, const Args& p) {
+            log.push_back(what + (p.empty() ? "" : "(" + p[0].toString() + ")"));
+            if (auto it = hooks.find(what); it != hooks.end()) it->second(m);
+        };
+    }
+    StateMachine::Definition definition() {
+        auto states = std::make_shared<StateMachine::States>();
+        for (std::string s : {"A", "B", "C"})
+            (*states)[s] = StateMachine::State{action("enter " + s), action("exit " + s), {}};
+        (*states)["A"].transitionTable = {{"toB", "B"}, {"toC", "C"}, {"again", "A"}};
+        (*states)["B"].transitionTable = {
+            {"toC", StateMachine::Target("C",
+                                         [this](StateMachine&, const Args& p, const std::string& from, const std::string& to) {
+                                             log.push_back("transition " + from + ">" + to +
+                                                           (p.empty() ? "" : "(" + p[0].toString() + ")"));
+                                         })},
+            {"toA", "A"}};
+        (*states)["C"].transitionTable = {{"toA", "A"}};
+        return {"A", Args{Value("initial")}, states};
+    }
+};
+
+TEST(StateMachine, InstallationLoadsTheInitialStateWithoutActionsAndResetRunsExitThenEnter) {
+    Fixture f;
+    StateMachine m(f.definition());
+    EXPECT_EQ(m.state(), "A");
+    EXPECT_TRUE(f.log.empty());
+    m.resetState();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"exit A(initial)", "enter A(initial)"}));
+    f.log.clear();
+    m.resetState(Args{Value("given")});
+    EXPECT_EQ(f.log, (std::vector<std::string>{"exit A(given)", "enter A(given)"}));
+}
+
+TEST(StateMachine, AChangeRunsExitTransitionActionAndEnterWithTheSameParameters) {
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string state;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {{"toB"}, "B", {"exit A(p)", "enter B(p)"}},
+        {{"toB", "toC"}, "C", {"exit A(p)", "enter B(p)", "exit B(p)", "transition B>C(p)", "enter C(p)"}},
+        // A table entry naming the current state re-runs exit and enter.
+        {{"again"}, "A", {"exit A(p)", "enter A(p)"}},
+        // An input without an entry is ignored.
+        {{"nothing", "toA"}, "A", {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        StateMachine m(f.definition());
+        for (const auto& input : c.inputs) m.transitionWithInput(input, {Value("p")});
+        EXPECT_EQ(m.state(), c.state);
+        EXPECT_EQ(f.log, c.log);
+        EXPECT_FALSE(m.machineIsOnTransition());
+    }
+}
+
+TEST(StateMachine, InputsFedDuringATransitionWaitInOrderForTheStateCurrentThen) {
+    Fixture f;
+    StateMachine m(f.definition());
+    // Entering B feeds toC and then toA: B's change completes, toC applies to B, toA to C.
+    f.hooks["enter B"] = [&](StateMachine& machine) {
+        machine.transitionWithInput("toC");
+        machine.transitionWithInput("toA");
+        EXPECT_EQ(machine.stateMachineQueue().size(), 2u);
+        EXPECT_TRUE(machine.machineIsOnTransition());
+    };
+    m.transitionWithInput("toB");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"exit A", "enter B", "exit B", "transition B>C", "enter C", "exit C",
+                                                "enter A"}));
+    EXPECT_EQ(m.state(), "A");
+    EXPECT_TRUE(m.stateMachineQueue().empty());
+}
+
+TEST(StateMachine, AQueuedInputNoLongerValidIsDroppedAndSetStateActsAtOnce) {
+    Fixture f;
+    StateMachine m(f.definition());
+    // While leaving A for B: "toB" is queued (B has no toB), and setState jumps to C at once.
+    bool once = false;
+    f.hooks["exit A"] = [&](StateMachine& machine) {
+        if (std::exchange(once, true)) return;
+        machine.transitionWithInput("toB");
+        machine.setState("C", {}, {});
+    };
+    m.transitionWithInput("toB");
+    // The direct change ran inside A's exit; the running change then loads B.
+    EXPECT_EQ(f.log, (std::vector<std::string>{"exit A", "exit A", "enter C", "enter B"}));
+    EXPECT_EQ(m.state(), "B");
+}
+
+// An owner that replaces one step: every step using it goes through the replacement.
+struct Counting : StateMachine {
+    using StateMachine::StateMachine;
+    std::vector<std::string> changes;
+    void setState(const std::string& to, const TransitionAction& a, const Args& p) override {
+        changes.push_back(to);
+        StateMachine::setState(to, a, p);
+    }
+};
+
+TEST(StateMachine, TheMachineReachesItsStepsThroughItsOperations) {
+    Fixture f;
+    Counting m(f.definition());
+    m.transitionWithInput("toB");
+    m.resetState();
+    vl::transitionMachineWithInput(m, "toC");
+    EXPECT_EQ(m.changes, (std::vector<std::string>{"B", "A", "C"}));
+}
+
+TEST(StateMachine, AnActionThatRaisesDoesNotLeaveTheMachineInTransition) {
+    Fixture f;
+    StateMachine m(f.definition());
+    bool fail = true;
+    f.hooks["enter B"] = [&](StateMachine& machine) {
+        machine.transitionWithInput("toC");  // queued
+        if (fail) throw vl::Error("enter failed");
+    };
+    EXPECT_THROW(m.transitionWithInput("toB"), vl::Error);
+    EXPECT_FALSE(m.machineIsOnTransition());
+    EXPECT_EQ(m.state(), "B");
+    ASSERT_EQ(m.stateMachineQueue().size(), 1u);
+    // The machine takes inputs again; the waiting one is served after the next that completes.
+    fail = false;
+    f.log.clear();
+    m.transitionWithInput("toA");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"exit B", "enter A", "exit A", "enter C"}));
+    EXPECT_EQ(m.state(), "C");
+}
+
+TEST(StateMachine, StatesMustBeNamedAndKnown) {
+    Fixture f;
+    StateMachine m(f.definition());
+    try {
+        m.loadState("");
+        ADD_FAILURE();
+    } catch (const vl::Error& e) {
+        EXPECT_STREQ(e.what(), "ERROR : VLUtil :  loadMachineState - Attempt to transition to nil state.");
+    }
+    EXPECT_THROW(m.setState("Z", {}, {}), vl::Error);
+}
+
+}  // namespace

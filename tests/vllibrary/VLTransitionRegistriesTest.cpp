@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/App.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/transition/Transitions.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLCompatibleTransition.hpp"
+#include "vllibrary/VLGameObject.hpp"
+#include "vllibrary/VLTransition.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
+
+namespace {
+
+namespace TI = vl::VLTransitionImproved;
+using vl::Tween;
+using vl::Value;
+
+constexpr double kFrame = engine::Runtime::kFrameMs;
+
+// Hosts carrying one registry each.
+struct OwnHost : vl::Object, vl::ImprovedTransitionControls {};
+struct EngineHost : vl::Object, vl::TransitionControls {
+    explicit EngineHost(engine::App& app) : TransitionControls(app) {}
+};
+
+struct Log {
+    std::vector<std::string> calls;
+    vl::TweenCallback cb(const std::string& name) {
+        return [this, name](const Value&) { calls.push_back(name); };
+    }
+};
+
+TEST(OwnRegistry, AnIdInUseCancelsAndReplacesItsTween) {
+    testing_support::TestApp t;
+    OwnHost host;
+    Log log;
+    auto g = engine::Group::create();
+    auto first = TI::to(*t, g, {.time = 500, .onStop = log.cb("first stop"), .onCancel = log.cb("first cancel")});
+    EXPECT_EQ(host.startTransition("a", first), Value("a"));
+    t->runtime().advanceFrames(2);
+    auto second = TI::to(*t, g, {.x = 10, .time = 500});
+    host.startTransition("a", second);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"first stop", "first cancel"}));
+    host.pauseTransition("a");
+    EXPECT_FALSE(second->isActive());
+    host.resumeTransition("a");
+    EXPECT_TRUE(second->isActive());
+    EXPECT_EQ(host.transition("a"), second);
+
+    // Replacing a tween that already completed calls none of its callbacks.
+    log.calls.clear();
+    auto done = TI::to(*t, g, {.time = 10, .onStop = log.cb("done stop"), .onCancel = log.cb("done cancel")});
+    host.startTransition("b", done);
+    t->runtime().runFrame(kFrame);
+    log.calls.clear();
+    host.startTransition("b", TI::to(*t, g, {.time = 500}));
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST(OwnRegistry, AssignedIndicesAreTheLowestFreeOnesAndEntriesAreWeak) {
+    testing_support::TestApp t;
+    OwnHost host;
+    auto g = engine::Group::create();
+    EXPECT_EQ(host.startTransition(TI::to(*t, g, {.time = 10})), Value(1));
+    EXPECT_EQ(host.startTransition(TI::to(*t, g, {.time = 500})), Value(2));
+    // The first tween ends; nothing holds it any more, so its entry vanishes and 1 is free.
+    t->runtime().runFrame(kFrame);
+    EXPECT_FALSE(host.transition(1));
+    EXPECT_EQ(host.startTransition(TI::to(*t, g, {.time = 500})), Value(1));
+    EXPECT_EQ(host.transitionIds().size(), 2u);
+    host.pauseAllTransitions();
+    for (const auto& id : host.transitionIds()) EXPECT_FALSE(host.transition(id)->isActive());
+    host.resumeAllTransitions();
+    host.cancelAllTransitions();
+    EXPECT_TRUE(TI::transitionStack(*t).empty());
+    EXPECT_TRUE(host.transitionIds().empty());
+}
+
+TEST(OwnRegistry, OnCompleteMayStoreANewTweenUnderItsOwnId) {
+    testing_support::TestApp t;
+    OwnHost host;
+    Log log;
+    auto g = engine::Group::create();
+    std::shared_ptr<Tween> replacement;
+    host.startTransition("a", TI::to(*t, g, {.x = 5, .time = 10, .onComplete = [&](const Value&) {
+                                                 replacement = TI::to(*t, g, {.x = 50, .time = 10});
+                                                 host.startTransition("a", replacement);
+                                             },
+                                             .onStop = log.cb("stop"), .onCancel = log.cb("cancel")}));
+    t->runtime().advanceFrames(3);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"stop"});
+    EXPECT_EQ(g->x(), 50);
+    EXPECT_EQ(host.transition("a"), replacement);
+}
+
+TEST(EngineRegistry, IdsAndReplacement) {
+    testing_support::TestApp t;
+    EngineHost host(*t);
+    auto g = engine::Group::create();
+    auto& engineTransitions = t->get<engine::Transitions>();
+    int cancelled = 0;
+    engine::TransitionParams p{.time = 500, .values = {{"x", 100}}};
+    EXPECT_EQ(host.transitionTo(g, p), Value(1));
+    EXPECT_EQ(host.transitionTo(g, p), Value(2));
+    engine::TransitionParams counted = p;
+    counted.onCancel = [&](const auto&) { ++cancelled; };
+    host.transitionTo(g, counted, Value("x"));
+    const auto firstX = *host.transition("x");
+    host.transitionTo(g, p, Value("x"));
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(engineTransitions.isLive(firstX));
+
+    // A cancelled id is forgotten: pausing it afterwards does nothing.
+    const auto one = *host.transition(1);
+    host.cancelTransition(1);
+    host.pauseTransition(1);
+    EXPECT_FALSE(engineTransitions.isLive(one));
+    EXPECT_FALSE(host.transition(1));
+
+    host.pauseAllTransitions();
+    EXPECT_TRUE(engineTransitions.isPaused(*host.transition("x")));
+    host.resumeAllTransitions();
+    EXPECT_FALSE(engineTransitions.isPaused(*host.transition("x")));
+    host.cancelAllTransitions();
+    EXPECT_EQ(engineTransitions.liveCount(), 0u);
+    EXPECT_TRUE(host.transitionIds().empty());
+
+    // A handle started elsewhere joins the registry.
+    auto h = engineTransitions.to(g, p);
+    EXPECT_EQ(host.addTransitionHandle(h), Value(1));
+    EXPECT_EQ(host.addTransitionHandle(engineTransitions.to(g, p), Value("y")), Value("y"));
+    host.addTransitionHandle(engineTransitions.to(g, p), Value(1));
+    EXPECT_FALSE(engineTransitions.isLive(h));
+}
+
+TEST(PerformTransition, TakesTheRegistryTheHostCarries) {
+    testing_support::TestApp t;
+    auto g = engine::Group::create();
+    // A game object: the engine-backed branch; the easing name becomes the engine's function.
+    auto content = vl::GameObjectGroup::create(*t);
+    Value params = Value::record({{"xScale", 2}, {"time", 300}, {"delay", 200}, {"transition", "outBack"}});
+    vl::performTransition(*t, Value(content), Value(g), params, "scaleTransition");
+    EXPECT_TRUE(params.get("transition").isFunction());
+    EXPECT_TRUE(content->transition("scaleTransition"));
+    t->runtime().advanceTime(600);
+    EXPECT_NEAR(g->xScale(), 2, 1e-9);
+
+    // The own registry: a tween of the library's engine under the id, or under the next index.
+    auto own = std::make_shared<OwnHost>();
+    Value ownParams = Value::record({{"alpha", 0}, {"time", 90}, {"transition", "outBack"}});
+    vl::performTransition(*t, Value(own), Value(g), ownParams, "alphaTransition");
+    vl::performTransition(*t, *own, Value(g), Value::record({{"time", 90}}));
+    EXPECT_TRUE(ownParams.get("transition").isString());
+    ASSERT_TRUE(own->transition("alphaTransition"));
+    EXPECT_EQ(own->transition("alphaTransition")->transitionEasing(), "outBack");
+    EXPECT_TRUE(own->transition(1));
+
+    // Neither: nothing, without a message.
+    auto neither = engine::Group::create();
+    vl::performTransition(*t, Value(neither), Value(g), Value::record({{"x", 3}}));
+    t->runtime().advanceFrames(10);
+    EXPECT_EQ(g->x(), 0);
+    EXPECT_TRUE(t->console().lines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "vllibrary/VLChronometer.hpp"
+
+#include <cmath>
+
+#include "engine/App.hpp"
+#include "engine/Events.hpp"
+#include "engine/Modules.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLTable.hpp"
+
+namespace vl {
+
+ChronometerParams ChronometerParams::fromRecord(const Value& record) {
+    const ChronometerParams d;
+    Value r = VLTable::insertDefaultKeys(record, Value::record({{"tick", d.tick},
+                                                                {"countdown", d.countdown},
+                                                                {"initialTime", d.initialTime},
+                                                                {"minTime", d.minTime},
+                                                                {"maxTime", d.maxTime}}));
+    ChronometerParams p;
+    p.tick = r.get("tick").numberOr(d.tick);
+    p.countdown = r.get("countdown").truthy();
+    p.initialTime = r.get("initialTime").numberOr(d.initialTime);
+    p.minTime = r.get("minTime").numberOr(d.minTime);
+    p.maxTime = r.get("maxTime").numberOr(d.maxTime);
+    return p;
+}
+
+Chronometer::Chronometer(engine::App& app, Params params) : TimerControls(app), app_(app), params_(params) {}
+
+std::shared_ptr<Chronometer> Chronometer::create(engine::App& app, Params params) {
+    auto c = std::make_shared<Chronometer>(app, params);
+    c->referenceTime_ = c->nowSeconds();
+    c->reset();
+    return c;
+}
+
+double Chronometer::nowSeconds() const { return app_.runtime().now() / 1000; }
+
+void Chronometer::send(std::string_view phase) {
+    Value e = engine::makeEvent(kChronometerEvent);
+    e.set("phase", Value(phase));
+    e.set("target", Value(shared_from_this()));
+    e.set("tick", params_.tick);
+    e.set("tickCount", tickCount_);
+    e.set("time", time_);
+    if (phase == "timeChanged") e.set("elapsedTime", elapsedTime_);
+    app_.runtime().dispatchEvent(e);
+}
+
+void Chronometer::setTime(double value) {
+    time_ = std::min(std::max(value, params_.minTime), params_.maxTime);
+    // The test uses the value before limiting.
+    const bool up = params_.countdown ? value <= params_.minTime : value >= params_.maxTime;
+    send(up ? "timeUp" : "timeChanged");
+}
+
+void Chronometer::incrementTime(double delta) {
+    elapsedTime_ += std::fabs(delta);
+    setTime(time_ + delta);
+}
+
+void Chronometer::update() {
+    const double now = nowSeconds();
+    const double difference = now - referenceTime_;
+    if (params_.countdown)
+        decreaseTime(difference);
+    else
+        increaseTime(difference);
+    // After the event has been handled.
+    referenceTime_ = now;
+}
+
+void Chronometer::tickEvent() {
+    ++tickCount_;
+    update();
+}
+
+void Chronometer::start() {
+    stop();
+    stoped_ = false;
+    std::weak_ptr<Chronometer> weak = std::static_pointer_cast<Chronometer>(shared_from_this());
+    // tickEventClosure
+    startTimer(
+        std::string(kChronometerTimer), std::fabs(params_.tick),
+        [weak](const TimerEvent&) {
+            if (auto c = weak.lock()) c->tickEvent();
+        },
+        0);
+}
+
+void Chronometer::stop() {
+    paused_.reset();
+    stoped_ = true;
+    stopTimer(Value(kChronometerTimer));
+}
+
+void Chronometer::pause() {
+    if (paused_.value_or(false) || stoped_) return;
+    paused_ = true;
+    update();
+    pauseTimer(Value(kChronometerTimer));
+}
+
+void Chronometer::resume() {
+    if (!paused_.value_or(false) || stoped_) return;
+    paused_ = false;
+    referenceTime_ = nowSeconds();
+    resumeTimer(Value(kChronometerTimer));
+}
+
+void Chronometer::reset() {
+    tickCount_ = 0;
+    elapsedTime_ = 0;
+    referenceTime_ = nowSeconds();
+    setTime(params_.initialTime);
+}
+
+Value chronometerModuleRecord(engine::App& app) {
+    engine::App* a = &app;
+    return Value::record({{"new", Function([a](const Args& x) {
+                               Value params = x.empty() ? Value() : x[0];
+                               return Value(Chronometer::create(*a, Chronometer::Params::fromRecord(params)));
+                           })}});
+}
+
+VL_REGISTER_MODULE("vllibrary.VLChronometer", [](engine::App& app) {
+    vlRequire(app).require(libModule(app, "VLTimer"));
+    setGlobal(app, "kChronometerEvent", Value(kChronometerEvent));
+    return chronometerModuleRecord(app);
+});
+
+}  // namespace vl

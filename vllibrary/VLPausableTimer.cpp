@@ -1,0 +1,164 @@
+#include "vllibrary/VLPausableTimer.hpp"
+
+#include <algorithm>
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "vllibrary/VLTimer.hpp"
+
+namespace vl {
+
+PausableTimer::PausableTimer(engine::App& app, double duration, TimerCallback callback, int count,
+                             TimerOptions options)
+    : app_(app),
+      duration_(duration),
+      callback_(std::move(callback)),
+      count_(count),
+      isInfinite_(count == 0),
+      name_(std::move(options.name)),
+      userData_(std::move(options.userData)),
+      onEnd_(std::move(options.onEnd)) {
+    speed_ = app.get<PausableTimerModule>().speed;
+    start_ = intervalStartTime_ = app.runtime().now();
+    remainingTime_ = duration_;
+}
+
+std::shared_ptr<PausableTimer> PausableTimer::self() {
+    return std::static_pointer_cast<PausableTimer>(shared_from_this());
+}
+
+void PausableTimer::arm(double delay, int iterations) {
+    auto me = self();
+    t_ = app_.runtime().startTimer(delay, [me](const engine::TimerEvent& e) { me->fire(e); }, iterations);
+}
+
+void PausableTimer::armResumed(double delay) {
+    auto me = self();
+    t_ = app_.runtime().startTimer(
+        delay,
+        [me](const engine::TimerEvent& e) {
+            me->t_ = 0;
+            me->fire(e);
+            // A callback that paused or ended the handle keeps it so.
+            if (me->paused_ || me->shouldRemove_) return;
+            const double interval = me->duration_ * me->app_.get<PausableTimerModule>().speed;
+            if (me->isInfinite_) {
+                me->arm(interval, 0);
+            } else if (me->count_ - me->counter_ > 0) {
+                me->arm(interval, me->count_ - me->counter_);
+            } else {
+                me->cancel();
+            }
+        },
+        1);
+}
+
+void PausableTimer::fire(const engine::TimerEvent& engineEvent) {
+    if (!callback_) {
+        cancel();
+        return;
+    }
+    TimerEvent event{engineEvent.time, engineEvent.count, name_, userData_, self()};
+    // A copy: the callback may cancel the handle, which clears it.
+    TimerCallback callback = callback_;
+    callback(event);
+    if (!isInfinite_) {
+        ++counter_;
+        // An ended handle calls nothing more, so a callback that cancelled it gets no onEnd.
+        if (counter_ >= count_ && !shouldRemove_) {
+            TimerCallback onEnd = onEnd_;
+            cancel();
+            if (onEnd) onEnd(event);
+        }
+    }
+    remainingTime_ = duration_;
+    intervalStartTime_ = app_.runtime().now();
+}
+
+void PausableTimer::pause() {
+    if (t_) {
+        app_.runtime().cancelTimer(t_);
+        t_ = 0;
+    }
+    if (paused_) return;
+    paused_ = true;
+    pausingTime_ = app_.runtime().now();
+    remainingTime_ = std::max(0.0, remainingTime_ - (pausingTime_ - intervalStartTime_) / speed_);
+}
+
+void PausableTimer::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    if (!isInfinite_ && counter_ >= count_) {
+        cancel();
+        return;
+    }
+    speed_ = app_.get<PausableTimerModule>().speed;
+    intervalStartTime_ = app_.runtime().now();
+    if (!shouldRemove_) armResumed(remainingTime_ * speed_);
+}
+
+void PausableTimer::oldCancel() {
+    if (t_) {
+        app_.runtime().cancelTimer(t_);
+        t_ = 0;
+    }
+    shouldRemove_ = true;
+    callback_ = nullptr;
+    onEnd_ = nullptr;
+}
+
+void PausableTimer::cancel() {
+    oldCancel();
+    timer::removeFromRegistry(app_, this);
+}
+
+std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, TimerCallback callback, int count,
+                                        TimerOptions options) {
+    auto h = std::make_shared<PausableTimer>(app, duration, std::move(callback), count, std::move(options));
+    // A count below 0 ends after the first firing, which the firing routine sees to.
+    h->arm(duration * h->speed_, count < 0 ? 1 : count);
+    app.get<PausableTimerModule>().add(h);
+    return h;
+}
+
+// ---- the module ----
+
+void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) {
+    handles_.push_back(handle);
+    if (handles_.size() >= purgeAt_) {
+        std::erase_if(handles_, [](const auto& w) { return w.expired(); });
+        purgeAt_ = std::max<std::size_t>(64, handles_.size() * 2);
+    }
+}
+
+void PausableTimerModule::pauseAllTimers() {
+    for (std::size_t i = handles_.size(); i-- > 0;) {
+        auto h = handles_[i].lock();
+        if (!h) continue;
+        if (h->shouldRemove())
+            handles_.erase(handles_.begin() + static_cast<long>(i));
+        else
+            h->pause();
+    }
+}
+
+void PausableTimerModule::resumeAllTimers() {
+    for (std::size_t i = handles_.size(); i-- > 0;) {
+        auto h = handles_[i].lock();
+        if (!h) continue;
+        if (h->shouldRemove())
+            handles_.erase(handles_.begin() + static_cast<long>(i));
+        else
+            h->resume();
+    }
+}
+
+void PausableTimerModule::cancelAllTimers() {
+    auto all = std::move(handles_);
+    handles_.clear();
+    for (std::size_t i = all.size(); i-- > 0;)
+        if (auto h = all[i].lock()) h->cancel();
+}
+
+}  // namespace vl

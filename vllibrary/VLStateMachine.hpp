@@ -1,0 +1,122 @@
+#pragma once
+// VLStateMachine: table-driven state machines. A definition names the initial state and the
+// states, each with optional enter and exit actions and a transition table from inputs to target
+// states (optionally with a transition action). Inputs are fed one at a time; an input fed while
+// a transition runs waits in a first-in first-out queue and is applied, against the state
+// current then, once the running transition has completed.
+//
+// A machine reaches its own steps through its virtual operations, so an owner that overrides one
+// (a block wrapping resetState, say) changes every step that uses it: transitionWithInput calls
+// setState; setState calls exitState, loadState and enterState; resetState calls setState;
+// installation calls loadState.
+//
+// Parameters are the list of values an input carries (the game-object life cycle passes the
+// arguments of its operations); the same list reaches the exit, transition and enter actions.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/Value.hpp"
+
+namespace vl {
+
+class StateMachine {
+public:
+    // onEnter and onExit: (machine, parameters).
+    using Action = std::function<void(StateMachine& machine, const Args& parameters)>;
+    // onTransition: (machine, parameters, from state, to state).
+    using TransitionAction = std::function<void(StateMachine& machine, const Args& parameters,
+                                                const std::string& from, const std::string& to)>;
+    // A target of the transition table: the state, and an optional transition action.
+    struct Target {
+        std::string state;
+        TransitionAction onTransition;
+        Target(std::string s) : state(std::move(s)) {}
+        Target(const char* s) : state(s) {}
+        Target(std::string s, TransitionAction a) : state(std::move(s)), onTransition(std::move(a)) {}
+    };
+    using TransitionTable = std::map<std::string, Target>;
+    struct State {
+        Action onEnter;
+        Action onExit;
+        TransitionTable transitionTable;
+    };
+    using States = std::map<std::string, State>;
+    // A definition; the machine shares `states` with it and copies nothing of them.
+    struct Definition {
+        std::string initialState;
+        std::optional<Args> initialParameters;  // what resetState passes when given none
+        std::shared_ptr<const States> states;
+    };
+
+    // An uninstalled machine (addStateMachine installs it).
+    StateMachine() = default;
+    explicit StateMachine(Definition definition) { addStateMachine(std::move(definition)); }
+    virtual ~StateMachine() = default;
+
+    // Installation: takes the definition and loads the initial state (no enter action runs; an
+    // owner that wants it calls resetState right after).
+    void addStateMachine(Definition definition);
+
+    // ---- operations ----
+    // Makes `state` current: its actions and table are copied from its record. Calls nothing.
+    // An empty name raises "ERROR : VLUtil :  loadMachineState - Attempt to transition to nil
+    // state."; a name the definition does not hold raises vl::Error too.
+    virtual void loadState(const std::string& state);
+    // The current state's enter or exit action, if any.
+    virtual void enterState(const Args& parameters);
+    virtual void exitState(const Args& parameters);
+    // The change of state: exit, the transition action (when given), load, enter. At once, also
+    // during a transition.
+    virtual void setState(const std::string& to, const TransitionAction& onTransition, const Args& parameters);
+    // setState(initialState) with the definition's initialParameters when given none.
+    virtual void resetState(std::optional<Args> parameters = std::nullopt);
+    // Feeds one input (queued while a transition runs). An input without an entry in the current
+    // table is ignored.
+    virtual void transitionWithInput(const std::string& input, const Args& parameters = {});
+
+    // ---- fields ----
+    const std::string& state() const { return state_; }
+    const std::string& initialState() const { return initialState_; }
+    const std::optional<Args>& initialParameters() const { return initialParameters_; }
+    const std::shared_ptr<const States>& states() const { return states_; }
+    // Waiting inputs with their parameters, oldest first.
+    const std::deque<std::pair<std::string, Args>>& stateMachineQueue() const { return queue_; }
+    // True while transitionWithInput runs a transition.
+    bool machineIsOnTransition() const { return onTransition_; }
+    // The current state's actions and table.
+    const Action& onEnter() const { return onEnter_; }
+    const Action& onExit() const { return onExit_; }
+    const TransitionTable* transitionTable() const { return table_.get(); }
+
+private:
+    std::string initialState_;
+    std::optional<Args> initialParameters_;
+    std::shared_ptr<const States> states_;
+    std::deque<std::pair<std::string, Args>> queue_;
+    std::string state_;
+    Action onEnter_, onExit_;
+    std::shared_ptr<const TransitionTable> table_;
+    bool onTransition_ = false;
+};
+
+// `addStateMachine` (target, definition): installs the machine on a target that derives from it.
+inline void addStateMachine(StateMachine& target, StateMachine::Definition definition) {
+    target.addStateMachine(std::move(definition));
+}
+
+// The module's steps as plain functions taking the machine first: the library's own algorithm
+// of each operation, reaching the other steps through the machine's (possibly overridden) ones.
+void transitionMachineWithInput(StateMachine& machine, const std::string& input, const Args& parameters = {});
+void setMachineState(StateMachine& machine, const std::string& to, const StateMachine::TransitionAction& onTransition,
+                     const Args& parameters);
+void enterMachineState(StateMachine& machine, const Args& parameters);
+void exitMachineState(StateMachine& machine, const Args& parameters);
+void loadMachineState(StateMachine& machine, const std::string& state);
+void resetMachineState(StateMachine& machine, std::optional<Args> parameters = std::nullopt);
+
+}  // namespace vl
