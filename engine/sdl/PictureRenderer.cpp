@@ -11,6 +11,23 @@
 
 namespace engine {
 
+namespace {
+// Copies an RGBA32 surface's rows into a picture (the surface's pitch may pad each row).
+Picture pictureOf(SDL_Surface* s) {
+    Picture p;
+    p.width = s->w;
+    p.height = s->h;
+    const std::size_t row = static_cast<std::size_t>(s->w) * 4;
+    p.rgba.resize(row * static_cast<std::size_t>(s->h));
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(p.rgba.data() + static_cast<std::size_t>(y) * row,
+                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch, row);
+    SDL_UnlockSurface(s);
+    return p;
+}
+}  // namespace
+
 // ---- PNG files ----
 
 bool writePng(const Picture& picture, const std::string& path, std::string* error) {
@@ -43,16 +60,7 @@ std::optional<Picture> readPicture(const std::string& path, std::string* error) 
         if (error) *error = SDL_GetError();
         return std::nullopt;
     }
-    Picture p;
-    p.width = s->w;
-    p.height = s->h;
-    p.rgba.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4);
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(p.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 4,
-                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                    static_cast<std::size_t>(s->w) * 4);
-    SDL_UnlockSurface(s);
+    Picture p = pictureOf(s);
     SDL_FreeSurface(s);
     return p;
 }
@@ -113,19 +121,8 @@ const RenderStats& PictureRenderer::stats() const {
 }
 
 Picture PictureRenderer::read() const {
-    Picture p;
-    SDL_Surface* s = impl_->surface;
-    if (!ok()) return p;
-    p.width = s->w;
-    p.height = s->h;
-    p.rgba.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4);
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(p.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 4,
-                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                    static_cast<std::size_t>(s->w) * 4);
-    SDL_UnlockSurface(s);
-    return p;
+    if (!ok()) return {};
+    return pictureOf(impl_->surface);
 }
 
 bool writeStagePicture(App& app, const std::string& path, std::string* error, double pixelScale) {
