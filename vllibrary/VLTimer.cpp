@@ -194,9 +194,11 @@ void TimerControls::resetTimerControls() {
 namespace {
 Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
 
-// A callback value: a function called with the event record, or a record's `timerEnd`.
+// A callback value: a function called with the event record, or a record's `timerEnd`. Any
+// other value but nil is skipped at each firing, and the firing still counts.
 TimerCallback callbackOf(const Value& cb) {
-    if (!cb.isFunction() && !cb.isTable()) return {};
+    if (cb.isNil()) return {};
+    if (!cb.isFunction() && !cb.isTable()) return [](const TimerEvent&) {};
     return [cb](const TimerEvent& e) {
         Value event = Value::record({{"time", e.time}, {"count", e.count}, {"source", Value(e.timer)}});
         if (!e.name.isNil()) event.set("name", e.name);
