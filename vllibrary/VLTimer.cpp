@@ -274,8 +274,16 @@ VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
              return Value();
          })},
         {"newTimer", Function([a](const Args& x) {
+             // The parameters record: `name`, `userData` and `onEnd` (a function or a record
+             // with `timerEnd`).
+             TimerOptions options;
+             if (Value p = arg(x, 3); p.isTable()) {
+                 options.name = p.get("name");
+                 options.userData = p.get("userData");
+                 options.onEnd = callbackOf(p.get("onEnd"));
+             }
              return Value(newTimer(*a, arg(x, 0).numberOr(0), callbackOf(arg(x, 1)),
-                                   static_cast<int>(arg(x, 2).numberOr(1))));
+                                   static_cast<int>(arg(x, 2).numberOr(1)), std::move(options)));
          })},
     });
 });

@@ -270,6 +270,24 @@ TEST(TimerModule, TheDynamicStartTakesAFunctionOrATimerEndRecord) {
     EXPECT_EQ(module.get("timerArray")().asTable()->length(), 0u);
 }
 
+TEST(TimerModule, NewTimerTakesTheParametersRecord) {
+    testing_support::TestApp t;
+    vl::vlRequire(*t).require("vllibrary.VLTimer");
+    Value module = vl::vlRequire(*t).require("vllibrary.VLPausableTimer");
+    std::vector<std::string> log;
+    auto logger = [&](const char* what) {
+        return vl::Function([&log, what](const vl::Args& a) {
+            log.push_back(std::string(what) + " " + a.at(0).get("name").toString() + " " +
+                          a.at(0).get("userData").toString());
+            return Value();
+        });
+    };
+    Value params = Value::record({{"name", "tick"}, {"userData", 7}, {"onEnd", logger("end")}});
+    module.get("newTimer")(100, logger("fire"), 2, params);
+    runTo(*t, 500);
+    EXPECT_EQ(log, (std::vector<std::string>{"fire tick 7", "fire tick 7", "end tick 7"}));
+}
+
 TEST(TimerModule, ACallbackThatCannotBeCalledIsSkippedAndItsFiringsStillCount) {
     testing_support::TestApp t;
     Value module = vl::vlRequire(*t).require("vllibrary.VLTimer");
