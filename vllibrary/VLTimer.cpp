@@ -214,6 +214,8 @@ TimerCallback callbackOf(const Value& cb) {
 std::shared_ptr<PausableTimer> handleOf(const Value& v) { return v.asObjectOf<PausableTimer>(); }
 }  // namespace
 
+TimerCallback timerCallbackOf(const Value& callback) { return callbackOf(callback); }
+
 Value timerModuleRecord(engine::App& app) {
     engine::App* a = &app;
     return Value::record({

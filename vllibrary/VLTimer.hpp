@@ -91,6 +91,11 @@ private:
 // `addTimerControlsToTable`: (re)installs the controls on a host, with empty maps.
 inline void addTimerControlsToTable(TimerControls& host) { host.resetTimerControls(); }
 
+// A dynamic timer callback: a function called with the event record {name, time, count,
+// source, userData}, or a record's `timerEnd` called with (record, event); nil gives none, and
+// any other value is skipped at each firing.
+TimerCallback timerCallbackOf(const Value& callback);
+
 // ---- the module ----
 
 // The module record "vllibrary.VLTimer" for dynamic callers: `performWithDelay` (delay, callback,
