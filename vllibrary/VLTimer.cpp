@@ -260,6 +260,7 @@ VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
     engine::App* a = &app;
     auto& module = app.get<PausableTimerModule>();
     return Value::record({
+        {"speed", module.speed},
         {"NORMAL", PausableTimerModule::NORMAL},
         {"FAST", PausableTimerModule::FAST},
         {"SLOW", PausableTimerModule::SLOW},
