@@ -389,6 +389,68 @@ Value addFeaturesToValue(engine::App& app, const Value& object, const Value& cal
                    if (auto c = weak.lock()) c->gameObject_removeSelf();
                    return Value();
                }));
+    // The timer controls, each taking the record first: startTimer (id, time, callback, repeats)
+    // or startTimer (time, callback, repeats) for an anonymous timer (its position is returned).
+    object.set("startTimer", Function([weak](const Args& a) {
+                   auto c = weak.lock();
+                   if (!c) return Value();
+                   const Value first = arg(a, 1);
+                   if (first.isNumber())
+                       return c->startTimer(first.asNumber(), timerCallbackOf(arg(a, 2)),
+                                            static_cast<int>(arg(a, 3).numberOr(1)));
+                   c->startTimer(first.toString(), arg(a, 2).numberOr(0), timerCallbackOf(arg(a, 3)),
+                                 static_cast<int>(arg(a, 4).numberOr(1)));
+                   return Value();
+               }));
+    auto byId = [weak](void (TimerControls::*f)(const Value&)) {
+        return Function([weak, f](const Args& a) {
+            if (auto c = weak.lock()) ((*c).*f)(arg(a, 1));
+            return Value();
+        });
+    };
+    auto all = [weak](void (TimerControls::*f)()) {
+        return Function([weak, f](const Args&) {
+            if (auto c = weak.lock()) ((*c).*f)();
+            return Value();
+        });
+    };
+    object.set("pauseTimer", byId(&TimerControls::pauseTimer));
+    object.set("resumeTimer", byId(&TimerControls::resumeTimer));
+    object.set("stopTimer", byId(&TimerControls::stopTimer));
+    object.set("pauseAllTimers", all(&TimerControls::pauseAllTimers));
+    object.set("resumeAllTimers", all(&TimerControls::resumeAllTimers));
+    object.set("stopAllTimers", all(&TimerControls::stopAllTimers));
+    // The engine-backed transition registry: transitionTo / transitionFrom (object, params, id)
+    // return the id; the other operations take an id or nothing.
+    auto tween = [weak](bool to) {
+        return Function([weak, to](const Args& a) {
+            auto c = weak.lock();
+            if (!c) return Value();
+            std::optional<Value> id;
+            if (!arg(a, 3).isNil()) id = arg(a, 3);
+            return to ? c->transitionTo(arg(a, 1), arg(a, 2), id) : c->transitionFrom(arg(a, 1), arg(a, 2), id);
+        });
+    };
+    auto tweenById = [weak](void (TransitionControls::*f)(const Value&)) {
+        return Function([weak, f](const Args& a) {
+            if (auto c = weak.lock()) ((*c).*f)(arg(a, 1));
+            return Value();
+        });
+    };
+    auto tweenAll = [weak](void (TransitionControls::*f)()) {
+        return Function([weak, f](const Args&) {
+            if (auto c = weak.lock()) ((*c).*f)();
+            return Value();
+        });
+    };
+    object.set("transitionTo", tween(true));
+    object.set("transitionFrom", tween(false));
+    object.set("pauseTransition", tweenById(&TransitionControls::pauseTransition));
+    object.set("resumeTransition", tweenById(&TransitionControls::resumeTransition));
+    object.set("cancelTransition", tweenById(&TransitionControls::cancelTransition));
+    object.set("pauseAllTransitions", tweenAll(&TransitionControls::pauseAllTransitions));
+    object.set("resumeAllTransitions", tweenAll(&TransitionControls::resumeAllTransitions));
+    object.set("cancelAllTransitions", tweenAll(&TransitionControls::cancelAllTransitions));
     object.set("gameObject_machine", Value::record({{"state", kStateDead}}));
     if (callbacks.isTable()) {
         object.set("gameObject_onStart", callbacks.get("onStart"));

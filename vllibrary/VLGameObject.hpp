@@ -207,8 +207,10 @@ public:
 // ---- the module ----
 
 // `addFeaturesTo` for dynamic callers: (object, callbacks, notifications). The object is a
-// record (a table: it gets the seven operation fields, the field `gameObject_machine` = {state}
-// kept current, and its capability under `gameObject`; hooks are called with the record first)
+// record (a table: it gets the seven operation fields, the timer controls `startTimer` ...
+// `stopAllTimers`, the transition registry `transitionTo` ... `cancelAllTransitions`, the field
+// `gameObject_machine` = {state} kept current, and its capability under `gameObject`; every
+// operation takes the record first, and hooks are called with the record first)
 // or a reference to an object that is a vl::GameObject. Asserts its arguments with the
 // messages "ERROR : VLGameObject : addFeaturesTo - ...".
 Value addFeaturesToValue(engine::App& app, const Value& object, const Value& callbacks, const Value& notifications);

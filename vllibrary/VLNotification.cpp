@@ -229,10 +229,10 @@ void NotificationTree::removeFrom(Level& level, const Value& observer, const Val
             remove = e.fn == method;
         } else if (e.fn == method && e.observer.same(observer)) {
             remove = true;
-        } else if (e.fn.isString()) {
-            // A method looked up by name is gone with its observer or with the observer's field.
-            Value o = e.observer.lock();
-            remove = o.isNil() || !o.get(e.fn).isFunction();
+        } else if (e.observer.expired()) {
+            // A dead entry: its observer is gone. (A method name is looked up only when the entry
+            // is called, so an observer that lacks the field for now keeps its entry.)
+            remove = true;
         }
         if (remove) level.removeAt(i);
     }

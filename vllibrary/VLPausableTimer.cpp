@@ -44,8 +44,8 @@ void PausableTimer::armResumed(double delay) {
             const double interval = me->duration_ * me->app_.get<PausableTimerModule>().speed;
             if (me->isInfinite_) {
                 me->arm(interval, 0);
-            } else if (me->count_ - me->counter_ > 0) {
-                me->arm(interval, me->count_ - me->counter_);
+            } else if (me->firings() - me->counter_ > 0) {
+                me->arm(interval, me->firings() - me->counter_);
             } else {
                 me->cancel();
             }
@@ -89,7 +89,7 @@ void PausableTimer::pause() {
 void PausableTimer::resume() {
     if (!paused_) return;
     paused_ = false;
-    if (!isInfinite_ && counter_ >= count_) {
+    if (!isInfinite_ && counter_ >= firings()) {
         cancel();
         return;
     }

@@ -81,6 +81,8 @@ private:
     void armResumed(double delay);
     void fire(const engine::TimerEvent& engineEvent);
     std::shared_ptr<PausableTimer> self();
+    // The firings a finite handle makes: its count, and 1 for a count below 0.
+    int firings() const { return count_ < 0 ? 1 : count_; }
 
     engine::App& app_;
     double speed_ = 1, start_ = 0, duration_ = 0;

@@ -194,9 +194,11 @@ void TimerControls::resetTimerControls() {
 namespace {
 Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
 
-// A callback value: a function called with the event record, or a record's `timerEnd`.
+// A callback value: a function called with the event record, or a record's `timerEnd`. Any
+// other value but nil is skipped at each firing, and the firing still counts.
 TimerCallback callbackOf(const Value& cb) {
-    if (!cb.isFunction() && !cb.isTable()) return {};
+    if (cb.isNil()) return {};
+    if (!cb.isFunction() && !cb.isTable()) return [](const TimerEvent&) {};
     return [cb](const TimerEvent& e) {
         Value event = Value::record({{"time", e.time}, {"count", e.count}, {"source", Value(e.timer)}});
         if (!e.name.isNil()) event.set("name", e.name);
@@ -211,6 +213,8 @@ TimerCallback callbackOf(const Value& cb) {
 
 std::shared_ptr<PausableTimer> handleOf(const Value& v) { return v.asObjectOf<PausableTimer>(); }
 }  // namespace
+
+TimerCallback timerCallbackOf(const Value& callback) { return callbackOf(callback); }
 
 Value timerModuleRecord(engine::App& app) {
     engine::App* a = &app;
@@ -256,6 +260,7 @@ VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
     engine::App* a = &app;
     auto& module = app.get<PausableTimerModule>();
     return Value::record({
+        {"speed", module.speed},
         {"NORMAL", PausableTimerModule::NORMAL},
         {"FAST", PausableTimerModule::FAST},
         {"SLOW", PausableTimerModule::SLOW},
@@ -272,8 +277,16 @@ VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
              return Value();
          })},
         {"newTimer", Function([a](const Args& x) {
+             // The parameters record: `name`, `userData` and `onEnd` (a function or a record
+             // with `timerEnd`).
+             TimerOptions options;
+             if (Value p = arg(x, 3); p.isTable()) {
+                 options.name = p.get("name");
+                 options.userData = p.get("userData");
+                 options.onEnd = callbackOf(p.get("onEnd"));
+             }
              return Value(newTimer(*a, arg(x, 0).numberOr(0), callbackOf(arg(x, 1)),
-                                   static_cast<int>(arg(x, 2).numberOr(1))));
+                                   static_cast<int>(arg(x, 2).numberOr(1)), std::move(options)));
          })},
     });
 });

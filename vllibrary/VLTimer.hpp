@@ -57,7 +57,8 @@ public:
     // A named timer: a running or paused timer of that id is cancelled first, so an id names
     // one timer at a time. `repeats` 1 by default, 0 = endless.
     void startTimer(const std::string& id, double timeMs, TimerCallback callback, int repeats = 1);
-    // An anonymous timer at the next free position (held by neither map); returns the position.
+    // An anonymous timer at the next position free in both maps (so that resuming a paused one
+    // never displaces it); returns the position.
     Value startTimer(double timeMs, TimerCallback callback, int repeats = 1);
     // Pauses the running timer of that id and keeps it among the paused ones.
     void pauseTimer(const Value& id);
@@ -89,6 +90,11 @@ private:
 
 // `addTimerControlsToTable`: (re)installs the controls on a host, with empty maps.
 inline void addTimerControlsToTable(TimerControls& host) { host.resetTimerControls(); }
+
+// A dynamic timer callback: a function called with the event record {name, time, count,
+// source, userData}, or a record's `timerEnd` called with (record, event); nil gives none, and
+// any other value is skipped at each firing.
+TimerCallback timerCallbackOf(const Value& callback);
 
 // ---- the module ----
 

@@ -392,6 +392,46 @@ TEST(GameObject, TheRecordFormAndItsArgumentChecks) {
     EXPECT_TRUE(child.get("gameObject").asObjectOf<GameObject>()->gameObject_parent() == nullptr);
 }
 
+TEST(GameObject, TheRecordFormCarriesTimerControlsThatFollowTheObject) {
+    World w;
+    Value module = vl::vlRequire(*w.t).require("vllibrary.VLGameObject");
+    Value record = module.get("addFeaturesTo")(Value::table());
+    for (const char* field : {"startTimer", "pauseTimer", "resumeTimer", "stopTimer", "pauseAllTimers",
+                              "resumeAllTimers", "stopAllTimers", "transitionTo", "transitionFrom", "pauseTransition",
+                              "resumeTransition", "cancelTransition", "pauseAllTransitions", "resumeAllTransitions",
+                              "cancelAllTransitions"})
+        EXPECT_TRUE(record.get(field).isFunction()) << field;
+    int named = 0, anonymous = 0;
+    auto counter = [](int& n) {
+        return vl::Function([&n](const Args&) {
+            ++n;
+            return Value();
+        });
+    };
+    record.get("gameObject_start")(record);
+    record.get("startTimer")(record, "tick", 100, counter(named), 0);
+    EXPECT_EQ(record.get("startTimer")(record, 100, counter(anonymous), 0), Value(1));
+    auto run = [&](double ms) {
+        const double end = w.t->runtime().now() + ms;
+        while (w.t->runtime().now() < end - 1e-6) w.t->runtime().runFrame(engine::Runtime::kFrameMs);
+    };
+    run(250);
+    EXPECT_EQ(named, 2);
+    EXPECT_EQ(anonymous, 2);
+    record.get("gameObject_pause")(record);
+    run(500);
+    EXPECT_EQ(named + anonymous, 4);
+    record.get("gameObject_resume")(record);
+    record.get("stopTimer")(record, "tick");
+    run(500);
+    EXPECT_EQ(named, 2);
+    EXPECT_GT(anonymous, 2);
+    record.get("gameObject_stop")(record);
+    const int before = anonymous;
+    run(500);
+    EXPECT_EQ(anonymous, before);
+}
+
 TEST(GameObject, AGameObjectGroupIsADisplayObjectForTheUtilities) {
     World w;
     auto content = w.make("content");

@@ -266,6 +266,16 @@ TEST(Notification, MethodNamesAreLookedUpOnTheObserverAtEachCall) {
     observer.set("onSignal", log.listener("second"));
     centre->notify({"VLFB", "requestBegan", "feed"});
     EXPECT_EQ(log.calls, (std::vector<std::string>{"first", "second"}));
+    // A deregistration on the level keeps the entry of a live observer that lacks its method for
+    // now; the name is looked up when the entry is called.
+    Value other = log.listener("other");
+    centre->registerCallback({"VLFB", "requestBegan", "feed"}, other);
+    observer.set("onSignal", Value());
+    centre->deregisterCallback({"VLFB", "requestBegan", "feed"}, other);
+    EXPECT_EQ(centre->entryCount({"VLFB", "requestBegan", "feed"}), 1u);
+    observer.set("onSignal", log.listener("third"));
+    centre->notify({"VLFB", "requestBegan", "feed"});
+    EXPECT_EQ(log.calls.back(), "third");
 }
 
 TEST(Notification, DeregisterAllRemovesTheWholeSubtree) {

@@ -110,6 +110,21 @@ TEST(PausableTimer, EndedHandlesCallNothingMore) {
     EXPECT_EQ(t->runtime().timerCount(), 0u);
 }
 
+TEST(PausableTimer, ACountBelowZeroPausedBeforeItsFiringStillFiresOnce) {
+    testing_support::TestApp t;
+    Firings fired, ended;
+    auto h = vl::newTimer(*t, 100, fired.callback(*t), -1, {.onEnd = ended.callback(*t)});
+    runTo(*t, 50);
+    h->pause();
+    runTo(*t, 500);
+    h->resume();
+    runTo(*t, 1000);
+    expectTimes(fired.at, {550});
+    expectTimes(ended.at, {550});
+    EXPECT_TRUE(h->shouldRemove());
+    EXPECT_EQ(t->runtime().timerCount(), 0u);
+}
+
 TEST(PausableTimer, TheEventCarriesTheHandlesNameAndUserData) {
     testing_support::TestApp t;
     Value name, data;
@@ -253,6 +268,39 @@ TEST(TimerModule, TheDynamicStartTakesAFunctionOrATimerEndRecord) {
     EXPECT_EQ(log, (std::vector<std::string>{"record 1", "function", "record 2"}));
     EXPECT_TRUE(h.asObjectOf<PausableTimer>()->shouldRemove());
     EXPECT_EQ(module.get("timerArray")().asTable()->length(), 0u);
+}
+
+TEST(TimerModule, NewTimerTakesTheParametersRecord) {
+    testing_support::TestApp t;
+    vl::vlRequire(*t).require("vllibrary.VLTimer");
+    Value module = vl::vlRequire(*t).require("vllibrary.VLPausableTimer");
+    std::vector<std::string> log;
+    auto logger = [&](const char* what) {
+        return vl::Function([&log, what](const vl::Args& a) {
+            log.push_back(std::string(what) + " " + a.at(0).get("name").toString() + " " +
+                          a.at(0).get("userData").toString());
+            return Value();
+        });
+    };
+    Value params = Value::record({{"name", "tick"}, {"userData", 7}, {"onEnd", logger("end")}});
+    module.get("newTimer")(100, logger("fire"), 2, params);
+    runTo(*t, 500);
+    EXPECT_EQ(log, (std::vector<std::string>{"fire tick 7", "fire tick 7", "end tick 7"}));
+}
+
+TEST(TimerModule, ACallbackThatCannotBeCalledIsSkippedAndItsFiringsStillCount) {
+    testing_support::TestApp t;
+    Value module = vl::vlRequire(*t).require("vllibrary.VLTimer");
+    for (Value callback : {Value(42), Value("not a function")}) {
+        Value h = module.get("performWithDelay")(100, callback, 2);
+        auto handle = h.asObjectOf<PausableTimer>();
+        runTo(*t, t->runtime().now() + 150);
+        EXPECT_FALSE(handle->shouldRemove()) << callback.toString();
+        EXPECT_EQ(handle->counter(), 1) << callback.toString();
+        runTo(*t, t->runtime().now() + 100);
+        EXPECT_TRUE(handle->shouldRemove()) << callback.toString();
+        EXPECT_EQ(handle->counter(), 2) << callback.toString();
+    }
 }
 
 }  // namespace
