@@ -84,8 +84,11 @@ void Chronometer::start() {
     // tickEventClosure
     startTimer(
         std::string(kChronometerTimer), std::fabs(params_.tick),
-        [weak](const TimerEvent&) {
-            if (auto c = weak.lock()) c->tickEvent();
+        [weak](const TimerEvent& e) {
+            if (auto c = weak.lock())
+                c->tickEvent();
+            else if (e.timer)
+                e.timer->cancel();  // the chronometer was dropped while running: its tick ends too
         },
         0);
 }

@@ -101,6 +101,20 @@ TEST(Chronometer, AOneMillisecondTickFiresOncePerFrame) {
     }
 }
 
+TEST(Chronometer, ADroppedRunningChronometerLeavesNoTimerBehind) {
+    testing_support::TestApp t;
+    const auto before = t->runtime().timerCount();
+    auto c = Chronometer::create(*t);
+    c->start();
+    runTo(*t, 100);
+    ASSERT_GT(t->runtime().timerCount(), before);
+    std::weak_ptr<Chronometer> weak = c;
+    c.reset();
+    ASSERT_TRUE(weak.expired());
+    runTo(*t, 3000);  // past the next tick, whatever the tick
+    EXPECT_EQ(t->runtime().timerCount(), before);
+}
+
 TEST(Chronometer, BoundsAtCreationAndForSetTime) {
     testing_support::TestApp t;
     Events ev(*t);
