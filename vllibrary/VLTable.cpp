@@ -157,15 +157,15 @@ std::size_t partition(const Value& t, std::size_t left, std::size_t right, std::
     return store;
 }
 
-void quicksort(const Value& t, std::size_t left, std::size_t right, const Order& order) {
+void quicksort(const Value& t, std::optional<std::size_t> left, std::optional<std::size_t> right,
+               const Order& order) {
     mutableRecord(t, "quicksort");
-    if (left == 0) left = 1;
-    if (right == 0) right = length(t);
-    if (right <= left) return;
-    std::size_t pivot = left + (right - left) / 2;
-    pivot = partition(t, left, right, pivot, order);
-    if (pivot > left) quicksort(t, left, pivot - 1, order);
-    if (pivot + 1 < right) quicksort(t, pivot + 1, right, order);
+    std::size_t l = left.value_or(1), r = right ? *right : length(t);
+    if (r <= l) return;
+    std::size_t pivot = l + (r - l) / 2;
+    pivot = partition(t, l, r, pivot, order);
+    if (pivot > l) quicksort(t, l, pivot - 1, order);
+    quicksort(t, pivot + 1, r, order);
 }
 
 Value sortElem(const Value& t, engine::Random& random) {
@@ -179,6 +179,12 @@ Value moduleRecord(engine::Random& random) {
     auto index = [arg](const Args& a, std::size_t i) {
         Value v = arg(a, i);
         return v.isNumber() ? static_cast<std::size_t>(v.asNumber()) : 0u;
+    };
+    // An absent position takes the operation's default.
+    auto position = [arg](const Args& a, std::size_t i) -> std::optional<std::size_t> {
+        Value v = arg(a, i);
+        if (!v.isNumber()) return std::nullopt;
+        return static_cast<std::size_t>(v.asNumber());
     };
     auto orderOf = [arg](const Args& a, std::size_t i) -> Order {
         Value f = arg(a, i);
@@ -217,8 +223,8 @@ Value moduleRecord(engine::Random& random) {
         {"partition", Function([arg, index, orderOf](const Args& a) {
              return Value(partition(arg(a, 0), index(a, 1), index(a, 2), index(a, 3), orderOf(a, 4)));
          })},
-        {"quicksort", Function([arg, index, orderOf](const Args& a) {
-             quicksort(arg(a, 0), index(a, 1), index(a, 2), orderOf(a, 3));
+        {"quicksort", Function([arg, position, orderOf](const Args& a) {
+             quicksort(arg(a, 0), position(a, 1), position(a, 2), orderOf(a, 3));
              return Value();
          })},
         {"sortElem", Function([rng, arg](const Args& a) { return sortElem(arg(a, 0), *rng); })},

@@ -59,8 +59,10 @@ void unionArray(const Value& t1, const Value& t2);
 // One partition step around the value at `pivotIndex`; returns the pivot's final position.
 std::size_t partition(const Value& t, std::size_t left, std::size_t right, std::size_t pivotIndex,
                       const Order& order = lessThan);
-// Sorts positions left..right in place (not stable); right 0 means the length.
-void quicksort(const Value& t, std::size_t left = 1, std::size_t right = 0, const Order& order = lessThan);
+// Sorts positions left..right in place (not stable); an absent left is 1, an absent right the
+// length. A range whose right is not greater than its left is left as it is.
+void quicksort(const Value& t, std::optional<std::size_t> left = std::nullopt,
+               std::optional<std::size_t> right = std::nullopt, const Order& order = lessThan);
 // An element at a uniform random position; raises vl::Error for an empty array.
 Value sortElem(const Value& t, engine::Random& random);
 

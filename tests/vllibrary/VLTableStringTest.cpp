@@ -4,6 +4,8 @@
 
 #include "engine/Error.hpp"
 #include "engine/Random.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLString.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -97,7 +99,7 @@ TEST(VLTable, ArrayOperations) {
     Value s = Value::array({3, 1, 2});
     T::quicksort(s);
     EXPECT_EQ(numbers(s), (std::vector<double>{1, 2, 3}));
-    T::quicksort(s, 1, 0, [](const Value& a, const Value& b) { return a.asNumber() > b.asNumber(); });
+    T::quicksort(s, std::nullopt, std::nullopt, [](const Value& a, const Value& b) { return a.asNumber() > b.asNumber(); });
     EXPECT_EQ(numbers(s), (std::vector<double>{3, 2, 1}));
     Value many = Value::table();
     for (int i = 0; i < 50; ++i) many.asTable()->push(Value((i * 37) % 50));
@@ -109,6 +111,43 @@ TEST(VLTable, ArrayOperations) {
     EXPECT_EQ(sw["a"], Value(2));
     EXPECT_EQ(T::search(sw, Value(1)), Value("b"));
     EXPECT_TRUE(T::search(sw, Value(7)).isNil());
+}
+
+TEST(VLTable, QuicksortRangesAndPartitionStep) {
+    // Given positions are taken as they are: only an absent one takes its default.
+    struct Case {
+        std::optional<std::size_t> left, right;
+        std::vector<double> sorted;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {1, 2, 3, 4, 5}},
+        {2, 4, {3, 1, 2, 5, 4}},
+        {3, std::nullopt, {3, 1, 2, 4, 5}},
+        {1, 0, {3, 1, 5, 2, 4}},  // right not greater than left: nothing moves
+        {4, 4, {3, 1, 5, 2, 4}},
+    };
+    for (const auto& c : cases) {
+        Value a = Value::array({3, 1, 5, 2, 4});
+        T::quicksort(a, c.left, c.right);
+        EXPECT_EQ(numbers(a), c.sorted) << c.left.value_or(0) << ".." << c.right.value_or(0);
+    }
+
+    // Through the module record: absent positions and a greater-than order.
+    testing_support::TestApp t;
+    Value module = vl::require(*t, "vllibrary.VLTable");
+    Value d = Value::array({3, 1, 2});
+    module["quicksort"](d, Value(), Value(), vl::Function([](const vl::Args& x) {
+                            return Value(x.at(0).asNumber() > x.at(1).asNumber());
+                        }));
+    EXPECT_EQ(numbers(d), (std::vector<double>{3, 2, 1}));
+    Value e = Value::array({3, 1, 5, 2, 4});
+    module["quicksort"](e, 1, 0);
+    EXPECT_EQ(numbers(e), (std::vector<double>{3, 1, 5, 2, 4}));
+
+    // One step: the pivot goes to the end, smaller values to the front, the pivot between.
+    Value p = Value::array({4, 1, 3, 5, 2});
+    EXPECT_EQ(T::partition(p, 1, 5, 3), 3u);
+    EXPECT_EQ(numbers(p), (std::vector<double>{1, 2, 3, 5, 4}));
 }
 
 TEST(VLTable, ShuffleAndSortElemDrawFromTheSource) {

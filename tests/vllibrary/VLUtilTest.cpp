@@ -242,6 +242,35 @@ TEST(VLUtil, TouchHandOver) {
     EXPECT_EQ(seen, (std::vector<std::string>{"itemListener", "item:cancelled", "list:moved"}));
 }
 
+TEST(VLUtil, DepressButtonReleasesEachStateButtonBelowTheScreen) {
+    testing_support::TestApp t;
+    vl::setGlobal(*t, "screenHeight", Value(480));
+    std::vector<std::string> seen;
+    auto button = [&](const char* name, double bottom) {
+        Value b = Value::record({{"x", 0}, {"contentBounds", Value::record({{"yMax", bottom}})}});
+        b.set("dispatchEvent", vl::Function([&seen, name](const vl::Args& a) {
+                  const Value& e = a.at(1);
+                  seen.push_back(std::string(name) + ":" + e["name"].asString() + ":" + e["phase"].asString() + ":" +
+                                 e["x"].toString() + "," + e["y"].toString());
+                  return Value(true);
+              }));
+        return b;
+    };
+    vl::depressButton(*t, button("plain", 20));
+    Value multi = Value::record({{"buttons", Value::array({button("off", 10), button("on", 30)})}});
+    vl::depressButton(*t, multi, "ended");
+    EXPECT_EQ(seen, (std::vector<std::string>{"plain:touch:moved:0,500", "off:touch:ended:0,490", "on:touch:ended:0,510"}));
+    EXPECT_EQ(t->console().lines(),
+              (std::vector<std::string>(
+                  2, "WARNING : VLUtil : depressButton - depressButton is deprecated, use button:loseFocus() instead")));
+
+    // Through the global, the phase defaults to "moved".
+    seen.clear();
+    ASSERT_FALSE(vl::require(*t, "vllibrary.VLUtil").isNil());
+    vl::global(*t, "depressButton")(button("g", 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"g:touch:moved:0,480"}));
+}
+
 TEST(CopyFile, Results) {
     testing_support::TestApp t;
     auto docs = engine::Directory::Documents;
