@@ -397,6 +397,7 @@ TEST(Tween, RecordsPropertyTargetsAndNamedFields) {
     t->runtime().runFrame(kFrame);
     EXPECT_EQ(record.get("x"), Value(11));
     EXPECT_EQ(record.get("toPos"), Value(-40));
+    EXPECT_TRUE(record.get("y").isNil());  // moved in x only: no field y appears
     EXPECT_EQ(level, 0.75);
     // A property the object lacks is the caller's error.
     EXPECT_THROW(TI::to(*t, proxy, {.x = 1}), vl::Error);
