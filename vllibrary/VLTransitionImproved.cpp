@@ -528,6 +528,8 @@ void Tween::revert() {
 }
 
 void Tween::cancel(bool completed) {
+    // Kept alive to the end: leaving the stack may drop the last owner.
+    const auto self = shared_from_this();
     auto& engine = app_.get<TweenEngine>();
     if (listening_) engine.stopListening(*this);
     if (canceled_) return;

@@ -171,6 +171,27 @@ TEST(Tween, RepeatsForwardAndEndless) {
     }
 }
 
+TEST(Tween, TheOrderOfCallbacksFrameByFrame) {
+    testing_support::TestApp t;
+    Calls calls{*t, {}};
+    auto g = engine::Group::create();
+    TweenParams p{.x = 100, .time = 40, .loopCount = 1, .onStart = calls.cb("start"), .onComplete = calls.cb("complete"),
+                  .onStop = calls.cb("stop"), .onCancel = calls.cb("cancel"), .onLoop = calls.cb("loop")};
+    for (double f : {0.25, 0.75, 1.0}) {
+        p.onFrac.push_back({f, [&calls, f](const Value&, double) {
+                                calls.log.push_back("frac" + std::to_string(f).substr(0, 4) + "@" +
+                                                    std::to_string(calls.app.runtime().frameCount()));
+                            }});
+    }
+    TI::to(*t, g, p);
+    t->runtime().advanceFrames(8);
+    // Frames of 16.7 ms over runs of 40 ms: a run ends in its third frame; the repeat and the
+    // completion first fire the fractions not yet reached.
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"start@1", "frac0.25@1", "frac0.75@2", "frac1.00@3", "loop@3",
+                                                   "frac0.25@4", "frac0.75@5", "frac1.00@6", "stop@6", "complete@6"}));
+    EXPECT_EQ(g->x(), 100);
+}
+
 TEST(Tween, ABounceRunsBackWithThePartnerEasingAndMirrorsItsFractions) {
     testing_support::TestApp t;
     auto g = engine::Group::create();
