@@ -425,6 +425,50 @@ TEST(Tween, RecordsPropertyTargetsAndNamedFields) {
     EXPECT_THROW(TI::to(*t, Value(), {.x = 1}), vl::Error);
 }
 
+TEST(Tween, CurvesTakeElapsedTimeAndPrevailOverXAndY) {
+    testing_support::TestApp t;
+    auto g = engine::Group::create();
+    std::vector<double> seen;
+    auto curve = [&](double at) {
+        seen.push_back(at);
+        return std::pair{at, -at};
+    };
+    // An easing on x would differ from the curve's elapsed time; the curve comes last and wins.
+    TweenParams p{.x = 500, .transition = "inQuad", .time = 40};
+    p.parametrizedCurve = vl::TweenCurve{1000, curve};
+    TI::to(*t, g, p);
+    t->runtime().runFrame(kFrame);
+    EXPECT_NEAR(g->x(), 1000 + kFrame, 1e-9);
+    EXPECT_NEAR(g->y(), -(1000 + kFrame), 1e-9);
+    t->runtime().advanceFrames(2);
+    // The completion places it at the curve's point for the whole run.
+    EXPECT_EQ(g->x(), 1040);
+    EXPECT_EQ(g->y(), -1040);
+    EXPECT_EQ(seen.back(), 1040);
+    // With delta the curves are not honoured.
+    seen.clear();
+    TweenParams q{.delta = true, .x = 10, .time = 40};
+    q.parametrizedCurve = vl::TweenCurve{0, curve};
+    TI::to(*t, g, q);
+    t->runtime().advanceFrames(3);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(g->x(), 1050);
+
+    // The target point of a touch joint follows its own curve.
+    auto& world = t->get<engine::PhysicsWorld>();
+    auto hero = engine::Group::create();
+    engine::FixtureDef circle;
+    circle.radius = 10;
+    auto body = world.addBody(*hero, engine::BodyDef{.fixtures = {circle}});
+    auto joint = world.newTouchJoint(*body, 0, 0);
+    TweenParams r{.time = 40};
+    r.parametrizedCurveTarget = vl::TweenCurve{0, [](double at) { return std::pair{at, 2 * at}; }};
+    TI::to(*t, joint, r);
+    t->runtime().runFrame(kFrame);
+    EXPECT_NEAR(joint->target().x, kFrame, 1e-3);
+    EXPECT_NEAR(joint->target().y, 2 * kFrame, 1e-3);
+}
+
 TEST(Tween, ABodysVelocityAndATouchJointsTarget) {
     testing_support::TestApp t;
     auto& world = t->get<engine::PhysicsWorld>();
