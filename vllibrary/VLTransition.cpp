@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLGlobals.hpp"
 
 namespace vl {
 
@@ -107,12 +108,28 @@ void TransitionControls::cancelAllTransitions() {
     for (auto h : held()) engineTransitions().cancel(h);
 }
 
-// The module record: the engine service's operations, for dynamic callers (handles are numbers).
+// The module record: the installer of the engine-backed registry under its three names (on a
+// host object that carries the registry), then the engine service's operations, for dynamic
+// callers (handles are numbers). Loading it also sets the global `addTransitionControlsToTable`.
 VL_REGISTER_MODULE("vllibrary.VLTransition", [](engine::App& app) {
     engine::App* a = &app;
     auto arg = [](const Args& x, std::size_t i) { return i < x.size() ? x[i] : Value(); };
     auto handle = [arg](const Args& x) { return static_cast<engine::TransitionId>(arg(x, 0).numberOr(0)); };
+    const Value install = Function([arg](const Args& x) {
+        if (auto host = arg(x, 0).asObjectOf<TransitionControls>()) addControlsToTable(*host);
+        return Value();
+    });
+    setGlobal(app, "addTransitionControlsToTable", install);
+    auto all = [a](void (engine::Transitions::*op)()) {
+        return Function([a, op](const Args&) {
+            (a->get<engine::Transitions>().*op)();
+            return Value();
+        });
+    };
     return Value::record({
+        {"addControlsToTable", install},
+        {"addTransitionControlsToTable", install},
+        {"addImprovedTransitionControlsToTable", install},
         {"to", Function([a, arg](const Args& x) {
              Value object = arg(x, 0);
              return Value(static_cast<double>(a->get<engine::Transitions>().to(
@@ -126,6 +143,9 @@ VL_REGISTER_MODULE("vllibrary.VLTransition", [](engine::App& app) {
         {"pause", Function([a, handle](const Args& x) { return Value(a->get<engine::Transitions>().pause(handle(x))); })},
         {"resume", Function([a, handle](const Args& x) { return Value(a->get<engine::Transitions>().resume(handle(x))); })},
         {"cancel", Function([a, handle](const Args& x) { return Value(a->get<engine::Transitions>().cancel(handle(x))); })},
+        {"cancelAll", all(&engine::Transitions::cancelAll)},
+        {"pauseAll", all(&engine::Transitions::pauseAll)},
+        {"resumeAll", all(&engine::Transitions::resumeAll)},
     });
 });
 

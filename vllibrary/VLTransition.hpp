@@ -68,6 +68,7 @@ private:
 // `addImprovedTransitionControlsToTable` of this module): (re)installs the registry on a host.
 inline void addControlsToTable(TransitionControls& host) { host.resetTransitionControls(); }
 inline void addTransitionControlsToTable(TransitionControls& host) { host.resetTransitionControls(); }
+inline void addImprovedTransitionControlsToTable(TransitionControls& host) { host.resetTransitionControls(); }
 
 // The property target of a value: a record (its numeric fields) or an object reference that is
 // a property target (a display object); nullptr otherwise.

@@ -31,13 +31,14 @@ std::string_view tweenPropertyName(TweenProperty p) { return kNames[static_cast<
 std::optional<double> TweenSubject::getField(const std::string&) const { return std::nullopt; }
 void TweenSubject::setField(const std::string&, double) {}
 
+// Only the coordinates the object has are moved: a record tweened in x gains no field y.
 void TweenSubject::translate(double dx, double dy) {
-    set(TweenProperty::X, get(TweenProperty::X).value_or(0) + dx);
-    set(TweenProperty::Y, get(TweenProperty::Y).value_or(0) + dy);
+    if (auto x = get(TweenProperty::X)) set(TweenProperty::X, *x + dx);
+    if (auto y = get(TweenProperty::Y)) set(TweenProperty::Y, *y + dy);
 }
 
 void TweenSubject::rotate(double degrees) {
-    set(TweenProperty::Rotation, get(TweenProperty::Rotation).value_or(0) + degrees);
+    if (auto r = get(TweenProperty::Rotation)) set(TweenProperty::Rotation, *r + degrees);
 }
 
 namespace {
@@ -527,6 +528,8 @@ void Tween::revert() {
 }
 
 void Tween::cancel(bool completed) {
+    // Kept alive to the end: leaving the stack may drop the last owner.
+    const auto self = shared_from_this();
     auto& engine = app_.get<TweenEngine>();
     if (listening_) engine.stopListening(*this);
     if (canceled_) return;
@@ -765,6 +768,10 @@ Value transitionImprovedModuleRecord(engine::App& app) {
             return Value();
         });
     };
+    // The installer of the own registry, on a host object that carries it.
+    const Value install = none([](const Args& x) {
+        if (auto host = arg(x, 0).asObjectOf<ImprovedTransitionControls>()) addImprovedTransitionControlsToTable(*host);
+    });
     return Value::record({
         {"cancel", none([](const Args& x) { VLTransitionImproved::cancel(tweenOf(arg(x, 0)), arg(x, 1).truthy()); })},
         {"pause", none([](const Args& x) { VLTransitionImproved::pause(tweenOf(arg(x, 0))); })},
@@ -774,6 +781,9 @@ Value transitionImprovedModuleRecord(engine::App& app) {
         {"cancelAll", none([a](const Args&) { VLTransitionImproved::cancelAll(*a); })},
         {"pauseAll", none([a](const Args&) { VLTransitionImproved::pauseAll(*a); })},
         {"resumeAll", none([a](const Args&) { VLTransitionImproved::resumeAll(*a); })},
+        {"addImprovedTransitionControlsToTable", install},
+        {"addTransitionControlsToTable", install},
+        {"addControlsToTable", install},
     });
 }
 

@@ -304,9 +304,12 @@ private:
 inline void addImprovedTransitionControlsToTable(ImprovedTransitionControls& host) {
     host.resetImprovedTransitionControls();
 }
+inline void addTransitionControlsToTable(ImprovedTransitionControls& host) { addImprovedTransitionControlsToTable(host); }
+inline void addControlsToTable(ImprovedTransitionControls& host) { addImprovedTransitionControlsToTable(host); }
 
 // The module record "vllibrary.VLTransitionImproved" for dynamic callers: `cancel`, `pause`,
-// `resume`, `to`, `from`, `cancelAll`, `pauseAll`, `resumeAll` over values.
+// `resume`, `to`, `from`, `cancelAll`, `pauseAll`, `resumeAll` over values, and the three
+// installers of the own registry, which take a host object carrying it (others are ignored).
 Value transitionImprovedModuleRecord(engine::App& app);
 
 }  // namespace vl

@@ -171,6 +171,27 @@ TEST(Tween, RepeatsForwardAndEndless) {
     }
 }
 
+TEST(Tween, TheOrderOfCallbacksFrameByFrame) {
+    testing_support::TestApp t;
+    Calls calls{*t, {}};
+    auto g = engine::Group::create();
+    TweenParams p{.x = 100, .time = 40, .loopCount = 1, .onStart = calls.cb("start"), .onComplete = calls.cb("complete"),
+                  .onStop = calls.cb("stop"), .onCancel = calls.cb("cancel"), .onLoop = calls.cb("loop")};
+    for (double f : {0.25, 0.75, 1.0}) {
+        p.onFrac.push_back({f, [&calls, f](const Value&, double) {
+                                calls.log.push_back("frac" + std::to_string(f).substr(0, 4) + "@" +
+                                                    std::to_string(calls.app.runtime().frameCount()));
+                            }});
+    }
+    TI::to(*t, g, p);
+    t->runtime().advanceFrames(8);
+    // Frames of 16.7 ms over runs of 40 ms: a run ends in its third frame; the repeat and the
+    // completion first fire the fractions not yet reached.
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"start@1", "frac0.25@1", "frac0.75@2", "frac1.00@3", "loop@3",
+                                                   "frac0.25@4", "frac0.75@5", "frac1.00@6", "stop@6", "complete@6"}));
+    EXPECT_EQ(g->x(), 100);
+}
+
 TEST(Tween, ABounceRunsBackWithThePartnerEasingAndMirrorsItsFractions) {
     testing_support::TestApp t;
     auto g = engine::Group::create();
@@ -397,10 +418,55 @@ TEST(Tween, RecordsPropertyTargetsAndNamedFields) {
     t->runtime().runFrame(kFrame);
     EXPECT_EQ(record.get("x"), Value(11));
     EXPECT_EQ(record.get("toPos"), Value(-40));
+    EXPECT_TRUE(record.get("y").isNil());  // moved in x only: no field y appears
     EXPECT_EQ(level, 0.75);
     // A property the object lacks is the caller's error.
     EXPECT_THROW(TI::to(*t, proxy, {.x = 1}), vl::Error);
     EXPECT_THROW(TI::to(*t, Value(), {.x = 1}), vl::Error);
+}
+
+TEST(Tween, CurvesTakeElapsedTimeAndPrevailOverXAndY) {
+    testing_support::TestApp t;
+    auto g = engine::Group::create();
+    std::vector<double> seen;
+    auto curve = [&](double at) {
+        seen.push_back(at);
+        return std::pair{at, -at};
+    };
+    // An easing on x would differ from the curve's elapsed time; the curve comes last and wins.
+    TweenParams p{.x = 500, .transition = "inQuad", .time = 40};
+    p.parametrizedCurve = vl::TweenCurve{1000, curve};
+    TI::to(*t, g, p);
+    t->runtime().runFrame(kFrame);
+    EXPECT_NEAR(g->x(), 1000 + kFrame, 1e-9);
+    EXPECT_NEAR(g->y(), -(1000 + kFrame), 1e-9);
+    t->runtime().advanceFrames(2);
+    // The completion places it at the curve's point for the whole run.
+    EXPECT_EQ(g->x(), 1040);
+    EXPECT_EQ(g->y(), -1040);
+    EXPECT_EQ(seen.back(), 1040);
+    // With delta the curves are not honoured.
+    seen.clear();
+    TweenParams q{.delta = true, .x = 10, .time = 40};
+    q.parametrizedCurve = vl::TweenCurve{0, curve};
+    TI::to(*t, g, q);
+    t->runtime().advanceFrames(3);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(g->x(), 1050);
+
+    // The target point of a touch joint follows its own curve.
+    auto& world = t->get<engine::PhysicsWorld>();
+    auto hero = engine::Group::create();
+    engine::FixtureDef circle;
+    circle.radius = 10;
+    auto body = world.addBody(*hero, engine::BodyDef{.fixtures = {circle}});
+    auto joint = world.newTouchJoint(*body, 0, 0);
+    TweenParams r{.time = 40};
+    r.parametrizedCurveTarget = vl::TweenCurve{0, [](double at) { return std::pair{at, 2 * at}; }};
+    TI::to(*t, joint, r);
+    t->runtime().runFrame(kFrame);
+    EXPECT_NEAR(joint->target().x, kFrame, 1e-3);
+    EXPECT_NEAR(joint->target().y, 2 * kFrame, 1e-3);
 }
 
 TEST(Tween, ABodysVelocityAndATouchJointsTarget) {

@@ -9,6 +9,8 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCompatibleTransition.hpp"
 #include "vllibrary/VLGameObject.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTransition.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
 
@@ -134,6 +136,38 @@ TEST(EngineRegistry, IdsAndReplacement) {
     EXPECT_EQ(host.addTransitionHandle(engineTransitions.to(g, p), Value("y")), Value("y"));
     host.addTransitionHandle(engineTransitions.to(g, p), Value(1));
     EXPECT_FALSE(engineTransitions.isLive(h));
+}
+
+TEST(Installers, EachModuleInstallsItsOwnRegistryUnderAllThreeNames) {
+    testing_support::TestApp t;
+    auto g = engine::Group::create();
+    Value improved = vl::vlRequire(*t).require("vllibrary.VLTransitionImproved");
+    Value engineBacked = vl::vlRequire(*t).require("vllibrary.VLTransition");
+    // Loading the engine-backed module sets its installer as a global function.
+    EXPECT_TRUE(vl::global(*t, "addTransitionControlsToTable").isFunction());
+    for (const char* name : {"addImprovedTransitionControlsToTable", "addTransitionControlsToTable", "addControlsToTable"}) {
+        // Installing again gives a new empty map; the tweens of the old one run on.
+        auto own = std::make_shared<OwnHost>();
+        auto tween = TI::to(*t, g, {.time = 500});
+        own->startTransition("a", tween);
+        improved.get(name)(Value(own));
+        EXPECT_TRUE(own->transitionIds().empty()) << name;
+        EXPECT_FALSE(tween->canceled()) << name;
+        TI::cancel(tween);
+
+        auto host = std::make_shared<EngineHost>(*t);
+        const auto handle = host->transitionTo(g, engine::TransitionParams{.time = 500, .values = {{"x", 1}}});
+        const auto id = *host->transition(handle);
+        engineBacked.get(name)(Value(host));
+        EXPECT_TRUE(host->transitionIds().empty()) << name;
+        EXPECT_TRUE(t->get<engine::Transitions>().isLive(id)) << name;
+        // A module's installers leave a host of the other registry alone.
+        host->transitionTo(g, engine::TransitionParams{.time = 500, .values = {{"x", 1}}}, Value("kept"));
+        improved.get(name)(Value(host));
+        EXPECT_TRUE(host->transition("kept")) << name;
+    }
+    engineBacked.get("cancelAll")();
+    EXPECT_EQ(t->get<engine::Transitions>().liveCount(), 0u);
 }
 
 TEST(PerformTransition, TakesTheRegistryTheHostCarries) {
