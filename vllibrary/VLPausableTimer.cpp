@@ -132,27 +132,21 @@ void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) {
     }
 }
 
-void PausableTimerModule::pauseAllTimers() {
+void PausableTimerModule::forEachLive(void (PausableTimer::*step)()) {
+    // Newest first; ended handles leave the list as the walk meets them.
     for (std::size_t i = handles_.size(); i-- > 0;) {
         auto h = handles_[i].lock();
         if (!h) continue;
         if (h->shouldRemove())
             handles_.erase(handles_.begin() + static_cast<long>(i));
         else
-            h->pause();
+            ((*h).*step)();
     }
 }
 
-void PausableTimerModule::resumeAllTimers() {
-    for (std::size_t i = handles_.size(); i-- > 0;) {
-        auto h = handles_[i].lock();
-        if (!h) continue;
-        if (h->shouldRemove())
-            handles_.erase(handles_.begin() + static_cast<long>(i));
-        else
-            h->resume();
-    }
-}
+void PausableTimerModule::pauseAllTimers() { forEachLive(&PausableTimer::pause); }
+
+void PausableTimerModule::resumeAllTimers() { forEachLive(&PausableTimer::resume); }
 
 void PausableTimerModule::cancelAllTimers() {
     auto all = std::move(handles_);

@@ -119,6 +119,7 @@ public:
     std::size_t size() const { return handles_.size(); }
 
 private:
+    void forEachLive(void (PausableTimer::*step)());
     std::vector<std::weak_ptr<PausableTimer>> handles_;
     std::size_t purgeAt_ = 64;
 };

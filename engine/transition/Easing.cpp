@@ -155,37 +155,7 @@ double inOutBounce(double t, double d, double b, double c) {
         if (t <= 0) return b;                                      \
         return curve::name(t, d, b, c);                            \
     }
-VL_EASE_EXACT(linear)
-VL_EASE_EXACT(inQuad)
-VL_EASE_EXACT(outQuad)
-VL_EASE_EXACT(inOutQuad)
-VL_EASE_EXACT(inCubic)
-VL_EASE_EXACT(outCubic)
-VL_EASE_EXACT(inOutCubic)
-VL_EASE_EXACT(inQuart)
-VL_EASE_EXACT(outQuart)
-VL_EASE_EXACT(inOutQuart)
-VL_EASE_EXACT(inQuint)
-VL_EASE_EXACT(outQuint)
-VL_EASE_EXACT(inOutQuint)
-VL_EASE_EXACT(inExpo)
-VL_EASE_EXACT(outExpo)
-VL_EASE_EXACT(inOutExpo)
-VL_EASE_EXACT(inSine)
-VL_EASE_EXACT(outSine)
-VL_EASE_EXACT(inOutSine)
-VL_EASE_EXACT(inCirc)
-VL_EASE_EXACT(outCirc)
-VL_EASE_EXACT(inOutCirc)
-VL_EASE_EXACT(inElastic)
-VL_EASE_EXACT(outElastic)
-VL_EASE_EXACT(inOutElastic)
-VL_EASE_EXACT(inBack)
-VL_EASE_EXACT(outBack)
-VL_EASE_EXACT(inOutBack)
-VL_EASE_EXACT(outBounce)
-VL_EASE_EXACT(inBounce)
-VL_EASE_EXACT(inOutBounce)
+VL_EASINGS(VL_EASE_EXACT)
 
 #undef VL_EASE_EXACT
 
@@ -195,24 +165,9 @@ VL_EASE_EXACT(inOutBounce)
 namespace {
 using Fn = double (*)(double, double, double, double);
 const std::vector<std::pair<std::string, Fn>>& table() {
-    static const std::vector<std::pair<std::string, Fn>> t = {
-        {"linear", easing::linear},         {"inQuad", easing::inQuad},
-        {"outQuad", easing::outQuad},       {"inOutQuad", easing::inOutQuad},
-        {"inCubic", easing::inCubic},       {"outCubic", easing::outCubic},
-        {"inOutCubic", easing::inOutCubic}, {"inQuart", easing::inQuart},
-        {"outQuart", easing::outQuart},     {"inOutQuart", easing::inOutQuart},
-        {"inQuint", easing::inQuint},       {"outQuint", easing::outQuint},
-        {"inOutQuint", easing::inOutQuint}, {"inExpo", easing::inExpo},
-        {"outExpo", easing::outExpo},       {"inOutExpo", easing::inOutExpo},
-        {"inSine", easing::inSine},         {"outSine", easing::outSine},
-        {"inOutSine", easing::inOutSine},   {"inCirc", easing::inCirc},
-        {"outCirc", easing::outCirc},       {"inOutCirc", easing::inOutCirc},
-        {"inElastic", easing::inElastic},   {"outElastic", easing::outElastic},
-        {"inOutElastic", easing::inOutElastic}, {"inBack", easing::inBack},
-        {"outBack", easing::outBack},       {"inOutBack", easing::inOutBack},
-        {"inBounce", easing::inBounce},     {"outBounce", easing::outBounce},
-        {"inOutBounce", easing::inOutBounce},
-    };
+#define VL_EASING_ENTRY(name) {#name, easing::name},
+    static const std::vector<std::pair<std::string, Fn>> t = {VL_EASINGS(VL_EASING_ENTRY)};
+#undef VL_EASING_ENTRY
     return t;
 }
 }  // namespace

@@ -24,73 +24,28 @@ const std::vector<std::string>& easingNames();
 // unknown name.
 vl::Value easingValue(std::string_view name);
 
-namespace easing {
-double linear(double t, double d, double b, double c);
-double inQuad(double t, double d, double b, double c);
-double outQuad(double t, double d, double b, double c);
-double inOutQuad(double t, double d, double b, double c);
-double inCubic(double t, double d, double b, double c);
-double outCubic(double t, double d, double b, double c);
-double inOutCubic(double t, double d, double b, double c);
-double inQuart(double t, double d, double b, double c);
-double outQuart(double t, double d, double b, double c);
-double inOutQuart(double t, double d, double b, double c);
-double inQuint(double t, double d, double b, double c);
-double outQuint(double t, double d, double b, double c);
-double inOutQuint(double t, double d, double b, double c);
-double inExpo(double t, double d, double b, double c);
-double outExpo(double t, double d, double b, double c);
-double inOutExpo(double t, double d, double b, double c);
-double inSine(double t, double d, double b, double c);
-double outSine(double t, double d, double b, double c);
-double inOutSine(double t, double d, double b, double c);
-double inCirc(double t, double d, double b, double c);
-double outCirc(double t, double d, double b, double c);
-double inOutCirc(double t, double d, double b, double c);
-double inElastic(double t, double d, double b, double c);
-double outElastic(double t, double d, double b, double c);
-double inOutElastic(double t, double d, double b, double c);
-double inBack(double t, double d, double b, double c);
-double outBack(double t, double d, double b, double c);
-double inOutBack(double t, double d, double b, double c);
-double inBounce(double t, double d, double b, double c);
-double outBounce(double t, double d, double b, double c);
-double inOutBounce(double t, double d, double b, double c);
+// The 31 easings, "linear" first, as X(name) for each: VL_EASINGS(X).
+#define VL_EASINGS(X) \
+    X(linear) \
+    X(inQuad) X(outQuad) X(inOutQuad) \
+    X(inCubic) X(outCubic) X(inOutCubic) \
+    X(inQuart) X(outQuart) X(inOutQuart) \
+    X(inQuint) X(outQuint) X(inOutQuint) \
+    X(inExpo) X(outExpo) X(inOutExpo) \
+    X(inSine) X(outSine) X(inOutSine) \
+    X(inCirc) X(outCirc) X(inOutCirc) \
+    X(inElastic) X(outElastic) X(inOutElastic) \
+    X(inBack) X(outBack) X(inOutBack) \
+    X(inBounce) X(outBounce) X(inOutBounce)
 
+namespace easing {
+#define VL_EASING_DECLARE(name) double name(double t, double d, double b, double c);
+VL_EASINGS(VL_EASING_DECLARE)
 // Penner's curves without the exact ends (the library's tween engine steps its own ends).
 namespace curve {
-double linear(double t, double d, double b, double c);
-double inQuad(double t, double d, double b, double c);
-double outQuad(double t, double d, double b, double c);
-double inOutQuad(double t, double d, double b, double c);
-double inCubic(double t, double d, double b, double c);
-double outCubic(double t, double d, double b, double c);
-double inOutCubic(double t, double d, double b, double c);
-double inQuart(double t, double d, double b, double c);
-double outQuart(double t, double d, double b, double c);
-double inOutQuart(double t, double d, double b, double c);
-double inQuint(double t, double d, double b, double c);
-double outQuint(double t, double d, double b, double c);
-double inOutQuint(double t, double d, double b, double c);
-double inExpo(double t, double d, double b, double c);
-double outExpo(double t, double d, double b, double c);
-double inOutExpo(double t, double d, double b, double c);
-double inSine(double t, double d, double b, double c);
-double outSine(double t, double d, double b, double c);
-double inOutSine(double t, double d, double b, double c);
-double inCirc(double t, double d, double b, double c);
-double outCirc(double t, double d, double b, double c);
-double inOutCirc(double t, double d, double b, double c);
-double inElastic(double t, double d, double b, double c);
-double outElastic(double t, double d, double b, double c);
-double inOutElastic(double t, double d, double b, double c);
-double inBack(double t, double d, double b, double c);
-double outBack(double t, double d, double b, double c);
-double inOutBack(double t, double d, double b, double c);
-double inBounce(double t, double d, double b, double c);
-double outBounce(double t, double d, double b, double c);
-double inOutBounce(double t, double d, double b, double c);
+VL_EASINGS(VL_EASING_DECLARE)
 }  // namespace curve
+#undef VL_EASING_DECLARE
 }  // namespace easing
 
 }  // namespace engine
