@@ -4,6 +4,19 @@
 
 namespace engine {
 
+StoreProduct StoreProduct::placeholder(std::string id, std::string title, std::string description) {
+    StoreProduct p;
+    p.productIdentifier = std::move(id);
+    p.title = std::move(title);
+    p.description = std::move(description);
+    p.price = 0.99;
+    p.localizedPrice = "$0.99";
+    p.priceAmountMicros = 990000;
+    p.priceCurrencyCode = "USD";
+    p.priceLocale = "en_US@currency=USD";
+    return p;
+}
+
 vl::Value StoreProduct::toValue() const {
     vl::Value p = vl::Value::table();
     p.set("productIdentifier", productIdentifier);

@@ -44,6 +44,8 @@ struct StoreProduct {
     std::string priceLocale;       // "en_US@currency=USD"
     // The product record; fields left empty are absent.
     vl::Value toValue() const;
+    // A product priced at the stand-in stores' placeholder of 0.99 USD.
+    static StoreProduct placeholder(std::string id, std::string title, std::string description);
 };
 
 struct StoreTransaction {

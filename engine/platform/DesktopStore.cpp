@@ -44,16 +44,7 @@ void DesktopStore::loadProducts(const std::vector<std::string>& productIds, Stor
     ProductList list;
     for (const auto& id : productIds) {
         if (id.empty()) continue;
-        StoreProduct p;
-        p.productIdentifier = id;
-        p.title = id;
-        p.description = "Desktop store product";
-        p.price = 0.99;
-        p.localizedPrice = "$0.99";
-        p.priceAmountMicros = 990000;
-        p.priceCurrencyCode = "USD";
-        p.priceLocale = "en_US@currency=USD";
-        list.products.push_back(std::move(p));
+        list.products.push_back(StoreProduct::placeholder(id, id, "Desktop store product"));
     }
     deliverProducts(std::move(listener), std::move(list));
 }

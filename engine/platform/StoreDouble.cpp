@@ -29,16 +29,7 @@ void StoreDouble::addProduct(StoreProduct product, bool consumable) {
 }
 
 void StoreDouble::addProduct(const std::string& id, bool consumable) {
-    StoreProduct p;
-    p.productIdentifier = id;
-    p.title = "Product " + id;
-    p.description = "N/A";
-    p.price = 0.99;
-    p.localizedPrice = "$0.99";
-    p.priceAmountMicros = 990000;
-    p.priceCurrencyCode = "USD";
-    p.priceLocale = "en_US@currency=USD";
-    addProduct(std::move(p), consumable);
+    addProduct(StoreProduct::placeholder(id, "Product " + id, "N/A"), consumable);
 }
 
 void StoreDouble::setProductsAnswer(ProductsAnswer answer, double delayMs) {
