@@ -92,13 +92,17 @@ std::vector<ScheduledNotification> LocalNotifications::takeDue(double epochSecon
     return fired;
 }
 
-int LocalNotifications::deliverDue(double epochSeconds) {
-    auto fired = takeDue(epochSeconds);
-    if (fired.empty()) return 0;
+void LocalNotifications::applyBadges(const std::vector<ScheduledNotification>& fired) {
     for (const auto& n : fired) {
         vl::Value badge = n.options.get("badge");
         if (badge.isNumber()) badge_ = static_cast<int>(badge.asNumber());
     }
+}
+
+int LocalNotifications::deliverDue(double epochSeconds) {
+    auto fired = takeDue(epochSeconds);
+    if (fired.empty()) return 0;
+    applyBadges(fired);
     changed();
     for (const auto& n : fired) app_.runtime().dispatchEvent(notificationEvent(n.options, false));
     return static_cast<int>(fired.size());
@@ -112,10 +116,7 @@ DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, 
     // What fell due while the game was closed: the latest one is what the player opened it by.
     auto fired = takeDue(now());
     if (!fired.empty()) {
-        for (const auto& n : fired) {
-            vl::Value badge = n.options.get("badge");
-            if (badge.isNumber()) badge_ = static_cast<int>(badge.asNumber());
-        }
+        applyBadges(fired);
         launch_ = notificationEvent(fired.back().options, true);
         changed();
     }

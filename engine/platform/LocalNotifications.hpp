@@ -71,6 +71,8 @@ protected:
     // Removes or advances notifications due at `epochSeconds`; returns the fired ones in
     // firing order.
     std::vector<ScheduledNotification> takeDue(double epochSeconds);
+    // The badge of the last fired notification that sets one.
+    void applyBadges(const std::vector<ScheduledNotification>& fired);
 
     App& app_;
     std::vector<ScheduledNotification> items_;
