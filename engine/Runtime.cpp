@@ -150,7 +150,7 @@ void Runtime::runFrame(double deltaMs) {
     runTimers();
     // 3. enterFrame: engine value transitions first, then the listeners
     if (transitionStage_) transitionStage_(now_);
-    {
+    if (events_.has("enterFrame")) {
         vl::Value e = makeEvent("enterFrame");
         e.set("time", now_);
         e.set("frame", static_cast<double>(frame_));
