@@ -3,6 +3,7 @@
 // the random source, the module table, the engine services and the typed slots in which the
 // library and the game keep what the original design calls globals. `main` makes one App;
 // every test makes a fresh one. Nothing mutable lives outside it.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,8 +67,12 @@ public:
     template <class T>
     void put(std::shared_ptr<T> object) {
         auto key = std::type_index(typeid(T));
-        slots_[key] = std::shared_ptr<void>(object, object.get());
-        order_.push_back(slots_[key]);
+        std::shared_ptr<void> slot(object, object.get());
+        // A replaced object is released now, not kept until the App ends.
+        if (auto it = slots_.find(key); it != slots_.end())
+            std::erase_if(order_, [&](const auto& held) { return held == it->second; });
+        slots_[key] = slot;
+        order_.push_back(std::move(slot));
     }
     template <class T>
     bool has() const {

@@ -95,8 +95,15 @@ TEST(App, TypedSlotsAreMadeOnceAndReplaceable) {
     EXPECT_EQ(t->get<Service>().value, 5);
     auto replacement = std::make_shared<Service>(*t);
     replacement->value = 9;
+    std::weak_ptr<Service> first;
+    {
+        auto made = std::make_shared<Service>(*t);
+        first = made;
+        t->put<Service>(made);
+    }
     t->put<Service>(replacement);
     EXPECT_EQ(t->get<Service>().value, 9);
+    EXPECT_TRUE(first.expired());  // a replaced object is released at once
 }
 
 TEST(Random, SeededSourceReplays) {
