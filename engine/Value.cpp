@@ -86,11 +86,16 @@ const ObjectPtr& Value::asObject() const {
 }
 
 Value Value::get(const Value& key) const {
-    if (!isTable()) return {};
-    return std::get<TablePtr>(v_)->get(key);
+    if (isTable()) return std::get<TablePtr>(v_)->get(key);
+    if (isObject()) return std::get<ObjectPtr>(v_)->getField(key);
+    return {};
 }
 
 void Value::set(const Value& key, Value value) const {
+    if (isObject()) {
+        std::get<ObjectPtr>(v_)->setField(key, std::move(value));
+        return;
+    }
     asTable()->set(key, std::move(value));
 }
 

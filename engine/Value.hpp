@@ -3,8 +3,9 @@
 // (style sheets, parameter records, configuration, settings, event payloads, saved tables,
 // remote JSON).
 //
-// Sections: Value (kinds, access, equality, printing) · Table (array part + hash part,
-// reference semantics) · Object (the base of engine objects a value may refer to) · JSON.
+// Sections: Object (the base of engine objects a value may refer to, with fields) · Value
+// (kinds, access, equality, printing) · Table (array part + hash part, reference semantics) ·
+// JSON.
 //
 // Semantics follow the records the library is written against:
 // - nil is distinct from false; only nil and false are "falsy" (`truthy()`).
@@ -38,12 +39,43 @@ using Args = std::vector<Value>;
 // A callable value; it receives its arguments and returns one value (nil when it has none).
 using Function = std::function<Value(const Args&)>;
 
+class Binding;
+
 // Base of every engine object a Value can refer to (display objects, services, modules).
+//
+// Objects have fields: Value::get and Value::set on an object reach getField and setField. A
+// field is a member of the class's binding declaration (engine/Binding.hpp: methods, functions,
+// live properties, constants), else a field the kind answers itself (display objects: their
+// numeric properties), else an entry of the object's expando table, made on first write, for
+// truly ad-hoc fields. Back-references are weak by rule: an expando entry holding an object
+// reference holds it weakly (it reads nil once the object is gone) unless the binding declares
+// the field owning; declared properties hold what their C++ members hold.
 class Object : public std::enable_shared_from_this<Object> {
 public:
-    virtual ~Object() = default;
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
     // A short name of the object's kind, used when printing ("group", "timer", ...).
     virtual std::string typeName() const { return "object"; }
+
+    // ---- fields ----
+    // The declared member, the kind's own field or the expando entry of `key`; nil when none.
+    virtual Value getField(const Value& key) const;
+    // Writes a declared property (another declared member is read-only and raises), the kind's
+    // own field, or else the expando entry (nil removes it).
+    virtual void setField(const Value& key, Value value);
+    // The class's binding declaration (VL_BOUND); nullptr when it declares none.
+    virtual const Binding* binding() const { return nullptr; }
+
+protected:
+    // Fields a kind answers beyond its declaration, by name; nil / false when it has none.
+    virtual Value ownField(std::string_view name) const;
+    virtual bool setOwnField(std::string_view name, const Value& value);
+
+private:
+    struct Fields;
+    mutable std::unique_ptr<Fields> fields_;
 };
 
 enum class Type { Nil, Boolean, Number, String, Table, Function, Object };
@@ -109,7 +141,8 @@ public:
         return isString() ? std::get<std::string>(v_) : std::move(fallback);
     }
 
-    // Table field access; reading a field of a non-table is nil, writing one raises.
+    // Field access: a table's entry or an object's field (Object::getField); reading a field of
+    // another kind is nil, writing one raises.
     Value get(const Value& key) const;
     Value operator[](const Value& key) const { return get(key); }
     void set(const Value& key, Value value) const;

@@ -1,0 +1,731 @@
+#pragma once
+// Binding: the one bridge between typed C++ and vl::Value. The typed API is the product; the
+// dynamic face of a class or a module (what `require`, the boot steps, records and payloads
+// reach) is generated from one declaration per member, and every conversion between a Value
+// and a C++ type goes through the traits here.
+//
+// Sections: where a conversion happens (messages) · conversion traits (Convert, fromValue,
+// toValue) · field schemas of parameter structs · calling typed callables with Values ·
+// the binding declaration (Binding, Binder, VL_BOUND) · module objects and their views.
+//
+// A class declares its members once:
+//
+//     class Chronometer : public vl::Object {
+//     public:
+//         VL_BOUND(Chronometer);   // in the .cpp: void Chronometer::bind(vl::Binder<Chronometer>& b) {...}
+//     };
+//     b.name("VLChronometer")
+//      .method("start", &Chronometer::start)                  // c.start(c): the object first
+//      .property("time", &Chronometer::time, &Chronometer::setTime)  // live: reads and writes reach C++
+//      .constant("kEvent", "chronometer");
+//
+// A module's state is an App-slot object deriving from vl::ModuleObject; its load-time work is
+// its constructor, and its value is the view of that object:
+//
+//     VL_REGISTER_MODULE("vllibrary.VLChronometer", vl::moduleValue<ChronometerModule>);
+//
+// Calling conventions: a `method` takes the object it is called on as its first argument; a
+// `function` of a module takes none (it is bound to the module object). In a declared callable,
+// a parameter of type engine::App& or const vl::Where& is supplied by the call (the App of the
+// object, the call's place for messages); in a module function a parameter of the module's own
+// type is the module; a last parameter of type vl::Args takes the remaining arguments; every
+// other parameter takes the next argument, converted by Convert. A wrong kind raises
+// "ERROR : <Module> : <function> - argument #<n> expected <kind>, got <kind>".
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/Error.hpp"
+#include "engine/Value.hpp"
+
+namespace engine {
+class App;
+class Console;
+}  // namespace engine
+
+namespace vl {
+
+// ---- where a conversion happens ----
+
+// The place of a conversion, for its messages: the module (or class) and the function, and the
+// console its warnings go to.
+struct Where {
+    engine::Console* console = nullptr;
+    std::string_view module{}, function{};
+
+    // "ERROR : <module> : <function> - <text>" ("ERROR : <module> : <text>" without a function;
+    // the text alone without a module).
+    std::string error(std::string_view text) const;
+    // Prints "WARNING : <module> : <function> - <text>" on the console; without a console the
+    // warning is raised as the error of the same text (a warning is never dropped).
+    void warn(std::string_view text) const;
+};
+
+// The kind of a value as messages name it: "nil", "boolean", "number", "string", "table",
+// "function", "userdata".
+inline std::string_view kindOf(const Value& v) { return typeName(v.type()); }
+
+// The object a value refers to, looking through a module's view to the module object.
+ObjectPtr objectOf(const Value& v);
+
+// ---- conversion traits ----
+//
+// Convert<T> gives, for a C++ type T: `kind` (its kind in messages), `fits(v)` (v converts),
+// `from(v, where)` (the conversion of a fitting value) and `to(x)` (the value of x).
+template <class T>
+struct Convert;
+
+template <class T>
+using Bare = std::remove_cvref_t<T>;
+
+template <class T>
+bool fits(const Value& v) {
+    return Convert<Bare<T>>::fits(v);
+}
+
+// The C++ value of `v`; a value of another kind raises
+// where.error("<what> expected <kind>, got <kind>").
+template <class T>
+Bare<T> fromValue(const Value& v, const Where& where = {}, std::string_view what = "value") {
+    using C = Convert<Bare<T>>;
+    if (!C::fits(v))
+        throw Error(where.error(std::string(what) + " expected " + std::string(C::kind) + ", got " +
+                                std::string(kindOf(v))));
+    return C::from(v, where);
+}
+
+template <class T>
+Value toValue(const T& x) {
+    return Convert<Bare<T>>::to(x);
+}
+inline Value toValue(const char* s) { return Value(s); }
+
+template <class T>
+    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+struct Convert<T> {
+    static constexpr std::string_view kind = "number";
+    static bool fits(const Value& v) { return v.isNumber(); }
+    static T from(const Value& v, const Where&) { return static_cast<T>(v.asNumber()); }
+    static Value to(T x) { return Value(static_cast<double>(x)); }
+};
+
+template <>
+struct Convert<bool> {
+    static constexpr std::string_view kind = "boolean";
+    static bool fits(const Value& v) { return v.isBool(); }
+    static bool from(const Value& v, const Where&) { return v.asBool(); }
+    static Value to(bool x) { return Value(x); }
+};
+
+template <>
+struct Convert<std::string> {
+    static constexpr std::string_view kind = "string";
+    static bool fits(const Value& v) { return v.isString(); }
+    static std::string from(const Value& v, const Where&) { return v.asString(); }
+    static Value to(const std::string& x) { return Value(x); }
+};
+
+// A view of the value's own text: valid while the value lives (an argument: the whole call).
+template <>
+struct Convert<std::string_view> {
+    static constexpr std::string_view kind = "string";
+    static bool fits(const Value& v) { return v.isString(); }
+    static std::string_view from(const Value& v, const Where&) { return v.asString(); }
+    static Value to(std::string_view x) { return Value(x); }
+};
+
+template <>
+struct Convert<Value> {
+    static constexpr std::string_view kind = "value";
+    static bool fits(const Value&) { return true; }
+    static Value from(const Value& v, const Where&) { return v; }
+    static Value to(const Value& v) { return v; }
+};
+
+// nil is nothing.
+template <class T>
+struct Convert<std::optional<T>> {
+    static constexpr std::string_view kind = Convert<T>::kind;
+    static bool fits(const Value& v) { return v.isNil() || Convert<T>::fits(v); }
+    static std::optional<T> from(const Value& v, const Where& w) {
+        if (v.isNil()) return std::nullopt;
+        return Convert<T>::from(v, w);
+    }
+    static Value to(const std::optional<T>& x) { return x ? Convert<T>::to(*x) : Value(); }
+};
+
+// The array part of a table.
+template <class T>
+    requires(!std::is_same_v<T, Value>)
+struct Convert<std::vector<T>> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) {
+        if (!v.isTable()) return false;
+        for (const auto& item : v.asTable()->array())
+            if (!Convert<T>::fits(item)) return false;
+        return true;
+    }
+    static std::vector<T> from(const Value& v, const Where& w) {
+        std::vector<T> out;
+        for (const auto& item : v.asTable()->array()) out.push_back(Convert<T>::from(item, w));
+        return out;
+    }
+    static Value to(const std::vector<T>& xs) {
+        Value list = Value::table();
+        for (const auto& x : xs) list.asTable()->push(Convert<T>::to(x));
+        return list;
+    }
+};
+
+template <>
+struct Convert<std::vector<Value>> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static std::vector<Value> from(const Value& v, const Where&) { return v.asTable()->array(); }
+    static Value to(const std::vector<Value>& xs);
+};
+
+// An object reference of a kind (any polymorphic class an object may be); nil is nullptr.
+template <class T>
+    requires std::is_polymorphic_v<T>
+struct Convert<std::shared_ptr<T>> {
+    static constexpr std::string_view kind = "userdata";
+    static bool fits(const Value& v) { return v.isNil() || (v.isObject() && std::dynamic_pointer_cast<T>(objectOf(v))); }
+    static std::shared_ptr<T> from(const Value& v, const Where&) { return std::dynamic_pointer_cast<T>(objectOf(v)); }
+    static Value to(const std::shared_ptr<T>& x) {
+        if constexpr (std::is_base_of_v<Object, T>)
+            return Value(x);
+        else
+            return Value(std::dynamic_pointer_cast<Object>(x));
+    }
+};
+
+namespace detail {
+template <class A>
+void appendArg(Args& args, const A& a) {
+    if constexpr (std::is_same_v<Bare<A>, Args>)
+        args.insert(args.end(), a.begin(), a.end());
+    else
+        args.push_back(toValue(a));
+}
+}  // namespace detail
+
+// A callback from a function value: its arguments converted by toValue (a last Args spread),
+// its result by fromValue (a boolean result is the value's truth). nil is no callback.
+template <class R, class... A>
+struct Convert<std::function<R(A...)>> {
+    static constexpr std::string_view kind = "function";
+    static bool fits(const Value& v) { return v.isNil() || v.isFunction(); }
+    static std::function<R(A...)> from(const Value& f, const Where&) {
+        if (f.isNil()) return {};
+        return [f](A... a) -> R {
+            Args args;
+            args.reserve(sizeof...(A));
+            (detail::appendArg(args, a), ...);
+            Value r = f.call(args);
+            if constexpr (std::is_same_v<R, bool>)
+                return r.truthy();
+            else if constexpr (!std::is_void_v<R>)
+                return fromValue<R>(r);
+        };
+    }
+};
+
+// ---- field schemas of parameter structs ----
+//
+// A parameter struct declares its fields once, `static void fields(vl::Schema<P>& s)`, and
+// converts like any other type: a record (or nil) reads into the struct's defaults, each field
+// present and of the right kind replacing its default; a field of another kind prints one
+// warning ("field '<name>' expected <kind>, got <kind>") and keeps the default. toValue writes
+// every field. A schema that `completesRecord()` also writes the struct's values into the
+// fields the caller's record lacks, so the caller sees its record completed from the defaults.
+template <class P>
+class Schema {
+public:
+    template <class M>
+    Schema& field(std::string name, M P::*member) {
+        fields_.push_back(Field{
+            std::move(name),
+            [member](const Value& v, P& out, const Where& w) { out.*member = Convert<M>::from(v, w); },
+            [member](const Value& v) { return Convert<M>::fits(v); },
+            [member](const P& in) { return Convert<M>::to(in.*member); },
+            std::string(Convert<M>::kind),
+        });
+        return *this;
+    }
+    Schema& completesRecord() {
+        completes_ = true;
+        return *this;
+    }
+
+    P read(const Value& record, const Where& where) const {
+        P out{};
+        if (!record.isTable()) return out;
+        for (const auto& f : fields_) {
+            Value v = record.get(Value(f.name));
+            if (v.isNil()) continue;
+            if (f.fits(v))
+                f.read(v, out, where);
+            else
+                where.warn("field '" + f.name + "' expected " + f.kind + ", got " + std::string(kindOf(v)));
+        }
+        if (completes_)
+            for (const auto& f : fields_)
+                if (record.get(Value(f.name)).isNil()) record.set(Value(f.name), f.write(out));
+        return out;
+    }
+    Value write(const P& in) const {
+        Value record = Value::table();
+        for (const auto& f : fields_) record.set(Value(f.name), f.write(in));
+        return record;
+    }
+
+private:
+    struct Field {
+        std::string name;
+        std::function<void(const Value&, P&, const Where&)> read;
+        std::function<bool(const Value&)> fits;
+        std::function<Value(const P&)> write;
+        std::string kind;
+    };
+    std::vector<Field> fields_;
+    bool completes_ = false;
+};
+
+template <class P>
+concept HasFields = requires(Schema<P>& s) { P::fields(s); };
+
+template <class P>
+const Schema<P>& schemaOf() {
+    static const Schema<P> schema = [] {
+        Schema<P> s;
+        P::fields(s);
+        return s;
+    }();
+    return schema;
+}
+
+template <HasFields P>
+struct Convert<P> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
+    static P from(const Value& v, const Where& w) { return schemaOf<P>().read(v, w); }
+    static Value to(const P& x) { return schemaOf<P>().write(x); }
+};
+
+// ---- calling typed callables with Values ----
+
+class ModuleObject;
+
+namespace detail {
+
+template <class R, class... P>
+struct Sig {
+    using Result = R;
+    using Params = std::tuple<P...>;
+};
+template <class F>
+struct Signature;
+template <class R, class... P>
+struct Signature<R (*)(P...)> : Sig<R, P...> {};
+template <class R, class... P>
+struct Signature<R (*)(P...) noexcept> : Sig<R, P...> {};
+template <class R, class C, class... P>
+struct Signature<R (C::*)(P...)> : Sig<R, C&, P...> {};
+template <class R, class C, class... P>
+struct Signature<R (C::*)(P...) const> : Sig<R, const C&, P...> {};
+template <class R, class C, class... P>
+struct Signature<R (C::*)(P...) noexcept> : Sig<R, C&, P...> {};
+template <class R, class C, class... P>
+struct Signature<R (C::*)(P...) const noexcept> : Sig<R, const C&, P...> {};
+template <class F>
+struct LambdaSignature;
+template <class R, class L, class... P>
+struct LambdaSignature<R (L::*)(P...) const> : Sig<R, P...> {};
+template <class R, class L, class... P>
+struct LambdaSignature<R (L::*)(P...)> : Sig<R, P...> {};
+template <class F>
+    requires requires { &F::operator(); }
+struct Signature<F> : LambdaSignature<decltype(&F::operator())> {};
+
+engine::Console* consoleOf(engine::App* app);
+
+template <class C>
+engine::App* appOf(C& c) {
+    if constexpr (requires { c.app(); })
+        return &c.app();
+    else
+        return nullptr;
+}
+
+// What a call knows: the object it is bound to (functions) or called on (methods), the
+// arguments, the next argument to take, and its place.
+struct Call {
+    Object* bound = nullptr;
+    const Args& args;
+    std::size_t next = 0;
+    engine::App* app = nullptr;
+    Where where;
+    const Value& arg() {
+        static const Value nil;
+        const std::size_t i = next++;
+        return i < args.size() ? args[i] : nil;
+    }
+    std::string argName(std::size_t i) const { return "argument #" + std::to_string(i + 1); }
+};
+
+template <class P>
+constexpr bool isContext = std::is_same_v<Bare<P>, engine::App> || std::is_same_v<Bare<P>, Where>;
+template <class P, bool Last>
+constexpr bool isRest = Last && std::is_same_v<Bare<P>, Args>;
+
+// How a parameter is held during the call: the object and the context by reference, views as
+// views, everything else by value.
+template <class P, bool Self>
+using Held = std::conditional_t<std::is_lvalue_reference_v<P> && (Self || isContext<P>),
+                                std::reference_wrapper<std::remove_reference_t<P>>, Bare<P>>;
+
+template <class D>
+D* castTo(Object* o) {
+    if constexpr (std::is_base_of_v<D, Object>)
+        return o;
+    else
+        return dynamic_cast<D*>(o);
+}
+
+// The object a method is called on: its first argument (a module's view stands for the module).
+template <class D>
+D& selfOf(Call& c, std::string_view className) {
+    const std::size_t i = c.next;
+    Value v = c.arg();
+    D* self = v.isObject() ? castTo<D>(objectOf(v).get()) : nullptr;
+    if (!self)
+        throw Error(c.where.error(c.argName(i) + " expected " + std::string(className) + ", got " +
+                                  std::string(kindOf(v))));
+    return *self;
+}
+
+// One parameter of a call. `Self`: the parameter is the object (a method's first parameter, or
+// a module function's parameter of the module's own type).
+template <class P, bool Self, bool Last>
+Held<P, Self> supply(Call& c, std::string_view className) {
+    using D = Bare<P>;
+    if constexpr (std::is_same_v<D, engine::App>) {
+        static_assert(std::is_lvalue_reference_v<P>, "take the App by reference");
+        if (!c.app) throw Error(c.where.error("no App to call with"));
+        return std::ref(*c.app);
+    } else if constexpr (std::is_same_v<D, Where>) {
+        return std::cref(c.where);
+    } else if constexpr (Self) {
+        if (c.bound) {
+            D* self = castTo<D>(c.bound);
+            if (!self) throw Error(c.where.error("called on a " + c.bound->typeName()));
+            return Held<P, Self>(*self);
+        }
+        D& self = selfOf<D>(c, className);
+        c.app = appOf(self);
+        c.where.console = consoleOf(c.app);
+        return Held<P, Self>(self);
+    } else if constexpr (isRest<P, Last>) {
+        Args rest;
+        for (std::size_t i = c.next; i < c.args.size(); ++i) rest.push_back(c.args[i]);
+        c.next = c.args.size();
+        return rest;
+    } else {
+        static_assert(!std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
+                      "a parameter taken from an argument is a value or a const reference");
+        const std::size_t i = c.next;
+        return fromValue<D>(c.arg(), c.where, c.argName(i));
+    }
+}
+
+// Whether the arguments fit the parameters (the object parameter is not checked here).
+template <class P, bool Method, bool Self, bool Last>
+bool fitsParam(const Args& args, std::size_t& next) {
+    if constexpr (isContext<P> || Self) {
+        if constexpr (Method && Self) ++next;
+        return true;
+    } else if constexpr (isRest<P, Last>) {
+        next = args.size();
+        return true;
+    } else {
+        const std::size_t i = next++;
+        return Convert<Bare<P>>::fits(i < args.size() ? args[i] : Value());
+    }
+}
+
+// The index of the parameter that is the object: 0 in a method; in a function, the first
+// parameter of the module's own type (or none).
+template <class T, bool Method, class Params, std::size_t I>
+constexpr bool isSelf() {
+    using P = std::tuple_element_t<I, Params>;
+    if constexpr (Method)
+        return I == 0;
+    else
+        return std::is_lvalue_reference_v<P> && std::is_base_of_v<Bare<P>, T> && !isContext<P>;
+}
+
+template <class T, bool Method, class F, std::size_t... I>
+Value invoke(const F& f, Call& c, std::string_view className, std::index_sequence<I...>) {
+    using S = Signature<F>;
+    using Params = typename S::Params;
+    constexpr std::size_t N = sizeof...(I);
+    // Braced initialisation takes the arguments in order.
+    std::tuple<Held<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>()>...> held{
+        supply<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>(), I + 1 == N>(c, className)...};
+    if constexpr (std::is_void_v<typename S::Result>) {
+        std::apply(f, held);
+        return {};
+    } else {
+        return toValue(std::apply(f, held));
+    }
+}
+
+template <class T, bool Method, class F, std::size_t... I>
+bool fitsAll(const Args& args, std::index_sequence<I...>) {
+    using Params = typename Signature<F>::Params;
+    constexpr std::size_t N = sizeof...(I);
+    std::size_t next = 0;
+    return (fitsParam<std::tuple_element_t<I, Params>, Method, isSelf<T, Method, Params, I>(), I + 1 == N>(args, next) &&
+            ...);
+}
+
+template <class F>
+using Indexes = std::make_index_sequence<std::tuple_size_v<typename Signature<F>::Params>>;
+
+template <class T, bool Method, class... F>
+bool anyFits(const Args& args) {
+    return (fitsAll<T, Method, F>(args, Indexes<F>{}) || ...);
+}
+
+// Calls the first overload whose parameters the arguments fit (the first one when none does,
+// so that its conversion raises the message).
+template <class T, bool Method, class F, class... More>
+Value callOverloads(Call& c, std::string_view className, const F& f, const More&... more) {
+    if constexpr (sizeof...(More) > 0) {
+        if (!fitsAll<T, Method, F>(c.args, Indexes<F>{}) && anyFits<T, Method, More...>(c.args))
+            return callOverloads<T, Method>(c, className, more...);
+    }
+    return invoke<T, Method>(f, c, className, Indexes<F>{});
+}
+
+// A class nothing derives from: the owner of a free function value.
+struct Unbound {};
+
+}  // namespace detail
+
+// ---- the binding declaration ----
+
+// The members one class declares, in declaration order (an included class's first).
+class Binding {
+public:
+    // bound: the object a function is bound to (nullptr for a method, whose first argument is
+    // the object).
+    using Invoke = std::function<Value(Object* bound, const Args& args)>;
+    struct Member {
+        enum class Kind { Method, Function, Property, Constant };
+        Kind kind;
+        std::string name;
+        Invoke invoke;  // methods and functions
+        Value value;    // a method's function value (the object first) or a constant
+        std::function<Value(Object&)> get;                // properties
+        std::function<void(Object&, const Value&)> set;  // properties; empty: read-only
+    };
+
+    const std::string& name() const { return name_; }
+    const Member* find(std::string_view name) const;
+    const std::vector<Member>& members() const { return members_; }
+    // True when the expando field `name` holds object references strongly (owning).
+    bool owns(std::string_view name) const;
+
+private:
+    template <class T>
+    friend class Binder;
+    void add(Member m);
+    std::string name_ = "object";
+    std::vector<Member> members_;
+    std::map<std::string, std::size_t, std::less<>> index_;
+    std::vector<std::string> owning_;
+};
+
+// The declaration of class T's members (T::bind receives it).
+template <class T>
+class Binder {
+public:
+    explicit Binder(Binding& b) : b_(b) {}
+
+    // The name messages give ("VLTimer", "Chronometer").
+    Binder& name(std::string n) {
+        b_.name_ = std::move(n);
+        return *this;
+    }
+    // A member called with the object first (obj.f(obj, ...)); overloads are tried in order.
+    template <class F, class... More>
+    Binder& method(std::string name, F f, More... more) {
+        auto invoke = makeInvoke<true>(name, f, more...);
+        Value value = Function([invoke](const Args& a) { return invoke(nullptr, a); });
+        b_.add({Binding::Member::Kind::Method, std::move(name), invoke, std::move(value), {}, {}});
+        return *this;
+    }
+    // A member of a module called without the object (module.f(...)); overloads in order.
+    template <class F, class... More>
+    Binder& function(std::string name, F f, More... more) {
+        auto invoke = makeInvoke<false>(name, f, more...);
+        b_.add({Binding::Member::Kind::Function, std::move(name), invoke, {}, {}, {}});
+        return *this;
+    }
+    // A live field: a data member (read and written), or a getter (read-only) and a setter.
+    template <class G>
+    Binder& property(std::string name, G getter) {
+        if constexpr (std::is_member_object_pointer_v<G>)
+            return property(name, [getter](const T& o) { return o.*getter; },
+                            [getter](T& o, const std::remove_cvref_t<decltype(std::declval<T&>().*getter)>& v) {
+                                o.*getter = v;
+                            });
+        else
+            return addProperty(std::move(name), getter, nullptr);
+    }
+    template <class G, class S>
+    Binder& property(std::string name, G getter, S setter) {
+        return addProperty(std::move(name), getter, setter);
+    }
+    Binder& constant(std::string name, Value value) {
+        b_.add({Binding::Member::Kind::Constant, std::move(name), {}, std::move(value), {}, {}});
+        return *this;
+    }
+    // Every member a base class declares (members declared later replace those of its name).
+    template <class Base>
+    Binder& include();
+    // An expando field that holds object references strongly (expandos hold them weakly).
+    Binder& owning(std::string field) {
+        b_.owning_.push_back(std::move(field));
+        return *this;
+    }
+
+private:
+    template <bool Method, class F, class... More>
+    Binding::Invoke makeInvoke(const std::string& member, F f, More... more) {
+        const std::string module = b_.name_;
+        const std::string className = b_.name_;
+        return [module, member, className, f, more...](Object* bound, const Args& args) {
+            detail::Call c{bound, args};
+            c.where.module = module;
+            c.where.function = member;
+            if (bound) {
+                if (T* self = detail::castTo<T>(bound)) c.app = detail::appOf(*self);
+                c.where.console = detail::consoleOf(c.app);
+            }
+            return detail::callOverloads<T, Method>(c, className, f, more...);
+        };
+    }
+    template <class G, class S>
+    Binder& addProperty(std::string name, G getter, S setter) {
+        const std::string module = b_.name_;
+        Binding::Member m{Binding::Member::Kind::Property, name, {}, {}, {}, {}};
+        m.get = [getter](Object& o) {
+            T* self = detail::castTo<T>(&o);
+            return self ? toValue(std::invoke(getter, *self)) : Value();
+        };
+        if constexpr (!std::is_null_pointer_v<S>) {
+            m.set = [setter, module, name](Object& o, const Value& v) {
+                T* self = detail::castTo<T>(&o);
+                if (!self) return;
+                using Params = typename detail::Signature<S>::Params;
+                using V = Bare<std::tuple_element_t<1, Params>>;
+                Where where{detail::consoleOf(detail::appOf(*self)), module, {}};
+                std::invoke(setter, *self, fromValue<V>(v, where, "field '" + name + "'"));
+            };
+        }
+        b_.add(std::move(m));
+        return *this;
+    }
+    Binding& b_;
+};
+
+// The binding of T, declared once by T::bind.
+template <class T>
+const Binding& bindingOf() {
+    static const Binding binding = [] {
+        Binding b;
+        Binder<T> declare(b);
+        T::bind(declare);
+        return b;
+    }();
+    return binding;
+}
+
+template <class T>
+template <class Base>
+Binder<T>& Binder<T>::include() {
+    for (const auto& m : bindingOf<Base>().members()) b_.add(m);
+    for (const auto& f : bindingOf<Base>().owning_) b_.owning_.push_back(f);
+    return *this;
+}
+
+// In a class deriving from vl::Object: its binding, declared by `static void bind(vl::Binder<C>&)`.
+#define VL_BOUND(Class)                                                                            \
+    const ::vl::Binding* binding() const override { return &::vl::bindingOf<Class>(); } \
+    static void bind(::vl::Binder<Class>& b)
+
+// A method value whose first argument is replaced by `self` (held weakly): the record-host form,
+// where a record carries the methods of an object standing behind it.
+Value withSelf(const Value& method, std::weak_ptr<Object> self);
+
+// A function value of one typed callable, with the same conversions and messages as a bound
+// module function (the App supplied to a parameter of type engine::App&).
+template <class F>
+Value functionValue(engine::App& app, std::string module, std::string name, F f) {
+    return Function([&app, module, name, f](const Args& args) {
+        detail::Call c{nullptr, args};
+        c.app = &app;
+        c.where = {detail::consoleOf(&app), module, name};
+        return detail::invoke<detail::Unbound, false>(f, c, module, detail::Indexes<F>{});
+    });
+}
+
+// ---- module objects and their views ----
+
+// The base of a module's App-slot object (app.get<M>()): its constructor is the module's
+// load-time work, so the typed path (app.get<M>()) and the dynamic one (require) start the same.
+class ModuleObject : public Object {
+public:
+    explicit ModuleObject(engine::App& app) : app_(app) {}
+    engine::App& app() const { return app_; }
+    std::string typeName() const override { return "module"; }
+
+private:
+    engine::App& app_;
+};
+
+// A module's value: the view of its App-slot object. Reads and writes of the view's fields are
+// the object's (live); the view holds the object weakly, so the App's slots end as they should.
+class ModuleView final : public Object {
+public:
+    explicit ModuleView(std::weak_ptr<Object> target) : target_(std::move(target)) {}
+    std::string typeName() const override { return "module"; }
+    Value getField(const Value& key) const override;
+    void setField(const Value& key, Value value) override;
+    // The module object (raises once the App has released it).
+    ObjectPtr target() const;
+
+private:
+    std::weak_ptr<Object> target_;
+};
+
+// The factory of a module whose value is the view of the App-slot object M.
+template <class M, class A = engine::App>
+Value moduleValue(A& app) {
+    M& module = app.template get<M>();
+    return Value(std::make_shared<ModuleView>(module.weak_from_this()));
+}
+
+}  // namespace vl
