@@ -160,7 +160,11 @@ struct Convert<std::optional<T>> {
         if (v.isNil()) return std::nullopt;
         return Convert<T>::from(v, w);
     }
-    static Value to(const std::optional<T>& x) { return x ? Convert<T>::to(*x) : Value(); }
+    static Value to(const std::optional<T>& x)
+        requires requires(const T& t) { Convert<T>::to(t); }
+    {
+        return x ? Convert<T>::to(*x) : Value();
+    }
 };
 
 // The array part of a table.
@@ -179,7 +183,9 @@ struct Convert<std::vector<T>> {
         for (const auto& item : v.asTable()->array()) out.push_back(Convert<T>::from(item, w));
         return out;
     }
-    static Value to(const std::vector<T>& xs) {
+    static Value to(const std::vector<T>& xs)
+        requires requires(const T& t) { Convert<T>::to(t); }
+    {
         Value list = Value::table();
         for (const auto& x : xs) list.asTable()->push(Convert<T>::to(x));
         return list;
@@ -242,7 +248,7 @@ struct Convert<std::function<R(A...)>> {
 
 // ---- field schemas of parameter structs ----
 //
-// A parameter struct declares its fields once, `static void fields(vl::Schema<P>& s)`, and
+// A parameter struct declares its fields once, `static void schema(vl::Schema<P>& s)`, and
 // converts like any other type: a record (or nil) reads into the struct's defaults, each field
 // present and of the right kind replacing its default; a field of another kind prints one
 // warning ("field '<name>' expected <kind>, got <kind>") and keeps the default. toValue writes
@@ -257,7 +263,12 @@ public:
             std::move(name),
             [member](const Value& v, P& out, const Where& w) { out.*member = Convert<M>::from(v, w); },
             [member](const Value& v) { return Convert<M>::fits(v); },
-            [member](const P& in) { return Convert<M>::to(in.*member); },
+            [member](const P& in) {
+                if constexpr (requires { Convert<M>::to(in.*member); })
+                    return Convert<M>::to(in.*member);
+                else
+                    return Value();  // a callback has no record form
+            },
             std::string(Convert<M>::kind),
         });
         return *this;
@@ -302,19 +313,19 @@ private:
 };
 
 template <class P>
-concept HasFields = requires(Schema<P>& s) { P::fields(s); };
+concept HasSchema = requires(Schema<P>& s) { P::schema(s); };
 
 template <class P>
 const Schema<P>& schemaOf() {
     static const Schema<P> schema = [] {
         Schema<P> s;
-        P::fields(s);
+        P::schema(s);
         return s;
     }();
     return schema;
 }
 
-template <HasFields P>
+template <HasSchema P>
 struct Convert<P> {
     static constexpr std::string_view kind = "table";
     static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
@@ -370,6 +381,7 @@ engine::App* appOf(C& c) {
 // What a call knows: the object it is bound to (functions) or called on (methods), the
 // arguments, the next argument to take, and its place.
 struct Call {
+    Call(Object* b, const Args& a) : bound(b), args(a) {}
     Object* bound = nullptr;
     const Args& args;
     std::size_t next = 0;
@@ -475,10 +487,10 @@ constexpr bool isSelf() {
 }
 
 template <class T, bool Method, class F, std::size_t... I>
-Value invoke(const F& f, Call& c, std::string_view className, std::index_sequence<I...>) {
+Value invoke(const F& f, Call& c, [[maybe_unused]] std::string_view className, std::index_sequence<I...>) {
     using S = Signature<F>;
     using Params = typename S::Params;
-    constexpr std::size_t N = sizeof...(I);
+    [[maybe_unused]] constexpr std::size_t N = sizeof...(I);
     // Braced initialisation takes the arguments in order.
     std::tuple<Held<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>()>...> held{
         supply<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>(), I + 1 == N>(c, className)...};
@@ -690,6 +702,16 @@ Value functionValue(engine::App& app, std::string module, std::string name, F f)
         c.where = {detail::consoleOf(&app), module, name};
         return detail::invoke<detail::Unbound, false>(f, c, module, detail::Indexes<F>{});
     });
+}
+
+// The function member `name` of the module object M, found in the App at each call (for the
+// globals a module installs while it is being made).
+template <class M, class A = engine::App>
+Value moduleFunction(A& app, std::string_view name) {
+    const Binding::Member* m = bindingOf<M>().find(name);
+    if (!m || m->kind != Binding::Member::Kind::Function)
+        throw Error("ERROR : " + bindingOf<M>().name() + " : no function '" + std::string(name) + "'");
+    return Function([&app, invoke = m->invoke](const Args& args) { return invoke(&app.template get<M>(), args); });
 }
 
 // ---- module objects and their views ----

@@ -293,4 +293,32 @@ bool DisplayObject::setProperty(std::string_view n, double v) {
     return true;
 }
 
+// ---- fields ----
+
+vl::Value DisplayObject::ownField(std::string_view name) const {
+    auto n = getProperty(name);
+    return n ? vl::Value(*n) : vl::Value();
+}
+
+bool DisplayObject::setOwnField(std::string_view name, const vl::Value& value) {
+    if (!getProperty(name)) return false;
+    if (!value.isNumber())
+        throw vl::Error("ERROR : " + typeName() + " : field '" + std::string(name) + "' expected number, got " +
+                        std::string(vl::kindOf(value)));
+    return setProperty(name, value.asNumber());
+}
+
+void DisplayObject::bind(vl::Binder<DisplayObject>& b) {
+    b.name("display object")
+        .property("isVisible", &DisplayObject::isVisible, &DisplayObject::setVisible)
+        .property("isHitTestable", &DisplayObject::isHitTestable, &DisplayObject::setHitTestable)
+        .property("parent", [](const DisplayObject& o) { return o.parent() ? vl::Value(o.parent()->self()) : vl::Value(); })
+        .property("contentBounds",
+                  [](const DisplayObject& o) {
+                      const Bounds b = o.contentBounds();
+                      return vl::Value::record({{"xMin", b.xMin}, {"yMin", b.yMin}, {"xMax", b.xMax}, {"yMax", b.yMax}});
+                  })
+        .method("dispatchEvent", &DisplayObject::dispatchEvent);
+}
+
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/Binding.hpp"
 #include "engine/Events.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Geometry.hpp"
@@ -220,6 +221,12 @@ public:
     bool setProperty(std::string_view name, double value) override;
     bool propertyTargetAlive() const override { return !removed_; }
 
+    // ---- fields (vl::Object) ----
+    // The numeric properties above by name, and the declared `isVisible`, `isHitTestable`,
+    // `parent` and `contentBounds` {xMin, yMin, xMax, yMax} (read-only), `dispatchEvent`
+    // (object, event); anything else is an ad-hoc field (`bodyId`, `buttons`, ...).
+    VL_BOUND(DisplayObject);
+
     // ---- physics host (BodyHost) ----
     double hostX() const override { return x_; }
     double hostY() const override { return y_; }
@@ -238,6 +245,8 @@ public:
 
 protected:
     DisplayObject();
+    vl::Value ownField(std::string_view name) const override;
+    bool setOwnField(std::string_view name, const vl::Value& value) override;
     // Kind-specific numeric properties, asked before the common ones.
     virtual std::optional<double> extraProperty(std::string_view name) const;
     virtual bool setExtraProperty(std::string_view name, double value);

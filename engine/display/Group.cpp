@@ -103,4 +103,8 @@ void Group::markRemoved() {
     }
 }
 
+void Group::bind(vl::Binder<Group>& b) {
+    b.include<DisplayObject>().property("numChildren", &Group::numChildren);
+}
+
 }  // namespace engine

@@ -17,6 +17,8 @@ public:
     ~Group() override;
     Kind kind() const override { return Kind::Group; }
     std::string typeName() const override { return "group"; }
+    // A display object's fields and `numChildren`.
+    VL_BOUND(Group);
 
     std::size_t numChildren() const { return children_.size(); }
     // The child at 0-based `index` (0 = bottom); nullptr when out of range.

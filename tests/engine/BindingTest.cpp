@@ -21,7 +21,7 @@ struct CounterParams {
     bool wraps = false;
     std::optional<std::string> label{};
     std::vector<double> marks{};
-    static void fields(vl::Schema<CounterParams>& s) {
+    static void schema(vl::Schema<CounterParams>& s) {
         s.field("step", &CounterParams::step)
             .field("wraps", &CounterParams::wraps)
             .field("label", &CounterParams::label)

@@ -262,6 +262,54 @@ TEST(DisplayTree, NumericPropertiesByName) {
     EXPECT_FALSE(g->setProperty("width", 10));  // a group's size is its children's
 }
 
+// What a dynamic caller reaches of a display object: its fields.
+TEST(DisplayTree, DisplayObjectsAnswerTheirPropertiesAsFields) {
+    auto group = Group::create();
+    auto child = Group::create();
+    group->insert(child);
+    group->setPosition(10, 20);
+    const vl::Value g(group), c(child);
+    EXPECT_EQ(g.get("x"), vl::Value(10));
+    EXPECT_EQ(g.get("numChildren"), vl::Value(1));
+    EXPECT_EQ(c.get("parent"), g);
+    EXPECT_TRUE(g.get("parent").isNil());
+    c.set("alpha", 0.5);
+    c.set("isVisible", false);
+    EXPECT_EQ(child->alpha(), 0.5);
+    EXPECT_FALSE(child->isVisible());
+    // Bounds of a group of empty groups: its origin.
+    EXPECT_EQ(g.get("contentBounds").get("xMin"), vl::Value(10));
+    // Its own listeners through `dispatchEvent` (the object first), as a record's function would be.
+    int heard = 0;
+    child->addEventListener("ping", [&](const vl::Value&) { return ++heard > 0; });
+    EXPECT_EQ(c.get("dispatchEvent")(c, makeEvent("ping")), vl::Value(true));
+    EXPECT_EQ(heard, 1);
+    // A numeric property takes numbers only; a read-only one refuses writes; other names are ad hoc.
+    EXPECT_THROW(c.set("x", "left"), vl::Error);
+    EXPECT_THROW(c.set("parent", g), vl::Error);
+    c.set("bodyId", 7);
+    EXPECT_EQ(c.get("bodyId"), vl::Value(7));
+    EXPECT_TRUE(g.get("bodyId").isNil());
+}
+
+// A platform group whose sensor (its child) points back at it through an ad-hoc field: the back
+// reference is weak, so dropping the platform frees both.
+TEST(DisplayTree, APlatformAndItsSensorFreeEachOther) {
+    std::weak_ptr<DisplayObject> platformAlive, sensorAlive;
+    {
+        auto platform = Group::create();
+        auto sensor = Rect::create(10, 2);
+        platform->insert(sensor);
+        vl::Value(sensor).set("platform", vl::Value(platform));
+        vl::Value(platform).set("sensor", vl::Value(sensor));
+        EXPECT_EQ(vl::Value(sensor).get("platform").get("sensor"), vl::Value(sensor));
+        platformAlive = platform;
+        sensorAlive = sensor;
+    }
+    EXPECT_TRUE(platformAlive.expired());
+    EXPECT_TRUE(sensorAlive.expired());
+}
+
 }  // namespace
 
 namespace {
