@@ -25,7 +25,7 @@ void BM_NotifyHundredObservers(benchmark::State& state) {
     });
     for (int i = 0; i < 100; ++i) {
         observers.push_back(vl::Value::table());
-        centre->registerObserver("scoreChanged", observers.back(), method);
+        (void)centre->registerObserver("scoreChanged", observers.back(), method);
     }
     const vl::Args payload{vl::Value(42)};
     for (auto _ : state) benchmark::DoNotOptimize(centre->notify("scoreChanged", payload));
@@ -39,7 +39,7 @@ void BM_NotifyHundredCallbacks(benchmark::State& state) {
     auto centre = vl::NotificationCentre::create(app);
     long heard = 0;
     for (int i = 0; i < 100; ++i)
-        centre->registerCallback("scoreChanged", vl::Function([&heard](const vl::Args&) {
+        (void)centre->registerCallback("scoreChanged", vl::Function([&heard](const vl::Args&) {
                                      ++heard;
                                      return vl::Value();
                                  }));

@@ -7,24 +7,17 @@
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
-#include "vllibrary/VLTable.hpp"
 
 namespace vl {
 
-ChronometerParams ChronometerParams::fromRecord(const Value& record) {
-    const ChronometerParams d;
-    Value r = VLTable::insertDefaultKeys(record, Value::record({{"tick", d.tick},
-                                                                {"countdown", d.countdown},
-                                                                {"initialTime", d.initialTime},
-                                                                {"minTime", d.minTime},
-                                                                {"maxTime", d.maxTime}}));
-    ChronometerParams p;
-    p.tick = r.get("tick").numberOr(d.tick);
-    p.countdown = r.get("countdown").truthy();
-    p.initialTime = r.get("initialTime").numberOr(d.initialTime);
-    p.minTime = r.get("minTime").numberOr(d.minTime);
-    p.maxTime = r.get("maxTime").numberOr(d.maxTime);
-    return p;
+void ChronometerParams::schema(Schema<ChronometerParams>& s) {
+    using P = ChronometerParams;
+    s.field("tick", &P::tick)
+        .field("countdown", &P::countdown)
+        .field("initialTime", &P::initialTime)
+        .field("minTime", &P::minTime)
+        .field("maxTime", &P::maxTime)
+        .completesRecord();
 }
 
 Chronometer::Chronometer(engine::App& app, Params params) : TimerControls(app), app_(app), params_(params) {}
@@ -120,18 +113,31 @@ void Chronometer::reset() {
     setTime(params_.initialTime);
 }
 
-Value chronometerModuleRecord(engine::App& app) {
-    engine::App* a = &app;
-    return Value::record({{"new", Function([a](const Args& x) {
-                               Value params = x.empty() ? Value() : x[0];
-                               return Value(Chronometer::create(*a, Chronometer::Params::fromRecord(params)));
-                           })}});
+void Chronometer::bind(Binder<Chronometer>& b) {
+    using C = Chronometer;
+    b.name("VLChronometer")
+        .method("start", &C::start)
+        .method("stop", &C::stop)
+        .method("pause", &C::pause)
+        .method("resume", &C::resume)
+        .method("reset", &C::reset)
+        .method("increaseTime", &C::increaseTime)
+        .method("decreaseTime", &C::decreaseTime)
+        .property("time", &C::time, &C::setTime)
+        .property("tickCount", &C::tickCount)
+        .property("elapsedTime", &C::elapsedTime)
+        .property("stoped", &C::stoped);
 }
 
-VL_REGISTER_MODULE("vllibrary.VLChronometer", [](engine::App& app) {
+ChronometerModule::ChronometerModule(engine::App& app) : ModuleObject(app) {
     vlRequire(app).require(libModule(app, "VLTimer"));
     setGlobal(app, "kChronometerEvent", Value(kChronometerEvent));
-    return chronometerModuleRecord(app);
-});
+}
+
+void ChronometerModule::bind(Binder<ChronometerModule>& b) {
+    b.name("VLChronometer").function("new", &Chronometer::create);
+}
+
+VL_REGISTER_MODULE("vllibrary.VLChronometer", moduleValue<ChronometerModule>);
 
 }  // namespace vl

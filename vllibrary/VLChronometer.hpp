@@ -38,8 +38,8 @@ struct ChronometerParams {
     double initialTime = 0;   // s, set by reset
     double minTime = 0;       // s, lower bound
     double maxTime = std::numeric_limits<double>::infinity();  // s, upper bound
-    // From a record; missing keys are filled into the record from the defaults.
-    static ChronometerParams fromRecord(const Value& record);
+    // The record's fields; the fields it lacks are filled into it from the defaults.
+    static void schema(Schema<ChronometerParams>& s);
 };
 
 class Chronometer : public Object, public TimerControls {
@@ -49,6 +49,8 @@ public:
     // `new`: a stopped chronometer, already reset (which sent one event).
     static std::shared_ptr<Chronometer> create(engine::App& app, Params params = {});
     Chronometer(engine::App& app, Params params);
+    // For dynamic callers: the operations (the chronometer first) and the live fields.
+    VL_BOUND(Chronometer);
     std::string typeName() const override { return "chronometer"; }
 
     // ---- operations ----
@@ -101,8 +103,12 @@ private:
     std::optional<bool> paused_;
 };
 
-// The module record "vllibrary.VLChronometer": `new` (parameters record) giving the chronometer
-// as an object reference.
-Value chronometerModuleRecord(engine::App& app);
+// The module "vllibrary.VLChronometer" (loads VLTimer and sets the global kChronometerEvent):
+// `new` (parameters record) gives a chronometer.
+class ChronometerModule : public ModuleObject {
+public:
+    explicit ChronometerModule(engine::App& app);
+    VL_BOUND(ChronometerModule);
+};
 
 }  // namespace vl

@@ -14,13 +14,15 @@ void performTransition(engine::App&, TransitionControls& host, const Value& obje
                        std::optional<std::string> id) {
     if (Value easing = params.get("transition"); easing.isString())
         params.set("transition", engine::easingValue(easing.asString()));
-    host.transitionTo(object, params, id ? std::optional<Value>(Value(*id)) : std::nullopt);
+    host.transitionTo(propertyTargetOf(object), fromValue<engine::TransitionParams>(params),
+                      id ? std::optional<Value>(Value(*id)) : std::nullopt);
 }
 
 void performTransition(engine::App& app, ImprovedTransitionControls& host, const Value& object, const Value& params,
                        std::optional<std::string> id) {
     vlRequire(app).require(libModule(app, "VLTransitionImproved"));
-    auto tween = VLTransitionImproved::to(app, object, params);
+    const Where where{&app.console(), "VLCompatibleTransition", "performTransition"};
+    auto tween = VLTransitionImproved::to(app, object, fromValue<TweenParams>(params, where));
     if (id)
         host.startTransition(*id, tween);
     else
@@ -36,15 +38,18 @@ void performTransition(engine::App& app, const Value& host, const Value& object,
     }
 }
 
-VL_REGISTER_MODULE("vllibrary.VLCompatibleTransition", [](engine::App& app) {
-    engine::App* a = &app;
-    return Value::record({{"performTransition", Function([a](const Args& x) {
-                               auto at = [&](std::size_t i) { return i < x.size() ? x[i] : Value(); };
-                               std::optional<std::string> id;
-                               if (at(3).isString()) id = at(3).asString();
-                               performTransition(*a, at(0), at(1), at(2), id);
-                               return Value();
-                           })}});
-});
+namespace {
+struct CompatibleTransitionModule : ModuleObject {
+    using ModuleObject::ModuleObject;
+    VL_BOUND(CompatibleTransitionModule) {
+        b.name("VLCompatibleTransition")
+            .function("performTransition",
+                      [](engine::App& app, const Value& host, const Value& object, const Value& params,
+                         std::optional<std::string> id) { performTransition(app, host, object, params, std::move(id)); });
+    }
+};
+}  // namespace
+
+VL_REGISTER_MODULE("vllibrary.VLCompatibleTransition", moduleValue<CompatibleTransitionModule>);
 
 }  // namespace vl

@@ -113,28 +113,28 @@ const Value& stopListener() {
 }  // namespace
 
 void GameObject::startRoutine(const Args& args) {
-    listen(pauseSignal_, pauseListener());
-    listen(stopSignal_, stopListener());
+    listen(pauseListening_, pauseSignal_, pauseListener());
+    listen(stopListening_, stopSignal_, stopListener());
     gameObject_onStart(args);
     forEachChild(&GameObject::gameObject_start);
 }
 
 void GameObject::pauseRoutine(const Args& args) {
-    listen(resumeSignal_, resumeListener());
+    listen(resumeListening_, resumeSignal_, resumeListener());
     forEachChild(&GameObject::gameObject_pause);
     gameObject_onPause(args);
     pauseAllTimers();
     pauseAllTransitions();
-    unlisten(pauseSignal_, pauseListener());
+    pauseListening_.disconnect();
 }
 
 void GameObject::resumeRoutine(const Args& args) {
-    listen(pauseSignal_, pauseListener());
+    listen(pauseListening_, pauseSignal_, pauseListener());
     resumeAllTimers();
     resumeAllTransitions();
     gameObject_onResume(args);
     forEachChild(&GameObject::gameObject_resume);
-    unlisten(resumeSignal_, resumeListener());
+    resumeListening_.disconnect();
 }
 
 void GameObject::stopRoutine(const Args& args) {
@@ -142,8 +142,8 @@ void GameObject::stopRoutine(const Args& args) {
     gameObject_onStop(args);
     stopAllTimers();
     cancelAllTransitions();
-    unlisten(pauseSignal_, pauseListener());
-    unlisten(stopSignal_, stopListener());
+    pauseListening_.disconnect();
+    stopListening_.disconnect();
 }
 
 // ---- children ----
@@ -233,14 +233,9 @@ void GameObject::gameObject_removeSelf() {
 
 // ---- signals ----
 
-void GameObject::listen(const std::optional<Signal>& signal, const Value& method) {
+void GameObject::listen(ScopedConnection& listening, const std::optional<Signal>& signal, const Value& method) {
     if (!signal || !centre_) return;
-    if (Value me = gameObject_value(); !me.isNil()) centre_->registerObserver(*signal, me, method);
-}
-
-void GameObject::unlisten(const std::optional<Signal>& signal, const Value& method) {
-    if (!signal || !centre_) return;
-    if (Value me = gameObject_value(); !me.isNil()) centre_->deregisterObserver(*signal, me, method);
+    if (Value me = gameObject_value(); !me.isNil()) listening = centre_->registerObserver(*signal, me, method);
 }
 
 // ---- installation ----
@@ -273,14 +268,49 @@ std::shared_ptr<GameObjectRecord> GameObjectRecord::create(engine::App& app, Cal
     return addFeaturesTo(std::make_shared<GameObjectRecord>(app), std::move(callbacks), std::move(notifications));
 }
 
-// ---- the record form and the module ----
+// ---- the dynamic form ----
+
+void GameObjectCallbacks::schema(Schema<GameObjectCallbacks>& s) {
+    using C = GameObjectCallbacks;
+    s.field("onStart", &C::onStart).field("onStop", &C::onStop).field("onPause", &C::onPause).field("onResume", &C::onResume);
+}
+
+void GameObjectNotifications::schema(Schema<GameObjectNotifications>& s) {
+    using N = GameObjectNotifications;
+    s.field("notificationsObserver", &N::notificationsObserver)
+        .field("pause", &N::pause)
+        .field("resume", &N::resume)
+        .field("stop", &N::stop)
+        .field("teardown", &N::teardown);
+}
+
+void GameObjectInsertOptions::schema(Schema<GameObjectInsertOptions>& s) {
+    s.field("noAutoSync", &GameObjectInsertOptions::noAutoSync);
+}
+
+void GameObject::bind(Binder<GameObject>& b) {
+    b.name("VLGameObject")
+        .include<TimerControls>()
+        .include<TransitionControls>()
+        .method("gameObject_start", &GameObject::gameObject_start)
+        .method("gameObject_stop", &GameObject::gameObject_stop)
+        .method("gameObject_pause", &GameObject::gameObject_pause)
+        .method("gameObject_resume", &GameObject::gameObject_resume)
+        .method("gameObject_insert", &GameObject::gameObject_insert)
+        .method("gameObject_remove", &GameObject::gameObject_remove)
+        .method("gameObject_removeSelf", &GameObject::gameObject_removeSelf)
+        .property("gameObject_state", &GameObject::gameObject_state);
+}
+
+void GameObjectGroup::bind(Binder<GameObjectGroup>& b) { b.include<engine::Group>().include<GameObject>(); }
+
+void GameObjectRecord::bind(Binder<GameObjectRecord>& b) { b.include<GameObject>(); }
 
 namespace {
-Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
-Args after(const Args& a, std::size_t n) { return a.size() > n ? Args(a.begin() + static_cast<long>(n), a.end()) : Args(); }
+constexpr const char* kHooks[] = {"onStart", "onStop", "onPause", "onResume"};
 
-// The capability of a record: hooks are the record's fields, called with the record first, and
-// the record's `gameObject_machine.state` follows the machine.
+// The capability of a record host: hooks are the record's fields, called with the record first,
+// and the record's `gameObject_machine.state` follows the machine.
 class RecordGameObject : public GameObjectRecord {
 public:
     RecordGameObject(engine::App& app, const Value& record) : GameObjectRecord(app), record_(record.asTable()) {}
@@ -308,48 +338,15 @@ private:
     std::weak_ptr<Table> record_;
 };
 
-std::shared_ptr<GameObject> capabilityOf(const Value& v) {
-    if (v.isTable()) return v.get("gameObject").asObjectOf<GameObject>();
-    return v.asObjectOf<GameObject>();
-}
-
 std::string mismatch(const char* argument, const Value& v) {
     return std::string("ERROR : VLGameObject : addFeaturesTo - argument '") + argument +
            "' expected nil or table, got type " + typeName(v.type()) + " value " + v.toString() + " instead.";
 }
 
-GameObject::Notifications notificationsOf(engine::App& app, const Value& n) {
-    GameObject::Notifications out;
-    if (!n.isTable()) return out;
-    Value centre = n.get("notificationsObserver");
-    if (centre.isTable()) centre = centre.get("centre");
-    out.notificationsObserver = centre.asObjectOf<NotificationCentre>();
-    if (!out.notificationsObserver) out.notificationsObserver = defaultNotificationCentre(app);
-    out.pause = Signal::fromValue(n.get("pause"));
-    out.resume = Signal::fromValue(n.get("resume"));
-    out.stop = Signal::fromValue(n.get("stop"));
-    out.teardown = Signal::fromValue(n.get("teardown"));
-    return out;
-}
-
-GameObject::Callbacks callbacksOf(const Value& c) {
-    GameObject::Callbacks out;
-    if (!c.isTable()) return out;
-    auto hook = [&](const char* name) -> GameObject::Hook {
-        Value f = c.get(name);
-        if (!f.isFunction()) return {};
-        return [f](GameObject& o, const Args& a) {
-            Args all{o.gameObject_value()};
-            all.insert(all.end(), a.begin(), a.end());
-            f.call(all);
-        };
-    };
-    out.onStart = hook("onStart");
-    out.onStop = hook("onStop");
-    out.onPause = hook("onPause");
-    out.onResume = hook("onResume");
-    return out;
-}
+struct GameObjectModule : ModuleObject {
+    using ModuleObject::ModuleObject;
+    VL_BOUND(GameObjectModule) { b.name("VLGameObject").function("addFeaturesTo", &addFeaturesToValue); }
+};
 }  // namespace
 
 Value addFeaturesToValue(engine::App& app, const Value& object, const Value& callbacks, const Value& notifications) {
@@ -357,120 +354,25 @@ Value addFeaturesToValue(engine::App& app, const Value& object, const Value& cal
         throw Error("ERROR : VLGameObject : addFeaturesTo - trying to extend non-table object " + object.toString());
     if (!callbacks.isNil() && !callbacks.isTable()) throw Error(mismatch("callbacks", callbacks));
     if (!notifications.isNil() && !notifications.isTable()) throw Error(mismatch("notifications", notifications));
-
+    const Where where{&app.console(), "VLGameObject", "addFeaturesTo"};
+    auto signals = fromValue<GameObjectNotifications>(notifications, where);
     if (object.isObject()) {
         auto go = object.asObjectOf<GameObject>();
-        go->installFeatures(go, object.asObject(), callbacksOf(callbacks), notificationsOf(app, notifications));
+        go->installFeatures(go, object.asObject(), fromValue<GameObjectCallbacks>(callbacks, where), std::move(signals));
         return object;
     }
-    auto cap = std::make_shared<RecordGameObject>(app, object);
-    std::weak_ptr<RecordGameObject> weak = cap;
-    // The seven operations, each taking the record first.
-    auto op = [weak](void (GameObject::*f)(const Args&)) {
-        return Function([weak, f](const Args& a) {
-            if (auto c = weak.lock()) ((*c).*f)(after(a, 1));
-            return Value();
-        });
-    };
-    object.set("gameObject_start", op(&GameObject::gameObject_start));
-    object.set("gameObject_stop", op(&GameObject::gameObject_stop));
-    object.set("gameObject_pause", op(&GameObject::gameObject_pause));
-    object.set("gameObject_resume", op(&GameObject::gameObject_resume));
-    object.set("gameObject_insert", Function([weak](const Args& a) {
-                   if (auto c = weak.lock())
-                       c->gameObject_insert(capabilityOf(arg(a, 1)), {.noAutoSync = arg(a, 2).get("noAutoSync").truthy()});
-                   return Value();
-               }));
-    object.set("gameObject_remove", Function([weak](const Args& a) {
-                   if (auto c = weak.lock()) c->gameObject_remove(capabilityOf(arg(a, 1)));
-                   return Value();
-               }));
-    object.set("gameObject_removeSelf", Function([weak](const Args&) {
-                   if (auto c = weak.lock()) c->gameObject_removeSelf();
-                   return Value();
-               }));
-    // The timer controls, each taking the record first: startTimer (id, time, callback, repeats)
-    // or startTimer (time, callback, repeats) for an anonymous timer (its position is returned).
-    object.set("startTimer", Function([weak](const Args& a) {
-                   auto c = weak.lock();
-                   if (!c) return Value();
-                   const Value first = arg(a, 1);
-                   if (first.isNumber())
-                       return c->startTimer(first.asNumber(), timerCallbackOf(arg(a, 2)),
-                                            static_cast<int>(arg(a, 3).numberOr(1)));
-                   c->startTimer(first.toString(), arg(a, 2).numberOr(0), timerCallbackOf(arg(a, 3)),
-                                 static_cast<int>(arg(a, 4).numberOr(1)));
-                   return Value();
-               }));
-    auto byId = [weak](void (TimerControls::*f)(const Value&)) {
-        return Function([weak, f](const Args& a) {
-            if (auto c = weak.lock()) ((*c).*f)(arg(a, 1));
-            return Value();
-        });
-    };
-    auto all = [weak](void (TimerControls::*f)()) {
-        return Function([weak, f](const Args&) {
-            if (auto c = weak.lock()) ((*c).*f)();
-            return Value();
-        });
-    };
-    object.set("pauseTimer", byId(&TimerControls::pauseTimer));
-    object.set("resumeTimer", byId(&TimerControls::resumeTimer));
-    object.set("stopTimer", byId(&TimerControls::stopTimer));
-    object.set("pauseAllTimers", all(&TimerControls::pauseAllTimers));
-    object.set("resumeAllTimers", all(&TimerControls::resumeAllTimers));
-    object.set("stopAllTimers", all(&TimerControls::stopAllTimers));
-    // The engine-backed transition registry: transitionTo / transitionFrom (object, params, id)
-    // return the id; the other operations take an id or nothing.
-    auto tween = [weak](bool to) {
-        return Function([weak, to](const Args& a) {
-            auto c = weak.lock();
-            if (!c) return Value();
-            std::optional<Value> id;
-            if (!arg(a, 3).isNil()) id = arg(a, 3);
-            return to ? c->transitionTo(arg(a, 1), arg(a, 2), id) : c->transitionFrom(arg(a, 1), arg(a, 2), id);
-        });
-    };
-    auto tweenById = [weak](void (TransitionControls::*f)(const Value&)) {
-        return Function([weak, f](const Args& a) {
-            if (auto c = weak.lock()) ((*c).*f)(arg(a, 1));
-            return Value();
-        });
-    };
-    auto tweenAll = [weak](void (TransitionControls::*f)()) {
-        return Function([weak, f](const Args&) {
-            if (auto c = weak.lock()) ((*c).*f)();
-            return Value();
-        });
-    };
-    object.set("transitionTo", tween(true));
-    object.set("transitionFrom", tween(false));
-    object.set("pauseTransition", tweenById(&TransitionControls::pauseTransition));
-    object.set("resumeTransition", tweenById(&TransitionControls::resumeTransition));
-    object.set("cancelTransition", tweenById(&TransitionControls::cancelTransition));
-    object.set("pauseAllTransitions", tweenAll(&TransitionControls::pauseAllTransitions));
-    object.set("resumeAllTransitions", tweenAll(&TransitionControls::resumeAllTransitions));
-    object.set("cancelAllTransitions", tweenAll(&TransitionControls::cancelAllTransitions));
-    object.set("gameObject_machine", Value::record({{"state", kStateDead}}));
-    if (callbacks.isTable()) {
-        object.set("gameObject_onStart", callbacks.get("onStart"));
-        object.set("gameObject_onStop", callbacks.get("onStop"));
-        object.set("gameObject_onPause", callbacks.get("onPause"));
-        object.set("gameObject_onResume", callbacks.get("onResume"));
-    }
     // The record holds its capability; the capability holds the record weakly.
+    auto cap = std::make_shared<RecordGameObject>(app, object);
+    for (const auto& m : bindingOf<GameObjectRecord>().members())
+        if (m.kind == Binding::Member::Kind::Method) object.set(m.name, withSelf(m.value, cap));
+    object.set("gameObject_machine", Value::record({{"state", kStateDead}}));
+    if (callbacks.isTable())
+        for (const char* hook : kHooks) object.set("gameObject_" + std::string(hook), callbacks.get(hook));
     object.set("gameObject", Value(cap));
-    addFeaturesTo(cap, {}, notificationsOf(app, notifications));
+    addFeaturesTo(cap, {}, std::move(signals));
     return object;
 }
 
-Value gameObjectModuleRecord(engine::App& app) {
-    engine::App* a = &app;
-    return Value::record({{"addFeaturesTo", Function([a](const Args& x) {
-                               return addFeaturesToValue(*a, arg(x, 0), arg(x, 1), arg(x, 2));
-                           })}});
-}
-
-VL_REGISTER_MODULE("vllibrary.VLGameObject", [](engine::App& app) { return gameObjectModuleRecord(app); });
+VL_REGISTER_MODULE("vllibrary.VLGameObject", moduleValue<GameObjectModule>);
 
 }  // namespace vl

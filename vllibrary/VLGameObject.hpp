@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Group.hpp"
 #include "vllibrary/VLNotification.hpp"
@@ -75,14 +76,17 @@ using GameObjectHook = std::function<void(GameObject& object, const Args& args)>
 // The hooks of addFeaturesTo, each optional.
 struct GameObjectCallbacks {
     GameObjectHook onStart{}, onStop{}, onPause{}, onResume{};
+    static void schema(Schema<GameObjectCallbacks>& s);
 };
 // The signals of addFeaturesTo; an absent one is not listened for. `stop` absent: `teardown`.
 struct GameObjectNotifications {
     std::shared_ptr<NotificationCentre> notificationsObserver{};  // default: the global centre
     std::optional<Signal> pause{}, resume{}, stop{}, teardown{};
+    static void schema(Schema<GameObjectNotifications>& s);
 };
 struct GameObjectInsertOptions {
     bool noAutoSync = false;  // keep the child's state as it is
+    static void schema(Schema<GameObjectInsertOptions>& s);
 };
 
 class GameObject : public TimerControls, public TransitionControls {
@@ -140,6 +144,10 @@ public:
     void installFeatures(std::weak_ptr<GameObject> self, std::weak_ptr<Object> host, Callbacks callbacks,
                          Notifications notifications);
 
+    // The operations, the timer controls and the transition registry for dynamic callers, each
+    // taking the object first; `gameObject_state` (read-only).
+    static void bind(Binder<GameObject>& b);
+
 protected:
     // Called after each change of state has loaded the new state (the record form mirrors it).
     virtual void gameObject_stateLoaded() {}
@@ -153,8 +161,7 @@ private:
     void resumeRoutine(const Args& args);
     void stopRoutine(const Args& args);
     void forEachChild(void (GameObject::*operation)(const Args&));
-    void listen(const std::optional<Signal>& signal, const Value& method);
-    void unlisten(const std::optional<Signal>& signal, const Value& method);
+    void listen(ScopedConnection& listening, const std::optional<Signal>& signal, const Value& method);
     bool hasChild(const GameObject* child) const;
     void purgeChildren() const;
 
@@ -163,6 +170,8 @@ private:
     Callbacks callbacks_;
     std::shared_ptr<NotificationCentre> centre_;
     std::optional<Signal> pauseSignal_, resumeSignal_, stopSignal_;
+    // The signals listened for now (each ends with the object).
+    ScopedConnection pauseListening_, resumeListening_, stopListening_;
     mutable std::vector<std::weak_ptr<GameObject>> children_;
     std::shared_ptr<GameObject> parent_;
     std::weak_ptr<GameObject> self_;
@@ -191,6 +200,7 @@ std::shared_ptr<T> addFeaturesTo(std::shared_ptr<T> object, GameObject::Callback
 class GameObjectGroup : public engine::Group, public GameObject {
 public:
     explicit GameObjectGroup(engine::App& app) : GameObject(app) {}
+    VL_BOUND(GameObjectGroup);
     static std::shared_ptr<GameObjectGroup> create(engine::App& app, Callbacks callbacks = {},
                                                    Notifications notifications = {});
 };
@@ -199,21 +209,37 @@ public:
 class GameObjectRecord : public Object, public GameObject {
 public:
     explicit GameObjectRecord(engine::App& app) : GameObject(app) {}
+    VL_BOUND(GameObjectRecord);
     static std::shared_ptr<GameObjectRecord> create(engine::App& app, Callbacks callbacks = {},
                                                     Notifications notifications = {});
     std::string typeName() const override { return "gameObject"; }
 };
 
+// A game object as hooks receive it (the object's value); a game object from a value: an object
+// reference, or a record host by its capability `gameObject`.
+template <>
+struct Convert<GameObject> {
+    static Value to(const GameObject& o) { return o.gameObject_value(); }
+};
+template <>
+struct Convert<std::shared_ptr<GameObject>> {
+    static constexpr std::string_view kind = "game object";
+    static std::shared_ptr<GameObject> of(const Value& v) {
+        return std::dynamic_pointer_cast<GameObject>(objectOf(v.isTable() ? v.get("gameObject") : v));
+    }
+    static bool fits(const Value& v) { return v.isNil() || of(v) != nullptr; }
+    static std::shared_ptr<GameObject> from(const Value& v, const Where&) { return of(v); }
+    static Value to(const std::shared_ptr<GameObject>& o) { return o ? o->gameObject_value() : Value(); }
+};
+
 // ---- the module ----
 
-// `addFeaturesTo` for dynamic callers: (object, callbacks, notifications). The object is a
-// record (a table: it gets the seven operation fields, the timer controls `startTimer` ...
-// `stopAllTimers`, the transition registry `transitionTo` ... `cancelAllTransitions`, the field
-// `gameObject_machine` = {state} kept current, and its capability under `gameObject`; every
-// operation takes the record first, and hooks are called with the record first)
-// or a reference to an object that is a vl::GameObject. Asserts its arguments with the
-// messages "ERROR : VLGameObject : addFeaturesTo - ...".
+// `addFeaturesTo` for dynamic callers (the module "vllibrary.VLGameObject"): (object, callbacks,
+// notifications). The object is a reference to an object that is a vl::GameObject, or a record
+// (a record host: it gets the fields of every member of GameObject::bind, each taking the record
+// first, the hook fields `gameObject_onStart` ... (called with the record first, so an owner may
+// replace them), the field `gameObject_machine` = {state} kept current, and its capability under
+// `gameObject`). Asserts its arguments with the messages "ERROR : VLGameObject : addFeaturesTo - ...".
 Value addFeaturesToValue(engine::App& app, const Value& object, const Value& callbacks, const Value& notifications);
-Value gameObjectModuleRecord(engine::App& app);
 
 }  // namespace vl

@@ -7,7 +7,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
-#include "vllibrary/VLDisplayAccess.hpp"
+#include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -67,10 +67,15 @@ bool rectIntersectsRect(const ContentRect& r1, const ContentRect& r2) {
     return !(r2.left > r1.right || r2.right < r1.left || r2.top > r1.bottom || r2.bottom < r1.top);
 }
 
-ContentRect getObjectRect(engine::App& app, const Value& object) {
-    Point c = display::localToContent(app, object, 0, 0);
-    double w = display::property(app, object, "contentWidth").numberOr(0);
-    double h = display::property(app, object, "contentHeight").numberOr(0);
+ContentRect getObjectRect(const Value& object) {
+    // A display object's origin in content coordinates; a record's is its (x, y).
+    Point c{object.get("x").numberOr(0), object.get("y").numberOr(0)};
+    if (auto o = object.asObjectOf<engine::DisplayObject>()) {
+        const auto p = o->localToContent(0, 0);
+        c = {p.x, p.y};
+    }
+    double w = object.get("contentWidth").numberOr(0);
+    double h = object.get("contentHeight").numberOr(0);
     ContentRect r;
     r.left = c.x - w / 2;
     r.right = c.x + w / 2;

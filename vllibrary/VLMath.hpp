@@ -50,9 +50,9 @@ double distanceToBox(Point p, Point a, Point b, Point c, Point d);
 double distanceToRect(Point p, const ContentRect& r);
 // True unless r2 lies wholly right of, left of, below or above r1 (touching intersects).
 bool rectIntersectsRect(const ContentRect& r1, const ContentRect& r2);
-// The content rectangle of a display object: its origin in content coordinates and its
-// `contentWidth` x `contentHeight` (display objects are reached through VLUtil's DisplayAccess).
-ContentRect getObjectRect(engine::App& app, const Value& object);
+// The content rectangle of a display object (or of a record with the same fields): its origin
+// in content coordinates and its `contentWidth` x `contentHeight`.
+ContentRect getObjectRect(const Value& object);
 
 // ---- random ----
 // The mean of `count` uniform draws between `initial` and `final`.

@@ -1,5 +1,7 @@
 #include "vllibrary/VLNormalizer.hpp"
 
+#include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
 
 namespace vl {
@@ -16,12 +18,6 @@ std::vector<double> makeDefault() {
     return l;
 }
 
-std::vector<double> levelsOf(const Value& v) {
-    if (!v.isTable()) return defaultLevels();
-    std::vector<double> l;
-    for (const auto& x : v.asTable()->array()) l.push_back(x.asNumber());
-    return l.empty() ? defaultLevels() : l;
-}
 }  // namespace
 
 const std::vector<double>& defaultLevels() {
@@ -46,19 +42,29 @@ double normalizeFloor(double value, double scale, const std::vector<double>& lev
     return levels.back() * scale;
 }
 
-Value moduleRecord() {
-    auto make = [](double (*f)(double, double, const std::vector<double>&)) {
-        return Function([f](const Args& a) {
-            double value = a.size() > 0 ? a[0].numberOr(0) : 0;
-            double scale = a.size() > 1 ? a[1].numberOr(1) : 1;
-            return Value(f(value, scale, levelsOf(a.size() > 2 ? a[2] : Value())));
-        });
-    };
-    return Value::record({{"normalizeCeil", make(&normalizeCeil)}, {"normalizeFloor", make(&normalizeFloor)}});
-}
-
 }  // namespace VLNormalizer
 
-VL_REGISTER_MODULE("vllibrary.VLNormalizer", [](engine::App&) { return VLNormalizer::moduleRecord(); });
+namespace {
+// The ladder a dynamic caller gives: a list of numbers, the default one when absent or empty.
+const std::vector<double>& levelsOr(const std::optional<std::vector<double>>& levels) {
+    return levels && !levels->empty() ? *levels : VLNormalizer::defaultLevels();
+}
+
+struct NormalizerModule : ModuleObject {
+    using ModuleObject::ModuleObject;
+    VL_BOUND(NormalizerModule) {
+        using Levels = std::optional<std::vector<double>>;
+        b.name("VLNormalizer")
+            .function("normalizeCeil", [](double value, std::optional<double> scale, const Levels& levels) {
+                return VLNormalizer::normalizeCeil(value, scale.value_or(1), levelsOr(levels));
+            })
+            .function("normalizeFloor", [](double value, std::optional<double> scale, const Levels& levels) {
+                return VLNormalizer::normalizeFloor(value, scale.value_or(1), levelsOr(levels));
+            });
+    }
+};
+}  // namespace
+
+VL_REGISTER_MODULE("vllibrary.VLNormalizer", moduleValue<NormalizerModule>);
 
 }  // namespace vl

@@ -18,8 +18,5 @@ double normalizeCeil(double value, double scale = 1, const std::vector<double>& 
 // scale; at or beyond the last level, the last.
 double normalizeFloor(double value, double scale = 1, const std::vector<double>& levels = defaultLevels());
 
-// The module record {normalizeCeil, normalizeFloor} (levels as an array value).
-Value moduleRecord();
-
 }  // namespace VLNormalizer
 }  // namespace vl

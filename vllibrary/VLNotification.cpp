@@ -15,7 +15,6 @@ namespace vl {
 
 namespace {
 Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
-Args after(const Args& a, std::size_t n) { return a.size() > n ? Args(a.begin() + static_cast<long>(n), a.end()) : Args(); }
 
 // A name of the tree in text form: texts as they are, numbers by their "%.14g" text.
 std::string nameOf(const Value& key) { return key.isString() ? key.asString() : key.toString(); }
@@ -45,17 +44,16 @@ Value definitionAlong(const Signal& signal, const Value& method) {
 Signal::Signal(int number) : path{formatNumber(number)} {}
 Signal::Signal(double number) : path{formatNumber(number)} {}
 
-std::optional<Signal> Signal::fromValue(const Value& value) {
+Signal Convert<Signal>::from(const Value& value, const Where&) {
     if (isSignalName(value)) return Signal(std::vector<std::string>{nameOf(value)});
-    if (!value.isTable()) return std::nullopt;
     Signal s;
     for (const auto& name : value.asTable()->array()) s.path.push_back(nameOf(name));
     return s;
 }
 
-Value Signal::toValue() const {
+Value Convert<Signal>::to(const Signal& s) {
     Value list = Value::table();
-    for (const auto& name : path) list.asTable()->push(Value(name));
+    for (const auto& name : s.path) list.asTable()->push(Value(name));
     return list;
 }
 
@@ -97,15 +95,24 @@ struct NotificationTree::Entry {
     bool plain = true;
     Value fn;  // the plain callback, or the observer entry's method (function or name)
     WeakRef observer;
+    std::weak_ptr<const void> owner;  // an owner-bound entry's owner
+    bool owned = false;
+    bool registered = true;  // false once it left its level
+    // A dead entry: its observer or its owner is gone.
+    bool dead() const { return observer.expired() || (owned && owner.expired()); }
 };
 
 struct NotificationTree::Level {
     std::vector<EntryPtr> list;
     std::map<std::string, LevelPtr> children;
     std::uint64_t removals = 0;  // counts removals, which move entries to other positions
+    ~Level() {
+        for (auto& e : list) e->registered = false;
+    }
     bool empty() const { return list.empty() && children.empty(); }
     // Takes the entry at 0-based `i` out; the last entry moves into its place.
     void removeAt(std::size_t i) {
+        list[i]->registered = false;
         if (i + 1 != list.size()) list[i] = std::move(list.back());
         list.pop_back();
         ++removals;
@@ -150,12 +157,13 @@ bool NotificationTree::hasLevel(const Signal& path) const { return !path.empty()
 
 // ---- registration ----
 
-void NotificationTree::addEntry(Level& level, const Value& observer, const Value& method) {
+NotificationTree::EntryPtr NotificationTree::addEntry(Level& level, const Value& observer, const Value& method) {
     auto e = std::make_shared<Entry>();
     e->plain = observer.isNil();
     e->fn = method;
     if (!e->plain) e->observer = WeakRef::of(observer);
-    level.list.push_back(std::move(e));
+    level.list.push_back(e);
+    return e;
 }
 
 void NotificationTree::registerUnder(Level& level, const Value& definition, const Value& observer) {
@@ -182,12 +190,62 @@ void NotificationTree::registerUnder(Level& level, const Value& definition, cons
     }
 }
 
-void NotificationTree::registerCallback(const Signal& signal, Value callable) {
-    registerDefinition(definitionAlong(signal, callable));
+Connection NotificationTree::connect(const Signal& signal, const Value& observer, Value method,
+                                     std::weak_ptr<const void> owner, bool owned) {
+    // What the definition form refuses (no signal, a method name without an observer) it
+    // refuses here too, with its messages.
+    if (signal.empty() || (observer.isNil() && !method.isFunction())) {
+        registerDefinition(definitionAlong(signal, method), observer);
+        return {};
+    }
+    EntryPtr e = addEntry(findOrCreate(signal), observer, method);
+    e->owner = std::move(owner);
+    e->owned = owned;
+    std::weak_ptr<Entry> weak = e;
+    std::weak_ptr<Level> root = root_;
+    return Connection([weak] {
+                          auto entry = weak.lock();
+                          return entry && entry->registered && !entry->dead();
+                      },
+                      [weak, root, signal] {
+                          auto entry = weak.lock();
+                          if (auto r = root.lock(); r && entry && entry->registered) disconnect(*r, signal, *entry);
+                      });
 }
 
-void NotificationTree::registerObserver(const Signal& signal, const Value& observer, Value method) {
-    registerDefinition(definitionAlong(signal, method), observer);
+void NotificationTree::disconnect(Level& root, const Signal& path, const Entry& entry) {
+    std::vector<LevelPtr> levels;
+    Level* level = &root;
+    for (const auto& name : path.path) {
+        auto it = level->children.find(name);
+        if (it == level->children.end()) return;
+        levels.push_back(it->second);
+        level = it->second.get();
+    }
+    auto& list = level->list;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &entry) {
+            level->removeAt(i);
+            break;
+        }
+    // Empty levels leave their parents, from the deepest up.
+    for (std::size_t i = levels.size(); i-- > 0 && levels[i]->empty();) {
+        Level& parent = i == 0 ? root : *levels[i - 1];
+        auto it = parent.children.find(path.path[i]);
+        if (it != parent.children.end() && it->second == levels[i]) parent.children.erase(it);
+    }
+}
+
+Connection NotificationTree::registerCallback(const Signal& signal, Value callable) {
+    return connect(signal, {}, std::move(callable), {}, false);
+}
+
+Connection NotificationTree::registerCallback(const Signal& signal, Value callable, std::weak_ptr<const void> owner) {
+    return connect(signal, {}, std::move(callable), std::move(owner), true);
+}
+
+Connection NotificationTree::registerObserver(const Signal& signal, const Value& observer, Value method) {
+    return connect(signal, observer, std::move(method), {}, false);
 }
 
 void NotificationTree::registerDefinition(const Value& definition, const Value& observer) {
@@ -199,7 +257,7 @@ void NotificationTree::registerArgs(const Args& args) {
     const Value a = arg(args, 0), b = arg(args, 1), c = arg(args, 2);
     if (isSignalName(a)) {
         if (c.isNil() && b.isFunction()) {
-            registerCallback(Signal(std::vector<std::string>{nameOf(a)}), b);
+            (void)registerCallback(Signal(std::vector<std::string>{nameOf(a)}), b);
             return;
         }
         if (c.isNil()) {
@@ -209,7 +267,7 @@ void NotificationTree::registerArgs(const Args& args) {
             }
             return;
         }
-        registerObserver(Signal(std::vector<std::string>{nameOf(a)}), b, c);
+        (void)registerObserver(Signal(std::vector<std::string>{nameOf(a)}), b, c);
         return;
     }
     if (a.isTable()) {
@@ -229,7 +287,7 @@ void NotificationTree::removeFrom(Level& level, const Value& observer, const Val
             remove = e.fn == method;
         } else if (e.fn == method && e.observer.same(observer)) {
             remove = true;
-        } else if (e.observer.expired()) {
+        } else if (e.dead()) {
             // A dead entry: its observer is gone. (A method name is looked up only when the entry
             // is called, so an observer that lacks the field for now keeps its entry.)
             remove = true;
@@ -340,7 +398,7 @@ void NotificationTree::callLevel(Level& level, std::size_t position, const Signa
                     "VLNotification :: Warning :: notify tried to call a listener that does not exist. This probably "
                     "means the following signal is order-dependent at index \t" +
                     std::to_string(position));
-                printTable(app_, signal.toValue());
+                printTable(app_, toValue(signal));
             }
             continue;
         }
@@ -354,11 +412,16 @@ void NotificationTree::callLevel(Level& level, std::size_t position, const Signa
                     "VLNotification :: Warning :: notify tried to call a listener twice in the same loop. This probably "
                     "means the following signal is order-dependent at index " +
                     std::to_string(position));
-                printTable(app_, signal.toValue());
+                printTable(app_, toValue(signal));
             }
             continue;
         }
         called.push_back(key);
+        if (e->owned && e->owner.expired()) {
+            // An owner-bound entry whose owner is gone: it leaves the level uncalled.
+            if (pos - 1 < level.list.size() && level.list[pos - 1] == e) level.removeAt(pos - 1);
+            continue;
+        }
         if (e->plain) {
             Value r = e->fn.call(plainArgs);
             if (!r.isNil()) results.push_back(std::move(r));
@@ -389,78 +452,39 @@ Args NotificationCentre::notify(const Signal& signal, const Args& payload) {
     return notifyAs(subject(), signal, payload);
 }
 
-namespace {
-struct DefaultCentreSlot {
-    std::shared_ptr<NotificationCentre> centre;
-};
-
-Value listOf(const Args& values) {
-    Value list = Value::table();
-    for (const auto& v : values) list.asTable()->push(v);
-    return list;
+void NotificationCentre::bind(Binder<NotificationCentre>& b) {
+    using C = NotificationCentre;
+    b.name("VLNotification")
+        .function("register", [](C& c, const Value&, const Args& a) { c.registerArgs(a); })
+        .function("deregister", [](C& c, const Value&, const Args& a) { c.deregisterArgs(a); })
+        .function("notify", [](C& c, const Value& subject, const Signal& signal,
+                               const Args& payload) { return c.notifyAs(subject, signal, payload); })
+        .function("deregisterAll", [](C& c, const Value&, const Value& name) { c.deregisterAll(nameOf(name)); });
 }
 
-Signal signalArg(const Value& v) {
-    auto s = Signal::fromValue(v);
-    if (!s) throw Error("VLNotification :: notify :: Error :: the signal must be a name, a number or a path of names.");
-    return *s;
+// ---- the default centre and the module ----
+
+DefaultNotificationCentre::DefaultNotificationCentre(engine::App& app) : NotificationCentre(app) {
+    setGlobal(app, "kVLWillBlockUI", Value(kVLWillBlockUI));
 }
 
-// The four operations over one tree, each taking the subject first.
-Value operationsRecord(const std::shared_ptr<NotificationTree>& tree) {
-    return Value::record({
-        {"register", Function([tree](const Args& a) {
-             tree->registerArgs(after(a, 1));
-             return Value();
-         })},
-        {"deregister", Function([tree](const Args& a) {
-             tree->deregisterArgs(after(a, 1));
-             return Value();
-         })},
-        {"notify", Function([tree](const Args& a) {
-             return listOf(tree->notifyAs(arg(a, 0), signalArg(arg(a, 1)), after(a, 2)));
-         })},
-        {"deregisterAll", Function([tree](const Args& a) {
-             tree->deregisterAll(nameOf(arg(a, 1)));
-             return Value();
-         })},
-    });
+void DefaultNotificationCentre::bind(Binder<DefaultNotificationCentre>& b) {
+    b.include<NotificationCentre>()
+        .function("new", &NotificationCentre::create)
+        .function("create", &NotificationCentre::create)
+        .function("signal", [](const Value& subject, const Value& notify, const Value& name) {
+            return Value(Function([subject, notify, name](const Args& payload) {
+                Args all{subject, name};
+                all.insert(all.end(), payload.begin(), payload.end());
+                return notify.call(all);
+            }));
+        });
 }
-}  // namespace
 
 std::shared_ptr<NotificationCentre> defaultNotificationCentre(engine::App& app) {
-    auto& slot = app.get<DefaultCentreSlot>();
-    if (!slot.centre) slot.centre = NotificationCentre::create(app);
-    return slot.centre;
+    return std::static_pointer_cast<NotificationCentre>(app.get<DefaultNotificationCentre>().shared_from_this());
 }
 
-Value notificationCentreRecord(engine::App&, const std::shared_ptr<NotificationCentre>& centre) {
-    Value r = operationsRecord(centre);
-    r.set("centre", Value(centre));
-    return r;
-}
-
-// ---- the module ----
-
-Value notificationModuleRecord(engine::App& app) {
-    engine::App* a = &app;
-    Value r = notificationCentreRecord(app, defaultNotificationCentre(app));
-    r.set("new", Function([a](const Args&) { return notificationCentreRecord(*a, NotificationCentre::create(*a)); }));
-    r.set("create", Function([a](const Args&) { return operationsRecord(NotificationCentre::create(*a)); }));
-    r.set("signal", Function([](const Args& x) {
-              Value subject = arg(x, 0), notify = arg(x, 1), name = arg(x, 2);
-              return Value(Function([subject, notify, name](const Args& payload) {
-                  Args all{subject, name};
-                  all.insert(all.end(), payload.begin(), payload.end());
-                  return notify.call(all);
-              }));
-          }));
-    return r;
-}
-
-VL_REGISTER_MODULE("vllibrary.VLNotification", [](engine::App& app) {
-    setGlobal(app, "kVLWillBlockUI", Value(kVLWillBlockUI));
-    return notificationModuleRecord(app);
-});
+VL_REGISTER_MODULE("vllibrary.VLNotification", moduleValue<DefaultNotificationCentre>);
 
 }  // namespace vl

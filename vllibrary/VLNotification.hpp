@@ -3,8 +3,8 @@
 // or a path of names; posting a path calls the listeners of each level it passes, shallow
 // levels first, so a listener of a prefix hears every longer path through it.
 //
-// Sections: signals · the listener tree (NotificationTree) · centres (NotificationCentre) ·
-// the default centre and the module.
+// Sections: signals · connections · the listener tree (NotificationTree) · centres
+// (NotificationCentre) · the default centre and the module.
 //
 // Listener entries of a level:
 // - plain callbacks (function values), held strongly, called directly with (subject, payload...);
@@ -14,19 +14,25 @@
 //   are called under safeCall with (observer, subject, payload...). A method must not hold its
 //   observer: the entry dies with the observer, and a dead entry is never called.
 //
+// A C++ registration returns a Connection that ends it; an owner-bound registration ends by
+// itself when its owner is gone (an observer entry is bound to its observer).
+//
 // Calling a level reads its positions from the last registered down to the first, each as the
 // list stands when it is reached; removing an entry moves the level's last entry into the gap.
 // No entry (and no plain callback) is called twice in one pass of a level. Listeners may
 // register, deregister and post from inside a notification.
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -54,11 +60,63 @@ struct Signal {
     Signal(std::initializer_list<std::string> names) : path(names) {}
     explicit Signal(std::vector<std::string> names) : path(std::move(names)) {}
 
-    // A text, a number, or a list of names (each in its text form); nothing for another kind.
-    static std::optional<Signal> fromValue(const Value& value);
-    // The path as a list of texts.
-    Value toValue() const;
     bool empty() const { return path.empty(); }
+};
+
+// A text, a number, or a list of names (each in its text form); as a value, the list of texts.
+template <>
+struct Convert<Signal> {
+    static constexpr std::string_view kind = "signal";
+    static bool fits(const Value& v) { return v.isString() || v.isNumber() || v.isTable(); }
+    static Signal from(const Value& v, const Where&);
+    static Value to(const Signal& s);
+};
+
+// ---- connections ----
+
+// One registration: disconnect() ends it (nothing once it has ended; an entry whose owner is
+// gone leaves at once); connected() is true until it ends by disconnect(), a deregistration or
+// the end of its owner.
+class [[nodiscard]] Connection {
+public:
+    Connection() = default;
+    Connection(std::function<bool()> connected, std::function<void()> disconnect)
+        : connected_(std::move(connected)), disconnect_(std::move(disconnect)) {}
+    void disconnect() {
+        auto end = std::exchange(disconnect_, {});
+        connected_ = {};
+        if (end) end();
+    }
+    bool connected() const { return connected_ && connected_(); }
+
+private:
+    std::function<bool()> connected_;
+    std::function<void()> disconnect_;
+};
+
+// A connection that ends with its holder (movable, not copyable).
+class [[nodiscard]] ScopedConnection {
+public:
+    ScopedConnection() = default;
+    ScopedConnection(Connection c) : c_(std::move(c)) {}
+    ScopedConnection(ScopedConnection&& o) noexcept : c_(std::exchange(o.c_, {})) {}
+    ScopedConnection& operator=(ScopedConnection&& o) noexcept {
+        if (this != &o) {
+            c_.disconnect();
+            c_ = std::exchange(o.c_, {});
+        }
+        return *this;
+    }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+    ~ScopedConnection() { c_.disconnect(); }
+    void disconnect() { c_.disconnect(); }
+    bool connected() const { return c_.connected(); }
+    // Gives the registration up without ending it.
+    Connection release() { return std::exchange(c_, {}); }
+
+private:
+    Connection c_;
 };
 
 // ---- the listener tree ----
@@ -73,10 +131,12 @@ public:
     NotificationTree& operator=(const NotificationTree&) = delete;
 
     // ---- registration (C++ forms; a path registers as the nested definition along it) ----
-    // A plain callback at the signal's level.
-    void registerCallback(const Signal& signal, Value callable);
-    // An observer entry (observer: a record or an object; method: a function value or a name).
-    void registerObserver(const Signal& signal, const Value& observer, Value method);
+    // A plain callback at the signal's level; with an owner it ends when the owner is gone.
+    Connection registerCallback(const Signal& signal, Value callable);
+    Connection registerCallback(const Signal& signal, Value callable, std::weak_ptr<const void> owner);
+    // An observer entry (observer: a record or an object; method: a function value or a name),
+    // bound to its observer.
+    Connection registerObserver(const Signal& signal, const Value& observer, Value method);
     // Every leaf of a listener definition: a map from name to a method or a nested definition.
     // With an observer every leaf is an observer entry; without one a leaf must be a function.
     void registerDefinition(const Value& definition, const Value& observer = {});
@@ -104,6 +164,7 @@ public:
     // Entries at the level of the path (dead ones included); 0 when there is no such level.
     std::size_t entryCount(const Signal& path) const;
     bool hasLevel(const Signal& path) const;
+    engine::App& app() const { return app_; }
 
 protected:
     engine::App& app_;
@@ -116,11 +177,13 @@ private:
 
     Level* find(const Signal& path) const;
     Level& findOrCreate(const Signal& path);
-    void addEntry(Level& level, const Value& observer, const Value& method);
+    EntryPtr addEntry(Level& level, const Value& observer, const Value& method);
+    Connection connect(const Signal& signal, const Value& observer, Value method, std::weak_ptr<const void> owner,
+                       bool owned);
+    static void disconnect(Level& root, const Signal& path, const Entry& entry);
     void registerUnder(Level& level, const Value& definition, const Value& observer);
     void deregisterUnder(Level& parent, const Value& definition, const Value& observer);
     void removeFrom(Level& level, const Value& observer, const Value& method);
-    void pruneAlong(const Signal& path);
     void callLevel(Level& level, std::size_t position, const Signal& signal, const Value& subject,
                    const Args& payload, Args& results);
     bool debug() const;
@@ -131,10 +194,13 @@ private:
 
 // ---- centres ----
 
-// A centre made by `new`: its operations take the centre itself as the subject.
+// A centre made by `new`: a vl::Object whose value offers `register`, `deregister`, `notify`
+// and `deregisterAll`, each taking the subject first (centre:notify(...) posts with the centre
+// as the subject).
 class NotificationCentre : public Object, public NotificationTree {
 public:
     explicit NotificationCentre(engine::App& app) : NotificationTree(app) {}
+    VL_BOUND(NotificationCentre);
     static std::shared_ptr<NotificationCentre> create(engine::App& app);
     std::string typeName() const override { return "notificationCentre"; }
 
@@ -146,16 +212,15 @@ public:
 
 // ---- the default centre and the module ----
 
-// The global centre `VLNotification` of this App (made on first use).
+// The module "vllibrary.VLNotification": the App's global centre `VLNotification` (made on
+// first use, by either path; it sets the global kVLWillBlockUI), whose value adds `new` and
+// `create` (a new centre) and `signal` (subject, notify, name) giving an emitter.
+class DefaultNotificationCentre : public NotificationCentre {
+public:
+    explicit DefaultNotificationCentre(engine::App& app);
+    VL_BOUND(DefaultNotificationCentre);
+};
+
 std::shared_ptr<NotificationCentre> defaultNotificationCentre(engine::App& app);
-
-// The record of a centre for dynamic callers: `register`, `deregister`, `notify`,
-// `deregisterAll`, each taking the subject first, and `centre`, the object itself.
-Value notificationCentreRecord(engine::App& app, const std::shared_ptr<NotificationCentre>& centre);
-
-// The module record "vllibrary.VLNotification": the default centre's record with `new`,
-// `create` (the four operations unbound over one new tree) and `signal` (subject, notify,
-// name) giving an emitter.
-Value notificationModuleRecord(engine::App& app);
 
 }  // namespace vl

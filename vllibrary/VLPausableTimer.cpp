@@ -122,7 +122,50 @@ std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, Timer
     return h;
 }
 
+// ---- conversions ----
+
+Value Convert<TimerEvent>::to(const TimerEvent& e) {
+    return Value::record({{"time", e.time},
+                          {"count", e.count},
+                          {"source", Value(e.timer)},
+                          {"name", e.name},
+                          {"userData", e.userData}});
+}
+
+TimerCallback Convert<TimerCallback>::from(const Value& cb, const Where&) {
+    if (cb.isNil()) return {};
+    if (!cb.isFunction() && !cb.isTable()) return [](const TimerEvent&) {};
+    return [cb](const TimerEvent& e) {
+        if (cb.isFunction()) {
+            cb(toValue(e));
+        } else if (Value f = cb.get("timerEnd"); f.isFunction()) {
+            f(cb, toValue(e));
+        }
+    };
+}
+
+void TimerOptions::schema(Schema<TimerOptions>& s) {
+    s.field("name", &TimerOptions::name).field("userData", &TimerOptions::userData).field("onEnd", &TimerOptions::onEnd);
+}
+
 // ---- the module ----
+
+void PausableTimerModule::bind(Binder<PausableTimerModule>& b) {
+    b.name("VLPausableTimer")
+        .property("speed", &PausableTimerModule::speed)
+        .constant("NORMAL", NORMAL)
+        .constant("FAST", FAST)
+        .constant("SLOW", SLOW)
+        .function("pauseAllTimers", &PausableTimerModule::pauseAllTimers)
+        .function("resumeAllTimers", &PausableTimerModule::resumeAllTimers)
+        .function("cancelAllTimers", &PausableTimerModule::cancelAllTimers)
+        .function("newTimer", [](engine::App& app, double duration, TimerCallback callback, std::optional<int> count,
+                                 TimerOptions options) {
+            return newTimer(app, duration, std::move(callback), count.value_or(1), std::move(options));
+        });
+}
+
+VL_REGISTER_MODULE("vllibrary.VLPausableTimer", moduleValue<PausableTimerModule>);
 
 void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) {
     handles_.push_back(handle);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 
@@ -35,11 +36,26 @@ struct TimerEvent {
 };
 using TimerCallback = std::function<void(const TimerEvent&)>;
 
+// The event as dynamic callbacks receive it: {time, count, source, name, userData}.
+template <>
+struct Convert<TimerEvent> {
+    static Value to(const TimerEvent& e);
+};
+// A dynamic timer callback: a function called with the event, or a record whose `timerEnd` is
+// called with (record, event); nil gives none, and any other value is skipped at each firing.
+template <>
+struct Convert<TimerCallback> {
+    static constexpr std::string_view kind = "function";
+    static bool fits(const Value&) { return true; }
+    static TimerCallback from(const Value& callback, const Where&);
+};
+
 // The optional parameters of a handle.
 struct TimerOptions {
     Value name{};
     Value userData{};
     TimerCallback onEnd{};  // once, after the last firing of a finite handle
+    static void schema(Schema<TimerOptions>& s);
 };
 
 class PausableTimer : public Object {
@@ -101,9 +117,12 @@ private:
 std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, TimerCallback callback, int count = 1,
                                         TimerOptions options = {});
 
-// The module's state (app.get<PausableTimerModule>()).
-class PausableTimerModule {
+// The module "vllibrary.VLPausableTimer" (app.get<PausableTimerModule>()): the speed factor, a
+// live field of the module's value, and the operations over every handle.
+class PausableTimerModule : public ModuleObject {
 public:
+    explicit PausableTimerModule(engine::App& app) : ModuleObject(app) {}
+    VL_BOUND(PausableTimerModule);
     static constexpr double NORMAL = 1, FAST = 0.5, SLOW = 2;
     double speed = NORMAL;  // factor on every delay; 1 at load
 

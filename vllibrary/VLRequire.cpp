@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLString.hpp"
 
@@ -126,25 +127,28 @@ std::vector<std::string> stringSplit(std::string_view text, std::string_view sep
 }
 
 // Loading the module installs the global loader `require` and the global `stringSplit`.
-VL_REGISTER_MODULE("vllibrary.VLRequire", [](engine::App& app) {
-    engine::App* a = &app;
-    setGlobal(app, "require", Function([a](const Args& args) {
-                  return args.empty() || !args[0].isString() ? Value() : require(*a, args[0].asString());
+VLRequire::VLRequire(engine::App& app) : ModuleObject(app), app_(app) {
+    setGlobal(app, "require", functionValue(app, "VLRequire", "require", [](engine::App& a, const Value& name) {
+                  return name.isString() ? vl::require(a, name.asString()) : Value();
               }));
-    setGlobal(app, "stringSplit", Function([](const Args& args) {
-                  return VLString::splitToArray(args.at(0).asString(), args.size() > 1 ? args[1].asString() : "");
+    setGlobal(app, "stringSplit",
+              functionValue(app, "VLRequire", "stringSplit", [](std::string_view text, std::optional<std::string_view> sep) {
+                  return VLString::splitToArray(text, sep.value_or(""));
               }));
-    return Value::record({
-        {"require", Function([a](const Args& args) {
-             return args.empty() || !args[0].isString() ? Value() : vlRequire(*a).resolve(args[0].asString()).value;
-         })},
-        {"oldRequire", Function([a](const Args& args) {
-             std::string name = args.empty() ? std::string() : args[0].stringOr("");
-             engine::ModuleResult r = vlRequire(*a).oldRequire(name);
-             if (!r.ok()) throw Error(messageOf(name, r));
-             return r.value;
-         })},
-    });
-});
+}
+
+void VLRequire::bind(Binder<VLRequire>& b) {
+    b.name("VLRequire")
+        .function("require",
+                  [](VLRequire& r, const Value& name) { return name.isString() ? r.resolve(name.asString()).value : Value(); })
+        .function("oldRequire", [](VLRequire& r, const Value& name) {
+            const std::string full = name.stringOr("");
+            engine::ModuleResult result = r.oldRequire(full);
+            if (!result.ok()) throw Error(messageOf(full, result));
+            return result.value;
+        });
+}
+
+VL_REGISTER_MODULE("vllibrary.VLRequire", moduleValue<VLRequire>);
 
 }  // namespace vl

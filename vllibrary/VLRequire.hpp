@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
 #include "engine/Value.hpp"
 
@@ -55,10 +56,13 @@ struct RequireResult {
     Value value;  // the module's value when Loaded (true for a module that gave nil)
 };
 
-// One per App (app.get<VLRequire>()).
-class VLRequire {
+// One per App (app.get<VLRequire>()), the module "vllibrary.VLRequire": made, it installs the
+// global loader `require` (memoised) and the global `stringSplit`; its value offers `require`
+// (the resolution without the memo) and `oldRequire` (the underlying loader, which raises).
+class VLRequire : public ModuleObject {
 public:
-    explicit VLRequire(engine::App& app) : app_(app) {}
+    explicit VLRequire(engine::App& app);
+    VL_BOUND(VLRequire);
 
     // The global module loader: the memo answers a repeated request without parsing; otherwise
     // `load` runs and a result that is not nil is remembered (false included).

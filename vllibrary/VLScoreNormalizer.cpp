@@ -1,6 +1,7 @@
 #include "vllibrary/VLScoreNormalizer.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLNormalizer.hpp"
@@ -35,23 +36,20 @@ Value normalizePlayCount(double playCount) {
     return Value(n);
 }
 
-Value moduleRecord(engine::App& app) {
-    engine::App* a = &app;
-    return Value::record({
-        {"normalize", Function([a](const Args& args) {
-             return Value(normalize(*a, args.empty() ? 0 : args[0].numberOr(0)));
-         })},
-        {"normalizePlayCount", Function([](const Args& args) {
-             return normalizePlayCount(args.empty() ? 0 : args[0].numberOr(0));
-         })},
-    });
-}
-
 }  // namespace VLScoreNormalizer
 
-VL_REGISTER_MODULE("vllibrary.VLScoreNormalizer", [](engine::App& app) {
-    require(app, libModule(app, "VLNormalizer"));
-    return VLScoreNormalizer::moduleRecord(app);
-});
+namespace {
+// Loading it loads VLNormalizer.
+struct ScoreNormalizerModule : ModuleObject {
+    explicit ScoreNormalizerModule(engine::App& app) : ModuleObject(app) { require(app, libModule(app, "VLNormalizer")); }
+    VL_BOUND(ScoreNormalizerModule) {
+        b.name("VLScoreNormalizer")
+            .function("normalize", &VLScoreNormalizer::normalize)
+            .function("normalizePlayCount", &VLScoreNormalizer::normalizePlayCount);
+    }
+};
+}  // namespace
+
+VL_REGISTER_MODULE("vllibrary.VLScoreNormalizer", moduleValue<ScoreNormalizerModule>);
 
 }  // namespace vl

@@ -23,8 +23,5 @@ double normalize(engine::App& app, double score);
 // text "%s+" of it from 20 on ("20+", "25+", "50+", "100+").
 Value normalizePlayCount(double playCount);
 
-// The module record {normalize, normalizePlayCount}.
-Value moduleRecord(engine::App& app);
-
 }  // namespace VLScoreNormalizer
 }  // namespace vl

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 
@@ -182,19 +184,24 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-Value moduleRecord() {
-    return Value::record({
-        {"split", Function([](const Args& a) {
-             return splitToArray(a.at(0).asString(), a.size() > 1 ? a[1].asString() : std::string());
-         })},
-        {"startsWith", Function([](const Args& a) {
-             return Value(startsWith(a.at(0).asString(), a.size() > 1 ? a[1].asString() : std::string()));
-         })},
-    });
-}
-
 }  // namespace VLString
 
-VL_REGISTER_MODULE("vllibrary.VLString", [](engine::App&) { return VLString::moduleRecord(); });
+namespace {
+struct StringModule : ModuleObject {
+    using ModuleObject::ModuleObject;
+    VL_BOUND(StringModule) {
+        using Text = std::optional<std::string_view>;
+        b.name("VLString")
+            .function("split", [](std::string_view text, Text separator) {
+                return VLString::splitToArray(text, separator.value_or(""));
+            })
+            .function("startsWith", [](std::string_view text, Text prefix) {
+                return VLString::startsWith(text, prefix.value_or(""));
+            });
+    }
+};
+}  // namespace
+
+VL_REGISTER_MODULE("vllibrary.VLString", moduleValue<StringModule>);
 
 }  // namespace vl

@@ -55,8 +55,5 @@ Value splitToArray(std::string_view text, std::string_view separator);
 // True when the first bytes of `text` equal `prefix` (always true for the empty prefix).
 bool startsWith(std::string_view text, std::string_view prefix);
 
-// The module record {split, startsWith} (the module "vllibrary.VLString").
-Value moduleRecord();
-
 }  // namespace VLString
 }  // namespace vl

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 
@@ -174,64 +175,53 @@ Value sortElem(const Value& t, engine::Random& random) {
     return at(t, static_cast<std::size_t>(random.integer(1, static_cast<std::int64_t>(n))));
 }
 
-Value moduleRecord(engine::Random& random) {
-    auto arg = [](const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); };
-    auto index = [arg](const Args& a, std::size_t i) {
-        Value v = arg(a, i);
-        return v.isNumber() ? static_cast<std::size_t>(v.asNumber()) : 0u;
-    };
-    // An absent position takes the operation's default.
-    auto position = [arg](const Args& a, std::size_t i) -> std::optional<std::size_t> {
-        Value v = arg(a, i);
-        if (!v.isNumber()) return std::nullopt;
-        return static_cast<std::size_t>(v.asNumber());
-    };
-    auto orderOf = [arg](const Args& a, std::size_t i) -> Order {
-        Value f = arg(a, i);
-        if (!f.isFunction()) return lessThan;
-        return [f](const Value& x, const Value& y) { return f(x, y).truthy(); };
-    };
-    engine::Random* rng = &random;
-    return Value::record({
-        {"shuffle", Function([rng, arg](const Args& a) {
-             shuffle(arg(a, 0), *rng);
-             return Value();
-         })},
-        {"search", Function([arg](const Args& a) { return search(arg(a, 0), arg(a, 1)); })},
-        {"copy", Function([arg](const Args& a) { return copy(arg(a, 0)); })},
-        {"shallowcopy", Function([arg](const Args& a) { return shallowcopy(arg(a, 0)); })},
-        {"instances", Function([arg](const Args& a) { return Value(instances(arg(a, 0), arg(a, 1))); })},
-        {"compare", Function([arg](const Args& a) { return Value(compare(arg(a, 0), arg(a, 1))); })},
-        {"equals", Function([arg](const Args& a) { return Value(equals(arg(a, 0), arg(a, 1))); })},
-        {"merge", Function([arg](const Args& a) { return merge(arg(a, 0), arg(a, 1)); })},
-        {"insertDefaultKeys", Function([arg](const Args& a) {
-             return insertDefaultKeys(arg(a, 0), arg(a, 1), arg(a, 2).truthy());
-         })},
-        {"swap", Function([arg](const Args& a) {
-             swap(arg(a, 0), arg(a, 1), arg(a, 2));
-             return Value();
-         })},
-        {"concatArray", Function([arg](const Args& a) {
-             concatArray(arg(a, 0), arg(a, 1));
-             return Value();
-         })},
-        {"concatArrayCopy", Function([arg](const Args& a) { return concatArrayCopy(arg(a, 0), arg(a, 1)); })},
-        {"unionArray", Function([arg](const Args& a) {
-             unionArray(arg(a, 0), arg(a, 1));
-             return Value();
-         })},
-        {"partition", Function([arg, index, orderOf](const Args& a) {
-             return Value(partition(arg(a, 0), index(a, 1), index(a, 2), index(a, 3), orderOf(a, 4)));
-         })},
-        {"quicksort", Function([arg, position, orderOf](const Args& a) {
-             quicksort(arg(a, 0), position(a, 1), position(a, 2), orderOf(a, 3));
-             return Value();
-         })},
-        {"sortElem", Function([rng, arg](const Args& a) { return sortElem(arg(a, 0), *rng); })},
-    });
+}  // namespace VLTable
+
+namespace {
+// An order given as a function value (a, b) -> a before b; the less-than order when absent.
+VLTable::Order orderOf(const std::optional<Function>& f) {
+    if (!f) return VLTable::lessThan;
+    return [f](const Value& x, const Value& y) { return (*f)({x, y}).truthy(); };
+}
+std::size_t positionOr0(std::optional<double> v) { return v ? static_cast<std::size_t>(*v) : 0u; }
+std::optional<std::size_t> position(std::optional<double> v) {
+    return v ? std::optional<std::size_t>(static_cast<std::size_t>(*v)) : std::nullopt;
 }
 
-}  // namespace VLTable
+struct TableModule : ModuleObject {
+    using ModuleObject::ModuleObject;
+    VL_BOUND(TableModule) {
+        using namespace VLTable;
+        using engine::App;
+        using N = std::optional<double>;
+        using F = std::optional<Function>;
+        b.name("VLTable")
+            .function("shuffle", [](App& app, const Value& t) { shuffle(t, app.random()); })
+            .function("search", &search)
+            .function("copy", &copy)
+            .function("shallowcopy", &shallowcopy)
+            .function("instances", [](const Value& t, const Value& v) { return instances(t, v); })
+            .function("compare", &compare)
+            .function("equals", &equals)
+            .function("merge", &merge)
+            .function("insertDefaultKeys", [](const Value& main, const Value& defaults, std::optional<bool> overwrite) {
+                return insertDefaultKeys(main, defaults, overwrite.value_or(false));
+            })
+            .function("swap", [](const Value& t, const Value& k1, const Value& k2) { swap(t, k1, k2); })
+            .function("concatArray", [](const Value& t1, const Value& t2) { concatArray(t1, t2); })
+            .function("concatArrayCopy", &concatArrayCopy)
+            .function("unionArray", [](const Value& t1, const Value& t2) { unionArray(t1, t2); })
+            .function("partition", [](const Value& t, N left, N right, N pivot, F order) {
+                return partition(t, positionOr0(left), positionOr0(right), positionOr0(pivot), orderOf(order));
+            })
+            .function("quicksort", [](const Value& t, N left, N right, F order) {
+                quicksort(t, position(left), position(right), orderOf(order));
+            })
+            .function("sortElem", [](App& app, const Value& t) { return sortElem(t, app.random()); });
+    }
+};
+}  // namespace
+
 
 // ---- weak maps ----
 
@@ -340,6 +330,6 @@ std::size_t WeakTable::size() {
     return entries_.size();
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTable", [](engine::App& app) { return VLTable::moduleRecord(app.random()); });
+VL_REGISTER_MODULE("vllibrary.VLTable", moduleValue<TableModule>);
 
 }  // namespace vl

@@ -66,9 +66,6 @@ void quicksort(const Value& t, std::optional<std::size_t> left = std::nullopt,
 // An element at a uniform random position; raises vl::Error for an empty array.
 Value sortElem(const Value& t, engine::Random& random);
 
-// The module record of "vllibrary.VLTable" (the random operations draw from `random`).
-Value moduleRecord(engine::Random& random);
-
 }  // namespace VLTable
 
 // ---- weak maps (newWeakDictionary, newWeakTable) ----

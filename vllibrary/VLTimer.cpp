@@ -1,6 +1,6 @@
 #include "vllibrary/VLTimer.hpp"
 
-// Sections: the registry · the delayed calls · timer controls · the module.
+// Sections: the delayed calls · timer controls · the module.
 #include <algorithm>
 
 #include "engine/App.hpp"
@@ -11,14 +11,7 @@
 
 namespace vl {
 
-// ---- the registry ----
-
-namespace {
-struct TimerRegistry {
-    std::vector<std::weak_ptr<PausableTimer>> list;
-    std::size_t purgeAt = 64;
-};
-}  // namespace
+// ---- the delayed calls ----
 
 namespace timer {
 
@@ -26,11 +19,11 @@ std::shared_ptr<PausableTimer> performWithDelay(engine::App& app, double delayMs
                                                 bool add) {
     auto h = newTimer(app, delayMs, std::move(callback), repeats);
     if (add) {
-        auto& reg = app.get<TimerRegistry>();
-        reg.list.push_back(h);
-        if (reg.list.size() >= reg.purgeAt) {
-            std::erase_if(reg.list, [](const auto& w) { return w.expired(); });
-            reg.purgeAt = std::max<std::size_t>(64, reg.list.size() * 2);
+        auto& reg = app.get<TimerModule>();
+        reg.list_.push_back(h);
+        if (reg.list_.size() >= reg.purgeAt_) {
+            std::erase_if(reg.list_, [](const auto& w) { return w.expired(); });
+            reg.purgeAt_ = std::max<std::size_t>(64, reg.list_.size() * 2);
         }
     }
     return h;
@@ -51,21 +44,21 @@ void resume(const std::shared_ptr<PausableTimer>& handle) {
 }
 
 void cancelAll(engine::App& app) {
-    auto all = std::move(app.get<TimerRegistry>().list);
-    app.get<TimerRegistry>().list.clear();
+    auto all = std::move(app.get<TimerModule>().list_);
+    app.get<TimerModule>().list_.clear();
     for (const auto& w : all)
         if (auto h = w.lock()) h->cancel();
 }
 
 std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) {
     std::vector<std::shared_ptr<PausableTimer>> out;
-    for (const auto& w : app.get<TimerRegistry>().list)
+    for (const auto& w : app.get<TimerModule>().list_)
         if (auto h = w.lock()) out.push_back(std::move(h));
     return out;
 }
 
 void removeFromRegistry(engine::App& app, const PausableTimer* handle) {
-    auto& list = app.get<TimerRegistry>().list;
+    auto& list = app.get<TimerModule>().list_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->lock().get() == handle) {
             list.erase(it);
@@ -189,112 +182,50 @@ void TimerControls::resetTimerControls() {
     pausedTimers_.clear();
 }
 
+void TimerControls::bind(Binder<TimerControls>& b) {
+    using C = TimerControls;
+    b.name("VLTimer")
+        .method(
+            "startTimer",
+            [](C& c, double time, TimerCallback callback, std::optional<int> repeats) {
+                return c.startTimer(time, std::move(callback), repeats.value_or(1));
+            },
+            [](C& c, const std::string& id, double time, TimerCallback callback, std::optional<int> repeats) {
+                c.startTimer(id, time, std::move(callback), repeats.value_or(1));
+            })
+        .method("pauseTimer", &C::pauseTimer)
+        .method("resumeTimer", &C::resumeTimer)
+        .method("stopTimer", &C::stopTimer)
+        .method("pauseAllTimers", &C::pauseAllTimers)
+        .method("resumeAllTimers", &C::resumeAllTimers)
+        .method("stopAllTimers", &C::stopAllTimers);
+}
+
 // ---- the module ----
 
-namespace {
-Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
-
-// A callback value: a function called with the event record, or a record's `timerEnd`. Any
-// other value but nil is skipped at each firing, and the firing still counts.
-TimerCallback callbackOf(const Value& cb) {
-    if (cb.isNil()) return {};
-    if (!cb.isFunction() && !cb.isTable()) return [](const TimerEvent&) {};
-    return [cb](const TimerEvent& e) {
-        Value event = Value::record({{"time", e.time}, {"count", e.count}, {"source", Value(e.timer)}});
-        if (!e.name.isNil()) event.set("name", e.name);
-        if (!e.userData.isNil()) event.set("userData", e.userData);
-        if (cb.isFunction()) {
-            cb(event);
-        } else if (Value f = cb.get("timerEnd"); f.isFunction()) {
-            f(cb, event);
-        }
-    };
-}
-
-std::shared_ptr<PausableTimer> handleOf(const Value& v) { return v.asObjectOf<PausableTimer>(); }
-}  // namespace
-
-TimerCallback timerCallbackOf(const Value& callback) { return callbackOf(callback); }
-
-Value timerModuleRecord(engine::App& app) {
-    engine::App* a = &app;
-    return Value::record({
-        {"performWithDelay", Function([a](const Args& x) {
-             Value third = arg(x, 2), fourth = arg(x, 3);
-             int repeats = 1;
-             bool add = true;
-             // A boolean in place of the repeats is the `add` flag.
-             if (third.isBool()) {
-                 add = third.asBool();
-             } else {
-                 repeats = static_cast<int>(third.numberOr(1));
-                 if (fourth.isBool()) add = fourth.asBool();
-             }
-             return Value(timer::performWithDelay(*a, arg(x, 0).numberOr(0), callbackOf(arg(x, 1)), repeats, add));
-         })},
-        {"cancel", Function([a](const Args& x) {
-             timer::cancel(*a, handleOf(arg(x, 0)));
-             return Value();
-         })},
-        {"pause", Function([](const Args& x) {
-             timer::pause(handleOf(arg(x, 0)));
-             return Value();
-         })},
-        {"resume", Function([](const Args& x) {
-             timer::resume(handleOf(arg(x, 0)));
-             return Value();
-         })},
-        {"cancelAll", Function([a](const Args&) {
-             timer::cancelAll(*a);
-             return Value();
-         })},
-        {"timerArray", Function([a](const Args&) {
-             Value list = Value::table();
-             for (auto& h : timer::timerArray(*a)) list.asTable()->push(Value(h));
-             return list;
-         })},
-    });
-}
-
-VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
-    engine::App* a = &app;
-    auto& module = app.get<PausableTimerModule>();
-    return Value::record({
-        {"speed", module.speed},
-        {"NORMAL", PausableTimerModule::NORMAL},
-        {"FAST", PausableTimerModule::FAST},
-        {"SLOW", PausableTimerModule::SLOW},
-        {"pauseAllTimers", Function([&module](const Args&) {
-             module.pauseAllTimers();
-             return Value();
-         })},
-        {"resumeAllTimers", Function([&module](const Args&) {
-             module.resumeAllTimers();
-             return Value();
-         })},
-        {"cancelAllTimers", Function([&module](const Args&) {
-             module.cancelAllTimers();
-             return Value();
-         })},
-        {"newTimer", Function([a](const Args& x) {
-             // The parameters record: `name`, `userData` and `onEnd` (a function or a record
-             // with `timerEnd`).
-             TimerOptions options;
-             if (Value p = arg(x, 3); p.isTable()) {
-                 options.name = p.get("name");
-                 options.userData = p.get("userData");
-                 options.onEnd = callbackOf(p.get("onEnd"));
-             }
-             return Value(newTimer(*a, arg(x, 0).numberOr(0), callbackOf(arg(x, 1)),
-                                   static_cast<int>(arg(x, 2).numberOr(1)), std::move(options)));
-         })},
-    });
-});
-
-// VLTimer loads the pausable timers first, then stands over them.
-VL_REGISTER_MODULE("vllibrary.VLTimer", [](engine::App& app) {
+// VLTimer stands over the pausable timers: they load first.
+TimerModule::TimerModule(engine::App& app) : ModuleObject(app) {
     vlRequire(app).require(libModule(app, "VLPausableTimer"));
-    return timerModuleRecord(app);
-});
+}
+
+void TimerModule::bind(Binder<TimerModule>& b) {
+    b.name("VLTimer")
+        .function(
+            "performWithDelay",
+            [](engine::App& app, double delay, TimerCallback callback, std::optional<int> repeats,
+               std::optional<bool> add) {
+                return timer::performWithDelay(app, delay, std::move(callback), repeats.value_or(1), add.value_or(true));
+            },
+            [](engine::App& app, double delay, TimerCallback callback, bool add) {
+                return timer::performWithDelay(app, delay, std::move(callback), 1, add);
+            })
+        .function("cancel", &timer::cancel)
+        .function("pause", &timer::pause)
+        .function("resume", &timer::resume)
+        .function("cancelAll", &timer::cancelAll)
+        .function("timerArray", &timer::timerArray);
+}
+
+VL_REGISTER_MODULE("vllibrary.VLTimer", moduleValue<TimerModule>);
 
 }  // namespace vl

@@ -81,6 +81,11 @@ public:
     // Forgets both maps without cancelling (installing the controls again).
     void resetTimerControls();
 
+    // The controls for dynamic callers, each taking the object first: startTimer (id, time,
+    // callback, repeats) or (time, callback, repeats) for an anonymous timer (its position is
+    // returned); a callback as the module's performWithDelay takes it.
+    static void bind(Binder<TimerControls>& b);
+
 private:
     using Map = std::map<Value, std::weak_ptr<PausableTimer>, Value::KeyLess>;
     engine::App* timerApp_;
@@ -91,17 +96,24 @@ private:
 // `addTimerControlsToTable`: (re)installs the controls on a host, with empty maps.
 inline void addTimerControlsToTable(TimerControls& host) { host.resetTimerControls(); }
 
-// A dynamic timer callback: a function called with the event record {name, time, count,
-// source, userData}, or a record's `timerEnd` called with (record, event); nil gives none, and
-// any other value is skipped at each firing.
-TimerCallback timerCallbackOf(const Value& callback);
-
 // ---- the module ----
 
-// The module record "vllibrary.VLTimer" for dynamic callers: `performWithDelay` (delay, callback,
-// repeats, add), `cancel`, `pause`, `resume`, `cancelAll` and `timerArray` (a list of handles).
-// A callback is a function or a record with `timerEnd`; it receives the event record
-// {name, time, count, source, userData}.
-Value timerModuleRecord(engine::App& app);
+// The module "vllibrary.VLTimer" (app.get<TimerModule>()): the registry `timerArray`. Made
+// after the pausable timers (its constructor loads them); its value offers `performWithDelay`
+// (delay, callback, repeats, add) with `add` also in the place of the repeats, `cancel`,
+// `pause`, `resume`, `cancelAll` and `timerArray`.
+class TimerModule : public ModuleObject {
+public:
+    explicit TimerModule(engine::App& app);
+    VL_BOUND(TimerModule);
+
+private:
+    friend std::shared_ptr<PausableTimer> timer::performWithDelay(engine::App&, double, TimerCallback, int, bool);
+    friend void timer::cancelAll(engine::App&);
+    friend std::vector<std::shared_ptr<PausableTimer>> timer::timerArray(engine::App&);
+    friend void timer::removeFromRegistry(engine::App&, const PausableTimer*);
+    std::vector<std::weak_ptr<PausableTimer>> list_;
+    std::size_t purgeAt_ = 64;
+};
 
 }  // namespace vl

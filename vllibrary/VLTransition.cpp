@@ -71,15 +71,6 @@ Value TransitionControls::transitionFrom(std::shared_ptr<engine::PropertyTarget>
     return key;
 }
 
-Value TransitionControls::transitionTo(const Value& object, const Value& params, std::optional<Value> id) {
-    return transitionTo(propertyTargetOf(object), engine::TransitionParams::fromRecord(params, object), std::move(id));
-}
-
-Value TransitionControls::transitionFrom(const Value& object, const Value& params, std::optional<Value> id) {
-    return transitionFrom(propertyTargetOf(object), engine::TransitionParams::fromRecord(params, object),
-                          std::move(id));
-}
-
 void TransitionControls::pauseTransition(const Value& id) {
     if (auto h = transition(id)) engineTransitions().pause(*h);
 }
@@ -108,45 +99,60 @@ void TransitionControls::cancelAllTransitions() {
     for (auto h : held()) engineTransitions().cancel(h);
 }
 
-// The module record: the installer of the engine-backed registry under its three names (on a
-// host object that carries the registry), then the engine service's operations, for dynamic
-// callers (handles are numbers). Loading it also sets the global `addTransitionControlsToTable`.
-VL_REGISTER_MODULE("vllibrary.VLTransition", [](engine::App& app) {
-    engine::App* a = &app;
-    auto arg = [](const Args& x, std::size_t i) { return i < x.size() ? x[i] : Value(); };
-    auto handle = [arg](const Args& x) { return static_cast<engine::TransitionId>(arg(x, 0).numberOr(0)); };
-    const Value install = Function([arg](const Args& x) {
-        if (auto host = arg(x, 0).asObjectOf<TransitionControls>()) addControlsToTable(*host);
-        return Value();
-    });
-    setGlobal(app, "addTransitionControlsToTable", install);
-    auto all = [a](void (engine::Transitions::*op)()) {
-        return Function([a, op](const Args&) {
-            (a->get<engine::Transitions>().*op)();
-            return Value();
-        });
-    };
-    return Value::record({
-        {"addControlsToTable", install},
-        {"addTransitionControlsToTable", install},
-        {"addImprovedTransitionControlsToTable", install},
-        {"to", Function([a, arg](const Args& x) {
-             Value object = arg(x, 0);
-             return Value(static_cast<double>(a->get<engine::Transitions>().to(
-                 propertyTargetOf(object), engine::TransitionParams::fromRecord(arg(x, 1), object))));
-         })},
-        {"from", Function([a, arg](const Args& x) {
-             Value object = arg(x, 0);
-             return Value(static_cast<double>(a->get<engine::Transitions>().from(
-                 propertyTargetOf(object), engine::TransitionParams::fromRecord(arg(x, 1), object))));
-         })},
-        {"pause", Function([a, handle](const Args& x) { return Value(a->get<engine::Transitions>().pause(handle(x))); })},
-        {"resume", Function([a, handle](const Args& x) { return Value(a->get<engine::Transitions>().resume(handle(x))); })},
-        {"cancel", Function([a, handle](const Args& x) { return Value(a->get<engine::Transitions>().cancel(handle(x))); })},
-        {"cancelAll", all(&engine::Transitions::cancelAll)},
-        {"pauseAll", all(&engine::Transitions::pauseAll)},
-        {"resumeAll", all(&engine::Transitions::resumeAll)},
-    });
-});
+void TransitionControls::bind(Binder<TransitionControls>& b) {
+    using C = TransitionControls;
+    using Params = engine::TransitionParams;
+    b.name("VLTransition")
+        .method("transitionTo",
+                [](C& c, const Value& object, Params params, std::optional<Value> id) {
+                    return c.transitionTo(propertyTargetOf(object), std::move(params), std::move(id));
+                })
+        .method("transitionFrom",
+                [](C& c, const Value& object, Params params, std::optional<Value> id) {
+                    return c.transitionFrom(propertyTargetOf(object), std::move(params), std::move(id));
+                })
+        .method("pauseTransition", &C::pauseTransition)
+        .method("resumeTransition", &C::resumeTransition)
+        .method("cancelTransition", &C::cancelTransition)
+        .method("pauseAllTransitions", &C::pauseAllTransitions)
+        .method("resumeAllTransitions", &C::resumeAllTransitions)
+        .method("cancelAllTransitions", &C::cancelAllTransitions);
+}
+
+// ---- the module ----
+
+namespace {
+void install(const Value& host) {
+    if (auto controls = std::dynamic_pointer_cast<TransitionControls>(objectOf(host))) addControlsToTable(*controls);
+}
+}  // namespace
+
+TransitionModule::TransitionModule(engine::App& app) : ModuleObject(app) {
+    setGlobal(app, "addTransitionControlsToTable",
+              functionValue(app, "VLTransition", "addTransitionControlsToTable", &install));
+}
+
+void TransitionModule::bind(Binder<TransitionModule>& b) {
+    using engine::Transitions;
+    using Params = engine::TransitionParams;
+    b.name("VLTransition")
+        .function("addControlsToTable", &install)
+        .function("addTransitionControlsToTable", &install)
+        .function("addImprovedTransitionControlsToTable", &install)
+        .function("to", [](engine::App& app, const Value& object, Params params) {
+            return app.get<Transitions>().to(propertyTargetOf(object), std::move(params));
+        })
+        .function("from", [](engine::App& app, const Value& object, Params params) {
+            return app.get<Transitions>().from(propertyTargetOf(object), std::move(params));
+        })
+        .function("pause", [](engine::App& app, engine::TransitionId h) { return app.get<Transitions>().pause(h); })
+        .function("resume", [](engine::App& app, engine::TransitionId h) { return app.get<Transitions>().resume(h); })
+        .function("cancel", [](engine::App& app, engine::TransitionId h) { return app.get<Transitions>().cancel(h); })
+        .function("cancelAll", [](engine::App& app) { app.get<Transitions>().cancelAll(); })
+        .function("pauseAll", [](engine::App& app) { app.get<Transitions>().pauseAll(); })
+        .function("resumeAll", [](engine::App& app) { app.get<Transitions>().resumeAll(); });
+}
+
+VL_REGISTER_MODULE("vllibrary.VLTransition", moduleValue<TransitionModule>);
 
 }  // namespace vl

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/PropertyTarget.hpp"
 #include "engine/transition/Transitions.hpp"
@@ -35,10 +36,6 @@ public:
                        std::optional<Value> id = std::nullopt);
     Value transitionFrom(std::shared_ptr<engine::PropertyTarget> object, engine::TransitionParams params,
                          std::optional<Value> id = std::nullopt);
-    // The same with a record in the engine's form (`transition` an easing function or name,
-    // callbacks called with the object); the object is a record or an object reference.
-    Value transitionTo(const Value& object, const Value& params, std::optional<Value> id = std::nullopt);
-    Value transitionFrom(const Value& object, const Value& params, std::optional<Value> id = std::nullopt);
     // The engine's pause and resume of the transition under the id; nothing when none is held.
     void pauseTransition(const Value& id);
     void resumeTransition(const Value& id);
@@ -55,6 +52,10 @@ public:
     std::vector<Value> transitionIds() const;
     // Installing again: a new empty map (the transitions of the old one run on).
     void resetTransitionControls() { transitions_.clear(); }
+
+    // The registry for dynamic callers, each taking the host first: transitionTo /
+    // transitionFrom (object, params record, id) return the id.
+    static void bind(Binder<TransitionControls>& b);
 
 private:
     Value idOrNext(const std::optional<Value>& id) const;
@@ -73,5 +74,14 @@ inline void addImprovedTransitionControlsToTable(TransitionControls& host) { hos
 // The property target of a value: a record (its numeric fields) or an object reference that is
 // a property target (a display object); nullptr otherwise.
 std::shared_ptr<engine::PropertyTarget> propertyTargetOf(const Value& object);
+
+// The module "vllibrary.VLTransition": the installer of the registry under its three names (on
+// a host object that carries it), then the engine service's operations (handles are numbers).
+// Loading it sets the global `addTransitionControlsToTable`.
+class TransitionModule : public ModuleObject {
+public:
+    explicit TransitionModule(engine::App& app);
+    VL_BOUND(TransitionModule);
+};
 
 }  // namespace vl

@@ -194,15 +194,11 @@ constexpr std::array<Slot, kTweenPropertyCount> kSlots = {
     &TweenParams::maskX,      &TweenParams::maskY,      &TweenParams::maskScaleX,   &TweenParams::maskScaleY,
     &TweenParams::maskRotation, &TweenParams::vx,       &TweenParams::vy,           &TweenParams::targetX,
     &TweenParams::targetY};
+}  // namespace
 
-TweenCallback callbackOf(const Value& fn) {
-    if (!fn.isFunction()) return {};
-    return [fn](const Value& object) { fn(object); };
-}
-
-std::optional<TweenCurve> curveOf(const Value& record) {
-    if (!record.isTable() || !record.get("curve").isFunction()) return std::nullopt;
+TweenCurve Convert<TweenCurve>::from(const Value& record, const Where&) {
     Value fn = record.get("curve");
+    if (!fn.isFunction()) return {record.get("startT").numberOr(0), {}};
     return TweenCurve{record.get("startT").numberOr(0), [fn](double t) {
                           Value p = fn(t);
                           if (p.get("x").isNumber()) return std::pair{p.get("x").asNumber(), p.get("y").numberOr(0)};
@@ -210,48 +206,44 @@ std::optional<TweenCurve> curveOf(const Value& record) {
                       }};
 }
 
-TweenFraction fractionOf(const Value& record) {
-    TweenFraction f;
-    f.fraction = record.get("fraction").numberOr(0);
-    if (Value l = record.get("listener"); l.isFunction())
-        f.listener = [l](const Value& object, double fraction) { l(object, fraction); };
-    return f;
+std::vector<TweenFraction> Convert<std::vector<TweenFraction>>::from(const Value& records, const Where&) {
+    auto fractionOf = [](const Value& record) {
+        TweenFraction f;
+        f.fraction = record.get("fraction").numberOr(0);
+        if (Value l = record.get("listener"); l.isFunction())
+            f.listener = [l](const Value& object, double fraction) { l(object, fraction); };
+        return f;
+    };
+    // A record without list elements is one fraction record.
+    if (records.asTable()->length() == 0) return {fractionOf(records)};
+    std::vector<TweenFraction> out;
+    for (const auto& f : records.asTable()->array()) out.push_back(fractionOf(f));
+    return out;
 }
-}  // namespace
 
 std::optional<double>& TweenParams::value(TweenProperty p) { return this->*kSlots[static_cast<std::size_t>(p)]; }
 const std::optional<double>& TweenParams::value(TweenProperty p) const {
     return this->*kSlots[static_cast<std::size_t>(p)];
 }
 
-TweenParams TweenParams::fromRecord(const Value& r) {
-    TweenParams p;
-    if (!r.isTable()) return p;
-    p.delta = r.get("delta").truthy();
-    for (std::size_t i = 0; i < kTweenPropertyCount; ++i)
-        if (Value v = r.get(Value(kNames[i])); v.isNumber()) p.value(prop(i)) = v.asNumber();
-    p.parametrizedCurve = curveOf(r.get("parametrizedCurve"));
-    p.parametrizedCurveTarget = curveOf(r.get("parametrizedCurveTarget"));
-    p.transition = r.get("transition").stringOr("linear");
-    if (Value b = r.get("transitionBounce"); b.isString()) p.transitionBounce = b.asString();
-    p.time = r.get("time").numberOr(500);
-    p.delay = r.get("delay").numberOr(0);
-    p.loopCount = static_cast<int>(r.get("loopCount").numberOr(0));
-    p.loopDirection = r.get("loopDirection").stringOr("forward");
-    p.onStart = callbackOf(r.get("onStart"));
-    p.onComplete = callbackOf(r.get("onComplete"));
-    p.onStop = callbackOf(r.get("onStop"));
-    p.onCancel = callbackOf(r.get("onCancel"));
-    p.onLoop = callbackOf(r.get("onLoop"));
-    if (Value fr = r.get("onFrac"); fr.isTable()) {
-        // A record without list elements is one fraction record.
-        if (fr.asTable()->length() == 0) {
-            p.onFrac.push_back(fractionOf(fr));
-        } else {
-            for (const auto& f : fr.asTable()->array()) p.onFrac.push_back(fractionOf(f));
-        }
-    }
-    return p;
+void TweenParams::schema(Schema<TweenParams>& s) {
+    using P = TweenParams;
+    s.field("delta", &P::delta);
+    for (std::size_t i = 0; i < kTweenPropertyCount; ++i) s.field(std::string(kNames[i]), kSlots[i]);
+    s.field("parametrizedCurve", &P::parametrizedCurve)
+        .field("parametrizedCurveTarget", &P::parametrizedCurveTarget)
+        .field("transition", &P::transition)
+        .field("transitionBounce", &P::transitionBounce)
+        .field("time", &P::time)
+        .field("delay", &P::delay)
+        .field("loopCount", &P::loopCount)
+        .field("loopDirection", &P::loopDirection)
+        .field("onStart", &P::onStart)
+        .field("onComplete", &P::onComplete)
+        .field("onStop", &P::onStop)
+        .field("onCancel", &P::onCancel)
+        .field("onLoop", &P::onLoop)
+        .field("onFrac", &P::onFrac);
 }
 
 void TweenParams::writePropertiesTo(const Value& record) const {
@@ -564,10 +556,6 @@ std::shared_ptr<Tween> to(engine::App& app, TweenObject object, TweenParams para
     return app.get<TweenEngine>().start(object.subject, std::move(params));
 }
 
-std::shared_ptr<Tween> to(engine::App& app, TweenObject object, const Value& record) {
-    return to(app, std::move(object), TweenParams::fromRecord(record));
-}
-
 std::shared_ptr<Tween> from(engine::App& app, TweenObject object, TweenParams& params) {
     auto& o = object.subject;
     if (!o) throw Error("ERROR : VLTransitionImproved : from - no object to tween");
@@ -642,13 +630,6 @@ std::shared_ptr<Tween> from(engine::App& app, TweenObject object, TweenParams& p
         given = params.delta ? -given : *cur;
     }
     return to(app, object, params);
-}
-
-std::shared_ptr<Tween> from(engine::App& app, TweenObject object, const Value& record) {
-    TweenParams params = TweenParams::fromRecord(record);
-    auto tween = from(app, std::move(object), params);
-    params.writePropertiesTo(record);
-    return tween;
 }
 
 void cancel(const std::shared_ptr<Tween>& handle, bool completed) {
@@ -755,41 +736,35 @@ void ImprovedTransitionControls::cancelAllTransitions() {
 
 // ---- the module ----
 
-namespace {
-Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
-std::shared_ptr<Tween> tweenOf(const Value& v) { return v.asObjectOf<Tween>(); }
-}  // namespace
+TransitionImprovedModule::TransitionImprovedModule(engine::App& app) : ModuleObject(app) { app.get<TweenEngine>(); }
 
-Value transitionImprovedModuleRecord(engine::App& app) {
-    engine::App* a = &app;
-    auto none = [](auto f) {
-        return Function([f](const Args& x) {
-            f(x);
-            return Value();
-        });
+void TransitionImprovedModule::bind(Binder<TransitionImprovedModule>& b) {
+    namespace TI = VLTransitionImproved;
+    const auto install = [](const Value& host) {
+        if (auto controls = std::dynamic_pointer_cast<ImprovedTransitionControls>(objectOf(host)))
+            addImprovedTransitionControlsToTable(*controls);
     };
-    // The installer of the own registry, on a host object that carries it.
-    const Value install = none([](const Args& x) {
-        if (auto host = arg(x, 0).asObjectOf<ImprovedTransitionControls>()) addImprovedTransitionControlsToTable(*host);
-    });
-    return Value::record({
-        {"cancel", none([](const Args& x) { VLTransitionImproved::cancel(tweenOf(arg(x, 0)), arg(x, 1).truthy()); })},
-        {"pause", none([](const Args& x) { VLTransitionImproved::pause(tweenOf(arg(x, 0))); })},
-        {"resume", none([](const Args& x) { VLTransitionImproved::resume(tweenOf(arg(x, 0))); })},
-        {"to", Function([a](const Args& x) { return Value(VLTransitionImproved::to(*a, arg(x, 0), arg(x, 1))); })},
-        {"from", Function([a](const Args& x) { return Value(VLTransitionImproved::from(*a, arg(x, 0), arg(x, 1))); })},
-        {"cancelAll", none([a](const Args&) { VLTransitionImproved::cancelAll(*a); })},
-        {"pauseAll", none([a](const Args&) { VLTransitionImproved::pauseAll(*a); })},
-        {"resumeAll", none([a](const Args&) { VLTransitionImproved::resumeAll(*a); })},
-        {"addImprovedTransitionControlsToTable", install},
-        {"addTransitionControlsToTable", install},
-        {"addControlsToTable", install},
-    });
+    b.name("VLTransitionImproved")
+        .function("cancel", [](const std::shared_ptr<Tween>& t, std::optional<bool> completed) {
+            TI::cancel(t, completed.value_or(false));
+        })
+        .function("pause", &TI::pause)
+        .function("resume", &TI::resume)
+        .function("to", &TI::to)
+        .function("from", [](engine::App& app, const Where& where, TweenObject object, const Value& record) {
+            auto params = fromValue<TweenParams>(record, where, "argument #2");
+            auto tween = TI::from(app, std::move(object), params);
+            params.writePropertiesTo(record);
+            return tween;
+        })
+        .function("cancelAll", &TI::cancelAll)
+        .function("pauseAll", &TI::pauseAll)
+        .function("resumeAll", &TI::resumeAll)
+        .function("addImprovedTransitionControlsToTable", install)
+        .function("addTransitionControlsToTable", install)
+        .function("addControlsToTable", install);
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTransitionImproved", [](engine::App& app) {
-    app.get<TweenEngine>();
-    return transitionImprovedModuleRecord(app);
-});
+VL_REGISTER_MODULE("vllibrary.VLTransitionImproved", moduleValue<TransitionImprovedModule>);
 
 }  // namespace vl

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/PropertyTarget.hpp"
@@ -148,12 +149,31 @@ struct TweenParams {
     // The property's slot in the record.
     std::optional<double>& value(TweenProperty p);
     const std::optional<double>& value(TweenProperty p) const;
-    // From a parameter record (keys it does not know are ignored; an easing that is not a name
-    // is linear; callbacks are functions of the object; `onFrac` is one fraction record or a list
-    // of them; a curve gives its point as a list {x, y} or a record {x =, y =}).
-    static TweenParams fromRecord(const Value& record);
+    // The parameter record: keys it does not know are ignored; an unknown easing name is
+    // linear; callbacks are functions of the object; `onFrac` is one fraction record or a list
+    // of them; a curve gives its point as a list {x, y} or a record {x =, y =}.
+    static void schema(Schema<TweenParams>& s);
     // Writes the property values back into a record (what `from` does to the caller's record).
     void writePropertiesTo(const Value& record) const;
+};
+
+template <>
+struct Convert<TweenCurve> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static TweenCurve from(const Value& record, const Where&);
+};
+template <>
+struct Convert<std::vector<TweenFraction>> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static std::vector<TweenFraction> from(const Value& records, const Where&);
+};
+template <>
+struct Convert<TweenObject> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable() || v.isObject(); }
+    static TweenObject from(const Value& v, const Where&) { return TweenObject(v); }
 };
 
 // ---- the tween handle ----
@@ -245,11 +265,9 @@ TweenEasing easing(std::string_view name);
 // Starts a tween of the object (raises vl::Error when it has no object, or lacks a named
 // property or the target point).
 std::shared_ptr<Tween> to(engine::App& app, TweenObject object, TweenParams params);
-std::shared_ptr<Tween> to(engine::App& app, TweenObject object, const Value& record);
 // Sets the object to the given values (or moves it by the offsets), writes where it was (or the
-// negated offsets) into the record, and tweens it back.
+// negated offsets) into the parameters, and tweens it back.
 std::shared_ptr<Tween> from(engine::App& app, TweenObject object, TweenParams& params);
-std::shared_ptr<Tween> from(engine::App& app, TweenObject object, const Value& record);
 // The handle's cancel, pause and resume; an absent handle is ignored.
 void cancel(const std::shared_ptr<Tween>& handle, bool completed = false);
 void pause(const std::shared_ptr<Tween>& handle);
@@ -307,9 +325,14 @@ inline void addImprovedTransitionControlsToTable(ImprovedTransitionControls& hos
 inline void addTransitionControlsToTable(ImprovedTransitionControls& host) { addImprovedTransitionControlsToTable(host); }
 inline void addControlsToTable(ImprovedTransitionControls& host) { addImprovedTransitionControlsToTable(host); }
 
-// The module record "vllibrary.VLTransitionImproved" for dynamic callers: `cancel`, `pause`,
-// `resume`, `to`, `from`, `cancelAll`, `pauseAll`, `resumeAll` over values, and the three
-// installers of the own registry, which take a host object carrying it (others are ignored).
-Value transitionImprovedModuleRecord(engine::App& app);
+// The module "vllibrary.VLTransitionImproved" (its load starts the tween engine's frame
+// listening): `cancel`, `pause`, `resume`, `to`, `from` (which writes where the object was into
+// the caller's record), `cancelAll`, `pauseAll`, `resumeAll`, and the three installers of the
+// own registry, which take a host object carrying it (others are ignored).
+class TransitionImprovedModule : public ModuleObject {
+public:
+    explicit TransitionImprovedModule(engine::App& app);
+    VL_BOUND(TransitionImprovedModule);
+};
 
 }  // namespace vl

@@ -1,7 +1,7 @@
 #include "vllibrary/VLUtil.hpp"
 
 // Sections: callbacks and texts · protected calls · dumps · keys · files · reference points ·
-// module names · touch hand-over and layout · installation and the module.
+// module names · touch hand-over and layout · the module.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,27 +13,15 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/display/Display.hpp"
 #include "engine/platform/NativeUi.hpp"
-#include "vllibrary/VLDisplayAccess.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTable.hpp"
 
 namespace vl {
 
-namespace {
-Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
-}  // namespace
-
 // ---- callbacks and texts ----
-
-Value kfEmptyValue() {
-    return Function([](const Args&) { return Value(); });
-}
-
-Value kfIdentityValue() {
-    return Function([](const Args& a) { return arg(a, 0); });
-}
 
 std::string injectiveToString(const Value& value) {
     if (value.isString()) return "\"" + value.asString() + "\"";
@@ -62,7 +50,10 @@ double minElement(const std::vector<double>& list) {
     return m;
 }
 
-bool isDisplayObject(engine::App& app, const Value& value) { return display::isDisplayObject(app, value); }
+bool isDisplayObject(const Value& value) {
+    auto o = value.asObjectOf<engine::DisplayObject>();
+    return o && !o->isRemoved();
+}
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -209,22 +200,28 @@ void showSeriousError(engine::App& app, std::string_view errorMessage, std::stri
 
 // ---- dumps ----
 
-PrintTableOptions PrintTableOptions::from(const Value& record) {
-    PrintTableOptions o;
-    if (!record.isTable()) return o;
-    if (record.get("maxDepth").isNumber()) o.maxDepth = static_cast<int>(record.get("maxDepth").asNumber());
-    auto setOf = [](const Value& set, std::vector<Value>& out) {
-        if (!set.isTable()) return;
-        for (const auto& [k, v] : set.asTable()->entries())
-            if (v.truthy()) out.push_back(k);
-    };
-    setOf(record.get("skipKeys"), o.skipKeys);
-    setOf(record.get("skipValues"), o.skipValues);
-    if (record.get("indentSize").isNumber()) o.indentSize = static_cast<int>(record.get("indentSize").asNumber());
-    if (record.get("customIndent").isString()) o.customIndent = record.get("customIndent").asString();
-    o.printChildren = record.get("printChildren").truthy();
-    o.dontPrintNonChildren = record.get("dontPrintNonChildren").truthy();
-    return o;
+ValueSet Convert<ValueSet>::from(const Value& set, const Where&) {
+    ValueSet out;
+    for (const auto& [k, v] : set.asTable()->entries())
+        if (v.truthy()) out.push_back(k);
+    return out;
+}
+
+Value Convert<ValueSet>::to(const ValueSet& set) {
+    Value t = Value::table();
+    for (const auto& v : set) t.set(v, true);
+    return t;
+}
+
+void PrintTableOptions::schema(Schema<PrintTableOptions>& s) {
+    using O = PrintTableOptions;
+    s.field("maxDepth", &O::maxDepth)
+        .field("skipKeys", &O::skipKeys)
+        .field("skipValues", &O::skipValues)
+        .field("indentSize", &O::indentSize)
+        .field("customIndent", &O::customIndent)
+        .field("printChildren", &O::printChildren)
+        .field("dontPrintNonChildren", &O::dontPrintNonChildren);
 }
 
 namespace {
@@ -284,10 +281,10 @@ private:
         if (!o_.dontPrintNonChildren)
             for (const auto& [k, v] : fields(t)) entry(k, v, depth, indent);
         if (o_.printChildren) {
-            Value n = display::property(app_, t, "numChildren");
+            Value n = t.get("numChildren");
             if (n.isNumber())
                 for (std::size_t i = 1; i <= static_cast<std::size_t>(n.asNumber()); ++i)
-                    entry(Value(static_cast<double>(i)), display::child(app_, t, i), depth, indent);
+                    entry(Value(static_cast<double>(i)), t.get(Value(static_cast<double>(i))), depth, indent);
         }
     }
     void entry(const Value& k, const Value& v, int depth, const std::string& indent) {
@@ -340,7 +337,7 @@ KeyEnumerator& keys(engine::App& app) {
 
 Value newKeyGroup(engine::App& app, const Args& args) {
     auto& k = keys(app);
-    if (*k.debug) return arg(args, 0);
+    if (*k.debug) return args.empty() ? Value() : args[0];
     return Value(++k.groups);
 }
 
@@ -397,7 +394,7 @@ CopyFileResult copyFile(engine::App& app, std::string_view srcName, engine::Dire
     return CopyFileResult::Copied;
 }
 
-Value copyFileResultValue(CopyFileResult result) {
+Value Convert<CopyFileResult>::to(CopyFileResult result) {
     switch (result) {
         case CopyFileResult::SourceMissing: return {};
         case CopyFileResult::DestinationExists: return Value(1);
@@ -453,12 +450,11 @@ std::optional<Anchor> convertReferencePointConstantsToAnchor(const Value& consta
     return std::nullopt;
 }
 
+void Anchor::schema(Schema<Anchor>& s) { s.field("anchorX", &Anchor::anchorX).field("anchorY", &Anchor::anchorY); }
+
 Value anchorForReferencePointTable() {
     Value t = Value::table();
-    for (ReferencePoint p : kAllReferencePoints) {
-        Anchor a = anchorForReferencePoint(p);
-        t.set(Value(referencePointName(p)), Value::record({{"anchorX", a.anchorX}, {"anchorY", a.anchorY}}));
-    }
+    for (ReferencePoint p : kAllReferencePoints) t.set(Value(referencePointName(p)), toValue(anchorForReferencePoint(p)));
     return t;
 }
 
@@ -492,24 +488,33 @@ bool isOutOfBoundsForScroll(const Value& event) {
     return dx >= 8 || dy >= 8;
 }
 
-Value delegateTouchToNewTarget(engine::App& app, const Value& event, const Value& newTarget) {
+namespace {
+// Delivers an event through the target's `dispatchEvent` field (target, event): a display
+// object's own, or a record's function; true when a listener handled it.
+bool dispatchTo(const Value& target, const Value& event) {
+    Value dispatch = target.get("dispatchEvent");
+    return dispatch.isFunction() && dispatch(target, event).truthy();
+}
+}  // namespace
+
+Value delegateTouchToNewTarget(engine::App&, const Value& event, const Value& newTarget) {
     Value cancelled = VLTable::shallowcopy(event);
     cancelled.set("phase", "cancelled");
-    Value results(display::dispatchEvent(app, event.get("target"), cancelled));
+    Value results(dispatchTo(event.get("target"), cancelled));
     Value handedOver = VLTable::shallowcopy(event);
     handedOver.set("target", newTarget);
-    display::dispatchEvent(app, newTarget, handedOver);
+    dispatchTo(newTarget, handedOver);
     return results;
 }
 
 Value newTouchEventListenerForScrollListObjects(engine::App& app, const Value& targetForDelegatedTouch,
                                                 const Value& eventListener) {
-    engine::App* a = &app;
-    return Function([a, targetForDelegatedTouch, eventListener](const Args& args) {
-        Value target = arg(args, 0), event = arg(args, 1);
-        if (isOutOfBoundsForScroll(event)) return delegateTouchToNewTarget(*a, event, targetForDelegatedTouch);
-        return eventListener(target, event);
-    });
+    return functionValue(app, "VLUtil", "touchListener",
+                         [targetForDelegatedTouch, eventListener](engine::App& a, const Value& target, const Value& event) {
+                             if (isOutOfBoundsForScroll(event))
+                                 return delegateTouchToNewTarget(a, event, targetForDelegatedTouch);
+                             return eventListener(target, event);
+                         });
 }
 
 void distributeAlongAxis(engine::App& app, Value params) {
@@ -530,14 +535,14 @@ void distributeAlongAxis(engine::App& app, Value params) {
     std::vector<double> sizes;
     double total = 0;
     for (const auto& o : list) {
-        sizes.push_back(display::property(app, o, measure).numberOr(0));
+        sizes.push_back(o.get(Value(measure)).numberOr(0));
         total += sizes.back();
     }
     double inner = (segment - total) / (static_cast<double>(n) - 1 + lf + rf);
     double before = inner * lf, after = inner * rf + total + inner * (static_cast<double>(n) - 1);
     for (std::size_t i = 0; i < n; ++i) {
         after -= sizes[i];
-        display::setProperty(app, list[i], coord, Value((before - after) / 2));
+        list[i].set(Value(coord), Value((before - after) / 2));
         before += sizes[i] + inner;
         after -= inner;
     }
@@ -550,13 +555,14 @@ void depressButton(engine::App& app, const Value& button, std::string_view phase
         Value event = engine::makeEvent("touch");
         event.set("phase", Value(phase));
         event.set("x", 0);
-        double bottom = display::property(app, b, "contentBounds").get("yMax").numberOr(0);
+        double bottom = b.get("contentBounds").get("yMax").numberOr(0);
         event.set("y", bottom + global(app, "screenHeight").numberOr(0));
         event.set("target", b);
-        display::dispatchEvent(app, b, event);
-        display::releaseTouchFocus(app, b);
+        dispatchTo(b, event);
+        if (auto o = b.asObjectOf<engine::DisplayObject>(); o && app.has<engine::Display>())
+            app.get<engine::Display>().stage()->releaseFocus(o.get());
     };
-    Value buttons = display::property(app, button, "buttons");
+    Value buttons = button.get("buttons");
     if (buttons.isTable()) {
         for (const auto& b : buttons.asTable()->array()) release(b);
     } else {
@@ -564,93 +570,74 @@ void depressButton(engine::App& app, const Value& button, std::string_view phase
     }
 }
 
-// ---- installation and the module ----
+// ---- the module ----
 
-void installUtilityGlobals(engine::App& app) {
-    engine::App* a = &app;
-    auto fn = [&](const char* name, Function f) { setGlobal(app, name, Value(std::move(f))); };
-    setGlobal(app, "kfEmpty", kfEmptyValue());
-    setGlobal(app, "kfIdentity", kfIdentityValue());
-    fn("setRandomSeed", [a](const Args& x) {
-        Value s = arg(x, 0);
-        setRandomSeed(*a, s.isNumber() ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(s.asNumber()))
-                                       : std::nullopt);
-        return Value();
-    });
-    fn("injectiveToString", [](const Args& x) { return Value(injectiveToString(arg(x, 0))); });
-    fn("printTable", [a](const Args& x) {
-        printTable(*a, arg(x, 0), PrintTableOptions::from(arg(x, 1)));
-        return Value();
-    });
-    fn("minElement", [](const Args& x) { return Value(minElement(arg(x, 0))); });
-    fn("isDisplayObject", [a](const Args& x) { return Value(isDisplayObject(*a, arg(x, 0))); });
-    fn("makeTimeStamp", [](const Args& x) { return Value(makeTimeStamp(arg(x, 0).asString())); });
-    fn("setCollisionFilterForShapes", [](const Args& x) {
-        return setCollisionFilterForShapes(arg(x, 0), x.size() > 1 ? Args(x.begin() + 1, x.end()) : Args());
-    });
-    fn("bind", [](const Args& x) { return vl::bind(arg(x, 0), x.size() > 1 ? Args(x.begin() + 1, x.end()) : Args()); });
-    fn("newKeyGroup", [a](const Args& x) { return newKeyGroup(*a, x); });
-    fn("newKey", [a](const Args& x) { return newKey(*a, arg(x, 0), arg(x, 1)); });
-    fn("depressButton", [a](const Args& x) {
-        depressButton(*a, arg(x, 0), arg(x, 1).stringOr("moved"));
-        return Value();
-    });
-    auto dir = [](const Value& v) { return directoryNamed(v.stringOr("resource")).value_or(engine::Directory::Resource); };
-    fn("doesFileExist", [a, dir](const Args& x) {
-        return Value(doesFileExist(*a, arg(x, 0).stringOr(""), dir(arg(x, 1))));
-    });
-    fn("copyFile", [a, dir](const Args& x) {
-        return copyFileResultValue(copyFile(*a, arg(x, 0).stringOr(""), dir(arg(x, 1)), arg(x, 2).stringOr(""),
-                                            dir(arg(x, 3)), arg(x, 4).truthy()));
-    });
-    fn("safeCall", [a](const Args& x) {
-        return safeCall(*a, arg(x, 0), x.size() > 1 ? Args(x.begin() + 1, x.end()) : Args()).value_or(Value());
-    });
-    fn("convertReferencePointConstantsToAnchor", [](const Args& x) {
-        auto anchor = convertReferencePointConstantsToAnchor(arg(x, 0));
-        if (!anchor) return Value();
-        return Value::record({{"anchorX", anchor->anchorX}, {"anchorY", anchor->anchorY}});
-    });
-    fn("convertReferenceToAnchor", [](const Args&) { return Value(); });
-    fn("relativePath", [](const Args& x) {
-        return Value(relativePath(arg(x, 0).stringOr(""), arg(x, 1).stringOr("")));
-    });
-    setGlobal(app, "anchorForReferencePoint", anchorForReferencePointTable());
+namespace {
+constexpr const char* kUtilityGlobals[] = {
+    "kfEmpty",     "kfIdentity",    "setRandomSeed",     "injectiveToString",
+    "printTable",  "minElement",    "isDisplayObject",   "makeTimeStamp",
+    "setCollisionFilterForShapes",  "bind",              "newKeyGroup",
+    "newKey",      "depressButton", "doesFileExist",     "copyFile",
+    "safeCall",    "convertReferencePointConstantsToAnchor", "convertReferenceToAnchor",
+    "relativePath"};
+
+engine::Directory directoryOr(std::optional<std::string_view> name) {
+    return directoryNamed(name.value_or("resource")).value_or(engine::Directory::Resource);
 }
+}  // namespace
 
-Value utilModuleRecord(engine::App& app) {
-    engine::App* a = &app;
-    return Value::record({
-        {"delegateTouchToNewTarget",
-         Function([a](const Args& x) { return delegateTouchToNewTarget(*a, arg(x, 0), arg(x, 1)); })},
-        {"isOutOfBoundsForScroll", Function([](const Args& x) { return Value(isOutOfBoundsForScroll(arg(x, 0))); })},
-        {"newTouchEventListenerForScrollListObjects",
-         Function([a](const Args& x) { return newTouchEventListenerForScrollListObjects(*a, arg(x, 0), arg(x, 1)); })},
-        {"isDisplayObject", global(app, "isDisplayObject")},
-        {"safeCall", global(app, "safeCall")},
-        {"showRecoverableError", Function([a](const Args& x) {
-             showRecoverableError(*a, arg(x, 0).toString(), arg(x, 1).stringOr(""));
-             return Value();
-         })},
-        {"showSeriousError", Function([a](const Args& x) {
-             showSeriousError(*a, arg(x, 0).toString(), arg(x, 1).stringOr(""));
-             return Value();
-         })},
-        {"distributeAlongAxis", Function([a](const Args& x) {
-             distributeAlongAxis(*a, arg(x, 0));
-             return Value();
-         })},
-    });
-}
-
-// Loading the module loads VLMath, installs the utility globals, decides the key enumerator and
-// seeds the random source once.
-VL_REGISTER_MODULE("vllibrary.VLUtil", [](engine::App& app) {
+UtilModule::UtilModule(engine::App& app) : ModuleObject(app) {
     require(app, libModule(app, "VLMath"));
-    installUtilityGlobals(app);
+    for (const char* name : kUtilityGlobals) setGlobal(app, name, moduleFunction<UtilModule>(app, name));
+    setGlobal(app, "anchorForReferencePoint", anchorForReferencePointTable());
     app.get<KeyEnumerator>().debug = configVL(app).debug;
     setRandomSeed(app);
-    return utilModuleRecord(app);
-});
+}
+
+void UtilModule::bind(Binder<UtilModule>& b) {
+    using engine::App;
+    using Name = std::optional<std::string_view>;
+    b.name("VLUtil")
+        .function("kfEmpty", [] {})
+        .function("kfIdentity", [](const Value& v) { return v; })
+        .function("setRandomSeed", &setRandomSeed)
+        .function("injectiveToString", &injectiveToString)
+        .function("printTable", &printTable)
+        .function("minElement", [](const Value& list) { return minElement(list); })
+        .function("isDisplayObject", &isDisplayObject)
+        .function("makeTimeStamp", &makeTimeStamp)
+        .function("setCollisionFilterForShapes", &setCollisionFilterForShapes)
+        .function("bind", &vl::bind)
+        .function("newKeyGroup", &newKeyGroup)
+        .function("newKey", &newKey)
+        .function("depressButton",
+                  [](App& app, const Value& button, Name phase) { depressButton(app, button, phase.value_or("moved")); })
+        .function("doesFileExist",
+                  [](App& app, std::string_view name, Name dir) { return doesFileExist(app, name, directoryOr(dir)); })
+        .function("copyFile",
+                  [](App& app, std::string_view src, Name srcDir, std::string_view dst, Name dstDir,
+                     std::optional<bool> overwrite) {
+                      return copyFile(app, src, directoryOr(srcDir), dst, directoryOr(dstDir), overwrite.value_or(false));
+                  })
+        .function("safeCall",
+                  [](App& app, const Value& f, const Args& args) { return safeCall(app, f, args).value_or(Value()); })
+        .function("convertReferencePointConstantsToAnchor", &convertReferencePointConstantsToAnchor)
+        .function("convertReferenceToAnchor", &convertReferenceToAnchor)
+        .function("relativePath", &relativePath)
+        .function("delegateTouchToNewTarget", &delegateTouchToNewTarget)
+        .function("isOutOfBoundsForScroll", &isOutOfBoundsForScroll)
+        .function("newTouchEventListenerForScrollListObjects", &newTouchEventListenerForScrollListObjects)
+        .function("showRecoverableError",
+                  [](App& app, const Value& message, Name trace) {
+                      showRecoverableError(app, message.toString(), trace.value_or(""));
+                  })
+        .function("showSeriousError",
+                  [](App& app, const Value& message, Name trace) {
+                      showSeriousError(app, message.toString(), trace.value_or(""));
+                  })
+        .function("distributeAlongAxis", &distributeAlongAxis);
+}
+
+VL_REGISTER_MODULE("vllibrary.VLUtil", moduleValue<UtilModule>);
 
 }  // namespace vl

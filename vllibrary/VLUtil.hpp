@@ -1,13 +1,12 @@
 #pragma once
-// VLUtil: the library's utility globals, installed when the module "vllibrary.VLUtil" loads
-// (the second step of the library boot, right after the module loader), and its module record.
+// VLUtil: the library's utility functions, and the module "vllibrary.VLUtil" (the second step of
+// the library boot, right after the module loader), whose value offers them to dynamic callers.
 //
 // Sections: callbacks and texts · protected calls · dumps · keys · files · reference points ·
-// module names · touch hand-over and layout (the module record) · installation.
+// module names · touch hand-over and layout · the module.
 //
-// Every function below is also a global of the same name in app.globals() (a vl::Value
-// function) once the module has loaded, for callers that hold records rather than C++ types.
-// Display objects are reached through VLDisplayAccess.hpp.
+// Display objects and records are reached through their fields (Value::get and Value::set):
+// an engine display object answers its properties, a record its entries.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Files.hpp"
 #include "engine/Value.hpp"
 
@@ -27,11 +27,8 @@ namespace vl {
 
 // ---- callbacks and texts ----
 
-// The default callback: does nothing.
+// The default callback: does nothing (kfIdentity, its partner, returns its first argument).
 inline void kfEmpty() {}
-// kfEmpty and kfIdentity as values (kfIdentity returns its first argument).
-Value kfEmptyValue();
-Value kfIdentityValue();
 
 // A text inside double quotes, any other value as its plain text form ("\"1\"" and "1").
 std::string injectiveToString(const Value& value);
@@ -44,8 +41,8 @@ Value bind(const Value& f, Args bound);
 double minElement(const Value& list);
 double minElement(const std::vector<double>& list);
 
-// True for a display object (a record whose `x` is a number, or a live display object).
-bool isDisplayObject(engine::App& app, const Value& value);
+// True for an engine display object that was not removed.
+bool isDisplayObject(const Value& value);
 
 // Seconds since the epoch of "YYYY-MM-DDThh:mm:ss[.fff](Z|+hh[:mm]|-hh[:mm])" (any one letter
 // between date and time). The fields are read as universal time and the offset is subtracted,
@@ -81,16 +78,27 @@ void showSeriousError(engine::App& app, std::string_view errorMessage, std::stri
 
 // ---- dumps ----
 
+// Values given as a set: a record's keys whose values are true ({[k] = true}).
+struct ValueSet : std::vector<Value> {
+    using std::vector<Value>::vector;
+};
+template <>
+struct Convert<ValueSet> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static ValueSet from(const Value& set, const Where&);
+    static Value to(const ValueSet& set);
+};
+
 struct PrintTableOptions {
     std::optional<int> maxDepth;      // the dumped record has depth 1; nothing = no limit
-    std::vector<Value> skipKeys;      // entries with these keys print as skipped
-    std::vector<Value> skipValues;    // these records print as skipped
+    ValueSet skipKeys;                // entries with these keys print as skipped
+    ValueSet skipValues;              // these records print as skipped
     int indentSize = 4;               // spaces per indent unit (negative counts as 0)
     std::optional<std::string> customIndent;  // replaces the indent unit
-    bool printChildren = false;       // also the display children 1..numChildren
+    bool printChildren = false;       // also the children 1..numChildren
     bool dontPrintNonChildren = false;  // no ordinary fields
-    // From an options record {maxDepth, skipKeys = set, skipValues = set, indentSize, ...}.
-    static PrintTableOptions from(const Value& record);
+    static void schema(Schema<PrintTableOptions>& s);
 };
 // The dump's console chunks (each at most 7000 lines, the first headed "printTable call :",
 // the others "printTable call (cont.) :").
@@ -123,8 +131,11 @@ enum class CopyFileResult {
 // leaves it empty or half written.
 CopyFileResult copyFile(engine::App& app, std::string_view srcName, engine::Directory srcDir,
                         std::string_view dstName, engine::Directory dstDir, bool overwrite = false);
-// The result as the value callers of the global see: nil, 1, false or 2.
-Value copyFileResultValue(CopyFileResult result);
+// The result as dynamic callers see it: nil, 1, false or 2.
+template <>
+struct Convert<CopyFileResult> {
+    static Value to(CopyFileResult result);
+};
 
 // ---- reference points ----
 
@@ -134,6 +145,7 @@ enum class ReferencePoint { Center, TopCenter, BottomCenter, CenterLeft, CenterR
 std::string_view referencePointName(ReferencePoint point);
 struct Anchor {
     double anchorX = 0.5, anchorY = 0.5;
+    static void schema(Schema<Anchor>& s);
 };
 Anchor anchorForReferencePoint(ReferencePoint point);
 // The anchor of a reference-point constant (its text); nothing for any other value.
@@ -149,7 +161,7 @@ Value anchorForReferencePointTable();
 // folder up ("../a.B" relative to "x.y.Z" is "x.a.B").
 std::string relativePath(std::string_view path, std::string_view origin);
 
-// ---- touch hand-over and layout (the module record) ----
+// ---- touch hand-over and layout ----
 
 // True for a "moved" touch 8 content units or more from its start on either axis.
 bool isOutOfBoundsForScroll(const Value& event);
@@ -166,13 +178,21 @@ void distributeAlongAxis(engine::App& app, Value params);
 // Deprecated: releases a pressed button (or each of its `buttons`) by a synthetic touch.
 void depressButton(engine::App& app, const Value& button, std::string_view phase = "moved");
 
-// ---- installation ----
+// ---- the module ----
 
-// Sets every utility global in app.globals(), in the module's order.
-void installUtilityGlobals(engine::App& app);
-// The module record {delegateTouchToNewTarget, isOutOfBoundsForScroll,
-// newTouchEventListenerForScrollListObjects, isDisplayObject, safeCall, showRecoverableError,
-// showSeriousError, distributeAlongAxis}.
-Value utilModuleRecord(engine::App& app);
+// The module "vllibrary.VLUtil" (app.get<UtilModule>()): loading it loads VLMath, installs the
+// utility globals (kfEmpty, kfIdentity, setRandomSeed, injectiveToString, printTable,
+// minElement, isDisplayObject, makeTimeStamp, setCollisionFilterForShapes, bind, newKeyGroup,
+// newKey, depressButton, doesFileExist, copyFile, safeCall,
+// convertReferencePointConstantsToAnchor, convertReferenceToAnchor, relativePath and the table
+// anchorForReferencePoint), decides the key enumerator and seeds the random source once. Its
+// value offers the same functions and delegateTouchToNewTarget, isOutOfBoundsForScroll,
+// newTouchEventListenerForScrollListObjects, showRecoverableError, showSeriousError and
+// distributeAlongAxis; a directory is named by its text ("resource" when absent).
+class UtilModule : public ModuleObject {
+public:
+    explicit UtilModule(engine::App& app);
+    VL_BOUND(UtilModule);
+};
 
 }  // namespace vl

@@ -8,13 +8,22 @@ namespace {
 // Frame times are sums of 1000/60; compare with a little slack.
 constexpr double kEpsilon = 1e-6;
 
-TransitionCallback callbackOf(const vl::Value& fn, const vl::Value& arg) {
+// A callback value, called with the target as a value: its record, or its object.
+TransitionCallback callbackOf(const vl::Value& fn) {
     if (!fn.isFunction()) return {};
-    return [fn, arg](const std::shared_ptr<PropertyTarget>&) { fn.call({arg}); };
+    return [fn](const std::shared_ptr<PropertyTarget>& target) {
+        if (auto record = std::dynamic_pointer_cast<RecordTarget>(target))
+            fn.call({record->record()});
+        else
+            fn.call({vl::Value(std::dynamic_pointer_cast<vl::Object>(target))});
+    };
 }
 }  // namespace
 
-TransitionParams TransitionParams::fromRecord(const vl::Value& record, vl::Value callbackArg) {
+}  // namespace engine
+
+engine::TransitionParams vl::Convert<engine::TransitionParams>::from(const vl::Value& record, const vl::Where&) {
+    using namespace engine;
     TransitionParams p;
     if (!record.isTable()) return p;
     for (const auto& [k, v] : record.asTable()->entries()) {
@@ -31,17 +40,19 @@ TransitionParams TransitionParams::fromRecord(const vl::Value& record, vl::Value
                 p.easing = [v](double t, double d, double b, double c) { return v(t, d, b, c).numberOr(b + c); };
             }
         } else if (key == "onStart") {
-            p.onStart = callbackOf(v, callbackArg);
+            p.onStart = callbackOf(v);
         } else if (key == "onComplete") {
-            p.onComplete = callbackOf(v, callbackArg);
+            p.onComplete = callbackOf(v);
         } else if (key == "onCancel") {
-            p.onCancel = callbackOf(v, callbackArg);
+            p.onCancel = callbackOf(v);
         } else if (v.isNumber()) {
             p.values.emplace_back(key, v.asNumber());
         }
     }
     return p;
 }
+
+namespace engine {
 
 Transitions::Transitions(App& app) : app_(app) {
     app_.runtime().setTransitionStage([this](double now) { step(now); });

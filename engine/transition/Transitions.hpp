@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/PropertyTarget.hpp"
 #include "engine/transition/Easing.hpp"
@@ -42,12 +43,24 @@ struct TransitionParams {
     // Property name → end value (`to`) or start value (`from`), in this order.
     std::vector<std::pair<std::string, double>> values{};
     TransitionCallback onStart{}, onComplete{}, onCancel{};
-
-    // From a record in the engine's form: `time`, `delay`, `transition` (an easing name or a
-    // function value taking (t, duration, start, change)), `onStart`, `onComplete`, `onCancel`
-    // (functions called with `callbackArg`), and every other numeric field as a property.
-    static TransitionParams fromRecord(const vl::Value& record, vl::Value callbackArg = {});
 };
+
+}  // namespace engine
+
+namespace vl {
+// The record in the engine's form: `time`, `delay`, `transition` (an easing name or a function
+// value taking (t, duration, start, change)), `onStart`, `onComplete`, `onCancel` (functions
+// called with the target: its record, or its object), and every other numeric field as a
+// property. nil is the defaults.
+template <>
+struct Convert<engine::TransitionParams> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
+    static engine::TransitionParams from(const Value& record, const Where&);
+};
+}  // namespace vl
+
+namespace engine {
 
 class Transitions {
 public:

@@ -277,7 +277,8 @@ TEST_F(TransitionFixture, ParamsFromARecord) {
              return vl::Value();
          })},
     });
-    auto p = TransitionParams::fromRecord(record, arg);
+    // The callbacks receive the target's object.
+    auto p = vl::fromValue<TransitionParams>(record);
     EXPECT_DOUBLE_EQ(p.time, 2 * F);
     EXPECT_DOUBLE_EQ(p.delay, F);
     ASSERT_EQ(p.values.size(), 2u);
@@ -286,7 +287,7 @@ TEST_F(TransitionFixture, ParamsFromARecord) {
     EXPECT_EQ(seen, (std::vector<std::string>{"start(rect)", "complete"}));
     // An easing given as a function value.
     record.set("transition", easingValue("inQuad"));
-    EXPECT_NEAR(TransitionParams::fromRecord(record).easing(1, 2, 0, 4), 1, 1e-12);
+    EXPECT_NEAR(vl::fromValue<TransitionParams>(record).easing(1, 2, 0, 4), 1, 1e-12);
 }
 
 }  // namespace

@@ -275,6 +275,8 @@ TEST(GameObject, TheDefaultCentreIsTheGlobalOneAndADroppedObjectHearsNothing) {
         EXPECT_EQ(o->gameObject_notificationsObserver(), centre);
         EXPECT_EQ(centre->entryCount("kPause"), 1u);
     }
+    // Its registrations end with it.
+    EXPECT_EQ(centre->entryCount("kPause"), 0u);
     centre->notify("kPause");
     EXPECT_EQ(w.take(), std::vector<std::string>{"o.start()"});
     EXPECT_EQ(centre->entryCount("kPause"), 0u);
@@ -437,9 +439,9 @@ TEST(GameObject, AGameObjectGroupIsADisplayObjectForTheUtilities) {
     auto content = w.make("content");
     auto stage = engine::Group::create();
     stage->insert(content);
-    EXPECT_TRUE(vl::isDisplayObject(*w.t, Value(content)));
+    EXPECT_TRUE(vl::isDisplayObject(Value(content)));
     content->removeSelf();
-    EXPECT_FALSE(vl::isDisplayObject(*w.t, Value(content)));
+    EXPECT_FALSE(vl::isDisplayObject(Value(content)));
 }
 
 }  // namespace

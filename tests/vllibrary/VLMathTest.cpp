@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/Error.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/display/Shapes.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLMath.hpp"
@@ -104,11 +106,20 @@ TEST(VLMath, Geometry) {
     s.left = 21;
     EXPECT_FALSE(vl::rectIntersectsRect(r, s));
 
-    testing_support::TestApp t;
-    vl::ContentRect o = vl::getObjectRect(*t, Value::record({{"x", 100}, {"y", 50}, {"contentWidth", 20}, {"contentHeight", 10}}));
+    vl::ContentRect o = vl::getObjectRect(Value::record({{"x", 100}, {"y", 50}, {"contentWidth", 20}, {"contentHeight", 10}}));
     EXPECT_EQ(o.left, 90);
     EXPECT_EQ(o.bottom, 55);
     EXPECT_EQ(o.v3.x, 110);
+    // A display object: its origin in content coordinates, through its parents.
+    auto group = engine::Group::create();
+    auto rect = engine::Rect::create(20, 10);
+    group->insert(rect);
+    group->setPosition(10, 20);
+    rect->setPosition(5, 2);
+    vl::ContentRect d = vl::getObjectRect(Value(rect));
+    EXPECT_EQ(d.left, 5);
+    EXPECT_EQ(d.top, 17);
+    EXPECT_EQ(d.right, 25);
 }
 
 TEST(VLMath, VectorsPrimesAndFactorial) {

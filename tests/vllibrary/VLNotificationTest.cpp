@@ -47,11 +47,11 @@ TEST(Notification, APathIsHeardByItsPrefixesShallowFirstAndNeverByLongerPaths) {
     testing_support::TestApp t;
     auto centre = NotificationCentre::create(*t);
     Log log;
-    centre->registerCallback("A", log.listener("A"));
-    centre->registerCallback({"A", "B"}, log.listener("AB"));
-    centre->registerCallback({"A", "B", "C"}, log.listener("ABC"));
-    centre->registerCallback("7", log.listener("seven-text"));
-    centre->registerCallback(8, log.listener("eight-number"));
+    (void)centre->registerCallback("A", log.listener("A"));
+    (void)centre->registerCallback({"A", "B"}, log.listener("AB"));
+    (void)centre->registerCallback({"A", "B", "C"}, log.listener("ABC"));
+    (void)centre->registerCallback("7", log.listener("seven-text"));
+    (void)centre->registerCallback(8, log.listener("eight-number"));
 
     struct Case {
         Signal signal;
@@ -70,12 +70,12 @@ TEST(Notification, APathIsHeardByItsPrefixesShallowFirstAndNeverByLongerPaths) {
     for (const auto& c : cases) {
         log.calls.clear();
         Args results = centre->notify(c.signal);
-        EXPECT_EQ(log.calls, c.heard) << c.signal.toValue().toString();
+        EXPECT_EQ(log.calls, c.heard) << vl::toValue(c.signal).toString();
         EXPECT_EQ(texts(results), c.heard);
     }
     // The path form of a value: a list of names, numbers by their text.
     log.calls.clear();
-    centre->notify(*Signal::fromValue(Value::array({"A", "B"})));
+    centre->notify(vl::fromValue<Signal>(Value::array({"A", "B"})));
     EXPECT_EQ(log.calls, (std::vector<std::string>{"A", "AB"}));
 }
 
@@ -84,7 +84,7 @@ TEST(Notification, NewestFirstAndARemovalMovesTheLastEntryIntoTheGap) {
     auto centre = NotificationCentre::create(*t);
     Log log;
     Value a = log.listener("a"), b = log.listener("b"), c = log.listener("c");
-    for (const auto& f : {a, b, c}) centre->registerCallback("S", f);
+    for (const auto& f : {a, b, c}) (void)centre->registerCallback("S", f);
     centre->notify("S");
     EXPECT_EQ(log.calls, (std::vector<std::string>{"c", "b", "a"}));
     // a's place takes c: the list is (c, b), so b is now the newest.
@@ -114,13 +114,13 @@ TEST(Notification, ListenersChangingTheirLevelDuringANotification) {
         {"a removal ahead of the walk", "b", dereg("a"), {"c", "b"}, {"b", "c"}},
         // c registers d: appended beyond the walk, heard from the next notification on.
         {"a registration during the walk", "c",
-         [](NotificationCentre& n, const std::map<std::string, Value>& f) { n.registerCallback("S", f.at("d")); },
+         [](NotificationCentre& n, const std::map<std::string, Value>& f) { (void)n.registerCallback("S", f.at("d")); },
          {"c", "b", "a"}, {"d", "c", "b", "a"}},
         // c removes a and registers d: d fills no position still to come.
         {"removal then registration", "c",
          [](NotificationCentre& n, const std::map<std::string, Value>& f) {
              n.deregisterCallback("S", f.at("a"));
-             n.registerCallback("S", f.at("d"));
+             (void)n.registerCallback("S", f.at("d"));
          },
          {"c", "b"}, {"d", "b", "c"}},
     };
@@ -139,7 +139,7 @@ TEST(Notification, ListenersChangingTheirLevelDuringANotification) {
                 }
             });
         }
-        for (const char* name : {"a", "b", "c"}) centre->registerCallback("S", fns[name]);
+        for (const char* name : {"a", "b", "c"}) (void)centre->registerCallback("S", fns[name]);
         centre->notify("S");
         EXPECT_EQ(log.calls, c.firstPass) << c.what;
         log.calls.clear();
@@ -158,7 +158,7 @@ TEST(Notification, DebugModeWarnsOfOrderDependentSignals) {
         centre->deregisterCallback("S", a);
         centre->deregisterCallback("S", b);
     });
-    for (const auto& f : {a, b, c}) centre->registerCallback("S", f);
+    for (const auto& f : {a, b, c}) (void)centre->registerCallback("S", f);
     t->console().take();
     centre->notify("S");
     EXPECT_TRUE(t->console().contains(
@@ -166,8 +166,8 @@ TEST(Notification, DebugModeWarnsOfOrderDependentSignals) {
         "following signal is order-dependent at index \t1"));
     EXPECT_EQ(log.calls, std::vector<std::string>{"c"});
     // The same plain callback twice on a level: called once, with the other warning.
-    centre->registerCallback("T", a);
-    centre->registerCallback("T", a);
+    (void)centre->registerCallback("T", a);
+    (void)centre->registerCallback("T", a);
     log.calls.clear();
     centre->notify("T");
     EXPECT_EQ(log.calls, std::vector<std::string>{"a"});
@@ -186,10 +186,10 @@ TEST(Notification, ResultsAndErrorsOfPlainCallbacksAndObservers) {
     });
     Value observer = Value::table();
     // Oldest to newest: a result, no result, a failing observer, an observer's result.
-    centre->registerCallback("S", Function([](const Args&) { return Value(1); }));
-    centre->registerCallback("S", Function([](const Args&) { return Value(); }));
-    centre->registerObserver("S", observer, Function([](const Args&) -> Value { throw vl::Error("observer failed"); }));
-    centre->registerObserver("S", observer, Function([](const Args& a) {
+    (void)centre->registerCallback("S", Function([](const Args&) { return Value(1); }));
+    (void)centre->registerCallback("S", Function([](const Args&) { return Value(); }));
+    (void)centre->registerObserver("S", observer, Function([](const Args&) -> Value { throw vl::Error("observer failed"); }));
+    (void)centre->registerObserver("S", observer, Function([](const Args& a) {
                                  // (observer, subject, payload...)
                                  return Value(a.at(2).toString() + "+" + a.at(3).toString());
                              }));
@@ -198,7 +198,7 @@ TEST(Notification, ResultsAndErrorsOfPlainCallbacksAndObservers) {
     EXPECT_EQ(errors, std::vector<std::string>{"observer failed"});
 
     // A plain callback's error ends the notification in the poster.
-    centre->registerCallback("S", Function([](const Args&) -> Value { throw vl::Error("plain failed"); }));
+    (void)centre->registerCallback("S", Function([](const Args&) -> Value { throw vl::Error("plain failed"); }));
     EXPECT_THROW(centre->notify("S"), vl::Error);
 }
 
@@ -207,11 +207,11 @@ TEST(Notification, PlainCallbacksReceiveTheCentreAndObserversThemselves) {
     auto centre = NotificationCentre::create(*t);
     Value observer = Value::record({{"name", "obs"}});
     Value seenSubject, seenObserver;
-    centre->registerCallback("S", Function([&](const Args& a) {
+    (void)centre->registerCallback("S", Function([&](const Args& a) {
                                  seenSubject = a.at(0);
                                  return Value();
                              }));
-    centre->registerObserver("S", observer, Function([&](const Args& a) {
+    (void)centre->registerObserver("S", observer, Function([&](const Args& a) {
                                  seenObserver = a.at(0);
                                  return Value();
                              }));
@@ -227,10 +227,10 @@ TEST(Notification, ADroppedObserverIsNotCalledAndLeavesOnlyItsOwnLevel) {
     Value kept = Value::table();
     {
         Value dropped = Value::table();
-        centre->registerObserver({"A", "B"}, dropped, log.listener("dropped"));
+        (void)centre->registerObserver({"A", "B"}, dropped, log.listener("dropped"));
     }
-    centre->registerObserver({"A", "B"}, kept, log.listener("kept"));
-    centre->registerCallback("A", log.listener("A"));
+    (void)centre->registerObserver({"A", "B"}, kept, log.listener("kept"));
+    (void)centre->registerCallback("A", log.listener("A"));
     EXPECT_EQ(centre->entryCount({"A", "B"}), 2u);
     centre->notify({"A", "B"});
     EXPECT_EQ(log.calls, (std::vector<std::string>{"A", "kept"}));
@@ -244,8 +244,8 @@ TEST(Notification, TheSameObserverAndMethodTwiceAreTwoEntries) {
     Log log;
     Value observer = Value::table();
     Value method = log.listener("m");
-    centre->registerObserver("S", observer, method);
-    centre->registerObserver("S", observer, method);
+    (void)centre->registerObserver("S", observer, method);
+    (void)centre->registerObserver("S", observer, method);
     centre->notify("S");
     EXPECT_EQ(log.calls.size(), 2u);
     // Deregistering the pair removes both.
@@ -269,7 +269,7 @@ TEST(Notification, MethodNamesAreLookedUpOnTheObserverAtEachCall) {
     // A deregistration on the level keeps the entry of a live observer that lacks its method for
     // now; the name is looked up when the entry is called.
     Value other = log.listener("other");
-    centre->registerCallback({"VLFB", "requestBegan", "feed"}, other);
+    (void)centre->registerCallback({"VLFB", "requestBegan", "feed"}, other);
     observer.set("onSignal", Value());
     centre->deregisterCallback({"VLFB", "requestBegan", "feed"}, other);
     EXPECT_EQ(centre->entryCount({"VLFB", "requestBegan", "feed"}), 1u);
@@ -282,9 +282,9 @@ TEST(Notification, DeregisterAllRemovesTheWholeSubtree) {
     testing_support::TestApp t;
     auto centre = NotificationCentre::create(*t);
     Log log;
-    centre->registerCallback("A", log.listener("A"));
-    centre->registerCallback({"A", "B"}, log.listener("AB"));
-    centre->registerCallback("B", log.listener("B"));
+    (void)centre->registerCallback("A", log.listener("A"));
+    (void)centre->registerCallback({"A", "B"}, log.listener("AB"));
+    (void)centre->registerCallback("B", log.listener("B"));
     centre->deregisterAll("A");
     centre->notify({"A", "B"});
     centre->notify("B");
@@ -345,12 +345,54 @@ TEST(Notification, DynamicFormsAndTheirArgumentChecks) {
     }
 }
 
+TEST(Notification, ARegistrationEndsByItsConnectionItsScopeOrItsOwner) {
+    testing_support::TestApp t;
+    auto centre = NotificationCentre::create(*t);
+    Log log;
+    // disconnect: the entry leaves, and the levels it leaves empty with it.
+    vl::Connection c = centre->registerCallback({"A", "B"}, log.listener("AB"));
+    EXPECT_TRUE(c.connected());
+    c.disconnect();
+    c.disconnect();
+    EXPECT_FALSE(c.connected());
+    EXPECT_FALSE(centre->hasLevel("A"));
+    // The scoped form ends with its holder.
+    {
+        vl::ScopedConnection scoped = centre->registerCallback("S", log.listener("scoped"));
+        centre->notify("S");
+    }
+    EXPECT_EQ(centre->entryCount("S"), 0u);
+    // An owner-bound entry ends with its owner: never called again, gone at the next pass.
+    auto owner = std::make_shared<int>(0);
+    vl::Connection owned = centre->registerCallback("S", log.listener("owned"), owner);
+    centre->notify("S");
+    owner.reset();
+    EXPECT_FALSE(owned.connected());
+    centre->notify("S");
+    EXPECT_EQ(centre->entryCount("S"), 0u);
+    // A deregistration by value ends the connection too, and so does an observer's end.
+    Value f = log.listener("byValue");
+    vl::Connection byValue = centre->registerCallback("T", f);
+    centre->deregisterCallback("T", f);
+    EXPECT_FALSE(byValue.connected());
+    vl::Connection observed;
+    {
+        Value observer = Value::table();
+        observed = centre->registerObserver("T", observer, log.listener("observer"));
+        EXPECT_TRUE(observed.connected());
+    }
+    EXPECT_FALSE(observed.connected());
+    observed.disconnect();
+    EXPECT_EQ(centre->entryCount("T"), 0u);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"scoped", "owned"}));
+}
+
 TEST(Notification, ListenersMayPostFromInsideANotification) {
     testing_support::TestApp t;
     auto centre = NotificationCentre::create(*t);
     Log log;
-    centre->registerCallback("inner", log.listener("inner"));
-    centre->registerCallback("outer", log.listener("outer", [&] { centre->notify("inner"); }));
+    (void)centre->registerCallback("inner", log.listener("inner"));
+    (void)centre->registerCallback("outer", log.listener("outer", [&] { centre->notify("inner"); }));
     centre->notify("outer");
     EXPECT_EQ(log.calls, (std::vector<std::string>{"outer", "inner"}));
 }
@@ -358,7 +400,7 @@ TEST(Notification, ListenersMayPostFromInsideANotification) {
 TEST(Notification, TheModuleRecordIsTheDefaultCentreWithNewCreateAndSignal) {
     testing_support::TestApp t;
     Value module = vl::vlRequire(*t).require("vllibrary.VLNotification");
-    ASSERT_TRUE(module.isTable());
+    ASSERT_TRUE(module.isObject());
     EXPECT_EQ(vl::global(*t, "kVLWillBlockUI"), Value("kVLWillBlockUI"));
     Log log;
     // register(subject, signal, callable) on the global centre is heard through the C++ centre.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/App.hpp"
+#include "engine/Error.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLPausableTimer.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -250,7 +252,7 @@ TEST(TimerControls, RunningTimersAreHeldWeaklyAndPausedOnesStrongly) {
 TEST(TimerModule, TheDynamicStartTakesAFunctionOrATimerEndRecord) {
     testing_support::TestApp t;
     Value module = vl::vlRequire(*t).require("vllibrary.VLTimer");
-    ASSERT_TRUE(module.isTable());
+    ASSERT_TRUE(module.isObject());
     EXPECT_TRUE(t->modules().isLoaded("vllibrary.VLPausableTimer"));
     std::vector<std::string> log;
     Value listener = Value::table();
@@ -301,6 +303,48 @@ TEST(TimerModule, ACallbackThatCannotBeCalledIsSkippedAndItsFiringsStillCount) {
         EXPECT_TRUE(handle->shouldRemove()) << callback.toString();
         EXPECT_EQ(handle->counter(), 2) << callback.toString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vl::Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// The module's value is generated from the typed API: the same results and the same errors,
+// and its fields are live.
+TEST(TimerModule, TheDynamicFunctionsGiveTheTypedResultsAndErrors) {
+    testing_support::TestApp t;
+    Value module = vl::vlRequire(*t).require("vllibrary.VLTimer");
+    EXPECT_EQ(errorOf([] { vl::timer::pause(nullptr); }), "ERROR : VLTimer : pause - no timer to pause");
+    EXPECT_EQ(errorOf([&] { module.get("pause")(); }), errorOf([] { vl::timer::pause(nullptr); }));
+    EXPECT_EQ(errorOf([&] { module.get("pause")("soon"); }),
+              "ERROR : VLTimer : pause - argument #1 expected userdata, got string");
+    EXPECT_EQ(errorOf([&] { module.get("performWithDelay")("soon"); }),
+              "ERROR : VLTimer : performWithDelay - argument #1 expected number, got string");
+
+    auto typed = vl::timer::performWithDelay(*t, 100, {}, 2);
+    auto dynamic = module.get("performWithDelay")(100, Value(), 2).asObjectOf<PausableTimer>();
+    ASSERT_TRUE(dynamic);
+    EXPECT_EQ(dynamic->duration(), typed->duration());
+    EXPECT_EQ(dynamic->count(), typed->count());
+    EXPECT_EQ(module.get("timerArray")().asTable()->length(), vl::timer::timerArray(*t).size());
+
+    // The speed factor: one field of the pausable timers' module, read and written live.
+    Value pausable = vl::vlRequire(*t).require("vllibrary.VLPausableTimer");
+    auto& timers = t->get<vl::PausableTimerModule>();
+    timers.speed = vl::PausableTimerModule::SLOW;
+    EXPECT_EQ(pausable.get("speed"), Value(2));
+    pausable.set("speed", pausable.get("FAST"));
+    EXPECT_EQ(timers.speed, 0.5);
+    EXPECT_EQ(vl::timer::performWithDelay(*t, 100, {})->speed(), 0.5);
 }
 
 }  // namespace

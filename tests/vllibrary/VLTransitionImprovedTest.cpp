@@ -262,7 +262,7 @@ TEST(Tween, FromJumpsToTheGivenValuesAndRunsBack) {
     auto g = engine::Group::create();
     g->setX(100);
     Value record = Value::record({{"x", 0}, {"time", 90}});
-    TI::from(*t, Value(g), record);
+    vl::vlRequire(*t).require("vllibrary.VLTransitionImproved").get("from")(g, record);
     EXPECT_EQ(g->x(), 0);
     EXPECT_EQ(record.get("x"), Value(100));
     t->runtime().advanceFrames(6);
@@ -521,9 +521,12 @@ TEST(Tween, TheModuleRecordTakesParameterRecords) {
     t->runtime().advanceFrames(6);
     EXPECT_EQ(g->y(), 60);
     EXPECT_EQ(log, (std::vector<std::string>{"fraction 0.5", "complete with the object"}));
-    // An easing that is not a name is linear.
+    // An easing that is not a name is linear, with one warning.
+    t->console().take();
     Value lin = module.get("to")(g, Value::record({{"x", 1}, {"transition", 3}}));
     EXPECT_EQ(lin.asObjectOf<Tween>()->transitionEasing(), "linear");
+    EXPECT_EQ(t->console().take(), std::vector<std::string>{
+                                       "WARNING : VLTransitionImproved : to - field 'transition' expected string, got number"});
     module.get("cancelAll")();
     EXPECT_TRUE(TI::transitionStack(*t).empty());
 }

@@ -5,6 +5,9 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Files.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/display/Shapes.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -271,6 +274,35 @@ TEST(VLUtil, DepressButtonReleasesEachStateButtonBelowTheScreen) {
     EXPECT_EQ(seen, (std::vector<std::string>{"g:touch:moved:0,480"}));
 }
 
+TEST(VLUtil, DepressButtonReachesEngineButtonsThroughTheirFields) {
+    testing_support::TestApp t;
+    vl::setGlobal(*t, "screenHeight", Value(480));
+    auto& stage = *t->get<engine::Display>().stage();
+    std::vector<std::string> seen;
+    auto button = [&](const char* name, double y) {
+        auto b = engine::Rect::create(40, 20);
+        b->setY(y);
+        stage.insert(b);
+        b->addEventListener("touch", [&seen, name](const Value& e) {
+            seen.push_back(std::string(name) + ":" + e["phase"].asString() + ":" + e["y"].toString());
+            return true;
+        });
+        return b;
+    };
+    // A state button: a group whose ad-hoc field `buttons` lists its two faces.
+    auto off = button("off", 100), on = button("on", 200);
+    auto toggle = engine::Group::create();
+    stage.insert(toggle);
+    Value(toggle).set("buttons", Value::array({Value(off), Value(on)}));
+    stage.setFocus(on);
+    vl::depressButton(*t, Value(toggle), "ended");
+    EXPECT_EQ(seen, (std::vector<std::string>{"off:ended:590", "on:ended:690"}));
+    EXPECT_FALSE(stage.focus());
+    // A record with a numeric x is a record, not a display object.
+    EXPECT_TRUE(vl::isDisplayObject(Value(off)));
+    EXPECT_FALSE(vl::isDisplayObject(Value::record({{"x", 1}})));
+}
+
 TEST(CopyFile, Results) {
     testing_support::TestApp t;
     auto docs = engine::Directory::Documents;
@@ -285,8 +317,8 @@ TEST(CopyFile, Results) {
     EXPECT_EQ(*engine::Files::read(path("dst.db")), "source bytes");
     EXPECT_EQ(vl::copyFile(*t, "src.db", docs, "no/such/dir/x.db", docs), vl::CopyFileResult::Failed);
     EXPECT_TRUE(t->console().contains("writeFileName open error!"));
-    EXPECT_TRUE(vl::copyFileResultValue(vl::CopyFileResult::SourceMissing).isNil());
-    EXPECT_EQ(vl::copyFileResultValue(vl::CopyFileResult::Failed), Value(false));
+    EXPECT_TRUE(vl::toValue(vl::CopyFileResult::SourceMissing).isNil());
+    EXPECT_EQ(vl::toValue(vl::CopyFileResult::Failed), Value(false));
 }
 
 TEST(CopyFile, AnUnreadableSourceLeavesTheDestinationWhole) {
@@ -309,7 +341,7 @@ TEST(VLUtil, ModuleInstallsGlobalsAndSeedsOnce) {
     testing_support::TestApp a(seeded), b(seeded);
     Value ua = vl::require(*a, "vllibrary.VLUtil");
     vl::require(*b, "vllibrary.VLUtil");
-    ASSERT_TRUE(ua.isTable());
+    ASSERT_TRUE(ua.isObject());
     EXPECT_TRUE(ua["distributeAlongAxis"].isFunction());
     EXPECT_TRUE(ua["safeCall"].isFunction());
     EXPECT_EQ(a->random().next(), b->random().next());  // a seeded run replays
