@@ -63,7 +63,7 @@ const std::vector<vl::BootStep>& mainSteps() {
          [](vl::BootScript& s) {
              vl::Value scenes = s.load(std::string(vl::kSceneManagerModule));
              s.hold("sceneManager", scenes);
-             if (scenes.isTable()) {
+             if (scenes.isTable() || scenes.isObject()) {
                  scenes.set("purgeOnSceneChange", true);
                  s.done("sceneManager.purgeOnSceneChange");
              }

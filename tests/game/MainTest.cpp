@@ -2,11 +2,13 @@
 
 #include "engine/App.hpp"
 #include "engine/platform/LocalNotifications.hpp"
+#include "engine/scene/SceneManager.hpp"
 #include "game/VL.hpp"
 #include "game/main.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 
@@ -124,6 +126,19 @@ TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
     EXPECT_EQ(names.back(), "vllibrary.VLAnalytics");
     EXPECT_TRUE(vl::global(*b.t, "VLChronometer")["new"].isFunction());
     EXPECT_EQ(vl::global(*b.t, "kChronometerEvent"), Value("chronometer"));
+}
+
+TEST(Main, TheStartUpTurnsOnPurgingInTheEnginesSceneManager) {
+    testing_support::TestApp t;
+    EXPECT_FALSE(t->get<engine::SceneManager>().purgeOnSceneChange());
+    game::runMain(*t);
+    EXPECT_TRUE(t->get<engine::SceneManager>().purgeOnSceneChange());
+    // The module's field is the manager's own switch, both ways.
+    Value scenes = vl::require(*t, "sceneManager");
+    t->get<engine::SceneManager>().setPurgeOnSceneChange(false);
+    EXPECT_EQ(scenes.get("purgeOnSceneChange"), Value(false));
+    scenes.set("purgeOnSceneChange", true);
+    EXPECT_TRUE(t->get<engine::SceneManager>().purgeOnSceneChange());
 }
 
 TEST(Main, DebugIsARunTimeFlag) {

@@ -1,0 +1,21 @@
+#include "vllibrary/ExternalLibraries/sceneManager.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "engine/scene/SceneManager.hpp"
+
+namespace vl {
+
+bool SceneManagerModule::purgeOnSceneChange() const { return app().get<engine::SceneManager>().purgeOnSceneChange(); }
+
+void SceneManagerModule::setPurgeOnSceneChange(bool on) { app().get<engine::SceneManager>().setPurgeOnSceneChange(on); }
+
+void SceneManagerModule::bind(Binder<SceneManagerModule>& b) {
+    b.name("sceneManager")
+        .property("purgeOnSceneChange", &SceneManagerModule::purgeOnSceneChange,
+                  &SceneManagerModule::setPurgeOnSceneChange);
+}
+
+VL_REGISTER_MODULE("vllibrary.ExternalLibraries.sceneManager", moduleValue<SceneManagerModule>);
+
+}  // namespace vl
