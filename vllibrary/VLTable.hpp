@@ -115,6 +115,35 @@ private:
     std::map<Value, Entry, Value::KeyLess> entries_;
 };
 
+// Objects by id, held weakly (the registries of timers and tweens): an entry goes when its object
+// does. The lookups drop the entries they find gone.
+template <class T>
+using WeakIdMap = std::map<Value, std::weak_ptr<T>, Value::KeyLess>;
+
+template <class T>
+std::shared_ptr<T> liveEntry(WeakIdMap<T>& map, const Value& id) {
+    auto it = map.find(id);
+    if (it == map.end()) return nullptr;
+    auto object = it->second.lock();
+    if (!object) map.erase(it);
+    return object;
+}
+
+// The live entries in id order.
+template <class T>
+std::vector<std::pair<Value, std::shared_ptr<T>>> liveEntries(WeakIdMap<T>& map) {
+    std::vector<std::pair<Value, std::shared_ptr<T>>> out;
+    for (auto it = map.begin(); it != map.end();) {
+        if (auto object = it->second.lock()) {
+            out.emplace_back(it->first, std::move(object));
+            ++it;
+        } else {
+            it = map.erase(it);
+        }
+    }
+    return out;
+}
+
 namespace VLTable {
 inline std::shared_ptr<WeakDictionary> newWeakDictionary() { return std::make_shared<WeakDictionary>(); }
 inline std::shared_ptr<WeakTable> newWeakTable() { return std::make_shared<WeakTable>(); }

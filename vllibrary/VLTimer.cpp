@@ -87,13 +87,7 @@ Value TimerControls::startTimer(double timeMs, TimerCallback callback, int repea
     return key;
 }
 
-std::shared_ptr<PausableTimer> TimerControls::timer(const Value& id) const {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return nullptr;
-    auto h = it->second.lock();
-    if (!h) timers_.erase(it);
-    return h;
-}
+std::shared_ptr<PausableTimer> TimerControls::timer(const Value& id) const { return liveEntry(timers_, id); }
 
 std::shared_ptr<PausableTimer> TimerControls::pausedTimer(const Value& id) const {
     auto it = pausedTimers_.find(id);
@@ -102,14 +96,7 @@ std::shared_ptr<PausableTimer> TimerControls::pausedTimer(const Value& id) const
 
 std::vector<Value> TimerControls::timerIds() const {
     std::vector<Value> ids;
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if (it->second.expired()) {
-            it = timers_.erase(it);
-        } else {
-            ids.push_back(it->first);
-            ++it;
-        }
-    }
+    for (const auto& [id, h] : liveEntries(timers_)) ids.push_back(id);
     return ids;
 }
 

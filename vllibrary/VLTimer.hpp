@@ -17,6 +17,7 @@
 
 #include "engine/Value.hpp"
 #include "vllibrary/VLPausableTimer.hpp"
+#include "vllibrary/VLTable.hpp"
 
 namespace engine {
 class App;
@@ -87,7 +88,7 @@ public:
     static void bind(Binder<TimerControls>& b);
 
 private:
-    using Map = std::map<Value, std::weak_ptr<PausableTimer>, Value::KeyLess>;
+    using Map = WeakIdMap<PausableTimer>;
     engine::App* timerApp_;
     mutable Map timers_;
     std::map<Value, std::shared_ptr<PausableTimer>, Value::KeyLess> pausedTimers_;

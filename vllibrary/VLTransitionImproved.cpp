@@ -666,36 +666,18 @@ const std::vector<std::shared_ptr<Tween>>& transitionStack(engine::App& app) { r
 // ---- the own registry ----
 
 std::shared_ptr<Tween> ImprovedTransitionControls::transition(const Value& id) const {
-    auto it = vltransitions_.find(id);
-    if (it == vltransitions_.end()) return nullptr;
-    auto t = it->second.lock();
-    if (!t) vltransitions_.erase(it);
-    return t;
+    return liveEntry(vltransitions_, id);
 }
 
 std::vector<Value> ImprovedTransitionControls::transitionIds() const {
     std::vector<Value> ids;
-    for (auto it = vltransitions_.begin(); it != vltransitions_.end();) {
-        if (it->second.expired()) {
-            it = vltransitions_.erase(it);
-        } else {
-            ids.push_back(it->first);
-            ++it;
-        }
-    }
+    for (const auto& [id, t] : liveEntries(vltransitions_)) ids.push_back(id);
     return ids;
 }
 
 std::vector<std::shared_ptr<Tween>> ImprovedTransitionControls::held() const {
     std::vector<std::shared_ptr<Tween>> out;
-    for (auto it = vltransitions_.begin(); it != vltransitions_.end();) {
-        if (auto t = it->second.lock()) {
-            out.push_back(std::move(t));
-            ++it;
-        } else {
-            it = vltransitions_.erase(it);
-        }
-    }
+    for (auto& [id, t] : liveEntries(vltransitions_)) out.push_back(std::move(t));
     return out;
 }
 

@@ -34,6 +34,7 @@
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/PropertyTarget.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "vllibrary/VLTable.hpp"
 
 namespace engine {
 class App;
@@ -314,7 +315,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<Tween>> held() const;
-    mutable std::map<Value, std::weak_ptr<Tween>, Value::KeyLess> vltransitions_;
+    mutable WeakIdMap<Tween> vltransitions_;
 };
 
 // `addImprovedTransitionControlsToTable` (also `addTransitionControlsToTable` and

@@ -12,6 +12,7 @@
 
 namespace {
 
+using testing_support::errorOf;
 using vl::Args;
 using vl::Value;
 
@@ -83,15 +84,6 @@ void CounterModule::bind(vl::Binder<CounterModule>& b) {
                   [](std::string_view s) { return "text " + std::string(s); })
         .property("total", &CounterModule::total)
         .constant("version", 2);
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vl::Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 TEST(Binding, TypedAndDynamicCallsGiveTheSameResultsAndTheSameErrors) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "engine/Error.hpp"
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -22,6 +24,15 @@ TestApp::TestApp(engine::AppOptions options) {
     if (!options.dataDir) options.dataDir = dir.path() + "/documents";
     app = std::make_unique<engine::App>(options);
     app->console().capture(false);
+}
+
+std::string errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const vl::Error& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a fresh headless App per test, with its own data directory and a captured
 // console.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,5 +31,8 @@ struct TestApp {
     engine::App& operator*() { return *app; }
     engine::App* operator->() { return app.get(); }
 };
+
+// The message of the vl::Error that `call` raises; "no error" when it raises none.
+std::string errorOf(const std::function<void()>& call);
 
 }  // namespace testing_support

@@ -309,14 +309,7 @@ TEST(TimerModule, ACallbackThatCannotBeCalledIsSkippedAndItsFiringsStillCount) {
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vl::Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using testing_support::errorOf;
 
 // The module's value is generated from the typed API: the same results and the same errors,
 // and its fields are live.
