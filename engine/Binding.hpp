@@ -31,9 +31,11 @@
 // type is the module; a last parameter of type vl::Args takes the remaining arguments; every
 // other parameter takes the next argument, converted by Convert. A wrong kind raises
 // "ERROR : <Module> : <function> - argument #<n> expected <kind>, got <kind>".
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,10 +112,26 @@ Value toValue(const T& x) {
 inline Value toValue(const char* s) { return Value(s); }
 
 template <class T>
-    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+    requires std::is_floating_point_v<T>
 struct Convert<T> {
     static constexpr std::string_view kind = "number";
     static bool fits(const Value& v) { return v.isNumber(); }
+    static T from(const Value& v, const Where&) { return static_cast<T>(v.asNumber()); }
+    static Value to(T x) { return Value(static_cast<double>(x)); }
+};
+
+// A number the integer type holds once its fraction is dropped (NaN and numbers out of the
+// type's range do not fit).
+template <class T>
+    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
+struct Convert<T> {
+    static constexpr std::string_view kind = "integer";
+    static bool fits(const Value& v) {
+        if (!v.isNumber()) return false;
+        const double d = std::trunc(v.asNumber());
+        return d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+               d < std::ldexp(1.0, std::numeric_limits<T>::digits);
+    }
     static T from(const Value& v, const Where&) { return static_cast<T>(v.asNumber()); }
     static Value to(T x) { return Value(static_cast<double>(x)); }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,9 +97,16 @@ TEST(Binding, TypedAndDynamicCallsGiveTheSameResultsAndTheSameErrors) {
     // The typed function's own error reaches the dynamic caller unchanged.
     EXPECT_EQ(errorOf([&] { typed->add(-1); }), errorOf([&] { d.get("add")(d, -1); }));
     // The dynamic caller's own mistakes: one message each, naming the argument.
-    EXPECT_EQ(errorOf([&] { d.get("add")(d, "two"); }), "ERROR : Counter : add - argument #2 expected number, got string");
-    EXPECT_EQ(errorOf([&] { d.get("add")(d); }), "ERROR : Counter : add - argument #2 expected number, got nil");
-    EXPECT_EQ(errorOf([&] { d.get("add")(5, 1); }), "ERROR : Counter : add - argument #1 expected Counter, got number");
+    const std::pair<Args, std::string> mistakes[] = {
+        {{d, "two"}, "argument #2 expected integer, got string"},
+        {{d}, "argument #2 expected integer, got nil"},
+        // A number an int cannot hold is no integer.
+        {{d, 1e300}, "argument #2 expected integer, got number"},
+        {{d, std::nan("")}, "argument #2 expected integer, got number"},
+        {{5, 1}, "argument #1 expected Counter, got number"},
+    };
+    for (const auto& [args, message] : mistakes)
+        EXPECT_EQ(errorOf([&] { d.get("add").call(args); }), "ERROR : Counter : add - " + message);
     // A view of the text and the remaining arguments.
     EXPECT_EQ(d.get("describe")(d, "x", 1, 2, 3), Value("x:3"));
 }
