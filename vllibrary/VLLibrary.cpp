@@ -164,9 +164,14 @@ const std::vector<BootStep>& libraryBootSteps() {
     return steps;
 }
 
-VL_REGISTER_MODULE("vllibrary.VLLibrary", [](engine::App& app) {
+namespace {
+// Loading the module runs the boot; its value is true.
+Value bootLibrary(engine::App& app) {
     runBootSteps(app, "VLLibrary", libraryBootSteps());
     return Value(true);
-});
+}
+}  // namespace
+
+VL_REGISTER_MODULE("vllibrary.VLLibrary", bootLibrary);
 
 }  // namespace vl

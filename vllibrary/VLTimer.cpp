@@ -20,10 +20,10 @@ std::shared_ptr<PausableTimer> performWithDelay(engine::App& app, double delayMs
     auto h = newTimer(app, delayMs, std::move(callback), repeats);
     if (add) {
         auto& reg = app.get<TimerModule>();
-        reg.list_.push_back(h);
-        if (reg.list_.size() >= reg.purgeAt_) {
-            std::erase_if(reg.list_, [](const auto& w) { return w.expired(); });
-            reg.purgeAt_ = std::max<std::size_t>(64, reg.list_.size() * 2);
+        reg.registry.push_back(h);
+        if (reg.registry.size() >= reg.purgeAt) {
+            std::erase_if(reg.registry, [](const auto& w) { return w.expired(); });
+            reg.purgeAt = std::max<std::size_t>(64, reg.registry.size() * 2);
         }
     }
     return h;
@@ -44,21 +44,21 @@ void resume(const std::shared_ptr<PausableTimer>& handle) {
 }
 
 void cancelAll(engine::App& app) {
-    auto all = std::move(app.get<TimerModule>().list_);
-    app.get<TimerModule>().list_.clear();
+    auto all = std::move(app.get<TimerModule>().registry);
+    app.get<TimerModule>().registry.clear();
     for (const auto& w : all)
         if (auto h = w.lock()) h->cancel();
 }
 
 std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) {
     std::vector<std::shared_ptr<PausableTimer>> out;
-    for (const auto& w : app.get<TimerModule>().list_)
+    for (const auto& w : app.get<TimerModule>().registry)
         if (auto h = w.lock()) out.push_back(std::move(h));
     return out;
 }
 
 void removeFromRegistry(engine::App& app, const PausableTimer* handle) {
-    auto& list = app.get<TimerModule>().list_;
+    auto& list = app.get<TimerModule>().registry;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->lock().get() == handle) {
             list.erase(it);

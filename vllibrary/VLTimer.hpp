@@ -107,14 +107,9 @@ class TimerModule : public ModuleObject {
 public:
     explicit TimerModule(engine::App& app);
     VL_BOUND(TimerModule);
-
-private:
-    friend std::shared_ptr<PausableTimer> timer::performWithDelay(engine::App&, double, TimerCallback, int, bool);
-    friend void timer::cancelAll(engine::App&);
-    friend std::vector<std::shared_ptr<PausableTimer>> timer::timerArray(engine::App&);
-    friend void timer::removeFromRegistry(engine::App&, const PausableTimer*);
-    std::vector<std::weak_ptr<PausableTimer>> list_;
-    std::size_t purgeAt_ = 64;
+    // `timerArray`, in start order (the functions of vl::timer keep it).
+    std::vector<std::weak_ptr<PausableTimer>> registry;
+    std::size_t purgeAt = 64;  // the size at which ended handles are swept
 };
 
 }  // namespace vl

@@ -434,6 +434,32 @@ TEST(GameObject, TheRecordFormCarriesTimerControlsThatFollowTheObject) {
     EXPECT_EQ(anonymous, before);
 }
 
+TEST(GameObject, TheDynamicFormReadsHooksAndSignalsFromRecordsAndWarnsAboutWrongKinds) {
+    World w;
+    Value module = vl::vlRequire(*w.t).require("vllibrary.VLGameObject");
+    Value centre = vl::vlRequire(*w.t).require("vllibrary.VLNotification");
+    auto group = std::make_shared<GameObjectGroup>(*w.t);
+    std::vector<std::string> log;
+    Value onStart = vl::Function([&](const Args& a) {
+        log.push_back(std::string(a.at(0) == Value(group) ? "the group" : "?") + " started with " + argsText(Args(a.begin() + 1, a.end())));
+        return Value();
+    });
+    // The global centre given as its module's value; a hook of the wrong kind is dropped with a warning.
+    module.get("addFeaturesTo")(group, Value::record({{"onStart", onStart}, {"onStop", 5}}),
+                                Value::record({{"notificationsObserver", centre}, {"pause", "kPause"}, {"stop", true}}));
+    EXPECT_EQ(w.t->console().take(),
+              (std::vector<std::string>{"WARNING : VLGameObject : addFeaturesTo - field 'stop' expected signal, got boolean",
+                                        "WARNING : VLGameObject : addFeaturesTo - field 'onStop' expected function, got number"}));
+    Value g(group);
+    g.get("gameObject_start")(g, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"the group started with 1"});
+    EXPECT_EQ(g.get("gameObject_state"), Value(kAlive));
+    centre.get("notify")(centre, "kPause");
+    EXPECT_EQ(group->gameObject_state(), kPaused);
+    g.get("gameObject_stop")(g);
+    EXPECT_EQ(group->gameObject_state(), kDead);
+}
+
 TEST(GameObject, AGameObjectGroupIsADisplayObjectForTheUtilities) {
     World w;
     auto content = w.make("content");
