@@ -89,11 +89,6 @@ struct Convert;
 template <class T>
 using Bare = std::remove_cvref_t<T>;
 
-template <class T>
-bool fits(const Value& v) {
-    return Convert<Bare<T>>::fits(v);
-}
-
 // The C++ value of `v`; a value of another kind raises
 // where.error("<what> expected <kind>, got <kind>").
 template <class T>
@@ -353,8 +348,6 @@ struct Convert<P> {
 
 // ---- calling typed callables with Values ----
 
-class ModuleObject;
-
 namespace detail {
 
 template <class R, class... P>
@@ -434,12 +427,12 @@ D* castTo(Object* o) {
 
 // The object a method is called on: its first argument (a module's view stands for the module).
 template <class D>
-D& selfOf(Call& c, std::string_view className) {
+D& selfOf(Call& c) {
     const std::size_t i = c.next;
     Value v = c.arg();
     D* self = v.isObject() ? castTo<D>(objectOf(v).get()) : nullptr;
     if (!self)
-        throw Error(c.where.error(c.argName(i) + " expected " + std::string(className) + ", got " +
+        throw Error(c.where.error(c.argName(i) + " expected " + std::string(c.where.module) + ", got " +
                                   std::string(kindOf(v))));
     return *self;
 }
@@ -447,7 +440,7 @@ D& selfOf(Call& c, std::string_view className) {
 // One parameter of a call. `Self`: the parameter is the object (a method's first parameter, or
 // a module function's parameter of the module's own type).
 template <class P, bool Self, bool Last>
-Held<P, Self> supply(Call& c, std::string_view className) {
+Held<P, Self> supply(Call& c) {
     using D = Bare<P>;
     if constexpr (std::is_same_v<D, engine::App>) {
         static_assert(std::is_lvalue_reference_v<P>, "take the App by reference");
@@ -461,7 +454,7 @@ Held<P, Self> supply(Call& c, std::string_view className) {
             if (!self) throw Error(c.where.error("called on a " + c.bound->typeName()));
             return Held<P, Self>(*self);
         }
-        D& self = selfOf<D>(c, className);
+        D& self = selfOf<D>(c);
         c.app = appOf(self);
         c.where.console = consoleOf(c.app);
         return Held<P, Self>(self);
@@ -505,13 +498,13 @@ constexpr bool isSelf() {
 }
 
 template <class T, bool Method, class F, std::size_t... I>
-Value invoke(const F& f, Call& c, [[maybe_unused]] std::string_view className, std::index_sequence<I...>) {
+Value invoke(const F& f, Call& c, std::index_sequence<I...>) {
     using S = Signature<F>;
     using Params = typename S::Params;
     [[maybe_unused]] constexpr std::size_t N = sizeof...(I);
     // Braced initialisation takes the arguments in order.
     std::tuple<Held<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>()>...> held{
-        supply<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>(), I + 1 == N>(c, className)...};
+        supply<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>(), I + 1 == N>(c)...};
     if constexpr (std::is_void_v<typename S::Result>) {
         std::apply(f, held);
         return {};
@@ -540,12 +533,12 @@ bool anyFits(const Args& args) {
 // Calls the first overload whose parameters the arguments fit (the first one when none does,
 // so that its conversion raises the message).
 template <class T, bool Method, class F, class... More>
-Value callOverloads(Call& c, std::string_view className, const F& f, const More&... more) {
+Value callOverloads(Call& c, const F& f, const More&... more) {
     if constexpr (sizeof...(More) > 0) {
         if (!fitsAll<T, Method, F>(c.args, Indexes<F>{}) && anyFits<T, Method, More...>(c.args))
-            return callOverloads<T, Method>(c, className, more...);
+            return callOverloads<T, Method>(c, more...);
     }
-    return invoke<T, Method>(f, c, className, Indexes<F>{});
+    return invoke<T, Method>(f, c, Indexes<F>{});
 }
 
 // A class nothing derives from: the owner of a free function value.
@@ -645,8 +638,7 @@ private:
     template <bool Method, class F, class... More>
     Binding::Invoke makeInvoke(const std::string& member, F f, More... more) {
         const std::string module = b_.name_;
-        const std::string className = b_.name_;
-        return [module, member, className, f, more...](Object* bound, const Args& args) {
+        return [module, member, f, more...](Object* bound, const Args& args) {
             detail::Call c{bound, args};
             c.where.module = module;
             c.where.function = member;
@@ -654,7 +646,7 @@ private:
                 if (T* self = detail::castTo<T>(bound)) c.app = detail::appOf(*self);
                 c.where.console = detail::consoleOf(c.app);
             }
-            return detail::callOverloads<T, Method>(c, className, f, more...);
+            return detail::callOverloads<T, Method>(c, f, more...);
         };
     }
     template <class G, class S>
@@ -718,7 +710,7 @@ Value functionValue(engine::App& app, std::string module, std::string name, F f)
         detail::Call c{nullptr, args};
         c.app = &app;
         c.where = {detail::consoleOf(&app), module, name};
-        return detail::invoke<detail::Unbound, false>(f, c, module, detail::Indexes<F>{});
+        return detail::invoke<detail::Unbound, false>(f, c, detail::Indexes<F>{});
     });
 }
 
