@@ -244,6 +244,10 @@ void GameObject::installFeatures(std::weak_ptr<GameObject> self, std::weak_ptr<O
                                  Notifications notifications) {
     self_ = std::move(self);
     host_ = std::move(host);
+    // Installed anew, the object is dead: it listens for nothing.
+    pauseListening_.disconnect();
+    resumeListening_.disconnect();
+    stopListening_.disconnect();
     resetTimerControls();
     resetTransitionControls();
     machine_.addStateMachine(LifeCycleRoutines::definition());
@@ -302,9 +306,11 @@ void GameObject::bind(Binder<GameObject>& b) {
         .property("gameObject_state", &GameObject::gameObject_state);
 }
 
-void GameObjectGroup::bind(Binder<GameObjectGroup>& b) { b.include<engine::Group>().include<GameObject>(); }
+void GameObjectGroup::bind(Binder<GameObjectGroup>& b) {
+    b.name("VLGameObject").include<engine::Group>().include<GameObject>();
+}
 
-void GameObjectRecord::bind(Binder<GameObjectRecord>& b) { b.include<GameObject>(); }
+void GameObjectRecord::bind(Binder<GameObjectRecord>& b) { b.name("VLGameObject").include<GameObject>(); }
 
 namespace {
 constexpr const char* kHooks[] = {"onStart", "onStop", "onPause", "onResume"};

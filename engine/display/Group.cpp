@@ -104,7 +104,7 @@ void Group::markRemoved() {
 }
 
 void Group::bind(vl::Binder<Group>& b) {
-    b.include<DisplayObject>().property("numChildren", &Group::numChildren);
+    b.name("display object").include<DisplayObject>().property("numChildren", &Group::numChildren);
 }
 
 }  // namespace engine
