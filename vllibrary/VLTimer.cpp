@@ -7,6 +7,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
@@ -256,7 +257,7 @@ Value timerModuleRecord(engine::App& app) {
     });
 }
 
-VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLPausableTimer, [](engine::App& app) {
     engine::App* a = &app;
     auto& module = app.get<PausableTimerModule>();
     return Value::record({
@@ -292,8 +293,8 @@ VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
 });
 
 // VLTimer loads the pausable timers first, then stands over them.
-VL_REGISTER_MODULE("vllibrary.VLTimer", [](engine::App& app) {
-    vlRequire(app).require(libModule(app, "VLPausableTimer"));
+VL_REGISTER_MODULE(modules::VLTimer, [](engine::App& app) {
+    vlRequire(app).require(libModule(app, modules::VLPausableTimer));
     return timerModuleRecord(app);
 });
 
