@@ -23,8 +23,8 @@
 #include "engine/Events.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Geometry.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/physics/BodyHost.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 
 namespace engine {
 
