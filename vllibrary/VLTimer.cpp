@@ -1,6 +1,6 @@
 #include "vllibrary/VLTimer.hpp"
 
-// Sections: the registry · the delayed calls · timer controls · the module.
+// Sections: the delayed calls · timer controls · the module.
 #include <algorithm>
 
 #include "engine/App.hpp"
@@ -12,28 +12,14 @@
 
 namespace vl {
 
-// ---- the registry ----
-
-namespace {
-struct TimerRegistry {
-    std::vector<std::weak_ptr<PausableTimer>> list;
-    std::size_t purgeAt = 64;
-};
-}  // namespace
+// ---- the delayed calls ----
 
 namespace timer {
 
 std::shared_ptr<PausableTimer> performWithDelay(engine::App& app, double delayMs, TimerCallback callback, int repeats,
                                                 bool add) {
     auto h = newTimer(app, delayMs, std::move(callback), repeats);
-    if (add) {
-        auto& reg = app.get<TimerRegistry>();
-        reg.list.push_back(h);
-        if (reg.list.size() >= reg.purgeAt) {
-            std::erase_if(reg.list, [](const auto& w) { return w.expired(); });
-            reg.purgeAt = std::max<std::size_t>(64, reg.list.size() * 2);
-        }
-    }
+    if (add) app.get<TimerArray>().add(h);
     return h;
 }
 
@@ -52,28 +38,11 @@ void resume(const std::shared_ptr<PausableTimer>& handle) {
 }
 
 void cancelAll(engine::App& app) {
-    auto all = std::move(app.get<TimerRegistry>().list);
-    app.get<TimerRegistry>().list.clear();
-    for (const auto& w : all)
+    for (const auto& w : app.get<TimerArray>().takeAll())
         if (auto h = w.lock()) h->cancel();
 }
 
-std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) {
-    std::vector<std::shared_ptr<PausableTimer>> out;
-    for (const auto& w : app.get<TimerRegistry>().list)
-        if (auto h = w.lock()) out.push_back(std::move(h));
-    return out;
-}
-
-void removeFromRegistry(engine::App& app, const PausableTimer* handle) {
-    auto& list = app.get<TimerRegistry>().list;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->lock().get() == handle) {
-            list.erase(it);
-            return;
-        }
-    }
-}
+std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) { return app.get<TimerArray>().live(); }
 
 }  // namespace timer
 
