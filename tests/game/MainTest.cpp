@@ -86,8 +86,8 @@ TEST(Main, BootsThroughEveryPresentStepInOrder) {
     auto position = [&](const std::string& name) {
         return std::find(loaded.begin(), loaded.end(), name) - loaded.begin();
     };
-    for (engine::ModuleId id : {game::modules::Constants, game::modules::config, game::modules::VLConfig, lib::VLRequire,
-                                lib::VLLibrary, game::modules::VL, lib::VLScoreNormalizer,
+    for (engine::ModuleId id : {game::modules::Constants, game::modules::config, game::modules::VLConfig,
+                                lib::VLRequire, lib::VLLibrary, game::modules::VL, lib::VLScoreNormalizer,
                                 lib::VLConfig::VLLocalNotificationsConfig})
         EXPECT_LT(position(id), static_cast<long>(loaded.size())) << id.full();
     // The library's modules load inside its boot, which finishes before VL.

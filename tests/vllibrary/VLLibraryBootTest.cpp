@@ -172,6 +172,22 @@ TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
     EXPECT_TRUE(vl::global(*t, "VLTransitionImproved").get("to").isFunction());
 }
 
+TEST(ModuleNames, LibraryAndConfigurationNamesFollowTheConfiguredPaths) {
+    testing_support::TestApp t;
+    EXPECT_EQ(vl::libModule(*t, lib::VLWPWrappers::WPDisplayWrapper), "vllibrary.VLWPWrappers.WPDisplayWrapper");
+    EXPECT_EQ(vl::configModule(*t, lib::VLConfig::VLAudioConfig), "VLConfig.VLAudioConfig");
+    vl::configVL(*t).libPath = "moved.";
+    vl::configVL(*t).libConfigPath = "settings.";
+    EXPECT_EQ(vl::libModule(*t, lib::VLStyle), "moved.VLStyle");
+    EXPECT_EQ(vl::configModule(*t, lib::VLConfig::VLAudioConfig), "settings.VLAudioConfig");
+    // The bare scene-manager name follows the library's path too.
+    EXPECT_EQ(vl::vlRequire(*t).remapping(std::string(vl::kSceneManagerModule)),
+              "moved.ExternalLibraries.sceneManager");
+    // A handle under the other prefix is a programming error, not a silently wrong name.
+    EXPECT_THROW(vl::libModule(*t, lib::VLConfig::VLAudioConfig), vl::Error);
+    EXPECT_THROW(vl::configModule(*t, lib::VLStyle), vl::Error);
+}
+
 TEST(LibraryBoot, StepsAreNumberedOneToThirty) {
     const auto& steps = vl::libraryBootSteps();
     ASSERT_EQ(steps.size(), 30u);
