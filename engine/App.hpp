@@ -1,7 +1,7 @@
 #pragma once
 // engine::App: the one context object. It owns the engine runtime, the files, the console,
 // the random source, the module table, the engine services and the typed slots in which the
-// library and the game keep what the original design calls globals. `main` makes one App;
+// library and the game keep what the library calls globals. `main` makes one App;
 // every test makes a fresh one. Nothing mutable lives outside it.
 #include <algorithm>
 #include <cstdint>

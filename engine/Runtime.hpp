@@ -8,8 +8,9 @@
 //   3. "enterFrame": the engine's value transitions first, then the listeners in order;
 //   4. the physics step of 1/60 s, then the collision events buffered during it;
 //   5. pending scene changes;
-//   6. draw (only when a window driver installed a draw stage).
-// Stages 3 (transitions), 4, 5 and 6 are filled by the subsystems that own them.
+//   6. a draw stage, when one is installed (nothing installs one: the window driver draws
+//      between frames).
+// Stages 3 (transitions), 4 and 5 are filled by the subsystems that own them.
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -6,6 +6,7 @@
 #include "engine/Events.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -128,8 +129,8 @@ Value chronometerModuleRecord(engine::App& app) {
                            })}});
 }
 
-VL_REGISTER_MODULE("vllibrary.VLChronometer", [](engine::App& app) {
-    vlRequire(app).require(libModule(app, "VLTimer"));
+VL_REGISTER_MODULE(modules::VLChronometer, [](engine::App& app) {
+    vlRequire(app).require(libModule(app, modules::VLTimer));
     setGlobal(app, "kChronometerEvent", Value(kChronometerEvent));
     return chronometerModuleRecord(app);
 });

@@ -4,6 +4,7 @@
 #include "engine/Modules.hpp"
 #include "engine/transition/Easing.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTransition.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
@@ -19,7 +20,7 @@ void performTransition(engine::App&, TransitionControls& host, const Value& obje
 
 void performTransition(engine::App& app, ImprovedTransitionControls& host, const Value& object, const Value& params,
                        std::optional<std::string> id) {
-    vlRequire(app).require(libModule(app, "VLTransitionImproved"));
+    vlRequire(app).require(libModule(app, modules::VLTransitionImproved));
     auto tween = VLTransitionImproved::to(app, object, params);
     if (id)
         host.startTransition(*id, tween);
@@ -36,7 +37,7 @@ void performTransition(engine::App& app, const Value& host, const Value& object,
     }
 }
 
-VL_REGISTER_MODULE("vllibrary.VLCompatibleTransition", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLCompatibleTransition, [](engine::App& app) {
     engine::App* a = &app;
     return Value::record({{"performTransition", Function([a](const Args& x) {
                                auto at = [&](std::size_t i) { return i < x.size() ? x[i] : Value(); };

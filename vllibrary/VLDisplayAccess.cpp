@@ -18,6 +18,8 @@ void setDisplayAccess(engine::App& app, std::shared_ptr<DisplayAccess> access) {
     slot.chosen = true;
 }
 
+void installEngineDisplayAccess(engine::App& app) { setDisplayAccess(app, std::make_shared<EngineDisplayAccess>(app)); }
+
 DisplayAccess* displayAccess(engine::App& app) {
     auto& slot = app.get<DisplayAccessSlot>();
     // The engine's display tree, on first use, unless another (or none) was installed.

@@ -70,6 +70,4 @@ void EngineDisplayAccess::releaseTouchFocus(const Value& object) {
     if (o && app_.has<engine::Display>()) app_.get<engine::Display>().stage()->releaseFocus(o.get());
 }
 
-void installEngineDisplayAccess(engine::App& app) { setDisplayAccess(app, std::make_shared<EngineDisplayAccess>(app)); }
-
 }  // namespace vl

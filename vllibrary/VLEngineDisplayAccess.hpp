@@ -1,11 +1,11 @@
 #pragma once
-// The display tree's implementation of vl::DisplayAccess (VLDisplayAccess.hpp) over
+// The display tree's implementation of vl::DisplayAccess (VLDisplayAccessInterface.hpp) over
 // engine::DisplayObject and engine::Group. It is installed on an App when the library first asks
-// for display access (or explicitly, by installEngineDisplayAccess), so the utilities reach the
-// engine's display objects, game-object groups included.
+// for display access (or explicitly, by installEngineDisplayAccess of VLDisplayAccess.hpp), so
+// the utilities reach the engine's display objects, game-object groups included.
 #include <memory>
 
-#include "vllibrary/VLDisplayAccess.hpp"
+#include "vllibrary/VLDisplayAccessInterface.hpp"
 
 namespace engine {
 class App;
@@ -31,8 +31,5 @@ public:
 private:
     engine::App& app_;
 };
-
-// Installs the engine's display access on the App (replacing any other).
-void installEngineDisplayAccess(engine::App& app);
 
 }  // namespace vl

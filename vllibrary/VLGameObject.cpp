@@ -7,6 +7,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -471,6 +472,6 @@ Value gameObjectModuleRecord(engine::App& app) {
                            })}});
 }
 
-VL_REGISTER_MODULE("vllibrary.VLGameObject", [](engine::App& app) { return gameObjectModuleRecord(app); });
+VL_REGISTER_MODULE(modules::VLGameObject, [](engine::App& app) { return gameObjectModuleRecord(app); });
 
 }  // namespace vl

@@ -1,6 +1,7 @@
 #include "vllibrary/VLNormalizer.hpp"
 
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 namespace VLNormalizer {
@@ -59,6 +60,6 @@ Value moduleRecord() {
 
 }  // namespace VLNormalizer
 
-VL_REGISTER_MODULE("vllibrary.VLNormalizer", [](engine::App&) { return VLNormalizer::moduleRecord(); });
+VL_REGISTER_MODULE(modules::VLNormalizer, [](engine::App&) { return VLNormalizer::moduleRecord(); });
 
 }  // namespace vl

@@ -9,6 +9,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -458,7 +459,7 @@ Value notificationModuleRecord(engine::App& app) {
     return r;
 }
 
-VL_REGISTER_MODULE("vllibrary.VLNotification", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLNotification, [](engine::App& app) {
     setGlobal(app, "kVLWillBlockUI", Value(kVLWillBlockUI));
     return notificationModuleRecord(app);
 });

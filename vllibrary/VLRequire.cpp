@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLString.hpp"
 
 namespace vl {
@@ -41,7 +42,7 @@ ModuleName parseModuleName(std::string_view requested) {
 std::optional<std::string> VLRequire::remapping(const std::string& bareName) const {
     auto& configured = VLRequireConfig(app_);
     if (auto it = configured.find(bareName); it != configured.end()) return it->second;
-    if (bareName == kSceneManagerModule) return configVL(app_).libPath + "ExternalLibraries." + bareName;
+    if (bareName == kSceneManagerModule) return libModule(app_, modules::ExternalLibraries::sceneManager);
     return std::nullopt;
 }
 
@@ -126,7 +127,7 @@ std::vector<std::string> stringSplit(std::string_view text, std::string_view sep
 }
 
 // Loading the module installs the global loader `require` and the global `stringSplit`.
-VL_REGISTER_MODULE("vllibrary.VLRequire", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLRequire, [](engine::App& app) {
     engine::App* a = &app;
     setGlobal(app, "require", Function([a](const Args& args) {
                   return args.empty() || !args[0].isString() ? Value() : require(*a, args[0].asString());

@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNormalizer.hpp"
 #include "vllibrary/VLRequire.hpp"
 
@@ -49,8 +50,8 @@ Value moduleRecord(engine::App& app) {
 
 }  // namespace VLScoreNormalizer
 
-VL_REGISTER_MODULE("vllibrary.VLScoreNormalizer", [](engine::App& app) {
-    require(app, libModule(app, "VLNormalizer"));
+VL_REGISTER_MODULE(modules::VLScoreNormalizer, [](engine::App& app) {
+    require(app, libModule(app, modules::VLNormalizer));
     return VLScoreNormalizer::moduleRecord(app);
 });
 

@@ -4,6 +4,7 @@
 
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -195,6 +196,6 @@ Value moduleRecord() {
 
 }  // namespace VLString
 
-VL_REGISTER_MODULE("vllibrary.VLString", [](engine::App&) { return VLString::moduleRecord(); });
+VL_REGISTER_MODULE(modules::VLString, [](engine::App&) { return VLString::moduleRecord(); });
 
 }  // namespace vl

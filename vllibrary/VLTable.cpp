@@ -6,6 +6,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 namespace VLTable {
@@ -340,6 +341,6 @@ std::size_t WeakTable::size() {
     return entries_.size();
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTable", [](engine::App& app) { return VLTable::moduleRecord(app.random()); });
+VL_REGISTER_MODULE(modules::VLTable, [](engine::App& app) { return VLTable::moduleRecord(app.random()); });
 
 }  // namespace vl

@@ -1,38 +1,25 @@
 #include "vllibrary/VLTimer.hpp"
 
-// Sections: the registry · the delayed calls · timer controls · the module.
+// Sections: the delayed calls · timer controls · the module.
 #include <algorithm>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
 
-// ---- the registry ----
-
-namespace {
-struct TimerRegistry {
-    std::vector<std::weak_ptr<PausableTimer>> list;
-    std::size_t purgeAt = 64;
-};
-}  // namespace
+// ---- the delayed calls ----
 
 namespace timer {
 
 std::shared_ptr<PausableTimer> performWithDelay(engine::App& app, double delayMs, TimerCallback callback, int repeats,
                                                 bool add) {
     auto h = newTimer(app, delayMs, std::move(callback), repeats);
-    if (add) {
-        auto& reg = app.get<TimerRegistry>();
-        reg.list.push_back(h);
-        if (reg.list.size() >= reg.purgeAt) {
-            std::erase_if(reg.list, [](const auto& w) { return w.expired(); });
-            reg.purgeAt = std::max<std::size_t>(64, reg.list.size() * 2);
-        }
-    }
+    if (add) app.get<TimerArray>().add(h);
     return h;
 }
 
@@ -51,28 +38,11 @@ void resume(const std::shared_ptr<PausableTimer>& handle) {
 }
 
 void cancelAll(engine::App& app) {
-    auto all = std::move(app.get<TimerRegistry>().list);
-    app.get<TimerRegistry>().list.clear();
-    for (const auto& w : all)
+    for (const auto& w : app.get<TimerArray>().takeAll())
         if (auto h = w.lock()) h->cancel();
 }
 
-std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) {
-    std::vector<std::shared_ptr<PausableTimer>> out;
-    for (const auto& w : app.get<TimerRegistry>().list)
-        if (auto h = w.lock()) out.push_back(std::move(h));
-    return out;
-}
-
-void removeFromRegistry(engine::App& app, const PausableTimer* handle) {
-    auto& list = app.get<TimerRegistry>().list;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->lock().get() == handle) {
-            list.erase(it);
-            return;
-        }
-    }
-}
+std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) { return app.get<TimerArray>().live(); }
 
 }  // namespace timer
 
@@ -256,7 +226,7 @@ Value timerModuleRecord(engine::App& app) {
     });
 }
 
-VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLPausableTimer, [](engine::App& app) {
     engine::App* a = &app;
     auto& module = app.get<PausableTimerModule>();
     return Value::record({
@@ -292,8 +262,8 @@ VL_REGISTER_MODULE("vllibrary.VLPausableTimer", [](engine::App& app) {
 });
 
 // VLTimer loads the pausable timers first, then stands over them.
-VL_REGISTER_MODULE("vllibrary.VLTimer", [](engine::App& app) {
-    vlRequire(app).require(libModule(app, "VLPausableTimer"));
+VL_REGISTER_MODULE(modules::VLTimer, [](engine::App& app) {
+    vlRequire(app).require(libModule(app, modules::VLPausableTimer));
     return timerModuleRecord(app);
 });
 

@@ -40,8 +40,6 @@ void resume(const std::shared_ptr<PausableTimer>& handle);
 void cancelAll(engine::App& app);
 // The live handles of `timerArray`, in start order.
 std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app);
-// Takes a handle out of `timerArray` (its first position); nothing when it is not there.
-void removeFromRegistry(engine::App& app, const PausableTimer* handle);
 
 }  // namespace timer
 

@@ -4,6 +4,7 @@
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -111,7 +112,7 @@ void TransitionControls::cancelAllTransitions() {
 // The module record: the installer of the engine-backed registry under its three names (on a
 // host object that carries the registry), then the engine service's operations, for dynamic
 // callers (handles are numbers). Loading it also sets the global `addTransitionControlsToTable`.
-VL_REGISTER_MODULE("vllibrary.VLTransition", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLTransition, [](engine::App& app) {
     engine::App* a = &app;
     auto arg = [](const Args& x, std::size_t i) { return i < x.size() ? x[i] : Value(); };
     auto handle = [arg](const Args& x) { return static_cast<engine::TransitionId>(arg(x, 0).numberOr(0)); };

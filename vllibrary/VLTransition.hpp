@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/Value.hpp"
-#include "engine/display/PropertyTarget.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 #include "engine/transition/Transitions.hpp"
 
 namespace engine {

@@ -9,6 +9,7 @@
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -787,7 +788,7 @@ Value transitionImprovedModuleRecord(engine::App& app) {
     });
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTransitionImproved", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLTransitionImproved, [](engine::App& app) {
     app.get<TweenEngine>();
     return transitionImprovedModuleRecord(app);
 });

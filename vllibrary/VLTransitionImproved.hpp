@@ -31,8 +31,8 @@
 
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 
 namespace engine {
 class App;

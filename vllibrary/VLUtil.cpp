@@ -16,6 +16,7 @@
 #include "engine/platform/NativeUi.hpp"
 #include "vllibrary/VLDisplayAccess.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -645,8 +646,8 @@ Value utilModuleRecord(engine::App& app) {
 
 // Loading the module loads VLMath, installs the utility globals, decides the key enumerator and
 // seeds the random source once.
-VL_REGISTER_MODULE("vllibrary.VLUtil", [](engine::App& app) {
-    require(app, libModule(app, "VLMath"));
+VL_REGISTER_MODULE(modules::VLUtil, [](engine::App& app) {
+    require(app, libModule(app, modules::VLMath));
     installUtilityGlobals(app);
     app.get<KeyEnumerator>().debug = configVL(app).debug;
     setRandomSeed(app);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/display/Group.hpp"
-
 namespace engine {
 
 // ---- names ----

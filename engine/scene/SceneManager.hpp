@@ -3,9 +3,10 @@
 // with an effect, modal overlays, purging.
 //
 // A scene module's value is an object reference to an engine::Scene (a subclass with its own
-// hooks): VL_REGISTER_MODULE("Screens.ScreenHome.ScreenHome", [](App&) { return
-// vl::Value(std::make_shared<HomeScene>()); }). The module is loaded once; the scene's view is
-// made again after every purge, so every entry after a purge runs create again.
+// hooks), registered under the scene's name: VL_REGISTER_MODULE(modules::Screens::ScreenHome,
+// [](App&) { return vl::Value(std::make_shared<HomeScene>()); }). The module is loaded once;
+// the scene's view is made again after every purge, so every entry after a purge runs create
+// again.
 // removeScene() also unloads the module, so that the next entry makes a new scene object.
 //
 // Requests (gotoScene, showOverlay, hideOverlay) are applied at the runtime's scene stage,

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "engine/Value.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/transition/Easing.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 
 namespace engine {
 
