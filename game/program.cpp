@@ -13,6 +13,16 @@
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
 
+// Every save goes to the documents directory: one that cannot be made or written in stops the
+// start with one line instead of losing the saves later.
+static bool dataDirectoryUsable(engine::App& app) {
+    const std::string& dir = app.files().directory(engine::Directory::Documents);
+    engine::FileError err;
+    if (engine::Files::usableDirectory(dir, &err)) return true;
+    std::fprintf(stderr, "skyhopper: the data directory %s cannot be used: %s\n", dir.c_str(), err.reason.c_str());
+    return false;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -35,6 +45,7 @@ int main(int argc, char** argv) {
                                  : static_cast<std::uint64_t>(
                                        std::chrono::system_clock::now().time_since_epoch().count());
     engine::App app(options);
+    if (!dataDirectoryUsable(app)) return 1;
     engine::installPlatformServices(app);
 
     engine::DriverOptions driver;

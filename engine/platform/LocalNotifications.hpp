@@ -4,8 +4,9 @@
 // LocalNotifications: the base service, in memory; its clock counts from zero. What the
 //   start-up code is written against.
 // DesktopLocalNotifications: the desktop's; keeps the schedule and the badge in the documents
-//   directory ("LocalNotifications.json", written atomically; a malformed file reads as an
-//   empty schedule), delivers a notification that falls due while the game runs as a runtime
+//   directory ("LocalNotifications.json", written atomically; a damaged file is moved aside
+//   with a warning, what could be read of it stays scheduled, numbers out of range are held
+//   to it), delivers a notification that falls due while the game runs as a runtime
 //   "notification" event, and reports one that fell due while the game was closed as the
 //   notification the game was launched by.
 // LocalNotificationsDouble: tests; a settable clock, a record of every call, a scripted launch.
@@ -77,7 +78,7 @@ protected:
     App& app_;
     std::vector<ScheduledNotification> items_;
     int badge_ = 0;
-    int nextId_ = 1;
+    long long nextId_ = 1;
     std::optional<vl::Value> launch_;
 };
 

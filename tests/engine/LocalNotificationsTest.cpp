@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "engine/App.hpp"
@@ -88,8 +91,90 @@ TEST(LocalNotifications, MalformedFileIsAnEmptySchedule) {
         auto app = desktopApp(dir, clock);
         auto& n = app->get<engine::LocalNotifications>();
         EXPECT_TRUE(n.scheduled().empty()) << text;
+        // Said once, and the damaged file is kept as it was.
+        EXPECT_EQ(app->console().lines().size(), 1u) << text;
+        EXPECT_TRUE(app->console().contains("WARNING : LocalNotifications : LocalNotifications.json is damaged"))
+            << text;
+        EXPECT_EQ(engine::Files::read(dir.file("LocalNotifications.json.damaged")).value_or("<none>"), text);
         n.scheduleAfter(1, reminder());  // and it works afterwards
         EXPECT_EQ(n.scheduled().size(), 1u);
+    }
+}
+
+TEST(LocalNotifications, WhatCanBeReadOfADamagedFileStaysScheduled) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(engine::Files::writeAtomic(dir.file(DesktopLocalNotifications::kFileName),
+                                           R"({"badge":2,"nextId":4,"items":[{"id":"local-3","fireAt":2e6},)"
+                                           R"({"id":"local-2","fireAt":"soon"}]})"));
+    Clock clock;
+    auto app = desktopApp(dir, clock);
+    auto& n = app->get<engine::LocalNotifications>();
+    ASSERT_EQ(n.scheduled().size(), 1u);
+    EXPECT_EQ(n.scheduled()[0].id, "local-3");
+    EXPECT_EQ(n.badge(), 2);
+    EXPECT_TRUE(app->console().contains("LocalNotifications.json is damaged"));
+    EXPECT_TRUE(engine::Files::exists(dir.file("LocalNotifications.json.damaged")));
+}
+
+TEST(LocalNotifications, NumbersOutOfRangeInTheFileAreHeldToRange) {
+    const std::string future = R"("fireAt":2e6)", past = R"("fireAt":5e5)";
+    struct Case {
+        std::string file;
+        std::function<void(engine::LocalNotifications&)> check;
+    } cases[] = {
+        {R"({"badge":1e300,"items":[]})", [](auto& n) { EXPECT_EQ(n.badge(), INT_MAX); }},
+        {R"({"badge":-1e300,"items":[]})", [](auto& n) { EXPECT_EQ(n.badge(), INT_MIN); }},
+        {R"({"items":[{"id":"a",)" + future + R"(,"repeatCount":1e300,"repeatInterval":60}]})",
+         [](auto& n) { EXPECT_EQ(n.scheduled().at(0).repeatCount, INT_MAX); }},
+        {R"({"items":[{"id":"a",)" + future + R"(,"repeatCount":-1e300,"repeatInterval":60}]})",
+         [](auto& n) { EXPECT_EQ(n.scheduled().at(0).repeatCount, 0); }},
+        // A notification that fell due sets the badge it carries, held to range too.
+        {R"({"items":[{"id":"a",)" + past + R"(,"options":{"badge":1e300}}]})",
+         [](auto& n) { EXPECT_EQ(n.badge(), INT_MAX); }},
+        // A next id below the ones in use never hands one of them out again.
+        {R"({"nextId":-1e300,"items":[{"id":"local-7",)" + future + "}]}",
+         [](auto& n) { EXPECT_EQ(n.scheduleAfter(1, reminder()), "local-8"); }},
+        {R"({"nextId":1e300,"items":[]})",
+         [](auto& n) { EXPECT_EQ(n.scheduleAfter(1, reminder()), "local-9007199254740992"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing_support::TempDir dir;
+        ASSERT_TRUE(engine::Files::writeAtomic(dir.file(DesktopLocalNotifications::kFileName), c.file));
+        Clock clock;
+        auto app = desktopApp(dir, clock);
+        c.check(app->get<engine::LocalNotifications>());
+        EXPECT_FALSE(app->console().contains("WARNING"));
+    }
+}
+
+TEST(LocalNotifications, MissedRepeatsAreCountedNotSteppedThrough) {
+    // Intervals below the clock's resolution at the first firing (2^20 s has a step of 2^-32 s):
+    // stepping firing by firing would drift, or never move at all and run through every repeat.
+    const double first = 1 << 20, tick = std::ldexp(1.0, -32);
+    struct Case {
+        const char* what;
+        double interval, closedFor;
+        int repeatsLeft;
+        double nextAt;
+    } cases[] = {
+        // 3/4 of a step: firing 16384 is exactly at the start, 16385 falls one step after it.
+        {"three quarters of a step", 0.75 * tick, 12288 * tick, INT_MAX - 16385, first + 12289 * tick},
+        // 1/4 of a step: firings 0, 1 and 2 round to the first one's time.
+        {"a quarter of a step", 0.25 * tick, 0, INT_MAX - 3, first + tick},
+    };
+    for (const auto& c : cases) {
+        testing_support::TempDir dir;
+        Clock clock;
+        clock.t = first - 10;
+        desktopApp(dir, clock)->get<engine::LocalNotifications>().scheduleAt(first, reminder(), INT_MAX, c.interval);
+        clock.t = first + c.closedFor;
+        auto app = desktopApp(dir, clock);
+        auto& n = app->get<engine::LocalNotifications>();
+        EXPECT_TRUE(n.launchNotification()) << c.what;
+        ASSERT_EQ(n.scheduled().size(), 1u) << c.what;
+        EXPECT_EQ(n.scheduled()[0].repeatCount, c.repeatsLeft) << c.what;
+        EXPECT_EQ(n.scheduled()[0].fireAt, c.nextAt) << c.what;
     }
 }
 

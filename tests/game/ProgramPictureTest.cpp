@@ -21,13 +21,9 @@ namespace {
 
 using testing_support::Child;
 using testing_support::onPath;
+using testing_support::programPath;
 using testing_support::TempDir;
 using testing_support::XServer;
-
-std::string programPath() {
-    const char* dir = std::getenv("SKYHOPPER_BINARY_DIR");
-    return std::string(dir && *dir ? dir : SKYHOPPER_BINARY_DIR) + "/game/skyhopper";
-}
 
 std::pair<std::string, int> run(const std::string& command) { return testing_support::runCommand(command); }
 

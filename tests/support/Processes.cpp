@@ -58,6 +58,11 @@ bool Child::running() const {
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
 }
 
+std::string programPath() {
+    const char* dir = std::getenv("SKYHOPPER_BINARY_DIR");
+    return std::string(dir && *dir ? dir : SKYHOPPER_BINARY_DIR) + "/game/skyhopper";
+}
+
 std::pair<std::string, int> runCommand(const std::string& command) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");

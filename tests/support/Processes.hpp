@@ -14,6 +14,9 @@ namespace testing_support {
 // True when `tool` is found on the PATH.
 bool onPath(const std::string& tool);
 
+// The skyhopper program of this build.
+std::string programPath();
+
 // A child process of this test, ended (SIGTERM) and reaped when it goes out of scope.
 class Child {
 public:

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "engine/App.hpp"
 
 namespace testing_support {
@@ -20,6 +22,22 @@ public:
 
 private:
     std::string path_;
+};
+
+// While it lives, no file of this process grows past `bytes` (a full disk, for root too):
+// write() then fails with EFBIG, SIGXFSZ being ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }  // the limit is in force
+
+private:
+    struct rlimit saved_ {};
+    void (*savedHandler_)(int) = nullptr;
+    bool ok_ = false;
 };
 
 // A headless App with its own documents directory and a captured console.
