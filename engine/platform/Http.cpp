@@ -82,6 +82,7 @@ std::string Http::validate(const HttpRequest& r) {
         const std::string& n = r.downloadName;
         if (n == "." || n == ".." || n.find('/') != std::string::npos || hasLineBreakOrNul(n))
             return "invalid download file name " + n;
+        if (r.downloadDirectory == Directory::Resource) return "a download cannot go to the resource directory";
     }
     if (!(r.timeoutSeconds > 0)) return "invalid time-out";
     return {};

@@ -42,8 +42,9 @@ struct HttpRequest {
     std::string body;                  // POST and PUT
     double timeoutSeconds = 30;        // the whole exchange
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;  // a larger body is an error
-    // Download: a plain file name (no directory part) in `downloadDirectory`; empty = the body
-    // stays in memory.
+    // Download: a plain file name (no directory part) in `downloadDirectory` (documents,
+    // temporary or caches; the resource directory is read-only); empty = the body stays in
+    // memory.
     std::string downloadName;
     Directory downloadDirectory = Directory::Temporary;
 };
@@ -89,8 +90,8 @@ public:
     void setLoopbackOnly(bool on) { loopbackOnly_ = on; }
     bool loopbackOnly() const { return loopbackOnly_; }
 
-    // The reason a request cannot be sent (bad method, URL scheme, header or file name), or
-    // the empty text when it is acceptable.
+    // The reason a request cannot be sent (bad method, URL scheme, header, file name or
+    // download directory), or the empty text when it is acceptable.
     static std::string validate(const HttpRequest& request);
 
 protected:

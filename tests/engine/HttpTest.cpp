@@ -239,6 +239,10 @@ TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
     add("header name", [](HttpRequest& r) { r.headers = {{"Bad Name", "1"}}; });
     add("path in file name", [](HttpRequest& r) { r.downloadName = "../escape.txt"; });
     add("dot dot", [](HttpRequest& r) { r.downloadName = ".."; });
+    add("resource directory", [](HttpRequest& r) {
+        r.downloadName = "asset.png";
+        r.downloadDirectory = engine::Directory::Resource;
+    });
     for (auto& c : cases) {
         std::optional<HttpResponse> got;
         t->get<Http>().request(c.request, [&](const HttpResponse& r) { got = r; });
@@ -246,6 +250,7 @@ TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
         ASSERT_TRUE(runFramesUntil(*t, [&] { return got.has_value(); })) << c.why;
         EXPECT_TRUE(got->isError) << c.why;
         EXPECT_FALSE(got->response.empty()) << c.why;
+        EXPECT_EQ(got->response, Http::validate(c.request)) << c.why;  // refused, not tried
     }
     EXPECT_FALSE(engine::Files::exists(t->files().directory(engine::Directory::Temporary) + "/../escape.txt"));
 }
