@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -173,6 +176,30 @@ curl_socket_t onOpenSocket(void* user, curlsocktype, struct curl_sockaddr* addre
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
+std::string systemReason(int error) { return std::system_category().message(error); }
+
+// The time-out in whole milliseconds, rounded up (libcurl reads 0 as no limit). At most a day:
+// a larger time-out is no time-out a player would wait for.
+long timeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::ceil(std::min(seconds, 86400.0) * 1000))); }
+
+// The header line as libcurl takes it: "Name: value", or "Name;" for an empty value (libcurl
+// drops "Name:" and, for a header of its own such as Host, stops sending it).
+std::string headerLine(const HttpHeader& h) {
+    if (h.value.find_first_not_of(" \t") == std::string::npos) return h.name + ";";
+    return h.name + ": " + h.value;
+}
+
+// "." + the name + ".part-XXXXXX", the name shortened (never inside a UTF-8 sequence) so that
+// the whole fits the directory's limit on name length.
+std::string temporaryName(const std::string& directory, const std::string& name) {
+    constexpr std::size_t kAdded = 13;  // "." and ".part-XXXXXX"
+    long max = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    std::size_t limit = max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
+    std::size_t keep = limit > kAdded ? std::min(name.size(), limit - kAdded) : 0;
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + ".part-XXXXXX";
+}
+
 HttpResponse perform(Transfer& t) {
     HttpResponse out;
     out.url = t.request.url;
@@ -184,22 +211,28 @@ HttpResponse perform(Transfer& t) {
         return out;
     }
     if (!t.request.downloadName.empty()) {
-        t.tempPath = t.directoryPath + "/." + t.request.downloadName + ".part-XXXXXX";
+        t.tempPath = t.directoryPath + "/" + temporaryName(t.directoryPath, t.request.downloadName);
         int fd = ::mkstemp(t.tempPath.data());
-        if (fd >= 0) t.file = ::fdopen(fd, "wb");
+        int error = fd < 0 ? errno : 0;  // before any other call can change it
+        if (fd >= 0) {
+            t.file = ::fdopen(fd, "wb");
+            if (!t.file) {
+                error = errno;
+                ::close(fd);
+                ::unlink(t.tempPath.c_str());
+            }
+        }
         if (!t.file) {
-            if (fd >= 0) ::close(fd);
-            ::unlink(t.tempPath.c_str());
             curl_easy_cleanup(curl);
             out.isError = true;
-            out.response = std::string("cannot write the download: ") + std::strerror(errno);
+            out.response = "cannot write the download: " + systemReason(error);
             return out;
         }
     }
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Expect:");
-    for (const auto& h : t.request.headers) headers = curl_slist_append(headers, (h.name + ": " + h.value).c_str());
+    for (const auto& h : t.request.headers) headers = curl_slist_append(headers, headerLine(h).c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, t.request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -207,8 +240,7 @@ HttpResponse perform(Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // At most a day: a larger time-out is no time-out a player would wait for.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(t.request.timeoutSeconds, 86400.0) * 1000));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs(t.request.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

@@ -1,9 +1,14 @@
 // The HTTP service against loopback servers that the tests start; nothing else is reached.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sys/resource.h>
 #include <thread>
 
 #include "engine/App.hpp"
@@ -117,28 +122,17 @@ TEST(Http, NotFoundIsAStatusNotAnError) {
 }
 
 TEST(Http, TimeOutIsAnErrorRecord) {
-    LoopbackServer srv;
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
-    srv.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return release; });  // answers only once the test has its error
-        res.set_content("late", "text/plain");
-    });
-    srv.start();
+    testing_support::SilentPort silent;
     testing_support::TestApp t;
-    HttpRequest r = get(srv.url("/slow"));
-    r.timeoutSeconds = 0.2;
-    auto resp = fetch(*t, r);
-    {
-        std::lock_guard lock(m);
-        release = true;
+    // Under a millisecond is still a time-out (libcurl would read 0 ms as none at all).
+    for (double seconds : {0.2, 0.0004}) {
+        HttpRequest r = get(silent.url("/slow"));
+        r.timeoutSeconds = seconds;
+        auto resp = fetch(*t, r);
+        ASSERT_TRUE(resp) << seconds;
+        EXPECT_TRUE(resp->isError) << seconds;
+        EXPECT_NE(resp->response.find("imed out"), std::string::npos) << resp->response;
     }
-    cv.notify_all();
-    ASSERT_TRUE(resp);
-    EXPECT_TRUE(resp->isError);
-    EXPECT_NE(resp->response.find("imed out"), std::string::npos) << resp->response;
 }
 
 TEST(Http, ConnectionRefusedIsAnErrorRecord) {
@@ -195,21 +189,34 @@ TEST(Http, DownloadLandsWholeInTheGivenDirectoryOrNotAtAll) {
     });
     srv.start();
     testing_support::TestApp t;
-    HttpRequest r = get(srv.url("/pic.png"));
-    r.downloadName = "pic.png";
-    r.downloadDirectory = engine::Directory::Temporary;
-    auto ok = fetch(*t, r);
-    ASSERT_TRUE(ok);
-    EXPECT_FALSE(ok->isError) << ok->response;
-    EXPECT_TRUE(ok->downloaded);
-    std::string path = t->files().pathFor("pic.png", engine::Directory::Temporary);
-    EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
-    vl::Value e = ok->toEvent();
-    EXPECT_EQ(e.path("response.filename").asString(), "pic.png");
-    EXPECT_EQ(e.path("response.baseDirectory").asString(), "temporary");
-    EXPECT_EQ(e.get("bytesTransferred").asNumber(), 7);
+    // The longest names a directory takes (255 bytes) land too; the second one's temporary
+    // name is cut short inside its two-byte characters.
+    std::string accented = "x";
+    while (accented.size() < 255) accented += "\xc3\xa9";
+    for (const std::string& name : {std::string("pic.png"), std::string(251, 'n') + ".png", accented}) {
+        SCOPED_TRACE(name.size());
+        HttpRequest r = get(srv.url("/pic.png"));
+        r.downloadName = name;
+        r.downloadDirectory = engine::Directory::Temporary;
+        auto ok = fetch(*t, r);
+        ASSERT_TRUE(ok);
+        EXPECT_FALSE(ok->isError) << ok->response;
+        EXPECT_TRUE(ok->downloaded);
+        std::string path = t->files().pathFor(name, engine::Directory::Temporary);
+        EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
+        vl::Value e = ok->toEvent();
+        EXPECT_EQ(e.path("response.filename").asString(), name);
+        EXPECT_EQ(e.path("response.baseDirectory").asString(), "temporary");
+        EXPECT_EQ(e.get("bytesTransferred").asNumber(), 7);
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(t->files().directory(engine::Directory::Temporary)))
+        ++entries;
+    EXPECT_EQ(entries, 3);  // no temporary file stays
 
     // A 404 leaves the earlier file alone and writes nothing.
+    std::string path = t->files().pathFor("pic.png", engine::Directory::Temporary);
     HttpRequest missing = get(srv.url("/nothing.png"));
     missing.downloadName = "pic.png";
     auto bad = fetch(*t, missing);
@@ -218,6 +225,27 @@ TEST(Http, DownloadLandsWholeInTheGivenDirectoryOrNotAtAll) {
     EXPECT_EQ(bad->status, 404);
     EXPECT_FALSE(bad->downloaded);
     EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
+
+    // Every descriptor this process may have is taken: the temporary file cannot be made, and
+    // the answer says why.
+    HttpRequest r = get(srv.url("/pic.png"));
+    r.downloadName = "other.png";
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::optional<HttpResponse> got;
+    t->get<Http>().request(r, [&](const HttpResponse& resp) { got = resp; });
+    const bool answered = runFramesUntil(*t, [&] { return got.has_value(); });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(got->isError);
+    EXPECT_EQ(got->response, std::string("cannot write the download: ") + std::strerror(EMFILE));
+    EXPECT_FALSE(engine::Files::exists(t->files().pathFor("other.png", engine::Directory::Temporary)));
 }
 
 TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
@@ -263,6 +291,32 @@ TEST(Http, HeadlessRunReachesNothingBeyondTheLoopback) {
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->isError);
     EXPECT_EQ(r->response, "network access beyond the loopback interface is off in a headless run");
+}
+
+TEST(Http, EmptyHeaderValuesAreSentAsGiven) {
+    struct Case {
+        std::vector<engine::HttpHeader> headers;
+        const char* line;     // in the request head
+        const char* missing;  // not in it
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"X-Empty", ""}, {"X-Full", "1"}}, "\r\nX-Empty:\r\nX-Full: 1\r\n", nullptr},
+             {{{"X-Blank", "  "}}, "\r\nX-Blank:\r\n", nullptr},
+             {{{"Host", ""}}, "\r\nHost:\r\n", "Host: 127.0.0.1"},
+         }) {
+        testing_support::RawReplyServer srv("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+        testing_support::TestApp t;
+        HttpRequest r = get(srv.url("/h"));
+        r.headers = c.headers;
+        auto resp = fetch(*t, r);
+        ASSERT_TRUE(resp) << c.line;
+        EXPECT_FALSE(resp->isError) << resp->response;
+        const std::string head = srv.requestHead();
+        EXPECT_NE(head.find(c.line), std::string::npos) << head;
+        if (c.missing) {
+            EXPECT_EQ(head.find(c.missing), std::string::npos) << head;
+        }
+    }
 }
 
 TEST(Http, CancelledRequestIsNeverAnswered) {
