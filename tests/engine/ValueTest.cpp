@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Error.hpp"
@@ -96,6 +99,104 @@ TEST(Value, JsonEdgeCases) {
     Value r = vl::decodeJson(R"({"n":"5","m":5})");
     EXPECT_TRUE(r["n"].isString());
     EXPECT_TRUE(r["m"].isNumber());
+}
+
+// Nested arrays and objects `levels` deep around `inner`.
+std::string nestedJson(int levels, char open, const std::string& inner = "") {
+    const std::string opening = open == '[' ? "[" : "{\"k\":";
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += opening;
+    text += open == '[' ? inner : (inner.empty() ? "1" : inner);
+    text.append(static_cast<std::size_t>(levels), open == '[' ? ']' : '}');
+    return text;
+}
+
+// How many tables deep a value goes along its first entries.
+int tableDepth(Value v) {
+    int depth = 0;
+    for (; v.isTable(); ++depth) v = v.asTable()->empty() ? Value() : v.asTable()->entries().front().second;
+    return depth;
+}
+
+TEST(Value, JsonNestingIsBoundedBothWays) {
+    ASSERT_EQ(vl::kMaxJsonDepth, 512);
+    // Up to the bound the text decodes; deeper is invalid, however deep (30000 levels overflowed
+    // the stack once).
+    const struct {
+        int levels;
+        char open;
+        bool valid;
+    } texts[] = {{512, '[', true}, {513, '[', false}, {30000, '[', false},
+                 {512, '{', true}, {513, '{', false}, {30000, '{', false}};
+    for (const auto& c : texts) {
+        SCOPED_TRACE(std::to_string(c.levels) + " x " + c.open);
+        const Value v = vl::decodeJson(nestedJson(c.levels, c.open));
+        if (!c.valid) {
+            EXPECT_TRUE(v.isNil());
+            continue;
+        }
+        EXPECT_EQ(tableDepth(v), c.levels);
+        EXPECT_EQ(vl::encodeJson(v), nestedJson(c.levels, c.open));
+    }
+    // Mixed nesting counts arrays and objects alike.
+    EXPECT_TRUE(vl::decodeJson(nestedJson(256, '[', nestedJson(256, '{'))).isTable());
+    EXPECT_TRUE(vl::decodeJson(nestedJson(256, '[', nestedJson(257, '{'))).isNil());
+    // A tree built deeper than the bound by other means does not convert either.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 1; i < 513; ++i) deep = nlohmann::json::array({deep});
+    EXPECT_TRUE(vl::fromJson(deep).isNil());
+    EXPECT_TRUE(vl::fromJson(deep[0]).isTable());
+
+    // Encoding: tables nested to the bound encode, one more level does not.
+    Value root = Value::table(), innermost = root;
+    for (int i = 1; i < 512; ++i) {
+        Value next = Value::table();
+        innermost.set(1, next);
+        innermost = next;
+    }
+    EXPECT_EQ(vl::encodeJson(root), nestedJson(512, '['));
+    innermost.set("k", Value::table());
+    EXPECT_EQ(vl::encodeJson(root), "");
+    EXPECT_TRUE(vl::toJson(root).is_discarded());
+}
+
+TEST(Value, JsonRefusesTablesThatContainThemselves) {
+    Value shared = Value::array({1});
+    Value self = Value::table();
+    Value other = Value::table();
+    // A table met twice on different branches is no cycle and encodes at each place.
+    Value twice = Value::record({{"a", shared}, {"b", shared}});
+    EXPECT_EQ(vl::encodeJson(twice), R"({"a":[1],"b":[1]})");
+    const struct {
+        const char* name;
+        std::function<void()> build;
+    } cycles[] = {
+        // Two references to itself per level would take 2^512 steps if only the depth bounded it.
+        {"array part",
+         [&] {
+             self.set(1, self);
+             self.set(2, self);
+         }},
+        {"hash part",
+         [&] {
+             self.set("me", self);
+             self.set("again", self);
+         }},
+        {"through another table",
+         [&] {
+             self.set("other", other);
+             other.set(1, self);
+             other.set(2, self);
+         }},
+    };
+    for (const auto& c : cycles) {
+        SCOPED_TRACE(c.name);
+        c.build();
+        EXPECT_EQ(vl::encodeJson(self), "");
+        EXPECT_EQ(vl::encodeJson(Value::array({1, self})), "");
+        self.asTable()->clear();  // breaks the cycle, or the tables would never be freed
+        other.asTable()->clear();
+    }
 }
 
 TEST(Value, FunctionsAndCheckedAccess) {
