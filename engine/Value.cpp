@@ -381,7 +381,7 @@ Value fromJson(const nlohmann::json& json) {
 std::string encodeJson(const Value& value) {
     const nlohmann::json json = toJson(value);
     if (json.is_discarded()) return {};
-    return json.dump();
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Value decodeJson(std::string_view text) {

@@ -181,7 +181,8 @@ private:
 // invalid, so no value or text can exhaust the stack.
 // Encoding: whole numbers without a fraction; an empty table as []; a table with only an array
 // part as an array, any other as an object (keys as text). Functions and objects encode as
-// null in an array and are left out of an object.
+// null in an array and are left out of an object. In text that is not valid UTF-8 each invalid
+// sequence is written as U+FFFD.
 inline constexpr int kMaxJsonDepth = 512;
 // A discarded json (is_discarded()) when the value nests deeper than the bound or holds a
 // table that contains itself.

@@ -199,6 +199,28 @@ TEST(Value, JsonRefusesTablesThatContainThemselves) {
     }
 }
 
+TEST(Value, JsonEncodesTextThatIsNotUtf8WithReplacements) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string text, encoded;
+    } cases[] = {
+        {"caf\xe9", "\"caf" + replacement + "\""},
+        {"\xff\xfe", "\"" + replacement + replacement + "\""},
+        {"a\xc3", "\"a" + replacement + "\""},                 // cut short
+        {"\xe2\x82!", "\"" + replacement + "!\""},             // one for the whole broken sequence
+        {"\xe2\x82\xac\x80", "\"\xe2\x82\xac" + replacement + "\""},  // a stray continuation
+        {"ok \xc3\xa9", "\"ok \xc3\xa9\""},                      // valid text stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoded);
+        EXPECT_EQ(vl::encodeJson(Value(c.text)), c.encoded);
+        // Keys too; what is written decodes again.
+        const std::string object = vl::encodeJson(Value::record({{c.text, c.text}}));
+        EXPECT_EQ(object, "{" + c.encoded + ":" + c.encoded + "}");
+        EXPECT_TRUE(vl::decodeJson(object).isTable());
+    }
+}
+
 TEST(Value, FunctionsAndCheckedAccess) {
     Value f = Value(vl::Function([](const vl::Args& args) { return Value(args.at(0).asNumber() * 2); }));
     EXPECT_EQ(f(21).asNumber(), 42);
