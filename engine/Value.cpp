@@ -313,11 +313,18 @@ private:
         return true;
     }
 
+    // Keys are written as text. Keys that are not text go first, and a text key that reads
+    // the same as one of them is left out: {[1] = "a", ["1"] = "b"} writes {"1":"a"}.
     bool object(const Table& t, nlohmann::json& out) {
         out = nlohmann::json::object();
-        for (const auto& [k, v] : t.entries()) {
-            if (v.isFunction() || v.isObject()) continue;
-            if (!encode(v, out[k.toString()])) return false;
+        const auto entries = t.entries();
+        for (const bool textKeys : {false, true}) {
+            for (const auto& [k, v] : entries) {
+                if (k.isString() != textKeys || v.isFunction() || v.isObject()) continue;
+                std::string name = k.toString();
+                if (textKeys && out.contains(name)) continue;
+                if (!encode(v, out[name])) return false;
+            }
         }
         return true;
     }
@@ -385,6 +392,8 @@ std::string encodeJson(const Value& value) {
 }
 
 Value decodeJson(std::string_view text) {
+    // JSON text never holds a NUL byte, and the parser would take one for the end of the text.
+    if (text.find('\0') != std::string_view::npos) return {};
     // Containers deeper than the bound are refused as the parser meets them, so no tree deeper
     // than the bound is ever built (the parser itself keeps its nesting on the heap).
     using Event = nlohmann::json::parse_event_t;

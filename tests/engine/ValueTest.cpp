@@ -221,6 +221,37 @@ TEST(Value, JsonEncodesTextThatIsNotUtf8WithReplacements) {
     }
 }
 
+TEST(Value, JsonTextWithANulByteIsInvalid) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"[1]\0garbage"s, "\0"s, "[1]\0"s, "{\"a\":\0 1}"s, "\"a\0b\""s}) {
+        SCOPED_TRACE(vl::encodeJson(Value(text)));
+        EXPECT_TRUE(vl::decodeJson(text).isNil());
+    }
+    // An escaped NUL is text like any other and survives a round trip.
+    const Value v = vl::decodeJson(R"(["a\u0000b"])");
+    ASSERT_TRUE(v.isTable());
+    EXPECT_EQ(v[1].asString(), "a\0b"s);
+    EXPECT_EQ(vl::encodeJson(v), R"(["a\u0000b"])");
+}
+
+TEST(Value, JsonKeysOfTheSameTextKeepTheOneThatIsNotText) {
+    const struct {
+        const char* name;
+        Value table;
+        const char* encoded;
+    } cases[] = {
+        {"array element and text key", Value::record({{1, "number"}, {"1", "text"}}), R"({"1":"number"})"},
+        {"hash number and text key", Value::record({{5, "number"}, {"5", "text"}}), R"({"5":"number"})"},
+        {"fraction and text key", Value::record({{1.5, "number"}, {"1.5", "text"}}), R"({"1.5":"number"})"},
+        {"boolean and text key", Value::record({{true, "boolean"}, {"true", "text"}}), R"({"true":"boolean"})"},
+        {"no clash", Value::record({{1, "a"}, {"2", "b"}, {"k", "c"}}), R"({"1":"a","2":"b","k":"c"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vl::encodeJson(c.table), c.encoded);
+    }
+}
+
 TEST(Value, FunctionsAndCheckedAccess) {
     Value f = Value(vl::Function([](const vl::Args& args) { return Value(args.at(0).asNumber() * 2); }));
     EXPECT_EQ(f(21).asNumber(), 42);
