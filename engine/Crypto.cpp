@@ -1,5 +1,7 @@
 #include "engine/Crypto.hpp"
 
+#include <limits>
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -60,7 +62,16 @@ std::optional<std::string> base64Decode(std::string_view text) {
 
 namespace engine::url {
 
+namespace {
+// libcurl takes a length of 0 for "up to the first NUL" and an int for the length, so an empty
+// text never reaches it and a longer one than an int counts is refused.
+bool curlCanTake(std::string_view text) {
+    return !text.empty() && text.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+}  // namespace
+
 std::string escape(std::string_view text) {
+    if (!curlCanTake(text)) return {};
     char* p = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
     if (!p) return {};
     std::string out(p);
@@ -69,6 +80,7 @@ std::string escape(std::string_view text) {
 }
 
 std::string unescape(std::string_view text) {
+    if (!curlCanTake(text)) return {};
     int len = 0;
     char* p = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &len);
     if (!p) return {};

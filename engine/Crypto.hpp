@@ -19,9 +19,11 @@ std::optional<std::string> base64Decode(std::string_view text);
 
 namespace engine::url {
 
-// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~).
+// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~). Empty text for
+// an empty text, and for one longer than INT_MAX bytes (refused).
 std::string escape(std::string_view text);
-// Decodes percent escapes ("+" stays "+").
+// Decodes percent escapes ("+" stays "+"). Empty text for an empty text, and for one longer
+// than INT_MAX bytes (refused).
 std::string unescape(std::string_view text);
 
 struct Parts {
