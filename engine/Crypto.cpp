@@ -43,17 +43,28 @@ std::string base64Encode(std::string_view data) {
     return out;
 }
 
+namespace {
+bool isBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+}  // namespace
+
 std::optional<std::string> base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.size() % 4 != 0 || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
     if (text.empty()) return std::string();
+    // Padding only closes the text: "x===", "xx=x" and "=xxx" are not base64 (libcrypto
+    // would take '=' anywhere for a zero digit).
+    std::size_t pad = 0;
+    if (text.back() == '=') ++pad;
+    if (pad == 1 && text[text.size() - 2] == '=') ++pad;
+    for (std::size_t i = 0; i < text.size() - pad; ++i)
+        if (!isBase64Digit(text[i])) return std::nullopt;
     std::string out(3 * text.size() / 4, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     // EVP_DecodeBlock counts padding as zero bytes.
-    std::size_t pad = 0;
-    if (text.back() == '=') ++pad;
-    if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
     out.resize(static_cast<std::size_t>(n) - pad);
     return out;
 }
@@ -90,6 +101,8 @@ std::string unescape(std::string_view text) {
 }
 
 std::optional<Parts> parse(std::string_view url) {
+    // libcurl reads the URL up to its first NUL; a URL holding one is not what it would parse.
+    if (url.find('\0') != std::string_view::npos) return std::nullopt;
     CURLU* h = curl_url();
     if (!h) return std::nullopt;
     std::string text(url);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -144,6 +145,35 @@ TEST(Crypto, KnownVectors) {
     EXPECT_FALSE(base64Decode("abc"));
 }
 
+TEST(Crypto, Base64DecodingIsStrict) {
+    using engine::crypto::base64Decode;
+    using namespace std::string_literals;
+    const struct {
+        const char* text;
+        std::optional<std::string> decoded;
+    } cases[] = {
+        {"", ""s},
+        {"QQ==", "A"s},
+        {"QUI=", "AB"s},
+        {"AAAA", "\0\0\0"s},
+        {"+/+/", "\xfb\xff\xbf"s},
+        // Padding only closes the text, and never more than two.
+        {"Q===", std::nullopt},
+        {"QQ=A", std::nullopt},
+        {"=AAA", std::nullopt},
+        {"====", std::nullopt},
+        {"QQ==QUI=", std::nullopt},
+        // Nothing outside the alphabet, white space included.
+        {"QU I", std::nullopt},
+        {"QUI\n", std::nullopt},
+        {"QU-_", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(base64Decode(c.text), c.decoded);
+    }
+}
+
 // An address range of `size` bytes that may not be read: a text of that length which only its
 // size may be asked about.
 class Unreadable {
@@ -176,6 +206,16 @@ TEST(Url, EmptyAndOversizeTextsAreNotHandedToLibcurl) {
     ASSERT_TRUE(huge.ok());
     EXPECT_EQ(engine::url::escape(huge.text()), "");
     EXPECT_EQ(engine::url::unescape(huge.text()), "");
+    EXPECT_FALSE(engine::crypto::base64Decode(huge.text()));
+}
+
+TEST(Url, ParseRefusesANulByte) {
+    using namespace std::string_literals;
+    for (const std::string& url : {"http://good.example\0.evil.example/x"s, "https://a.example/x\0y"s,
+                                   "http://a.example/?q=1\0"s}) {
+        SCOPED_TRACE(engine::url::escape(url));
+        EXPECT_FALSE(engine::url::parse(url));
+    }
 }
 
 TEST(Url, EscapeUnescapeParse) {
