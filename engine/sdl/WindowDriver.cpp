@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
@@ -48,6 +49,24 @@ void draw(SdlWindow& w) {
         if (overlay) overlay(w.renderer, w.letterbox);
     SDL_RenderPresent(w.renderer);
 }
+
+// Without a display SDL falls back to video drivers that show nothing (offscreen, dummy): a
+// window game on one would run unseen and never end. True when SDL took one of them although
+// SDL_VIDEODRIVER (a comma-separated list, any case, as SDL reads it) does not name it.
+bool invisibleDriverUnasked() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current) return true;
+    const std::string_view name(current);
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = asked ? asked : "";
+    while (!list.empty()) {
+        const std::string_view item = list.substr(0, list.find(','));
+        if (item.size() == name.size() && SDL_strncasecmp(item.data(), current, item.size()) == 0) return false;
+        list.remove_prefix(std::min(item.size() + 1, list.size()));
+    }
+    return true;
+}
 }  // namespace
 
 SdlWindow* currentSdlWindow(App& app) { return app.get<SdlWindowSlot>().window; }
@@ -55,6 +74,11 @@ SdlWindow* currentSdlWindow(App& app) { return app.get<SdlWindowSlot>().window; 
 int runWindow(App& app, const DriverOptions& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "skyhopper: no window could be opened: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (invisibleDriverUnasked()) {
+        std::fprintf(stderr, "skyhopper: no window could be opened: no display\n");
+        SDL_Quit();
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");

@@ -8,7 +8,6 @@
 // read-back of the resized window by a number of attempts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,10 +23,7 @@ using testing_support::onPath;
 using testing_support::TempDir;
 using testing_support::XServer;
 
-std::string programPath() {
-    const char* dir = std::getenv("SKYHOPPER_BINARY_DIR");
-    return std::string(dir && *dir ? dir : SKYHOPPER_BINARY_DIR) + "/game/skyhopper";
-}
+std::string programPath() { return testing_support::builtProgram("game/skyhopper"); }
 
 std::pair<std::string, int> run(const std::string& command) { return testing_support::runCommand(command); }
 
