@@ -67,6 +67,28 @@ bool invisibleDriverUnasked() {
     }
     return true;
 }
+
+// Closes the window and SDL however the loop ends, an error escaping a frame included, so
+// nothing in the App is left pointing at the window.
+class WindowCloser {
+public:
+    WindowCloser(App& app, SdlWindow& w) : app_(app), w_(w) {}
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
+    ~WindowCloser() {
+        uninstallDesktop(app_, w_);
+        app_.get<SdlWindowSlot>().window = nullptr;
+        w_.overlays.clear();  // the overlays hold fonts and must go before SDL does
+        w_.inputFilters.clear();
+        SDL_DestroyRenderer(w_.renderer);
+        SDL_DestroyWindow(w_.window);
+        SDL_Quit();
+    }
+
+private:
+    App& app_;
+    SdlWindow& w_;
+};
 }  // namespace
 
 SdlWindow* currentSdlWindow(App& app) { return app.get<SdlWindowSlot>().window; }
@@ -103,6 +125,7 @@ int runWindow(App& app, const DriverOptions& options) {
     updateLetterbox(w);
     installDesktop(app, w);
     app.get<SdlWindowSlot>().window = &w;
+    WindowCloser closer(app, w);
     installNativeUiOverlay(app, w);
 
     Runtime& rt = app.runtime();
@@ -173,12 +196,6 @@ int runWindow(App& app, const DriverOptions& options) {
     }
     uninstallDesktop(app, w);
     if (status == 0) dispatchSystemNow(app, "applicationExit");
-    app.get<SdlWindowSlot>().window = nullptr;
-    w.overlays.clear();  // the overlays hold fonts and must go before SDL does
-    w.inputFilters.clear();
-    SDL_DestroyRenderer(w.renderer);
-    SDL_DestroyWindow(w.window);
-    SDL_Quit();
     return status;
 }
 
