@@ -1,5 +1,6 @@
 #include "engine/Value.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -266,70 +267,143 @@ std::pair<Value, Value> Table::next(const Value& key) const {
 
 // ---- JSON --------------------------------------------------------------------------------
 
-nlohmann::json toJson(const Value& value) {
-    switch (value.type()) {
-        case Type::Nil: return nullptr;
-        case Type::Boolean: return value.asBool();
-        case Type::Number: {
-            double d = value.asNumber();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-                return static_cast<std::int64_t>(d);
-            if (!std::isfinite(d)) return nullptr;
-            return d;
-        }
-        case Type::String: return value.asString();
-        case Type::Table: {
-            const Table& t = *value.asTable();
-            if (t.hash().empty()) {
-                auto arr = nlohmann::json::array();
-                for (const auto& v : t.array()) arr.push_back(toJson(v));
-                return arr;
-            }
-            auto obj = nlohmann::json::object();
-            for (const auto& [k, v] : t.entries()) {
-                if (v.isFunction() || v.isObject()) continue;
-                obj[k.toString()] = toJson(v);
-            }
-            return obj;
-        }
-        case Type::Function:
-        case Type::Object: return nullptr;
-    }
-    return nullptr;
-}
+namespace {
 
-Value fromJson(const nlohmann::json& json) {
-    switch (json.type()) {
-        case nlohmann::json::value_t::null: return {};
-        case nlohmann::json::value_t::boolean: return json.get<bool>();
-        case nlohmann::json::value_t::number_integer: return static_cast<double>(json.get<std::int64_t>());
-        case nlohmann::json::value_t::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
-        case nlohmann::json::value_t::number_float: return json.get<double>();
-        case nlohmann::json::value_t::string: return json.get<std::string>();
-        case nlohmann::json::value_t::array: {
+// Writes values as JSON, keeping the tables it is inside on a path: a table met again on its
+// own path contains itself, and the path never grows beyond the depth bound, so the recursion
+// is bounded whatever the value.
+class JsonEncoder {
+public:
+    bool encode(const Value& value, nlohmann::json& out) {
+        switch (value.type()) {
+            case Type::Nil: out = nullptr; return true;
+            case Type::Boolean: out = value.asBool(); return true;
+            case Type::Number: out = number(value.asNumber()); return true;
+            case Type::String: out = value.asString(); return true;
+            case Type::Table: return table(*value.asTable(), out);
+            case Type::Function:
+            case Type::Object: out = nullptr; return true;
+        }
+        out = nullptr;
+        return true;
+    }
+
+private:
+    static nlohmann::json number(double d) {
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<std::int64_t>(d);
+        if (!std::isfinite(d)) return nullptr;
+        return d;
+    }
+
+    bool table(const Table& t, nlohmann::json& out) {
+        if (path_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) return false;
+        if (std::find(path_.begin(), path_.end(), &t) != path_.end()) return false;
+        path_.push_back(&t);
+        const bool ok = t.hash().empty() ? array(t, out) : object(t, out);
+        path_.pop_back();
+        return ok;
+    }
+
+    bool array(const Table& t, nlohmann::json& out) {
+        out = nlohmann::json::array();
+        for (const auto& v : t.array()) {
+            out.push_back(nullptr);
+            if (!encode(v, out.back())) return false;
+        }
+        return true;
+    }
+
+    // Keys are written as text. Keys that are not text go first, and a text key that reads
+    // the same as one of them is left out: {[1] = "a", ["1"] = "b"} writes {"1":"a"}.
+    bool object(const Table& t, nlohmann::json& out) {
+        out = nlohmann::json::object();
+        const auto entries = t.entries();
+        for (const bool textKeys : {false, true}) {
+            for (const auto& [k, v] : entries) {
+                if (k.isString() != textKeys || v.isFunction() || v.isObject()) continue;
+                std::string name = k.toString();
+                if (textKeys && out.contains(name)) continue;
+                if (!encode(v, out[name])) return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<const Table*> path_;
+};
+
+// Converts `json`, found inside `depth` arrays and objects; sets `tooDeep` (and gives nil)
+// when it nests deeper than the bound.
+Value fromJsonAt(const nlohmann::json& json, int depth, bool& tooDeep) {
+    using Kind = nlohmann::json::value_t;
+    const Kind kind = json.type();
+    if ((kind == Kind::array || kind == Kind::object) && depth >= kMaxJsonDepth) {
+        tooDeep = true;
+        return {};
+    }
+    switch (kind) {
+        case Kind::null: return {};
+        case Kind::boolean: return json.get<bool>();
+        case Kind::number_integer: return static_cast<double>(json.get<std::int64_t>());
+        case Kind::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
+        case Kind::number_float: return json.get<double>();
+        case Kind::string: return json.get<std::string>();
+        case Kind::array: {
             // JSON null inside an array keeps its position: later elements keep their index.
             auto t = std::make_shared<Table>();
             double i = 1;
             for (const auto& item : json) {
-                t->set(Value(i), fromJson(item));
+                t->set(Value(i), fromJsonAt(item, depth + 1, tooDeep));
+                if (tooDeep) return {};
                 i += 1;
             }
             return Value(std::move(t));
         }
-        case nlohmann::json::value_t::object: {
+        case Kind::object: {
             auto t = std::make_shared<Table>();
-            for (auto it = json.begin(); it != json.end(); ++it) t->set(Value(it.key()), fromJson(it.value()));
+            for (auto it = json.begin(); it != json.end(); ++it) {
+                t->set(Value(it.key()), fromJsonAt(it.value(), depth + 1, tooDeep));
+                if (tooDeep) return {};
+            }
             return Value(std::move(t));
         }
         default: return {};
     }
 }
 
-std::string encodeJson(const Value& value) { return toJson(value).dump(); }
+}  // namespace
+
+nlohmann::json toJson(const Value& value) {
+    nlohmann::json out;
+    if (!JsonEncoder().encode(value, out)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return out;
+}
+
+Value fromJson(const nlohmann::json& json) {
+    bool tooDeep = false;
+    Value v = fromJsonAt(json, 0, tooDeep);
+    return tooDeep ? Value() : v;
+}
+
+std::string encodeJson(const Value& value) {
+    const nlohmann::json json = toJson(value);
+    if (json.is_discarded()) return {};
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 Value decodeJson(std::string_view text) {
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return {};
+    // JSON text never holds a NUL byte, and the parser would take one for the end of the text.
+    if (text.find('\0') != std::string_view::npos) return {};
+    // Containers deeper than the bound are refused as the parser meets them, so no tree deeper
+    // than the bound is ever built (the parser itself keeps its nesting on the heap).
+    using Event = nlohmann::json::parse_event_t;
+    bool tooDeep = false;
+    auto bound = [&tooDeep](int depth, Event event, nlohmann::json&) {
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    const nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), bound, false);
+    if (tooDeep || json.is_discarded()) return {};
     return fromJson(json);
 }
 

@@ -177,13 +177,24 @@ private:
     Hash hash_;
 };
 
-// JSON conversion. Whole numbers encode without a fraction; an empty table encodes as [];
-// a table with only an array part as an array, any other as an object (keys as text).
+// JSON conversion, both ways bounded to kMaxJsonDepth nested arrays and objects: deeper is
+// invalid, so no value or text can exhaust the stack.
+// Encoding: whole numbers without a fraction; an empty table as []; a table with only an array
+// part as an array, any other as an object whose keys are written as text (numbers as
+// formatNumber prints them). When a text key reads the same as a key that is not text, the
+// other key's entry is kept: {[1] = "a", ["1"] = "b"} encodes as {"1":"a"}. Functions and
+// objects encode as null in an array and are left out of an object. In text that is not valid
+// UTF-8 each invalid sequence is written as U+FFFD.
+inline constexpr int kMaxJsonDepth = 512;
+// A discarded json (is_discarded()) when the value nests deeper than the bound or holds a
+// table that contains itself.
 nlohmann::json toJson(const Value& value);
+// nil when `json` nests deeper than the bound.
 Value fromJson(const nlohmann::json& json);
-// Encodes to JSON text; functions and objects encode as null.
+// Encodes to JSON text; empty text when the value cannot be encoded (as toJson).
 std::string encodeJson(const Value& value);
-// Decodes JSON text; nil when the text is not valid JSON.
+// Decodes JSON text; nil when the text is not valid JSON, nests deeper than the bound or holds
+// a NUL byte.
 Value decodeJson(std::string_view text);
 
 }  // namespace vl

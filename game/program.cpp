@@ -8,6 +8,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/Error.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
@@ -70,6 +71,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
             return false;
         }
+#ifdef SKYHOPPER_RAISE_AT_FRAME
+        // Only in the program the tests build with this defined: a listener raises from that
+        // frame, as a faulty module would.
+        app.runtime().addEventListener("enterFrame", [&app](const vl::Value&) {
+            if (app.runtime().frameCount() == SKYHOPPER_RAISE_AT_FRAME) throw vl::Error("a listener raised");
+            return false;
+        });
+#endif
         if (cl->screenshot && cl->screenshotAt && *cl->screenshotAt == 0) takeShot();
         return true;
     };
@@ -80,7 +89,17 @@ int main(int argc, char** argv) {
             if (shot && cl->headless && !cl->frames) engine::requestExit(app);
         };
     }
-    int status = cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+    // Whatever escapes a frame ends the program with its message, not with an abort.
+    int status = 0;
+    try {
+        status = cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skyhopper: the game stopped: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "skyhopper: the game stopped: unknown error\n");
+        return 1;
+    }
     if (status == 0 && cl->screenshot && !shot) {
         if (cl->screenshotAt) {
             std::fprintf(stderr, "skyhopper: no screenshot: the run ended before frame %llu\n",

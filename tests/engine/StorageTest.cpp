@@ -4,8 +4,13 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -364,6 +369,79 @@ TEST(Crypto, KnownVectors) {
     EXPECT_EQ(*base64Decode("aGk="), "hi");
     EXPECT_FALSE(base64Decode("***"));
     EXPECT_FALSE(base64Decode("abc"));
+}
+
+TEST(Crypto, Base64DecodingIsStrict) {
+    using engine::crypto::base64Decode;
+    using namespace std::string_literals;
+    const struct {
+        const char* text;
+        std::optional<std::string> decoded;
+    } cases[] = {
+        {"", ""s},
+        {"QQ==", "A"s},
+        {"QUI=", "AB"s},
+        {"AAAA", "\0\0\0"s},
+        {"+/+/", "\xfb\xff\xbf"s},
+        // Padding only closes the text, and never more than two.
+        {"Q===", std::nullopt},
+        {"QQ=A", std::nullopt},
+        {"=AAA", std::nullopt},
+        {"====", std::nullopt},
+        {"QQ==QUI=", std::nullopt},
+        // Nothing outside the alphabet, white space included.
+        {"QU I", std::nullopt},
+        {"QUI\n", std::nullopt},
+        {"QU-_", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(base64Decode(c.text), c.decoded);
+    }
+}
+
+// An address range of `size` bytes that may not be read: a text of that length which only its
+// size may be asked about.
+class Unreadable {
+public:
+    explicit Unreadable(std::size_t size) : size_(size) {
+        p_ = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    }
+    ~Unreadable() {
+        if (p_ != MAP_FAILED) munmap(p_, size_);
+    }
+    bool ok() const { return p_ != MAP_FAILED; }
+    std::string_view text() const { return {static_cast<const char*>(p_), size_}; }
+
+private:
+    std::size_t size_;
+    void* p_;
+};
+
+TEST(Url, EmptyAndOversizeTextsAreNotHandedToLibcurl) {
+    // libcurl takes a length of 0 for "up to the first NUL": an empty view into a longer text
+    // must not escape what follows it, and a null view must not be read at all.
+    const std::string secret = "api_key=hunter2";
+    for (const std::string_view empty : {std::string_view(), std::string_view(secret.data(), 0)}) {
+        EXPECT_EQ(engine::url::escape(empty), "");
+        EXPECT_EQ(engine::url::unescape(empty), "");
+    }
+    // Over INT_MAX bytes the length no longer fits libcurl's int (4 GiB + 4 read as 4): refused
+    // without a byte read.
+    Unreadable huge((std::size_t{1} << 32) + 4);
+    ASSERT_TRUE(huge.ok());
+    EXPECT_EQ(engine::url::escape(huge.text()), "");
+    EXPECT_EQ(engine::url::unescape(huge.text()), "");
+    EXPECT_FALSE(engine::crypto::base64Decode(huge.text()));
+}
+
+TEST(Url, ParseRefusesANulByte) {
+    using namespace std::string_literals;
+    for (const std::string& url : {"http://good.example\0.evil.example/x"s, "https://a.example/x\0y"s,
+                                   "http://a.example/?q=1\0"s}) {
+        SCOPED_TRACE(engine::url::escape(url));
+        EXPECT_FALSE(engine::url::parse(url));
+    }
 }
 
 TEST(Url, EscapeUnescapeParse) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Error.hpp"
@@ -96,6 +99,157 @@ TEST(Value, JsonEdgeCases) {
     Value r = vl::decodeJson(R"({"n":"5","m":5})");
     EXPECT_TRUE(r["n"].isString());
     EXPECT_TRUE(r["m"].isNumber());
+}
+
+// Nested arrays and objects `levels` deep around `inner`.
+std::string nestedJson(int levels, char open, const std::string& inner = "") {
+    const std::string opening = open == '[' ? "[" : "{\"k\":";
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += opening;
+    text += open == '[' ? inner : (inner.empty() ? "1" : inner);
+    text.append(static_cast<std::size_t>(levels), open == '[' ? ']' : '}');
+    return text;
+}
+
+// How many tables deep a value goes along its first entries.
+int tableDepth(Value v) {
+    int depth = 0;
+    for (; v.isTable(); ++depth) v = v.asTable()->empty() ? Value() : v.asTable()->entries().front().second;
+    return depth;
+}
+
+TEST(Value, JsonNestingIsBoundedBothWays) {
+    ASSERT_EQ(vl::kMaxJsonDepth, 512);
+    // Up to the bound the text decodes; deeper is invalid, however deep (30000 levels overflowed
+    // the stack once).
+    const struct {
+        int levels;
+        char open;
+        bool valid;
+    } texts[] = {{512, '[', true}, {513, '[', false}, {30000, '[', false},
+                 {512, '{', true}, {513, '{', false}, {30000, '{', false}};
+    for (const auto& c : texts) {
+        SCOPED_TRACE(std::to_string(c.levels) + " x " + c.open);
+        const Value v = vl::decodeJson(nestedJson(c.levels, c.open));
+        if (!c.valid) {
+            EXPECT_TRUE(v.isNil());
+            continue;
+        }
+        EXPECT_EQ(tableDepth(v), c.levels);
+        EXPECT_EQ(vl::encodeJson(v), nestedJson(c.levels, c.open));
+    }
+    // Mixed nesting counts arrays and objects alike.
+    EXPECT_TRUE(vl::decodeJson(nestedJson(256, '[', nestedJson(256, '{'))).isTable());
+    EXPECT_TRUE(vl::decodeJson(nestedJson(256, '[', nestedJson(257, '{'))).isNil());
+    // A tree built deeper than the bound by other means does not convert either.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 1; i < 513; ++i) deep = nlohmann::json::array({deep});
+    EXPECT_TRUE(vl::fromJson(deep).isNil());
+    EXPECT_TRUE(vl::fromJson(deep[0]).isTable());
+
+    // Encoding: tables nested to the bound encode, one more level does not.
+    Value root = Value::table(), innermost = root;
+    for (int i = 1; i < 512; ++i) {
+        Value next = Value::table();
+        innermost.set(1, next);
+        innermost = next;
+    }
+    EXPECT_EQ(vl::encodeJson(root), nestedJson(512, '['));
+    innermost.set("k", Value::table());
+    EXPECT_EQ(vl::encodeJson(root), "");
+    EXPECT_TRUE(vl::toJson(root).is_discarded());
+}
+
+TEST(Value, JsonRefusesTablesThatContainThemselves) {
+    Value shared = Value::array({1});
+    Value self = Value::table();
+    Value other = Value::table();
+    // A table met twice on different branches is no cycle and encodes at each place.
+    Value twice = Value::record({{"a", shared}, {"b", shared}});
+    EXPECT_EQ(vl::encodeJson(twice), R"({"a":[1],"b":[1]})");
+    const struct {
+        const char* name;
+        std::function<void()> build;
+    } cycles[] = {
+        // Two references to itself per level would take 2^512 steps if only the depth bounded it.
+        {"array part",
+         [&] {
+             self.set(1, self);
+             self.set(2, self);
+         }},
+        {"hash part",
+         [&] {
+             self.set("me", self);
+             self.set("again", self);
+         }},
+        {"through another table",
+         [&] {
+             self.set("other", other);
+             other.set(1, self);
+             other.set(2, self);
+         }},
+    };
+    for (const auto& c : cycles) {
+        SCOPED_TRACE(c.name);
+        c.build();
+        EXPECT_EQ(vl::encodeJson(self), "");
+        EXPECT_EQ(vl::encodeJson(Value::array({1, self})), "");
+        self.asTable()->clear();  // breaks the cycle, or the tables would never be freed
+        other.asTable()->clear();
+    }
+}
+
+TEST(Value, JsonEncodesTextThatIsNotUtf8WithReplacements) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string text, encoded;
+    } cases[] = {
+        {"caf\xe9", "\"caf" + replacement + "\""},
+        {"\xff\xfe", "\"" + replacement + replacement + "\""},
+        {"a\xc3", "\"a" + replacement + "\""},                 // cut short
+        {"\xe2\x82!", "\"" + replacement + "!\""},             // one for the whole broken sequence
+        {"\xe2\x82\xac\x80", "\"\xe2\x82\xac" + replacement + "\""},  // a stray continuation
+        {"ok \xc3\xa9", "\"ok \xc3\xa9\""},                      // valid text stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoded);
+        EXPECT_EQ(vl::encodeJson(Value(c.text)), c.encoded);
+        // Keys too; what is written decodes again.
+        const std::string object = vl::encodeJson(Value::record({{c.text, c.text}}));
+        EXPECT_EQ(object, "{" + c.encoded + ":" + c.encoded + "}");
+        EXPECT_TRUE(vl::decodeJson(object).isTable());
+    }
+}
+
+TEST(Value, JsonTextWithANulByteIsInvalid) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"[1]\0garbage"s, "\0"s, "[1]\0"s, "{\"a\":\0 1}"s, "\"a\0b\""s}) {
+        SCOPED_TRACE(vl::encodeJson(Value(text)));
+        EXPECT_TRUE(vl::decodeJson(text).isNil());
+    }
+    // An escaped NUL is text like any other and survives a round trip.
+    const Value v = vl::decodeJson(R"(["a\u0000b"])");
+    ASSERT_TRUE(v.isTable());
+    EXPECT_EQ(v[1].asString(), "a\0b"s);
+    EXPECT_EQ(vl::encodeJson(v), R"(["a\u0000b"])");
+}
+
+TEST(Value, JsonKeysOfTheSameTextKeepTheOneThatIsNotText) {
+    const struct {
+        const char* name;
+        Value table;
+        const char* encoded;
+    } cases[] = {
+        {"array element and text key", Value::record({{1, "number"}, {"1", "text"}}), R"({"1":"number"})"},
+        {"hash number and text key", Value::record({{5, "number"}, {"5", "text"}}), R"({"5":"number"})"},
+        {"fraction and text key", Value::record({{1.5, "number"}, {"1.5", "text"}}), R"({"1.5":"number"})"},
+        {"boolean and text key", Value::record({{true, "boolean"}, {"true", "text"}}), R"({"true":"boolean"})"},
+        {"no clash", Value::record({{1, "a"}, {"2", "b"}, {"k", "c"}}), R"({"1":"a","2":"b","k":"c"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vl::encodeJson(c.table), c.encoded);
+    }
 }
 
 TEST(Value, FunctionsAndCheckedAccess) {

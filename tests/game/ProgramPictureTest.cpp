@@ -8,7 +8,6 @@
 // read-back of the resized window by a number of attempts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
