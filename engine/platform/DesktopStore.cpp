@@ -29,9 +29,9 @@ void DesktopStore::save() {
     for (const auto& id : owned_) list.asTable()->push(id);
     vl::Value doc = vl::Value::table();
     doc.set("entitlements", list);
-    FileError err;
-    if (!Files::writeAtomic(app_.files().pathFor(kFileName, Directory::Documents), vl::encodeJson(doc), &err))
-        app_.console().print("WARNING : DesktopStore : could not save the entitlements: " + err.reason);
+    std::string why;
+    if (!writeStandInFile(app_, kFileName, doc, &why))
+        app_.console().print("WARNING : DesktopStore : could not save the entitlements: " + why);
 }
 
 StoreTransaction DesktopStore::made(std::string state, const std::string& id) {

@@ -45,10 +45,10 @@ std::string desktopDeviceId(App& app) {
     std::string id = freshIdentifier();
     vl::Value record = vl::Value::table();
     record.set("deviceId", id);
-    FileError err;
-    if (!Files::writeAtomic(app.files().pathFor(kDeviceIdFile, Directory::Documents), vl::encodeJson(record), &err))
+    std::string why;
+    if (!writeStandInFile(app, kDeviceIdFile, record, &why))
         app.console().print("WARNING : " + std::string(kService) + " : could not keep the device identifier (" +
-                            err.reason + "): it changes at the next start");
+                            why + "): it changes at the next start");
     return id;
 }
 }  // namespace

@@ -216,9 +216,9 @@ void DesktopLocalNotifications::changed() {
         items.asTable()->push(v);
     }
     doc.set("items", items);
-    FileError err;
-    if (!Files::writeAtomic(app_.files().pathFor(kFileName, Directory::Documents), vl::encodeJson(doc), &err))
-        app_.console().print("WARNING : LocalNotifications : could not save the schedule: " + err.reason);
+    std::string why;
+    if (!writeStandInFile(app_, kFileName, doc, &why))
+        app_.console().print("WARNING : LocalNotifications : could not save the schedule: " + why);
 }
 
 // ---- LocalNotificationsDouble ----

@@ -21,6 +21,18 @@ std::optional<vl::Value> readStandInFile(App& app, std::string_view service, std
     return doc;
 }
 
+bool writeStandInFile(App& app, std::string_view name, const vl::Value& doc, std::string* error) {
+    std::string text = vl::encodeJson(doc);
+    if (text.empty()) {
+        if (error) *error = "the record cannot be written as JSON";
+        return false;
+    }
+    FileError err;
+    if (Files::writeAtomic(app.files().pathFor(name, Directory::Documents), text, &err)) return true;
+    if (error) *error = err.reason;
+    return false;
+}
+
 void keepDamagedStandInFile(App& app, std::string_view service, std::string_view name, std::string_view why) {
     const std::string head = "WARNING : " + std::string(service) + " : " + std::string(name) + " is damaged (" +
                              std::string(why) + ")";

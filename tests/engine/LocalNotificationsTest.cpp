@@ -82,6 +82,27 @@ TEST(LocalNotifications, DesktopScheduleSurvivesARestart) {
     EXPECT_NE(n.scheduleAfter(5, reminder()), kept);
 }
 
+TEST(LocalNotifications, ARecordThatCannotBeWrittenLeavesTheSavedScheduleWhole) {
+    testing_support::TempDir dir;
+    Clock clock;
+    {
+        auto app = desktopApp(dir, clock);
+        auto& n = app->get<engine::LocalNotifications>();
+        n.scheduleAfter(604800, reminder());
+        // Options that contain themselves have no JSON form: the save is refused, not emptied.
+        vl::Value loop = reminder("loop");
+        loop.set("self", loop);
+        n.scheduleAfter(60, loop);
+        EXPECT_TRUE(app->console().contains(
+            "WARNING : LocalNotifications : could not save the schedule: the record cannot be written as JSON"));
+        loop.set("self", vl::Value());
+    }
+    auto app = desktopApp(dir, clock);
+    auto list = app->get<engine::LocalNotifications>().scheduled();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].options.path("custom.pretty").asString(), "BasicLocalNotification");
+}
+
 TEST(LocalNotifications, MalformedFileIsAnEmptySchedule) {
     for (const char* text : {"", "{oops", "[1,2,3]", "{\"items\":5}",
                              "{\"items\":[{\"id\":3},{\"fireAt\":\"x\"},7]}"}) {
