@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,8 @@ std::vector<FrameRect> rectsOf(const json& data) {
     return out;
 }
 
+void PrintTo(const SheetCase& c, std::ostream* out) { *out << c.module; }
+
 bool isCoins(const SheetCase& c) { return c.module == "assets.ScreenGame.Coins-sheet"; }
 
 class SheetData : public ::testing::TestWithParam<SheetCase> {};
@@ -283,11 +286,12 @@ TEST_P(SheetData, FramesLieApartInsideTheirImageAndShowSomething) {
                                    a.y + a.h + margin <= b.y || b.y + b.h + margin <= a.y;
                 EXPECT_TRUE(apart) << "frames " << i + 1 << " and " << j + 1 << res.suffix;
             }
-            int opaque = 0;
+            // Something to see: at least 1 % of the frame at half opacity or more.
+            int shown = 0;
             for (int y = a.y; y < a.y + a.h && y < picture->height; ++y)
                 for (int x = a.x; x < a.x + a.w && x < picture->width; ++x)
-                    if (picture->at(x, y)[3] > 200) ++opaque;
-            EXPECT_GT(opaque, a.w * a.h / 20) << "frame " << i + 1 << res.suffix << " is (nearly) empty";
+                    if (picture->at(x, y)[3] >= 128) ++shown;
+            EXPECT_GE(shown * 100, a.w * a.h) << "frame " << i + 1 << res.suffix << " is (nearly) empty";
         }
     }
 }

@@ -260,4 +260,13 @@ void Frame::begin(std::string_view transform, double opacity, std::string_view e
 
 void Frame::end() { body_ += "</g>"; }
 
+Frame Frame::sub(double w, double h) { return Frame(nextId() + "s", w, h); }
+
+void Frame::place(const Frame& other, std::string_view transform) {
+    defs_ += other.defs_;
+    begin(transform);
+    body_ += other.body_;
+    end();
+}
+
 }  // namespace art

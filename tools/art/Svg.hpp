@@ -78,7 +78,7 @@ public:
     // An open polyline.
     Path& poly(const std::vector<std::pair<double, double>>& points, bool close = false);
     const std::string& str() const { return d_; }
-    operator const std::string&() const { return d_; }
+    operator std::string_view() const { return d_; }
 
 private:
     std::string d_;
@@ -136,6 +136,9 @@ public:
     void end();
     // Raw SVG text for the body.
     void raw(std::string_view svg) { body_ += svg; }
+    // A frame of its own size whose ids cannot clash with this one's; place() draws it here.
+    Frame sub(double w, double h);
+    void place(const Frame& other, std::string_view transform);
 
     const std::string& defs() const { return defs_; }
     const std::string& body() const { return body_; }
