@@ -2,6 +2,9 @@
 // frame lists the game's code relies on (names, numbers, base sizes, content sizes), the
 // geometry of the packing at every resolution, and the pictures themselves.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -358,6 +361,103 @@ TEST(GeneratedSheets, TutorialPagesAreTrimmedOutOfTheirPage) {
         auto data = readJson(dataFile(c.module));
         ASSERT_TRUE(data && !data->is_discarded());
         for (const auto& f : (*data)["sheet"]["frames"]) EXPECT_FALSE(f.contains("sourceX")) << c.module;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A frame of a sheet's "-ipad" image, by name.
+struct FramePixels {
+    engine::Picture picture;
+    FrameRect rect;
+    std::array<std::uint8_t, 4> at(int x, int y) const { return picture.at(rect.x + x, rect.y + y); }
+};
+
+class IpadSheet {
+public:
+    explicit IpadSheet(const std::string& module) {
+        data_ = readJson(dataFile(module, "-ipad"));
+        picture_ = engine::readPicture(imageFile(module, "-ipad"));
+    }
+    bool ok() const { return data_ && !data_->is_discarded() && picture_; }
+    FramePixels frame(const std::string& name) const {
+        const std::size_t n = (*data_)["frameIndex"][name].get<std::size_t>();
+        const json& f = (*data_)["sheet"]["frames"][n - 1];
+        return {*picture_, {f["x"].get<int>(), f["y"].get<int>(), f["width"].get<int>(), f["height"].get<int>()}};
+    }
+
+private:
+    std::optional<json> data_;
+    std::optional<engine::Picture> picture_;
+};
+
+double colourStep(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b) {
+    double d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(static_cast<int>(a[c]) - static_cast<int>(b[c]));
+    return d / 3;
+}
+
+TEST(GeneratedPictures, ShaftWallRepeatsWithoutSeams) {
+    IpadSheet game("assets.ScreenGame.Game-sheet");
+    ASSERT_TRUE(game.ok());
+    const FramePixels tile = game.frame("background_ingame");
+    const int w = tile.rect.w, h = tile.rect.h;
+    for (const bool across : {true, false}) {
+        // Mean step between neighbouring lines inside the tile, and across the wrap.
+        const int lines = across ? w : h, length = across ? h : w;
+        auto step = [&](int a, int b) {
+            double sum = 0;
+            for (int i = 0; i < length; ++i)
+                sum += across ? colourStep(tile.at(a, i), tile.at(b, i)) : colourStep(tile.at(i, a), tile.at(i, b));
+            return sum / length;
+        };
+        double inside = 0;
+        for (int l = 0; l + 1 < lines; ++l) inside += step(l, l + 1);
+        inside /= lines - 1;
+        const double wrap = step(lines - 1, 0);
+        EXPECT_LE(wrap, 3 * inside + 2) << (across ? "left and right edges" : "top and bottom edges") << " do not meet";
+        // Fully opaque, so nothing shows through between repeats.
+        for (int i = 0; i < lines; i += 7) EXPECT_EQ((across ? tile.at(i, 0) : tile.at(0, i))[3], 255);
+    }
+}
+
+TEST(GeneratedPictures, PlatformTilesJoinEdgeToEdge) {
+    IpadSheet platforms("assets.ScreenGame.Platforms-sheet");
+    ASSERT_TRUE(platforms.ok());
+    // Which pixels of an edge column are solid.
+    auto edge = [](const FramePixels& f, bool right) {
+        std::vector<bool> solid;
+        for (int y = 0; y < f.rect.h; ++y) solid.push_back(f.at(right ? f.rect.w - 1 : 0, y)[3] >= 128);
+        return solid;
+    };
+    struct Row {
+        std::string left;
+        std::vector<std::string> middles;
+        std::string right;
+    };
+    const Row rows[] = {
+        {"rock_corner_left", {"rock_middle1", "rock_middle2", "rock_middle3"}, "rock_corner_right"},
+        {"ice_corner_left", {"ice_middle1", "ice_middle2", "ice_middle3"}, "ice_corner_right"},
+        {"wood_corner_left1", {"wood_middle1_0", "wood_middle2_0", "wood_middle3_0"}, "wood_corner_right1"},
+        {"wood_corner_left2", {"wood_middle1_1", "wood_middle2_1", "wood_middle3_1"}, "wood_corner_right2"},
+    };
+    for (const Row& r : rows) {
+        // Any tile may stand right of the left end or of any middle, and left of any middle or
+        // of the right end: the edges that meet have the same solid rows (two pixels of play).
+        std::vector<std::string> leftSides = r.middles, rightSides = r.middles;
+        leftSides.push_back(r.left);
+        rightSides.push_back(r.right);
+        for (const auto& a : leftSides) {
+            for (const auto& b : rightSides) {
+                const auto ea = edge(platforms.frame(a), true), eb = edge(platforms.frame(b), false);
+                ASSERT_EQ(ea.size(), eb.size());
+                int differ = 0;
+                for (std::size_t y = 0; y < ea.size(); ++y) differ += ea[y] != eb[y];
+                EXPECT_LE(differ, 2) << a << " | " << b;
+            }
+        }
     }
 }
 

@@ -51,10 +51,10 @@ std::string outline(double w, const Slab& s, TilePart part, int variant) {
     if (part == TilePart::Right) {
         p.H(xr - cap).Q(xr, s.top, xr, s.top + cap).Q(xr, s.bottom + 0.5, xr - cap, s.bottom);
     } else {
-        p.H(xr).V(s.bottom);
+        p.H(xr).V(s.bottom).H(w);
     }
-    // Bottom, right to left.
-    double x = part == TilePart::Right ? xr - cap : xr;
+    // Bottom, right to left, level at the tile's edges.
+    double x = part == TilePart::Right ? xr - cap : w;
     double y = s.bottom;
     for (auto it = dips.rbegin(); it != dips.rend(); ++it) {
         if (it->first >= x || (part == TilePart::Left && it->first < xl + cap)) continue;
