@@ -50,19 +50,19 @@ void wallLayer(Frame& f, double dx) {
         const Block& b = blocks[i];
         const double x = b.x + dx, gap = 1.6;
         const double shade = hash01(static_cast<int>(i), 3) * 0.22;
-        const std::string top = mix(mix(pal::stone, "#6E5F4C", 0.35), "#4F4437", shade);
-        const std::string bottom = mix(mix(pal::stoneDark, "#3F3428", 0.4), "#2E261D", shade);
+        const std::string top = mix(mix(pal::stone, "#6E5F4C", 0.42), "#4F4437", shade);
+        const std::string bottom = mix(mix(pal::stoneDark, "#3F3428", 0.48), "#2E261D", shade);
         f.rect(x + gap / 2, b.y + gap / 2, b.w - gap, b.h - gap, 4, flat(f.linear(top, bottom)));
         // Lit upper edge and a shadowed lower edge.
         f.path(Path().M(x + 4, b.y + 2.6).H(x + b.w - 4).str(), line(lighter(top, 0.18), 1.4, 0.8));
         f.path(Path().M(x + 4, b.y + b.h - 2.4).H(x + b.w - 4).str(), line(darker(bottom, 0.3), 1.4, 0.8));
         const double r = hash01(static_cast<int>(i), 11);
-        if (r < 0.35) {
+        if (r < 0.2) {
             // A crack.
             const double cx = x + b.w * (0.3 + 0.4 * hash01(static_cast<int>(i), 5)), cy = b.y + 4;
             f.path(Path().M(cx, cy).L(cx + 3, cy + 6).L(cx - 1, cy + 11).L(cx + 2, cy + 16).str(),
                    line(darker(bottom, 0.35), 1.2, 0.8));
-        } else if (r < 0.5) {
+        } else if (r < 0.32) {
             // A worn carving: a spiral.
             const double cx = x + b.w / 2, cy = b.y + b.h / 2;
             Path s;
@@ -70,7 +70,7 @@ void wallLayer(Frame& f, double dx) {
                                                                                                cx + 8, cy);
             f.path(s, line(darker(bottom, 0.3), 1.5, 0.7));
             f.path(s, {"none", lighter(top, 0.12), 0.7, 0.5, "transform=\"translate(0 1)\""});
-        } else if (r < 0.7) {
+        } else if (r < 0.55) {
             // Chips.
             for (int k = 0; k < 3; ++k)
                 f.circle(x + 6 + hash01(static_cast<int>(i), 20 + k) * (b.w - 12),
@@ -190,7 +190,6 @@ Painter stoneTile() {
     return [](Frame& f) {
         f.rect(0, 0, f.w, f.h, 0, flat("#2A2119"));
         for (double dx : {-142.0, 0.0}) wallLayer(f, dx);
-        // A faint shade from the top, even across the tile so it stays seamless.
     };
 }
 

@@ -325,7 +325,7 @@ void crest(Frame& f, const Body& b) {
 
 // The long bill, pointing along +x from the face.
 void bill(Frame& f, const Body& b, double look, bool open) {
-    const double x = b.cx + b.R * (0.45 + look * 0.22), y = b.cy + b.R * 0.05;
+    const double x = b.cx + b.R * (0.5 + look * 0.22), y = b.cy + b.R * 0.16;
     const double len = b.R * 1.05;
     const std::string fill = f.linear("#FFB347", "#E8740C");
     Path upper;
@@ -416,11 +416,10 @@ void front(Draw& d, const Body& b, Eyes e, Mouth m, double look) {
     if (d.h == Hero::Badger) badgerFace(d.f, b, look);
     if (d.h == Hero::Roruv) leafSprout(d.f, b);
     cheeks(d.f, b, look, d.l.stone);
+    // The bill comes first so that the eyes sit over its root.
+    if (d.h == Hero::Zuvi) bill(d.f, b, look, m == Mouth::Open || m == Mouth::O || m == Mouth::Grin);
     eyes(d.f, b, e, look, d.h == Hero::Zuvi ? 1.08 : 1, d.l.stone);
-    if (d.h == Hero::Zuvi)
-        bill(d.f, b, look, m == Mouth::Open || m == Mouth::O || m == Mouth::Grin);
-    else
-        mouth(d.f, b, m, look);
+    if (d.h != Hero::Zuvi) mouth(d.f, b, m, look);
     if (d.h == Hero::Bat && (m == Mouth::Smile || m == Mouth::Grin)) {
         const double mx = b.cx + look * b.R * 0.24, my = b.cy + b.R * 0.2;
         for (double s : {-1.0, 1.0}) {
