@@ -29,49 +29,57 @@ struct Song {
     std::vector<Note> notes;
 };
 
+// The pitched parts: a main tone and a partner tone (another wave, or the same a little off
+// or an octave up) through a low-pass filter.
+struct Instrument {
+    Wave wave;
+    double gain;
+    Envelope env;        // its release is shortened for short notes
+    double releaseShare;  // the longest release as a share of the note
+    Wave partner;
+    double partnerRatio, partnerGain;
+    double cutoff;  // 0: no filter
+    double vibrato;  // depth in semitones on long notes
+};
+
+const Instrument& instrumentOf(Part p) {
+    static const Instrument lead{Wave::Square, 0.16, {0.008, 0.1, 0.65, 0.08}, 0.4, Wave::Sine, 1, 0.1, 5000, 0.1};
+    static const Instrument bass{Wave::Triangle, 0.4, {0.004, 0.12, 0.6, 0.05}, 0.4, Wave::Triangle, 1, 0, 0, 0};
+    static const Instrument chord{Wave::Saw, 0.05, {0.06, 0.25, 0.6, 0.15}, 0.4, Wave::Saw, 1.005, 0.05, 1600, 0};
+    static const Instrument bell{Wave::Sine, 0.12, {0.002, 0.12, 0.15, 0.1}, 0.5, Wave::Sine, 2, 0.048, 0, 0};
+    switch (p) {
+        case Part::Lead: return lead;
+        case Part::Bass: return bass;
+        case Part::Chord: return chord;
+        default: return bell;
+    }
+}
+
 Buffer voice(const Note& n, double seconds, double leadPulse, std::uint32_t seed) {
     Tone t;
     t.f0 = t.f1 = midiHz(n.midi);
     t.seconds = seconds;
     switch (n.part) {
-        case Part::Lead: {
-            t.wave = Wave::Square;
-            t.pulse = leadPulse;
-            t.gain = 0.16 * n.velocity;
-            t.env = {0.008, 0.1, 0.65, std::min(0.08, seconds * 0.4)};
-            t.vibratoHz = 5.5;
-            t.vibratoDepth = seconds > 0.4 ? 0.1 : 0;
-            Buffer b = tone(t);
-            lowPass(b, 5000);
-            t.wave = Wave::Sine;
-            t.gain = 0.1 * n.velocity;
-            mixInto(b, tone(t));
-            return b;
-        }
+        case Part::Lead:
         case Part::Bass:
-            t.wave = Wave::Triangle;
-            t.gain = 0.4 * n.velocity;
-            t.env = {0.004, 0.12, 0.6, std::min(0.05, seconds * 0.4)};
-            return tone(t);
-        case Part::Chord: {
-            t.wave = Wave::Saw;
-            t.gain = 0.05 * n.velocity;
-            t.env = {0.06, 0.25, 0.6, std::min(0.15, seconds * 0.4)};
-            Buffer b = tone(t);
-            t.f0 = t.f1 = t.f0 * 1.005;
-            mixInto(b, tone(t));
-            lowPass(b, 1600);
-            lowPass(b, 2400);
-            return b;
-        }
+        case Part::Chord:
         case Part::Bell: {
-            t.wave = Wave::Sine;
-            t.gain = 0.12 * n.velocity;
-            t.env = {0.002, 0.12, 0.15, std::min(0.1, seconds * 0.5)};
+            const Instrument& in = instrumentOf(n.part);
+            t.wave = in.wave;
+            t.pulse = leadPulse;
+            t.gain = in.gain * n.velocity;
+            t.env = in.env;
+            t.env.release = std::min(in.env.release, seconds * in.releaseShare);
+            t.vibratoHz = 5.5;
+            t.vibratoDepth = seconds > 0.4 ? in.vibrato : 0;
             Buffer b = tone(t);
-            t.f0 = t.f1 = t.f0 * 2;
-            t.gain *= 0.4;
-            mixInto(b, tone(t));
+            if (in.partnerGain > 0) {
+                t.wave = in.partner;
+                t.f0 = t.f1 = t.f0 * in.partnerRatio;
+                t.gain = in.partnerGain * n.velocity;
+                mixInto(b, tone(t));
+            }
+            if (in.cutoff > 0) lowPass(b, in.cutoff);
             return b;
         }
         case Part::Kick:

@@ -57,6 +57,15 @@ Buffer thud(double f0, double f1, double seconds, double gain, std::uint32_t see
     return out;
 }
 
+// A voice: a tone gliding from f0 to f1 with a fast vibrato, softened by a low-pass filter.
+Buffer warble(Wave w, double f0, double f1, double seconds, double gain, Envelope env, double vibratoHz,
+              double vibratoDepth, double cutoff) {
+    Buffer b = tone({.wave = w, .f0 = f0, .f1 = f1, .seconds = seconds, .gain = gain, .env = env,
+                     .vibratoHz = vibratoHz, .vibratoDepth = vibratoDepth, .pulse = 0.3});
+    lowPass(b, cutoff);
+    return b;
+}
+
 // A short burst of filtered noise.
 Buffer grain(double seconds, double centre, double q, double gain, std::uint32_t seed) {
     Buffer n = noise(seconds, seed, gain);
@@ -219,19 +228,7 @@ Buffer highScoreFanfare() {
 // A hero's "ouch": a thud under a short falling voice of the hero's own pitch.
 Buffer damage(double f0, double f1, Wave voice, std::uint32_t seed) {
     Buffer out = thud(170, 52, 0.2, 0.9, seed);
-    Tone t;
-    t.wave = voice;
-    t.pulse = 0.3;
-    t.f0 = f0;
-    t.f1 = f1;
-    t.seconds = 0.17;
-    t.gain = 0.3;
-    t.env = {0.004, 0.05, 0.6, 0.06};
-    t.vibratoHz = 28;
-    t.vibratoDepth = 0.6;
-    Buffer v = tone(t);
-    lowPass(v, 3200);
-    mixInto(out, v, 0.015);
+    mixInto(out, warble(voice, f0, f1, 0.17, 0.3, {0.004, 0.05, 0.6, 0.06}, 28, 0.6, 3200), 0.015);
     return finish(out);
 }
 
@@ -246,19 +243,7 @@ Buffer rockCrumble() {
 
 Buffer snakeDefeat() {
     Buffer out = glide(Wave::Sine, 620, 210, 0.06, 0.7, pluck(0.03, 0.02));
-    Tone t;
-    t.wave = Wave::Square;
-    t.pulse = 0.3;
-    t.f0 = 900;
-    t.f1 = 300;
-    t.seconds = 0.22;
-    t.gain = 0.3;
-    t.env = {0.005, 0.05, 0.6, 0.08};
-    t.vibratoHz = 18;
-    t.vibratoDepth = 0.5;
-    Buffer squeak = tone(t);
-    lowPass(squeak, 4000);
-    mixInto(out, squeak, 0.06);
+    mixInto(out, warble(Wave::Square, 900, 300, 0.22, 0.3, {0.005, 0.05, 0.6, 0.08}, 18, 0.5, 4000), 0.06);
     return finish(out);
 }
 
