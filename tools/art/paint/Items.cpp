@@ -216,12 +216,20 @@ Painter goldenMelon(int step) {
 Painter magnetRings(int step) {
     return [step](Frame& f) {
         const double cx = f.w / 2, cy = f.h / 2;
+        // Broken rings of pull, widening and fading outwards, turned a little each step.
         for (int k = 0; k < 3; ++k) {
             const double r = 14 + k * 12 + step * 4;
             const double a = 1 - (k * 12 + step * 4) / 70.0;
-            const std::string colour = k % 2 == 0 ? "#FF5A4E" : "#4FA8FF";
-            f.circle(cx, cy, r, line(pal::outline, 6, a * 0.8));
-            f.circle(cx, cy, r, line(colour, 3.5, a));
+            for (int seg = 0; seg < 4; ++seg) {
+                const double a0 = rad(seg * 90 + 12 + step * 15 + k * 30), a1 = a0 + rad(62);
+                const std::string arc = Path()
+                                            .M(cx + r * std::cos(a0), cy + r * std::sin(a0))
+                                            .A(r, r, 0, false, true, cx + r * std::cos(a1), cy + r * std::sin(a1))
+                                            .str();
+                f.path(arc, line(pal::outline, 6, a * 0.7));
+                f.path(arc, line("#6FD3FF", 3.6, a));
+                f.path(arc, line(pal::white, 1.2, a * 0.9));
+            }
         }
     };
 }
