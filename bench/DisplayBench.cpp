@@ -32,7 +32,7 @@ void buildTree(Group& root) {
                 r->setPosition(4.0 * k, 3.0 * k);
                 r->setAnchor(0.1 * k, 0.5);
                 r->setRotation(9.0 * k);
-                r->addEventListener("touch", [](const vl::Value&) { return false; });
+                (void)r->addEventListener("touch", [](const vl::Value&) { return false; });
                 h->insert(r);
             }
         }

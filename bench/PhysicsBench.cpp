@@ -124,9 +124,9 @@ public:
         rotation = r;
     }
     bool hostRemoved() const override { return false; }
-    vl::Value hostValue() override { return vl::Value(shared_from_this()); }
-    bool hostDispatch(const vl::Value& event) override { return events.dispatch(event); }
-    bool hostListens(const std::string& name) const override { return events.has(name); }
+    vl::ObjectPtr hostObject() override { return shared_from_this(); }
+    bool hostDispatch(engine::CollisionEvent& event) override { return events.dispatch(event); }
+    bool hostListens(std::string_view name) const override { return events.has(name); }
     void setBodyLink(std::shared_ptr<engine::BodyLink> l) override { link = std::move(l); }
     std::shared_ptr<engine::BodyLink> bodyLink() const override { return link; }
 };
@@ -143,11 +143,11 @@ public:
         }
         world_.newPivotJoint(*bodies_[0], *bodies_[1], 160, kTopY);
         world_.newWeldJoint(*bodies_[0], *bodies_[2], 160, kTopY);
-        hosts_[0]->events.add("collision", [this](const vl::Value&) {
+        (void)hosts_[0]->events.add("collision", [this](const vl::Value&) {
             ++events;
             return false;
         });
-        hosts_[1]->events.add("collision", [this](const vl::Value&) {
+        (void)hosts_[1]->events.add("collision", [this](const vl::Value&) {
             ++events;
             return false;
         });

@@ -272,7 +272,7 @@ public:
         });
     }
     ~TweenEngine() {
-        app_.runtime().removeEventListener("enterFrame", listener_);
+        listener_.disconnect();
         // Ends nothing (no callbacks run), but lets go of the objects and callbacks.
         for (auto& t : listening_) t->release();
         for (auto& t : stack_) t->release();
@@ -315,7 +315,7 @@ private:
     }
 
     engine::App& app_;
-    engine::ListenerId listener_ = 0;
+    engine::ScopedConnection listener_;
     std::vector<std::shared_ptr<Tween>> stack_;
     std::vector<std::shared_ptr<Tween>> listening_;
     bool dirty_ = false;

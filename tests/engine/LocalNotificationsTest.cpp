@@ -128,7 +128,7 @@ TEST(LocalNotifications, DueWhileRunningArrivesAsARuntimeEvent) {
     Clock clock;
     auto app = desktopApp(dir, clock);
     std::vector<vl::Value> got;
-    app->runtime().addEventListener("notification", [&](const vl::Value& e) {
+    (void)app->runtime().addEventListener("notification", [&](const vl::Value& e) {
         got.push_back(e);
         return false;
     });
@@ -166,7 +166,7 @@ TEST(LocalNotifications, DoubleRecordsCallsAndScriptsClockAndLaunch) {
     EXPECT_EQ(n.launchNotification()->path("custom.pretty").asString(), "BasicLocalNotification");
 
     int heard = 0;
-    t->runtime().addEventListener("notification", [&](const vl::Value&) { return ++heard, false; });
+    (void)t->runtime().addEventListener("notification", [&](const vl::Value&) { return ++heard, false; });
     EXPECT_EQ(d->advanceClock(604799), 0);
     EXPECT_EQ(d->advanceClock(1), 1);
     EXPECT_EQ(heard, 1);

@@ -161,7 +161,7 @@ TEST_F(PhysicsTest, CollisionsNameBothFixturesOneBasedAndReachTheWorldListener) 
     hero->recordCollisions();
     platform->recordCollisions();
     Strings world_;
-    app->runtime().addEventListener("collision", [&](const vl::Value& e) {
+    (void)app->runtime().addEventListener("collision", [&](const vl::Value& e) {
         world_.push_back(e["phase"].asString() + " " + e["target"].asObjectOf<FakeBodyHost>()->name + " " +
                          e["other"].asObjectOf<FakeBodyHost>()->name + " " + e["selfElement"].toString() + " " +
                          e["otherElement"].toString());
@@ -211,7 +211,7 @@ TEST_P(PhysicsDisposalTest, ListenerChangingTheOtherBodyInsideBeganIsSafeAndEnds
     coin->recordCollisions();
     std::weak_ptr<FakeBodyHost> watched = coin;
     int disposals = 0;
-    hero->events.add("collision", [&](const vl::Value& e) {
+    (void)hero->events.add("collision", [&](const vl::Value& e) {
         if (e["phase"].asString() != "began" || disposals++) return false;
         switch (GetParam()) {
             case Disposal::RemoveSelf: coin->removeSelf(); break;
@@ -635,7 +635,7 @@ TEST_F(PhysicsTest, StopInsideAListenerEndsTheDelivery) {
         add(coins.back(), {.fixtures = {filtered(circleFixture(10), 8, 34, true)}, .gravityScale = 0});
     }
     int heard = 0;
-    hero->events.add("collision", [&](const vl::Value&) {
+    (void)hero->events.add("collision", [&](const vl::Value&) {
         ++heard;
         world.stop();
         return false;

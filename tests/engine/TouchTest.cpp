@@ -35,7 +35,7 @@ struct TouchFixture : ::testing::Test {
         return r;
     }
     void listen(const DisplayObjectPtr& obj, const std::string& name, bool consume) {
-        obj->addEventListener("touch", [this, name, consume](const vl::Value& e) {
+        (void)obj->addEventListener("touch", [this, name, consume](const vl::Value& e) {
             log.push_back(name + ":" + e.get("phase").asString());
             return consume;
         });
@@ -63,7 +63,7 @@ TEST_F(TouchFixture, TopMostFirstGroupsAfterTheirChildrenUntilConsumed) {
                                              "group:ended", "bottom:ended"}));
     // A listener returning true stops the touch there.
     log.clear();
-    high->addEventListener("touch", [](const vl::Value&) { return true; });
+    (void)high->addEventListener("touch", [](const vl::Value&) { return true; });
     tap(2, 100, 100);
     EXPECT_EQ(log, (std::vector<std::string>{"top:began", "inGroupHigh:began", "top:ended", "inGroupHigh:ended"}));
     // Off every object, nothing.
@@ -77,7 +77,7 @@ TEST_F(TouchFixture, EventRecordFields) {
     r->setPosition(100, 100);
     stage->insert(r);
     std::vector<vl::Value> events;
-    r->addEventListener("touch", [&](const vl::Value& e) {
+    (void)r->addEventListener("touch", [&](const vl::Value& e) {
         events.push_back(e);
         return true;
     });
@@ -132,7 +132,7 @@ TEST_F(TouchFixture, FocusPerTouchIdAndForEveryTouch) {
     under->toBack();
 
     // Touch 1 takes the focus on "left" and then goes there wherever it moves.
-    left->addEventListener("touch", [&](const vl::Value& e) {
+    (void)left->addEventListener("touch", [&](const vl::Value& e) {
         if (e.get("phase").asString() == "began") stage->setFocus(left, static_cast<TouchId>(e.get("id").asNumber()));
         return false;
     });
@@ -212,14 +212,14 @@ TEST_F(TouchFixture, TapsFollowShortTouchesAndUnconsumedTouchesReachTheRuntime) 
     r->setPosition(100, 100);
     stage->insert(r);
     int taps = 0;
-    r->addEventListener("tap", [&](const vl::Value& e) {
+    (void)r->addEventListener("tap", [&](const vl::Value& e) {
         ++taps;
         EXPECT_EQ(e.get("numTaps").asNumber(), 1);
         EXPECT_EQ(e.get("target").asObjectOf<Rect>(), r);
         return true;
     });
     std::vector<std::string> runtimeTouches;
-    t->runtime().addEventListener("touch", [&](const vl::Value& e) {
+    (void)t->runtime().addEventListener("touch", [&](const vl::Value& e) {
         runtimeTouches.push_back(e.get("phase").asString());
         EXPECT_TRUE(e.get("target").isNil());
         return false;
@@ -232,7 +232,7 @@ TEST_F(TouchFixture, TapsFollowShortTouchesAndUnconsumedTouchesReachTheRuntime) 
     EXPECT_EQ(taps, 1);
     // Nothing consumed them, so the runtime heard all four phases.
     EXPECT_EQ(runtimeTouches, (std::vector<std::string>{"began", "ended", "began", "ended"}));
-    r->addEventListener("touch", [](const vl::Value&) { return true; });
+    (void)r->addEventListener("touch", [](const vl::Value&) { return true; });
     tap(3, 100, 100);
     EXPECT_EQ(runtimeTouches.size(), 4u);
     EXPECT_EQ(taps, 2);  // a consumed touch still taps
@@ -248,7 +248,7 @@ TEST_F(TouchFixture, RemovalWhileATouchTravels) {
     stage->insert(top);
     Group* group = g.get();
     // The top object removes itself and the group below it; the rest of the trip skips them.
-    top->addEventListener("touch", [&](const vl::Value& e) {
+    (void)top->addEventListener("touch", [&](const vl::Value& e) {
         log.push_back("top:" + e.get("phase").asString());
         e.get("target").asObjectOf<Rect>()->removeSelf();
         group->removeSelf();
@@ -276,7 +276,7 @@ TEST_F(TouchFixture, SyntheticCopiesReachTheirTarget) {
     auto a = square("a", 100, 100);
     auto b = square("b", 300, 300);
     vl::Value seen;
-    a->addEventListener("touch", [&](const vl::Value& e) {
+    (void)a->addEventListener("touch", [&](const vl::Value& e) {
         if (e.get("phase").asString() == "began") {
             vl::Value copy = copyEvent(e);
             copy.set("phase", "cancelled");

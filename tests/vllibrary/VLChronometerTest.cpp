@@ -28,7 +28,7 @@ struct Event {
 struct Events {
     std::vector<Event> all;
     explicit Events(engine::App& app) {
-        app.runtime().addEventListener("chronometer", [this](const Value& e) {
+        (void)app.runtime().addEventListener("chronometer", [this](const Value& e) {
             all.push_back({e.get("phase").toString(), e.get("time").asNumber(),
                            static_cast<int>(e.get("tickCount").asNumber()), e.get("elapsedTime")});
             return false;
@@ -188,7 +188,7 @@ TEST(Chronometer, ListenersMayStopTheChronometerFromItsEvent) {
     testing_support::TestApp t;
     auto c = Chronometer::create(*t, {.maxTime = 2});
     int ups = 0;
-    t->runtime().addEventListener("chronometer", [&](const Value& e) {
+    (void)t->runtime().addEventListener("chronometer", [&](const Value& e) {
         if (e.get("phase") == Value("timeUp") && e.get("target").asObjectOf<Chronometer>() == c) {
             ++ups;
             c->stop();
