@@ -13,6 +13,7 @@
 // - a table keeps a nil-free array part (keys 1..n) and an ordered hash part; setting a key
 //   to nil removes it.
 // - numbers print as "%.14g", so whole numbers carry no fraction ("3", "35.04", "1e+15").
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -150,6 +151,12 @@ class Table {
 public:
     using Hash = std::map<Value, Value, Value::KeyLess>;
 
+    Table() { created_.fetch_add(1, std::memory_order_relaxed); }
+    Table(const Table& other) : array_(other.array_), hash_(other.hash_) { created_.fetch_add(1, std::memory_order_relaxed); }
+    Table& operator=(const Table&) = default;
+    // Tables made so far in the process (a measure for benchmarks: zero on a path that makes none).
+    static std::uint64_t createdCount() { return created_.load(std::memory_order_relaxed); }
+
     Value get(const Value& key) const;
     // Sets `key`; nil removes it. Numeric keys that continue the array part join it.
     void set(const Value& key, Value value);
@@ -175,6 +182,7 @@ private:
     void absorbHash();
     std::vector<Value> array_;
     Hash hash_;
+    static inline std::atomic<std::uint64_t> created_{0};
 };
 
 // JSON conversion. Whole numbers encode without a fraction; an empty table encodes as [];

@@ -101,6 +101,52 @@ TEST_F(TouchFixture, EventRecordFields) {
     EXPECT_EQ(events[2].get("phase").asString(), "ended");
 }
 
+TEST_F(TouchFixture, TypedListenersHearTheSameFieldsAndNoRecordIsMade) {
+    auto r = Rect::create(200, 200);
+    r->setPosition(100, 100);
+    stage->insert(r);
+    std::vector<TouchEvent> touches;
+    std::vector<TapEvent> taps;
+    std::vector<TouchEvent> unconsumed;
+    auto owner = std::make_shared<int>(0);
+    (void)r->on<TouchEvent>(owner, [&](const TouchEvent& e) {
+        touches.push_back(e);
+        return e.phase != TouchPhase::Moved;  // the move goes on to the runtime
+    });
+    (void)r->on<TapEvent>([&](const TapEvent& e) { taps.push_back(e); });
+    (void)t->runtime().on<TouchEvent>([&](const TouchEvent& e) { unconsumed.push_back(e); });
+    const auto tables = vl::Table::createdCount();
+    input.touchBegan(7, 50, 60);
+    frame();
+    input.touchMoved(7, 55, 70);
+    input.touchEnded(7, 52, 65);
+    frame();
+    EXPECT_EQ(vl::Table::createdCount(), tables);
+    ASSERT_EQ(touches.size(), 3u);
+    const TouchEvent& moved = touches[1];
+    EXPECT_EQ(moved.phase, TouchPhase::Moved);
+    EXPECT_EQ(moved.id, 7u);
+    EXPECT_EQ(moved.x, 55);
+    EXPECT_EQ(moved.y, 70);
+    EXPECT_EQ(moved.xStart, 50);
+    EXPECT_EQ(moved.yStart, 60);
+    EXPECT_EQ(moved.time, 2 * Runtime::kFrameMs);
+    EXPECT_EQ(moved.target, r);
+    ASSERT_EQ(unconsumed.size(), 1u);
+    EXPECT_EQ(unconsumed[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(unconsumed[0].target, nullptr);
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0].numTaps, 1);
+    EXPECT_EQ(taps[0].x, 52);
+    EXPECT_EQ(taps[0].y, 65);
+    EXPECT_EQ(taps[0].target, r);
+    // The owner gone, its listener ends: the touch goes on to the runtime.
+    owner.reset();
+    tap(8, 50, 50);
+    EXPECT_EQ(touches.size(), 3u);
+    EXPECT_EQ(unconsumed.size(), 3u);
+}
+
 TEST_F(TouchFixture, HiddenObjectsGetNoneUnlessHitTestable) {
     auto below = square("below", 100, 100);
     auto hidden = square("hidden", 100, 100);
