@@ -178,10 +178,70 @@ std::size_t arrayIndex(const Value& key) {
 }
 }  // namespace
 
+std::size_t Table::KeyHash::operator()(const Value& key) const {
+    switch (key.type()) {
+        case Type::Nil: return 0;
+        case Type::Boolean: return key.asBool() ? 1 : 2;
+        case Type::Number: {
+            const double d = key.asNumber();
+            return std::hash<double>()(d == 0 ? 0.0 : d);  // -0 and 0 are one key
+        }
+        case Type::String: return std::hash<std::string>()(key.asString());
+        default: return std::hash<const void*>()(key.identity());
+    }
+}
+
+const Table::Slot* Table::findSlot(const Value& key) const {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    const Slot& slot = slots_[it->second];
+    return slot.value.isNil() ? nullptr : &slot;
+}
+
+void Table::hashSet(const Value& key, Value value) {
+    auto it = index_.find(key);
+    if (value.isNil()) {
+        if (it != index_.end() && !slots_[it->second].value.isNil()) {
+            slots_[it->second].value = Value();
+            --live_;
+        }
+        return;
+    }
+    if (it != index_.end() && !slots_[it->second].value.isNil()) {
+        slots_[it->second].value = std::move(value);  // keeps its place
+        return;
+    }
+    // A new key (or one removed before): at the end.
+    if (slots_.size() >= 8 && slots_.size() >= 2 * live_) {
+        compact();
+        it = index_.find(key);
+    }
+    if (it != index_.end()) {
+        slots_[it->second].key = Value();  // the old place is left behind for good
+        it->second = slots_.size();
+    } else {
+        index_.emplace(key, slots_.size());
+    }
+    slots_.push_back({key, std::move(value)});
+    ++live_;
+}
+
+void Table::compact() {
+    std::vector<Slot> kept;
+    kept.reserve(live_);
+    index_.clear();
+    for (auto& slot : slots_) {
+        if (slot.value.isNil()) continue;
+        index_.emplace(slot.key, kept.size());
+        kept.push_back(std::move(slot));
+    }
+    slots_.swap(kept);
+}
+
 Value Table::get(const Value& key) const {
     if (auto i = arrayIndex(key); i != 0 && i <= array_.size()) return array_[i - 1];
-    auto it = hash_.find(key);
-    return it == hash_.end() ? Value() : it->second;
+    const Slot* slot = live_ ? findSlot(key) : nullptr;
+    return slot ? slot->value : Value();
 }
 
 void Table::set(const Value& key, Value value) {
@@ -194,28 +254,26 @@ void Table::set(const Value& key, Value value) {
             return;
         }
         // A hole: the elements after it move to the hash part, so the array stays nil-free.
-        for (std::size_t j = i; j < array_.size(); ++j) hash_[Value(static_cast<double>(j + 1))] = array_[j];
+        for (std::size_t j = i; j < array_.size(); ++j) hashSet(Value(static_cast<double>(j + 1)), array_[j]);
         array_.resize(i - 1);
         return;
     }
     if (i == array_.size() + 1 && !value.isNil()) {
-        hash_.erase(key);
+        hashErase(key);
         array_.push_back(std::move(value));
         absorbHash();
         return;
     }
-    if (value.isNil())
-        hash_.erase(key);
-    else
-        hash_[key] = std::move(value);
+    hashSet(key, std::move(value));
 }
 
 void Table::absorbHash() {
-    while (!hash_.empty()) {
-        auto it = hash_.find(Value(static_cast<double>(array_.size() + 1)));
-        if (it == hash_.end()) break;
-        array_.push_back(std::move(it->second));
-        hash_.erase(it);
+    while (live_ > 0) {
+        const Value next(static_cast<double>(array_.size() + 1));
+        const Slot* slot = findSlot(next);
+        if (!slot) break;
+        array_.push_back(slot->value);
+        hashErase(next);
     }
 }
 
@@ -241,32 +299,43 @@ Value Table::remove(std::size_t pos) {
 
 void Table::clear() {
     array_.clear();
-    hash_.clear();
+    slots_.clear();
+    index_.clear();
+    live_ = 0;
 }
 
 std::vector<std::pair<Value, Value>> Table::entries() const {
     std::vector<std::pair<Value, Value>> out;
-    out.reserve(array_.size() + hash_.size());
+    out.reserve(array_.size() + live_);
     for (std::size_t i = 0; i < array_.size(); ++i) out.emplace_back(Value(static_cast<double>(i + 1)), array_[i]);
-    for (const auto& kv : hash_) out.push_back(kv);
+    for (const auto& slot : slots_)
+        if (!slot.value.isNil()) out.emplace_back(slot.key, slot.value);
     return out;
 }
 
+std::pair<Value, Value> Table::liveFrom(std::size_t from) const {
+    for (std::size_t i = from; i < slots_.size(); ++i)
+        if (!slots_[i].value.isNil()) return {slots_[i].key, slots_[i].value};
+    return {};
+}
+
 std::pair<Value, Value> Table::next(const Value& key) const {
-    std::size_t i = key.isNil() ? 0 : arrayIndex(key);
+    const std::size_t i = key.isNil() ? 0 : arrayIndex(key);
     if (key.isNil() || (i != 0 && i <= array_.size())) {
         if (i < array_.size()) return {Value(static_cast<double>(i + 1)), array_[i]};
-        if (hash_.empty()) return {};
-        return *hash_.begin();
+        return liveFrom(0);
     }
-    auto it = hash_.upper_bound(key);
-    if (it == hash_.end()) return {};
-    return *it;
+    auto it = index_.find(key);
+    if (it != index_.end()) return liveFrom(it->second + 1);
+    // An array key that a removal during the traversal cut off: the array part is done (what
+    // followed it moved to the end of the hash part, not visited yet).
+    if (i != 0) return liveFrom(0);
+    return {};
 }
 
 // ---- JSON --------------------------------------------------------------------------------
 
-nlohmann::json toJson(const Value& value) {
+nlohmann::ordered_json toJson(const Value& value) {
     switch (value.type()) {
         case Type::Nil: return nullptr;
         case Type::Boolean: return value.asBool();
@@ -280,12 +349,12 @@ nlohmann::json toJson(const Value& value) {
         case Type::String: return value.asString();
         case Type::Table: {
             const Table& t = *value.asTable();
-            if (t.hash().empty()) {
-                auto arr = nlohmann::json::array();
+            if (t.hashSize() == 0) {
+                auto arr = nlohmann::ordered_json::array();
                 for (const auto& v : t.array()) arr.push_back(toJson(v));
                 return arr;
             }
-            auto obj = nlohmann::json::object();
+            auto obj = nlohmann::ordered_json::object();
             for (const auto& [k, v] : t.entries()) {
                 if (v.isFunction() || v.isObject()) continue;
                 obj[k.toString()] = toJson(v);
@@ -298,15 +367,15 @@ nlohmann::json toJson(const Value& value) {
     return nullptr;
 }
 
-Value fromJson(const nlohmann::json& json) {
+Value fromJson(const nlohmann::ordered_json& json) {
     switch (json.type()) {
-        case nlohmann::json::value_t::null: return {};
-        case nlohmann::json::value_t::boolean: return json.get<bool>();
-        case nlohmann::json::value_t::number_integer: return static_cast<double>(json.get<std::int64_t>());
-        case nlohmann::json::value_t::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
-        case nlohmann::json::value_t::number_float: return json.get<double>();
-        case nlohmann::json::value_t::string: return json.get<std::string>();
-        case nlohmann::json::value_t::array: {
+        case nlohmann::ordered_json::value_t::null: return {};
+        case nlohmann::ordered_json::value_t::boolean: return json.get<bool>();
+        case nlohmann::ordered_json::value_t::number_integer: return static_cast<double>(json.get<std::int64_t>());
+        case nlohmann::ordered_json::value_t::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
+        case nlohmann::ordered_json::value_t::number_float: return json.get<double>();
+        case nlohmann::ordered_json::value_t::string: return json.get<std::string>();
+        case nlohmann::ordered_json::value_t::array: {
             // JSON null inside an array keeps its position: later elements keep their index.
             auto t = std::make_shared<Table>();
             double i = 1;
@@ -316,7 +385,7 @@ Value fromJson(const nlohmann::json& json) {
             }
             return Value(std::move(t));
         }
-        case nlohmann::json::value_t::object: {
+        case nlohmann::ordered_json::value_t::object: {
             auto t = std::make_shared<Table>();
             for (auto it = json.begin(); it != json.end(); ++it) t->set(Value(it.key()), fromJson(it.value()));
             return Value(std::move(t));
@@ -328,7 +397,7 @@ Value fromJson(const nlohmann::json& json) {
 std::string encodeJson(const Value& value) { return toJson(value).dump(); }
 
 Value decodeJson(std::string_view text) {
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    auto json = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) return {};
     return fromJson(json);
 }

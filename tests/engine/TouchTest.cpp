@@ -97,6 +97,9 @@ TEST_F(TouchFixture, EventRecordFields) {
     EXPECT_EQ(moved.get("yStart").asNumber(), 60);
     EXPECT_DOUBLE_EQ(moved.get("time").asNumber(), 2 * Runtime::kFrameMs);
     EXPECT_EQ(moved.get("target").asObjectOf<Rect>(), r);
+    std::vector<std::string> fields;
+    for (const auto& [k, v] : moved.asTable()->entries()) fields.push_back(k.asString());
+    EXPECT_EQ(fields, (std::vector<std::string>{"name", "phase", "id", "x", "y", "xStart", "yStart", "time", "target"}));
     EXPECT_DOUBLE_EQ(events[0].get("time").asNumber(), Runtime::kFrameMs);
     EXPECT_EQ(events[2].get("phase").asString(), "ended");
 }
