@@ -1,17 +1,12 @@
 #include "engine/platform/LocalNotifications.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 
 namespace engine {
-
-double systemWallClock() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 // ---- LocalNotifications ----
 
@@ -110,8 +105,7 @@ int LocalNotifications::deliverDue(double epochSeconds) {
 
 // ---- DesktopLocalNotifications ----
 
-DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, double pollMs)
-    : LocalNotifications(app), clock_(clock ? std::move(clock) : WallClock(systemWallClock)) {
+DesktopLocalNotifications::DesktopLocalNotifications(App& app, double pollMs) : LocalNotifications(app) {
     load();
     // What fell due while the game was closed: the latest one is what the player opened it by.
     auto fired = takeDue(now());
@@ -122,6 +116,8 @@ DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, 
     }
     if (pollMs > 0) poll_ = app_.runtime().startTimer(pollMs, [this](const TimerEvent&) { deliverDue(now()); }, 0);
 }
+
+double DesktopLocalNotifications::now() const { return app_.get<WallClock>().now(); }
 
 DesktopLocalNotifications::~DesktopLocalNotifications() {
     if (poll_) app_.runtime().cancelTimer(poll_);
