@@ -25,19 +25,38 @@ std::optional<TouchPhase> touchPhaseFromName(std::string_view name) {
 // ---- touch events ----
 
 namespace {
-std::shared_ptr<DisplayObject> displayObjectOf(const vl::Value& v) { return v.asObjectOf<DisplayObject>(); }
+// The numeric fields of a touch-like event, in record order.
+template <class E>
+using NumberFields = std::initializer_list<std::pair<const char*, double E::*>>;
+
+template <class E>
+void writeNumbers(const vl::Value& record, const E& e, NumberFields<E> fields) {
+    for (const auto& [name, member] : fields) record.set(name, e.*member);
+}
+
+template <class E>
+void readNumbers(const vl::Value& record, E& e, NumberFields<E> fields) {
+    for (const auto& [name, member] : fields) e.*member = record.get(name).numberOr(e.*member);
+}
+
+// The target as a record field (none for the runtime) and back.
+void writeTarget(const vl::Value& record, const std::shared_ptr<DisplayObject>& target) {
+    if (target) record.set("target", vl::Value(target));
+}
+std::shared_ptr<DisplayObject> targetOf(const vl::Value& record) { return record.get("target").asObjectOf<DisplayObject>(); }
+
+const NumberFields<TouchEvent> kTouchNumbers = {{"x", &TouchEvent::x},           {"y", &TouchEvent::y},
+                                                {"xStart", &TouchEvent::xStart}, {"yStart", &TouchEvent::yStart},
+                                                {"time", &TouchEvent::time}};
+const NumberFields<TapEvent> kTapNumbers = {{"x", &TapEvent::x}, {"y", &TapEvent::y}, {"time", &TapEvent::time}};
 }  // namespace
 
 vl::Value TouchEvent::toValue() const {
     vl::Value e = makeEvent(kName);
     e.set("phase", touchPhaseName(phase));
     e.set("id", static_cast<double>(id));
-    e.set("x", x);
-    e.set("y", y);
-    e.set("xStart", xStart);
-    e.set("yStart", yStart);
-    e.set("time", time);
-    if (target) e.set("target", vl::Value(target));
+    writeNumbers(e, *this, kTouchNumbers);
+    writeTarget(e, target);
     return e;
 }
 
@@ -45,12 +64,11 @@ TouchEvent TouchEvent::fromValue(const vl::Value& r) {
     TouchEvent e;
     e.phase = touchPhaseFromName(r.get("phase").stringOr("")).value_or(TouchPhase::Began);
     e.id = static_cast<TouchId>(r.get("id").numberOr(0));
-    e.x = r.get("x").numberOr(0);
-    e.y = r.get("y").numberOr(0);
-    e.xStart = r.get("xStart").numberOr(e.x);
-    e.yStart = r.get("yStart").numberOr(e.y);
-    e.time = r.get("time").numberOr(0);
-    e.target = displayObjectOf(r.get("target"));
+    readNumbers(r, e, kTouchNumbers);
+    // A record without a start began where it is.
+    if (!r.get("xStart").isNumber()) e.xStart = e.x;
+    if (!r.get("yStart").isNumber()) e.yStart = e.y;
+    e.target = targetOf(r);
     return e;
 }
 
@@ -59,20 +77,16 @@ void TouchEvent::setTarget(const vl::ObjectPtr& object) { target = std::dynamic_
 vl::Value TapEvent::toValue() const {
     vl::Value e = makeEvent(kName);
     e.set("numTaps", numTaps);
-    e.set("x", x);
-    e.set("y", y);
-    e.set("time", time);
-    if (target) e.set("target", vl::Value(target));
+    writeNumbers(e, *this, kTapNumbers);
+    writeTarget(e, target);
     return e;
 }
 
 TapEvent TapEvent::fromValue(const vl::Value& r) {
     TapEvent e;
     e.numTaps = static_cast<int>(r.get("numTaps").numberOr(1));
-    e.x = r.get("x").numberOr(0);
-    e.y = r.get("y").numberOr(0);
-    e.time = r.get("time").numberOr(0);
-    e.target = displayObjectOf(r.get("target"));
+    readNumbers(r, e, kTapNumbers);
+    e.target = targetOf(r);
     return e;
 }
 

@@ -22,12 +22,8 @@ TEST(Platform, HeadlessAppKeepsTheBaseServices) {
 
 TEST(Platform, DesktopAppGetsTheDesktopServices) {
     // Nothing here opens a URL or a connection: the services are only inspected.
-    testing_support::TempDir dir;
-    engine::AppOptions o;
-    o.headless = false;
-    o.dataDir = dir.path();
-    engine::App app(o);
-    app.console().capture(false);
+    testing_support::TestApp t({}, testing_support::AppMode::Windowed);
+    engine::App& app = *t;
     engine::installPlatformServices(app);
     EXPECT_NE(dynamic_cast<engine::DesktopStore*>(&app.get<engine::AppStore>()), nullptr);
     EXPECT_NE(dynamic_cast<engine::DesktopLocalNotifications*>(&app.get<engine::LocalNotifications>()), nullptr);

@@ -24,12 +24,8 @@ TEST(WallClock, AHeadlessAppsClockStandsUntilSetOrMoved) {
 }
 
 TEST(WallClock, AWindowedAppsClockIsTheSystemClockUntilFrozen) {
-    testing_support::TempDir dir;
-    engine::AppOptions o;
-    o.headless = false;
-    o.dataDir = dir.path();
-    engine::App app(o);
-    auto& clock = app.get<WallClock>();
+    testing_support::TestApp t({}, testing_support::AppMode::Windowed);
+    auto& clock = t->get<WallClock>();
     EXPECT_FALSE(clock.frozen());
     const double before = WallClock::systemNow();
     const double read = clock.now();

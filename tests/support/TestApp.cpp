@@ -17,8 +17,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-TestApp::TestApp(engine::AppOptions options) {
-    options.headless = true;
+TestApp::TestApp(engine::AppOptions options, AppMode mode) {
+    options.headless = mode == AppMode::Headless;
     if (!options.dataDir) options.dataDir = dir.path() + "/documents";
     app = std::make_unique<engine::App>(options);
     app->console().capture(false);
