@@ -144,7 +144,8 @@ public:
         }
         world_.newPivotJoint(*bodies_[0], *bodies_[1], 160, kTopY);
         world_.newWeldJoint(*bodies_[0], *bodies_[2], 160, kTopY);
-        for (int i = 0; i < 2; ++i) (void)hosts_[i]->events.on<engine::CollisionEvent>([this](const auto&) { ++events; });
+        for (int i = 0; i < 2; ++i)
+            (void)hosts_[i]->events.on<engine::CollisionEvent>([this](const auto&) { ++events; });
     }
     void advance() {
         engine::Body& hero = *bodies_[0];

@@ -137,7 +137,8 @@ bool EventDispatcher::has(std::string_view name) const {
 std::size_t EventDispatcher::count(std::string_view name) const {
     const List* list = listOf(name);
     if (!list) return 0;
-    return static_cast<std::size_t>(std::count_if(list->begin(), list->end(), [](const auto& e) { return e->alive(); }));
+    const auto alive = std::count_if(list->begin(), list->end(), [](const auto& e) { return e->alive(); });
+    return static_cast<std::size_t>(alive);
 }
 
 bool EventDispatcher::dispatch(const vl::Value& event) {

@@ -90,7 +90,7 @@ void Runtime::queueSystemEvent(const std::string& type, vl::Value extra) {
 
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
     const Ticks delay = toTicks(delayMs);
-    Timer t{nextTimer_++, delay,  std::max(0, iterations), 0, ticks_ + delay,
+    Timer t{nextTimer_++, delay, std::max(0, iterations), 0, ticks_ + delay,
             frame_, false, 0, std::make_shared<TimerCallback>(std::move(callback))};
     TimerId id = t.id;
     auto& stored = timers_.emplace(id, std::move(t)).first->second;

@@ -43,7 +43,9 @@ void readNumbers(const vl::Value& record, E& e, NumberFields<E> fields) {
 void writeTarget(const vl::Value& record, const std::shared_ptr<DisplayObject>& target) {
     if (target) record.set("target", vl::Value(target));
 }
-std::shared_ptr<DisplayObject> targetOf(const vl::Value& record) { return record.get("target").asObjectOf<DisplayObject>(); }
+std::shared_ptr<DisplayObject> targetOf(const vl::Value& record) {
+    return record.get("target").asObjectOf<DisplayObject>();
+}
 
 const NumberFields<TouchEvent> kTouchNumbers = {{"x", &TouchEvent::x},           {"y", &TouchEvent::y},
                                                 {"xStart", &TouchEvent::xStart}, {"yStart", &TouchEvent::yStart},
