@@ -81,8 +81,8 @@ const std::vector<vl::BootStep>& mainSteps() {
         {16, "the system-event handler of the reminder",
          [](vl::BootScript& s) {
              engine::App* app = &s.app();
-             app->runtime().addEventListener("system",
-                                             [app](const vl::Value& event) { return onSystemEvent(*app, event); });
+             (void)app->runtime().addEventListener(
+                 "system", [app](const vl::Value& event) { return onSystemEvent(*app, event); });
              s.done("system-event handler");
          }},
     };

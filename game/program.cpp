@@ -1,6 +1,5 @@
 // The skyhopper program: parses the command line, makes the App, boots the game and hands
 // the frame loop to the window or the headless driver.
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
 #include "engine/Error.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
@@ -42,9 +42,7 @@ int main(int argc, char** argv) {
     options.simulator = cl->simulator;
     options.debug = cl->debug;
     // Without --seed the run is seeded from the wall clock, once, here.
-    options.seed = cl->seedGiven ? cl->seed
-                                 : static_cast<std::uint64_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count());
+    options.seed = cl->seedGiven ? cl->seed : static_cast<std::uint64_t>(engine::WallClock::systemNow() * 1e6);
     engine::App app(options);
     if (!dataDirectoryUsable(app)) return 1;
     engine::installPlatformServices(app);

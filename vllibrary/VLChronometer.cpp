@@ -32,12 +32,17 @@ Chronometer::Chronometer(engine::App& app, Params params) : TimerControls(app), 
 
 std::shared_ptr<Chronometer> Chronometer::create(engine::App& app, Params params) {
     auto c = std::make_shared<Chronometer>(app, params);
-    c->referenceTime_ = c->nowSeconds();
+    c->markReference();
     c->reset();
     return c;
 }
 
 double Chronometer::nowSeconds() const { return app_.runtime().now() / 1000; }
+
+void Chronometer::markReference() {
+    referenceTime_ = nowSeconds();
+    referenceTicks_ = app_.runtime().ticks();
+}
 
 void Chronometer::send(std::string_view phase) {
     Value e = engine::makeEvent(kChronometerEvent);
@@ -63,14 +68,17 @@ void Chronometer::incrementTime(double delta) {
 }
 
 void Chronometer::update() {
-    const double now = nowSeconds();
-    const double difference = now - referenceTime_;
+    const engine::Ticks now = app_.runtime().ticks();
+    const auto seconds = [this](engine::Ticks t) {
+        return static_cast<double>(t - originTicks_) / (1000.0 * engine::Runtime::kTicksPerMs);
+    };
+    const double difference = seconds(now) - seconds(referenceTicks_);
     if (params_.countdown)
         decreaseTime(difference);
     else
         increaseTime(difference);
     // After the event has been handled.
-    referenceTime_ = now;
+    markReference();
 }
 
 void Chronometer::tickEvent() {
@@ -110,14 +118,16 @@ void Chronometer::pause() {
 void Chronometer::resume() {
     if (!paused_.value_or(false) || stoped_) return;
     paused_ = false;
-    referenceTime_ = nowSeconds();
+    originTicks_ += app_.runtime().ticks() - referenceTicks_;  // the paused span is not counted
+    markReference();
     resumeTimer(Value(kChronometerTimer));
 }
 
 void Chronometer::reset() {
     tickCount_ = 0;
     elapsedTime_ = 0;
-    referenceTime_ = nowSeconds();
+    markReference();
+    originTicks_ = referenceTicks_;
     setTime(params_.initialTime);
 }
 

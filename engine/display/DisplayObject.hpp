@@ -200,19 +200,36 @@ public:
     Matrix maskMatrix() const;
 
     // ---- events ----
-    // Listeners per event name ("touch", "tap", "sprite", "collision", "finalize", ...).
-    // Adding to a removed object does nothing (id 0).
-    ListenerId addEventListener(const std::string& name, ListenerFn fn);
-    ListenerId addEventListener(const std::string& name, std::weak_ptr<EventListenerObject> object);
-    bool removeEventListener(const std::string& name, ListenerId id);
-    bool removeEventListener(const std::string& name, const EventListenerObject* object);
-    bool hasEventListener(const std::string& name) const { return events_.has(name); }
+    // Listeners per event name ("touch", "tap", "sprite", "collision", "finalize", ...); each
+    // registration returns its connection. Adding to a removed object does nothing (the
+    // connection is not connected), and removal ends every registration.
+    Connection addEventListener(std::string_view name, ListenerFn fn);
+    // Ended once `owner` is gone.
+    Connection addEventListener(std::string_view name, std::weak_ptr<const void> owner, ListenerFn fn);
+    Connection addEventListener(std::string_view name, std::weak_ptr<EventListenerObject> object);
+    // A typed listener (TouchEvent, TapEvent, CollisionEvent): no record is made for it.
+    template <TypedEvent E, class F>
+    Connection on(F&& fn) {
+        return removed_ ? Connection() : events_.on<E>(std::forward<F>(fn));
+    }
+    template <TypedEvent E, class F>
+    Connection on(std::weak_ptr<const void> owner, F&& fn) {
+        return removed_ ? Connection() : events_.on<E>(std::move(owner), std::forward<F>(fn));
+    }
+    bool removeEventListener(std::string_view name, const EventListenerObject* object);
+    bool hasEventListener(std::string_view name) const { return events_.has(name); }
     // Delivers to this object's listeners of event.name, after setting event.target to this
     // object; true when one returned true. The object stays alive during the dispatch.
     bool dispatchEvent(const vl::Value& event);
+    template <TypedEvent E>
+    bool dispatchEvent(E& event) {
+        EventPayload p(event);
+        return dispatch(p);
+    }
     // The same, stopping at the first listener that returns true (touch and tap delivery).
     bool dispatchUntilHandled(const vl::Value& event);
-    EventDispatcher& listeners() { return events_; }
+    // An event on its way (its target becomes this object).
+    bool dispatch(EventPayload& payload, bool stopWhenHandled = false);
 
     // ---- numeric properties by name (PropertyTarget) ----
     // "x", "y", "xScale", "yScale", "rotation", "alpha", "width", "height", "anchorX",
@@ -228,9 +245,9 @@ public:
     double hostRotation() const override { return rotation_; }
     void setTransformFromBody(double x, double y, double rotationDegrees) override;
     bool hostRemoved() const override { return removed_; }
-    vl::Value hostValue() override;
-    bool hostDispatch(const vl::Value& event) override { return dispatchEvent(event); }
-    bool hostListens(const std::string& name) const override { return events_.has(name); }
+    vl::ObjectPtr hostObject() override;
+    bool hostDispatch(CollisionEvent& event) override { return dispatchEvent(event); }
+    bool hostListens(std::string_view name) const override { return events_.has(name); }
     void setBodyLink(std::shared_ptr<BodyLink> link) override { body_ = std::move(link); }
     std::shared_ptr<BodyLink> bodyLink() const override { return body_; }
 

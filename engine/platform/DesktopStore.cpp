@@ -12,7 +12,7 @@ void DesktopStore::load() {
     auto doc = readStandInFile(app_, "DesktopStore", kFileName);
     if (!doc) return;
     vl::Value list = doc->get("entitlements");
-    bool whole = list.isTable() && list.asTable()->hash().empty();
+    bool whole = list.isTable() && list.asTable()->hashSize() == 0;
     if (list.isTable())
         for (const auto& v : list.asTable()->array()) {
             if (v.isString() && !v.asString().empty())

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <climits>
 #include <cmath>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/StandInFile.hpp"
 
 namespace engine {
@@ -25,12 +25,6 @@ Int wholeNumberWithin(double v, Int lo, Int hi) {
     return static_cast<Int>(v);
 }
 }  // namespace
-
-double systemWallClock() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 // ---- LocalNotifications ----
 
 LocalNotifications::LocalNotifications(App& app) : app_(app) {}
@@ -142,8 +136,7 @@ int LocalNotifications::deliverDue(double epochSeconds) {
 
 // ---- DesktopLocalNotifications ----
 
-DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, double pollMs)
-    : LocalNotifications(app), clock_(clock ? std::move(clock) : WallClock(systemWallClock)) {
+DesktopLocalNotifications::DesktopLocalNotifications(App& app, double pollMs) : LocalNotifications(app) {
     load();
     // What fell due while the game was closed: the latest one is what the player opened it by.
     auto fired = takeDue(now());
@@ -154,6 +147,8 @@ DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, 
     }
     if (pollMs > 0) poll_ = app_.runtime().startTimer(pollMs, [this](const TimerEvent&) { deliverDue(now()); }, 0);
 }
+
+double DesktopLocalNotifications::now() const { return app_.get<WallClock>().now(); }
 
 DesktopLocalNotifications::~DesktopLocalNotifications() {
     if (poll_) app_.runtime().cancelTimer(poll_);
@@ -172,7 +167,7 @@ void DesktopLocalNotifications::load() {
     badge_ = wholeNumberWithin(number(doc->get("badge"), 0), INT_MIN, INT_MAX);
     nextId_ = wholeNumberWithin(number(doc->get("nextId"), 1), 1LL, kLargestExactWholeNumber);
     vl::Value items = doc->get("items");
-    if (!items.isTable() || !items.asTable()->hash().empty()) whole = false;
+    if (!items.isTable() || !items.asTable()->hashSize() == 0) whole = false;
     if (items.isTable())
         for (const auto& v : items.asTable()->array()) {
             vl::Value id = v.get("id"), at = v.get("fireAt"), options = v.get("options");

@@ -182,7 +182,7 @@ int runWindow(App& app, const DriverOptions& options) {
         pending += std::min(realDelta, kMaxDeltaMs);
         int steps = 0;
         while (running && pending >= Runtime::kFrameMs && steps < kMaxCatchUpFrames) {
-            rt.runFrame(Runtime::kFrameMs);
+            rt.runFrameTicks(Runtime::kFrameTicks);
             pending -= Runtime::kFrameMs;
             ++steps;
             ++ran;

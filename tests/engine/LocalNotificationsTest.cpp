@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "tests/support/TestApp.hpp"
 
@@ -21,20 +22,19 @@ vl::Value reminder(const char* pretty = "BasicLocalNotification") {
                               {"custom", vl::Value::record({{"pretty", pretty}})}});
 }
 
+// The wall-clock time the test's Apps start at.
 struct Clock {
     double t = 1'000'000;
-    engine::WallClock fn() {
-        return [this] { return t; };
-    }
 };
 
-// Makes an App on `dir` whose desktop service reads `clock`.
-std::unique_ptr<engine::App> desktopApp(const testing_support::TempDir& dir, Clock& clock) {
+// Makes an App on `dir` whose wall clock stands at `clock`, with the desktop service.
+std::unique_ptr<engine::App> desktopApp(const testing_support::TempDir& dir, const Clock& clock) {
     engine::AppOptions o;
     o.dataDir = dir.path();
     auto app = std::make_unique<engine::App>(o);
     app->console().capture(false);
-    app->put<engine::LocalNotifications>(std::make_shared<DesktopLocalNotifications>(*app, clock.fn()));
+    app->get<engine::WallClock>().set(clock.t);
+    app->put<engine::LocalNotifications>(std::make_shared<DesktopLocalNotifications>(*app));
     return app;
 }
 
@@ -234,7 +234,7 @@ TEST(LocalNotifications, DueWhileRunningArrivesAsARuntimeEvent) {
     Clock clock;
     auto app = desktopApp(dir, clock);
     std::vector<vl::Value> got;
-    app->runtime().addEventListener("notification", [&](const vl::Value& e) {
+    (void)app->runtime().addEventListener("notification", [&](const vl::Value& e) {
         got.push_back(e);
         return false;
     });
@@ -242,7 +242,7 @@ TEST(LocalNotifications, DueWhileRunningArrivesAsARuntimeEvent) {
     n.scheduleAfter(30, reminder());
     app->runtime().advanceTime(2000);
     EXPECT_TRUE(got.empty());
-    clock.t += 31;
+    app->get<engine::WallClock>().advance(31);
     app->runtime().advanceTime(1000);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].get("type").asString(), "local");
@@ -272,7 +272,7 @@ TEST(LocalNotifications, DoubleRecordsCallsAndScriptsClockAndLaunch) {
     EXPECT_EQ(n.launchNotification()->path("custom.pretty").asString(), "BasicLocalNotification");
 
     int heard = 0;
-    t->runtime().addEventListener("notification", [&](const vl::Value&) { return ++heard, false; });
+    (void)t->runtime().addEventListener("notification", [&](const vl::Value&) { return ++heard, false; });
     EXPECT_EQ(d->advanceClock(604799), 0);
     EXPECT_EQ(d->advanceClock(1), 1);
     EXPECT_EQ(heard, 1);

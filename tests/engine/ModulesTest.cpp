@@ -134,6 +134,41 @@ TEST(App, TypedSlotsAreMadeOnceAndReplaceable) {
     EXPECT_TRUE(first.expired());  // a replaced object is released at once
 }
 
+// Services whose teardown asks the App for services.
+struct Older {
+    int value = 3;
+};
+struct Never {};
+struct Newer {
+    explicit Newer(engine::App& app) : app(app) {}
+    ~Newer() {
+        seen->push_back("older " + std::to_string(app.get<Older>().value));  // made before: still there
+        for (auto ask : {+[](engine::App& a) { a.get<Newer>(); }, +[](engine::App& a) { a.get<Never>(); }}) {
+            try {
+                ask(app);
+                seen->push_back("made again");
+            } catch (const vl::Error& e) {
+                seen->push_back(e.what());
+            }
+        }
+    }
+    engine::App& app;
+    std::vector<std::string>* seen = nullptr;
+};
+
+TEST(App, TeardownRefusesToMakeAServiceAgain) {
+    std::vector<std::string> seen;
+    {
+        engine::App app;
+        app.get<Older>();
+        app.get<Newer>().seen = &seen;
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "older 3");
+    EXPECT_EQ(seen[1], "App: get<(anonymous namespace)::Newer>() while the App is taken down: the service is gone");
+    EXPECT_EQ(seen[2], "App: get<(anonymous namespace)::Never>() while the App is taken down: the service is gone");
+}
+
 TEST(Random, SeededSourceReplays) {
     engine::Random a(42), b(42), c(43);
     for (int i = 0; i < 100; ++i) {

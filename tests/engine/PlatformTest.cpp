@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/AppStore.hpp"
 #include "engine/platform/DesktopStore.hpp"
 #include "engine/platform/DeviceInfo.hpp"
@@ -25,12 +26,8 @@ TEST(Platform, HeadlessAppKeepsTheBaseServices) {
 
 TEST(Platform, DesktopAppGetsTheDesktopServices) {
     // Nothing here opens a URL or a connection: the services are only inspected.
-    testing_support::TempDir dir;
-    engine::AppOptions o;
-    o.headless = false;
-    o.dataDir = dir.path();
-    engine::App app(o);
-    app.console().capture(false);
+    testing_support::TestApp t({}, testing_support::AppMode::Windowed);
+    engine::App& app = *t;
     engine::installPlatformServices(app);
     EXPECT_NE(dynamic_cast<engine::DesktopStore*>(&app.get<engine::AppStore>()), nullptr);
     EXPECT_NE(dynamic_cast<engine::DesktopLocalNotifications*>(&app.get<engine::LocalNotifications>()), nullptr);
@@ -56,7 +53,8 @@ TEST(Platform, DamagedStandInFilesAreKeptAsideWithAWarningAndNeverOverwritten) {
          }},
         {engine::DesktopLocalNotifications::kFileName, "LocalNotifications",
          [](engine::App& app) {
-             engine::DesktopLocalNotifications n(app, [] { return 1'000'000.0; }, 0);
+             app.get<engine::WallClock>().set(1'000'000);
+             engine::DesktopLocalNotifications n(app, 0);
              n.scheduleAfter(60, vl::Value::table());
          }},
         {"DeviceIdentifier.json", "DeviceInfo", [](engine::App& app) { engine::DeviceInfo info(app); }},

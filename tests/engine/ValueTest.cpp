@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Error.hpp"
+#include "engine/Random.hpp"
 #include "engine/Value.hpp"
 
 namespace {
@@ -68,6 +74,125 @@ TEST(Value, NextWalksArrayThenHash) {
     for (auto kv = t.asTable()->next(Value()); !kv.first.isNil(); kv = t.asTable()->next(kv.first))
         keys.push_back(kv.first.toString());
     EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "k"}));
+}
+
+std::vector<std::string> keysOf(const Value& t) {
+    std::vector<std::string> keys;
+    for (auto kv = t.asTable()->next(Value()); !kv.first.isNil(); kv = t.asTable()->next(kv.first))
+        keys.push_back(kv.first.toString());
+    return keys;
+}
+
+TEST(Value, TheHashPartKeepsInsertionOrder) {
+    Value t = Value::table();
+    for (const char* k : {"zeta", "alpha", "mid"}) t.set(k, 1);
+    t.set(10, "ten");
+    t.set(2.5, "a fraction");
+    t.set(true, "yes");
+    EXPECT_EQ(keysOf(t), (std::vector<std::string>{"zeta", "alpha", "mid", "10", "2.5", "true"}));
+    t.set("alpha", 2);  // an existing key keeps its place
+    EXPECT_EQ(keysOf(t), (std::vector<std::string>{"zeta", "alpha", "mid", "10", "2.5", "true"}));
+    EXPECT_EQ(t["alpha"].asNumber(), 2);
+    t.set("zeta", nullptr);  // removed, then set again: at the end
+    t.set("zeta", 3);
+    EXPECT_EQ(keysOf(t), (std::vector<std::string>{"alpha", "mid", "10", "2.5", "true", "zeta"}));
+    // entries() walks the same order, the array part first.
+    t.set(1, "one");
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : t.asTable()->entries()) entries.push_back(k.toString());
+    EXPECT_EQ(entries, (std::vector<std::string>{"1", "alpha", "mid", "10", "2.5", "true", "zeta"}));
+    // References as keys: in the order they were set, whatever their addresses.
+    Value byRef = Value::table();
+    std::vector<Value> keys;
+    for (int i = 0; i < 20; ++i) {
+        keys.push_back(Value::table());
+        byRef.set(keys.back(), i);
+    }
+    int expected = 0;
+    for (const auto& [k, v] : byRef.asTable()->entries()) {
+        EXPECT_EQ(k, keys[static_cast<std::size_t>(expected)]);
+        EXPECT_EQ(v.asNumber(), expected++);
+    }
+    EXPECT_EQ(expected, 20);
+}
+
+TEST(Value, ClearingTheCurrentKeyDuringATraversalKeepsItCorrect) {
+    // Every key visited once, whichever of them the traversal clears.
+    struct Case {
+        const char* what;
+        std::function<bool(const Value& key)> clear;
+    };
+    const Case cases[] = {
+        {"every key", [](const Value&) { return true; }},
+        {"every other key",
+         [](const Value& k) {
+             return k.isNumber() ? static_cast<int>(k.asNumber()) % 2 == 0 : k.asString().size() % 2 == 0;
+         }},
+        {"only array keys", [](const Value& k) { return k.isNumber(); }},
+    };
+    for (const auto& c : cases) {
+        Value t = Value::array({"a", "b", "c", "d"});
+        for (const char* k : {"k", "kk", "kkk", "kkkk", "kkkkk"}) t.set(k, 1);
+        const auto before = t.asTable()->entries();
+        std::vector<Value> visited;
+        for (auto kv = t.asTable()->next(Value()); !kv.first.isNil(); kv = t.asTable()->next(kv.first)) {
+            visited.push_back(kv.first);
+            if (c.clear(kv.first)) t.set(kv.first, nullptr);
+        }
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(visited.size(), before.size());
+        for (const auto& [k, v] : before)
+            EXPECT_EQ(std::count(visited.begin(), visited.end(), k), 1) << k.toString();
+        for (const auto& [k, v] : before) EXPECT_EQ(t[k].isNil(), c.clear(k)) << k.toString();
+    }
+}
+
+TEST(Value, TablesAgreeWithAnOrderedModelThroughManyChanges) {
+    // Seeded changes (sets, overwrites, removals, array growth and holes) against a plain list.
+    engine::Random random(20261227);
+    Value t = Value::table();
+    std::vector<std::pair<Value, Value>> model;  // hash-part keys in insertion order
+    auto modelFind = [&](const Value& k) {
+        return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+    };
+    std::vector<Value> pool;
+    for (int i = 0; i < 12; ++i) pool.push_back(Value("key" + std::to_string(i)));
+    for (int i = 0; i < 6; ++i) pool.push_back(Value::table());
+    for (int step = 0; step < 4000; ++step) {
+        const Value& k = pool[static_cast<std::size_t>(random.integer(0, static_cast<long long>(pool.size()) - 1))];
+        if (random.integer(0, 2) == 0) {
+            t.set(k, nullptr);
+            if (auto it = modelFind(k); it != model.end()) model.erase(it);
+        } else {
+            t.set(k, step);
+            if (auto it = modelFind(k); it != model.end())
+                it->second = step;
+            else
+                model.emplace_back(k, step);
+        }
+        ASSERT_EQ(t.asTable()->hashSize(), model.size()) << "step " << step;
+        if (step % 97 == 0) {
+            std::vector<std::pair<Value, Value>> got = t.asTable()->entries();
+            ASSERT_EQ(got.size(), model.size());
+            for (std::size_t j = 0; j < got.size(); ++j) {
+                EXPECT_EQ(got[j].first, model[j].first) << "step " << step;
+                EXPECT_EQ(got[j].second, model[j].second) << "step " << step;
+            }
+        }
+    }
+    for (const auto& [k, v] : model) EXPECT_EQ(t[k], v);
+}
+
+TEST(Value, JsonKeepsTheTablesOrderBothWays) {
+    Value t = Value::table();
+    t.set("zebra", 1);
+    t.set("apple", 2);
+    t.set("mango", Value::record({{"b", 1}, {"a", 2}}));
+    EXPECT_EQ(vl::encodeJson(t), R"({"zebra":1,"apple":2,"mango":{"b":1,"a":2}})");
+    const std::string text = R"({"z":1,"y":{"q":true,"p":false},"x":"three"})";
+    Value back = vl::decodeJson(text);
+    EXPECT_EQ(keysOf(back), (std::vector<std::string>{"z", "y", "x"}));
+    EXPECT_EQ(vl::encodeJson(back), text);
 }
 
 TEST(Value, JsonRoundTrip) {

@@ -55,7 +55,7 @@ struct Booted {
         });
         // A module of the boot that listens for notifications as it loads.
         t->modules().installFactory(lib::VLAudio, [this](engine::App& app) {
-            app.runtime().addEventListener("notification", [this](const Value& e) {
+            (void)app.runtime().addEventListener("notification", [this](const Value& e) {
                 events.push_back("notification " + e["type"].asString() + " " + e["custom"]["pretty"].asString());
                 return false;
             });

@@ -31,8 +31,8 @@ FileSizeLimit::~FileSizeLimit() {
     if (savedHandler_) std::signal(SIGXFSZ, savedHandler_);
 }
 
-TestApp::TestApp(engine::AppOptions options) {
-    options.headless = true;
+TestApp::TestApp(engine::AppOptions options, AppMode mode) {
+    options.headless = mode == AppMode::Headless;
     if (!options.dataDir) options.dataDir = dir.path() + "/documents";
     app = std::make_unique<engine::App>(options);
     app->console().capture(false);

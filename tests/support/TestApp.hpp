@@ -41,8 +41,13 @@ private:
 };
 
 // A headless App with its own documents directory and a captured console.
+// Headless, or windowed: an App that is not headless (the desktop's services, the system's
+// wall clock) though no window is opened.
+enum class AppMode { Headless, Windowed };
+
+// An App with its own documents directory and a captured console, headless unless asked.
 struct TestApp {
-    explicit TestApp(engine::AppOptions options = {});
+    explicit TestApp(engine::AppOptions options = {}, AppMode mode = AppMode::Headless);
     TempDir dir;
     std::unique_ptr<engine::App> app;
     engine::App& operator*() { return *app; }

@@ -42,7 +42,7 @@ TEST(EngineDisplayAccess, TheUtilitiesReachTheEnginesDisplayTreeByDefault) {
     EXPECT_EQ(p.y, 22);
 
     int heard = 0;
-    child->addEventListener("ping", [&](const Value&) { return ++heard > 0; });
+    (void)child->addEventListener("ping", [&](const Value&) { return ++heard > 0; });
     EXPECT_TRUE(display::dispatchEvent(app, c, engine::makeEvent("ping")));
     EXPECT_EQ(heard, 1);
 

@@ -179,7 +179,7 @@ TEST(Notification, ResultsAndErrorsOfPlainCallbacksAndObservers) {
     testing_support::TestApp t;
     auto centre = NotificationCentre::create(*t);
     std::vector<std::string> errors;
-    t->runtime().addEventListener("unhandledError", [&](const Value& e) {
+    (void)t->runtime().addEventListener("unhandledError", [&](const Value& e) {
         errors.push_back(e.get("errorMessage").toString());
         EXPECT_TRUE(e.get("safeCall").truthy());
         return true;

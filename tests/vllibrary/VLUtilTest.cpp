@@ -18,7 +18,7 @@ using vl::Value;
 // Collects the "unhandledError" events of an App.
 struct ErrorEvents {
     explicit ErrorEvents(engine::App& app) {
-        app.runtime().addEventListener("unhandledError", [this](const Value& e) {
+        (void)app.runtime().addEventListener("unhandledError", [this](const Value& e) {
             events.push_back(e);
             return true;
         });
@@ -63,7 +63,7 @@ TEST(SafeCall, FunctionValuesReturnTheirResultOrNothing) {
     ASSERT_EQ(errors.events.size(), 2u);
     EXPECT_EQ(errors.events[1]["errorMessage"], Value("boom"));
     // A listener that raises does not let the error travel on.
-    t->runtime().addEventListener("unhandledError", [](const Value&) -> bool { throw vl::Error("listener"); });
+    (void)t->runtime().addEventListener("unhandledError", [](const Value&) -> bool { throw vl::Error("listener"); });
     EXPECT_FALSE(vl::safeCall(*t, [] { throw vl::Error("again"); }));
 }
 
