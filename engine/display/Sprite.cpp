@@ -200,7 +200,7 @@ void Sprite::advance(double now, std::uint64_t frame) {
 
 // ---- SpriteClock ----
 
-SpriteClock::SpriteClock(App& app) : app_(app), clock_(std::make_shared<Sprite::Clock>()) {
+SpriteClock::SpriteClock(App& app) : clock_(std::make_shared<Sprite::Clock>()) {
     clock_->runtime = &app.runtime();
     app.get<Transitions>().addFrameHook([c = clock_](double now) { c->tick(now); });
 }

@@ -118,7 +118,6 @@ public:
 
 private:
     friend class Sprite;
-    App& app_;
     std::shared_ptr<Sprite::Clock> clock_;
 };
 
