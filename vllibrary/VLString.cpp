@@ -168,9 +168,13 @@ std::optional<TextPattern::Matcher::State> TextPattern::Matcher::alternative(con
     return std::nullopt;
 }
 
+std::size_t TextPattern::Matcher::bitOf(const State& s) const {
+    return pattern_.items_[s.item].branch * (text_.size() + 1) + s.at;
+}
+
 bool TextPattern::Matcher::failed(const State& s) const {
     if (failed_.empty() || s.item == pattern_.items_.size()) return false;
-    std::size_t bit = pattern_.items_[s.item].branch * (text_.size() + 1) + s.at;
+    const std::size_t bit = bitOf(s);
     return (failed_[bit / 64] >> (bit % 64)) & 1;
 }
 
@@ -179,7 +183,7 @@ void TextPattern::Matcher::markFailed(const State& s) {
         if (text_.size() + 1 > kMaxFailedBits / pattern_.branches_) throw Error("pattern too complex for the text");
         failed_.assign(pattern_.branches_ * (text_.size() + 1) / 64 + 1, 0);
     }
-    std::size_t bit = pattern_.items_[s.item].branch * (text_.size() + 1) + s.at;
+    const std::size_t bit = bitOf(s);
     failed_[bit / 64] |= std::uint64_t(1) << (bit % 64);
 }
 

@@ -61,6 +61,7 @@ public:
         bool matches(std::size_t item, std::size_t at) const;
         std::optional<State> run(std::size_t item, std::size_t at);
         std::optional<State> alternative(const State& s, int which);
+        std::size_t bitOf(const State& s) const;
         bool failed(const State& s) const;
         void markFailed(const State& s);
 
