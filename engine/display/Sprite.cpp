@@ -210,7 +210,7 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
 
 // ---- SpriteClock ----
 
-SpriteClock::SpriteClock(App& app) : app_(app), clock_(std::make_shared<Sprite::Clock>()) {
+SpriteClock::SpriteClock(App& app) : clock_(std::make_shared<Sprite::Clock>()) {
     clock_->runtime = &app.runtime();
     hook_ = app.get<Transitions>().addFrameHook([c = clock_](double) { c->tick(); });
 }

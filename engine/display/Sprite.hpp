@@ -127,7 +127,6 @@ public:
 
 private:
     friend class Sprite;
-    App& app_;
     std::shared_ptr<Sprite::Clock> clock_;
     ScopedConnection hook_;  // the frame hook on the transitions
 };
