@@ -9,6 +9,7 @@
 
 #include "engine/Files.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/DesktopStore.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "tests/fuzz/FuzzSupport.hpp"
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         for (const auto& id : restored) fuzz::check(store.owns(id) && restored.count(id) == 1, "a restore is wrong");
     }
     {
-        engine::DesktopLocalNotifications notifications(app, [] { return kNow; }, 0);
+        app.get<engine::WallClock>().set(kNow);
+        engine::DesktopLocalNotifications notifications(app, 0);
         (void)notifications.badge();
         (void)notifications.launchNotification();
         notifications.deliverDue(kNow + 86400);
