@@ -1,5 +1,6 @@
 // The display tree without drawing: transforms and bounds of a 1,000-node tree of rotated,
 // scaled and anchored groups, and a touch hit-tested and delivered through it.
+#include <algorithm>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -13,8 +14,9 @@ namespace {
 
 using namespace engine;
 
-// 10 groups of 9 groups of 10 rectangles: 1,000 nodes under the stage.
-void buildTree(Group& root) {
+// 10 groups of 9 groups of 10 rectangles: 1,000 nodes under the stage. Each rectangle hears
+// touches through a typed listener, or a dynamic one (a record listener).
+void buildTree(Group& root, bool dynamic) {
     for (int i = 0; i < 10; ++i) {
         auto g = Group::create();
         g->setPosition(32.0 * i, 48.0 * i);
@@ -32,7 +34,10 @@ void buildTree(Group& root) {
                 r->setPosition(4.0 * k, 3.0 * k);
                 r->setAnchor(0.1 * k, 0.5);
                 r->setRotation(9.0 * k);
-                r->addEventListener("touch", [](const vl::Value&) { return false; });
+                if (dynamic)
+                    (void)r->addEventListener("touch", [](const vl::Value&) { return false; });
+                else
+                    (void)r->on<TouchEvent>([](const TouchEvent&) { return false; });
                 h->insert(r);
             }
         }
@@ -42,7 +47,7 @@ void buildTree(Group& root) {
 struct Tree {
     App app;
     StagePtr stage = app.get<Display>().stage();
-    Tree() { buildTree(*stage); }
+    explicit Tree(bool dynamic = false) { buildTree(*stage, dynamic); }
 };
 
 // Every node's local-to-content matrix, as the renderer's walk computes them.
@@ -67,18 +72,22 @@ void BM_DisplayTreeBounds1000(benchmark::State& state) {
 BENCHMARK(BM_DisplayTreeBounds1000);
 
 // One touch (began and ended, with a tap) hit-tested through the tree and delivered to every
-// listener under it, none consuming.
+// listener under it, none consuming: typed listeners (argument 0) or dynamic ones (1).
+// "tables" counts the records made per touch (none without a dynamic listener).
 void BM_DisplayTreeTouch1000(benchmark::State& state) {
-    Tree t;
+    Tree t(state.range(0) == 1);
     TouchId id = 1;
     const auto hits = t.stage->hitTest(120, 160).size();
+    const auto tables = vl::Table::createdCount();
     for (auto _ : state) {
         t.stage->deliverTouch(TouchPhase::Began, id, 120, 160);
         t.stage->deliverTouch(TouchPhase::Ended, id, 120, 160);
         ++id;
     }
     state.counters["hits"] = static_cast<double>(hits);
+    state.counters["tables"] =
+        static_cast<double>(vl::Table::createdCount() - tables) / static_cast<double>(std::max<TouchId>(1, id - 1));
 }
-BENCHMARK(BM_DisplayTreeTouch1000);
+BENCHMARK(BM_DisplayTreeTouch1000)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 // place by damping. Each step the hero is steered sideways (direction flips every 1.5 s),
 // wraps around the screen's sides and goes back to the top below the last platform, so that
 // it keeps landing, rolling, falling through holes and crossing coins.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -124,9 +125,9 @@ public:
         rotation = r;
     }
     bool hostRemoved() const override { return false; }
-    vl::Value hostValue() override { return vl::Value(shared_from_this()); }
-    bool hostDispatch(const vl::Value& event) override { return events.dispatch(event); }
-    bool hostListens(const std::string& name) const override { return events.has(name); }
+    vl::ObjectPtr hostObject() override { return shared_from_this(); }
+    bool hostDispatch(engine::CollisionEvent& event) override { return events.dispatch(event); }
+    bool hostListens(std::string_view name) const override { return events.has(name); }
     void setBodyLink(std::shared_ptr<engine::BodyLink> l) override { link = std::move(l); }
     std::shared_ptr<engine::BodyLink> bodyLink() const override { return link; }
 };
@@ -143,14 +144,8 @@ public:
         }
         world_.newPivotJoint(*bodies_[0], *bodies_[1], 160, kTopY);
         world_.newWeldJoint(*bodies_[0], *bodies_[2], 160, kTopY);
-        hosts_[0]->events.add("collision", [this](const vl::Value&) {
-            ++events;
-            return false;
-        });
-        hosts_[1]->events.add("collision", [this](const vl::Value&) {
-            ++events;
-            return false;
-        });
+        for (int i = 0; i < 2; ++i)
+            (void)hosts_[i]->events.on<engine::CollisionEvent>([this](const auto&) { ++events; });
     }
     void advance() {
         engine::Body& hero = *bodies_[0];
@@ -257,8 +252,10 @@ void warmUp(Run& run) {
 void BM_PhysicsRunLikeStepWrapper(benchmark::State& state) {
     WrapperRun run;
     warmUp(run);
+    const auto tables = vl::Table::createdCount();
     for (auto _ : state) run.advance();
     state.counters["collisionEvents"] = static_cast<double>(run.events);
+    state.counters["tables"] = static_cast<double>(vl::Table::createdCount() - tables);
 }
 BENCHMARK(BM_PhysicsRunLikeStepWrapper);
 
@@ -293,5 +290,61 @@ void BM_PhysicsRunLikeStepRatio(benchmark::State& state) {
         bareTime.count() > 0 ? static_cast<double>(wrapperTime.count()) / static_cast<double>(bareTime.count()) : 0.0;
 }
 BENCHMARK(BM_PhysicsRunLikeStepRatio);
+
+// 50 contacts each step: 50 dynamic discs, each moved onto its static sensor and off it again
+// on alternate steps, so every step begins or ends 50 contacts. Each disc's host and the runtime
+// hear every contact: typed listeners (argument 0) or dynamic ones (1). "tables" counts the
+// records made per step (none without a dynamic listener).
+void BM_PhysicsStep50Contacts(benchmark::State& state) {
+    constexpr int kPairs = 50;
+    const bool dynamic = state.range(0) == 1;
+    engine::App app;
+    auto& world = app.get<engine::PhysicsWorld>();
+    world.setGravity(0, 0);
+    std::vector<std::shared_ptr<BenchHost>> sensors, discs;
+    long contacts = 0;
+    auto count = [&](const auto&) { ++contacts; };
+    auto countRecord = [&](const vl::Value&) { return ++contacts, false; };
+    std::vector<engine::ScopedConnection> listening;
+    for (int i = 0; i < kPairs; ++i) {
+        auto sensor = std::make_shared<BenchHost>();
+        sensor->x = 40.0 * i;
+        BodyDef fixed;
+        fixed.type = BodyType::Static;
+        fixed.fixtures = {box(-10, 10, -10, 10, 1, 0xFFFF)};
+        fixed.fixtures[0].isSensor = true;
+        world.addBody(*sensor, fixed);
+        auto disc = std::make_shared<BenchHost>();
+        disc->x = sensor->x;
+        disc->y = 100;
+        BodyDef moving;
+        moving.fixtures = {circle(5, 1, 1, 0xFFFF, false)};
+        moving.gravityScale = 0;
+        moving.isSleepingAllowed = false;
+        world.addBody(*disc, moving);
+        listening.push_back(dynamic ? disc->events.add("collision", countRecord)
+                                    : disc->events.on<engine::CollisionEvent>(count));
+        sensors.push_back(std::move(sensor));
+        discs.push_back(std::move(disc));
+    }
+    listening.push_back(dynamic ? app.runtime().addEventListener("collision", countRecord)
+                                : app.runtime().on<engine::CollisionEvent>(count));
+    long steps = 0;
+    auto advance = [&] {
+        const double y = steps++ % 2 == 0 ? 0 : 100;
+        for (auto& d : discs) d->moveTo(d->x, y);
+        world.step();
+    };
+    for (int i = 0; i < 4; ++i) advance();
+    contacts = 0;
+    steps = 0;
+    const auto tables = vl::Table::createdCount();
+    for (auto _ : state) advance();
+    const double n = static_cast<double>(std::max<long>(1, steps));
+    // Each contact is heard twice: by the disc's host and by the runtime.
+    state.counters["contacts"] = static_cast<double>(contacts) / 2 / n;
+    state.counters["tables"] = static_cast<double>(vl::Table::createdCount() - tables) / n;
+}
+BENCHMARK(BM_PhysicsStep50Contacts)->Arg(0)->Arg(1);
 
 }  // namespace

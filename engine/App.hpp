@@ -1,7 +1,7 @@
 #pragma once
 // engine::App: the one context object. It owns the engine runtime, the files, the console,
 // the random source, the module table, the engine services and the typed slots in which the
-// library and the game keep what the original design calls globals. `main` makes one App;
+// library and the game keep what the library calls globals. `main` makes one App;
 // every test makes a fresh one. Nothing mutable lives outside it.
 #include <algorithm>
 #include <cstdint>
@@ -49,11 +49,15 @@ public:
     vl::Value& globals() { return globals_; }
 
     // A typed slot per type T, made on first use: T(App&) when it has such a constructor,
-    // T() otherwise. Services and the library's and game's contexts live here.
+    // T() otherwise. Services and the library's and game's contexts live here. While the App
+    // is taken down, a slot that is gone (released, or never made) is not made again: asking
+    // for it raises vl::Error.
     template <class T>
     T& get() {
-        auto it = slots_.find(std::type_index(typeid(T)));
+        const auto key = std::type_index(typeid(T));
+        auto it = slots_.find(key);
         if (it != slots_.end()) return *static_cast<T*>(it->second.get());
+        if (tearingDown_) refuseDuringTeardown(typeid(T).name());
         std::shared_ptr<T> made;
         if constexpr (std::is_constructible_v<T, App&>)
             made = std::make_shared<T>(*this);
@@ -63,16 +67,21 @@ public:
         put<T>(std::move(made));
         return ref;
     }
-    // Installs (or replaces) the object in T's slot: a back end, a test double.
+    // Installs (or replaces) the object in T's slot: a back end, a test double. A replaced
+    // object is released at once (not kept until the App ends).
     template <class T>
     void put(std::shared_ptr<T> object) {
-        auto key = std::type_index(typeid(T));
+        const auto key = std::type_index(typeid(T));
         std::shared_ptr<void> slot(object, object.get());
-        // A replaced object is released now, not kept until the App ends.
-        if (auto it = slots_.find(key); it != slots_.end())
-            std::erase_if(order_, [&](const auto& held) { return held == it->second; });
+        std::shared_ptr<void> replaced;
+        if (auto it = slots_.find(key); it != slots_.end()) {
+            replaced = std::move(it->second);
+            std::erase_if(order_, [&](const auto& held) { return held.second == replaced; });
+        }
         slots_[key] = slot;
-        order_.push_back(std::move(slot));
+        order_.emplace_back(key, std::move(slot));
+        // Released last, with the new object in place: its destructor may use the slot.
+        replaced.reset();
     }
     template <class T>
     bool has() const {
@@ -87,9 +96,12 @@ private:
     Runtime runtime_;
     Modules modules_;
     vl::Value globals_;
+    [[noreturn]] static void refuseDuringTeardown(const char* typeName);
+
     std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
     // Slots in creation order; released in reverse so later services may use earlier ones.
-    std::vector<std::shared_ptr<void>> order_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> order_;
+    bool tearingDown_ = false;
 };
 
 }  // namespace engine

@@ -22,7 +22,7 @@
 // A module's state is an App-slot object deriving from vl::ModuleObject; its load-time work is
 // its constructor, and its value is the view of that object:
 //
-//     VL_REGISTER_MODULE("vllibrary.VLChronometer", vl::moduleValue<ChronometerModule>);
+//     VL_REGISTER_MODULE(vl::modules::VLChronometer, vl::moduleValue<ChronometerModule>);
 //
 // Calling conventions: a `method` takes the object it is called on as its first argument; a
 // `function` of a module takes none (it is bound to the module object). In a declared callable,
@@ -275,12 +275,14 @@ public:
         fields_.push_back(Field{
             std::move(name),
             [member](const Value& v, P& out, const Where& w) { out.*member = Convert<M>::from(v, w); },
-            [member](const Value& v) { return Convert<M>::fits(v); },
+            [](const Value& v) { return Convert<M>::fits(v); },
             [member](const P& in) {
-                if constexpr (requires { Convert<M>::to(in.*member); })
+                if constexpr (requires { Convert<M>::to(in.*member); }) {
                     return Convert<M>::to(in.*member);
-                else
+                } else {
+                    (void)member;
                     return Value();  // a callback has no record form
+                }
             },
             std::string(Convert<M>::kind),
         });

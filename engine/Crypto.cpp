@@ -1,5 +1,7 @@
 #include "engine/Crypto.hpp"
 
+#include <limits>
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -41,17 +43,28 @@ std::string base64Encode(std::string_view data) {
     return out;
 }
 
+namespace {
+bool isBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+}  // namespace
+
 std::optional<std::string> base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.size() % 4 != 0 || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
     if (text.empty()) return std::string();
+    // Padding only closes the text: "x===", "xx=x" and "=xxx" are not base64 (libcrypto
+    // would take '=' anywhere for a zero digit).
+    std::size_t pad = 0;
+    if (text.back() == '=') ++pad;
+    if (pad == 1 && text[text.size() - 2] == '=') ++pad;
+    for (std::size_t i = 0; i < text.size() - pad; ++i)
+        if (!isBase64Digit(text[i])) return std::nullopt;
     std::string out(3 * text.size() / 4, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     // EVP_DecodeBlock counts padding as zero bytes.
-    std::size_t pad = 0;
-    if (text.back() == '=') ++pad;
-    if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
     out.resize(static_cast<std::size_t>(n) - pad);
     return out;
 }
@@ -60,7 +73,16 @@ std::optional<std::string> base64Decode(std::string_view text) {
 
 namespace engine::url {
 
+namespace {
+// libcurl takes a length of 0 for "up to the first NUL" and an int for the length, so an empty
+// text never reaches it and a longer one than an int counts is refused.
+bool curlCanTake(std::string_view text) {
+    return !text.empty() && text.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+}  // namespace
+
 std::string escape(std::string_view text) {
+    if (!curlCanTake(text)) return {};
     char* p = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
     if (!p) return {};
     std::string out(p);
@@ -69,6 +91,7 @@ std::string escape(std::string_view text) {
 }
 
 std::string unescape(std::string_view text) {
+    if (!curlCanTake(text)) return {};
     int len = 0;
     char* p = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &len);
     if (!p) return {};
@@ -78,6 +101,8 @@ std::string unescape(std::string_view text) {
 }
 
 std::optional<Parts> parse(std::string_view url) {
+    // libcurl reads the URL up to its first NUL; a URL holding one is not what it would parse.
+    if (url.find('\0') != std::string_view::npos) return std::nullopt;
     CURLU* h = curl_url();
     if (!h) return std::nullopt;
     std::string text(url);

@@ -12,22 +12,25 @@ std::string hmacSha1(std::string_view key, std::string_view data);
 std::string toHex(std::string_view bytes);
 // Standard base64 with padding, no line breaks.
 std::string base64Encode(std::string_view data);
-// Nothing when `text` is not valid base64.
+// Strict: nothing unless `text` is whole groups of four base64 digits, the last group ending
+// in at most two '=' (also nothing beyond INT_MAX bytes).
 std::optional<std::string> base64Decode(std::string_view text);
 
 }  // namespace engine::crypto
 
 namespace engine::url {
 
-// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~).
+// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~). Empty text for
+// an empty text, and for one longer than INT_MAX bytes (refused).
 std::string escape(std::string_view text);
-// Decodes percent escapes ("+" stays "+").
+// Decodes percent escapes ("+" stays "+"). Empty text for an empty text, and for one longer
+// than INT_MAX bytes (refused).
 std::string unescape(std::string_view text);
 
 struct Parts {
     std::string scheme, user, password, host, port, path, query, fragment;
 };
-// Parses an absolute URL; nothing when it is not one.
+// Parses an absolute URL; nothing when it is not one (a URL holding a NUL byte is not).
 std::optional<Parts> parse(std::string_view url);
 
 }  // namespace engine::url

@@ -10,45 +10,113 @@ vl::Value makeEvent(std::string_view name) {
     return e;
 }
 
-ListenerId EventDispatcher::add(const std::string& name, ListenerFn fn) {
-    auto e = std::make_shared<Entry>(Entry{nextId_++, std::move(fn), {}, false});
-    lists_[name].push_back(e);
-    return e->id;
+// ---- EventPayload ----
+
+EventPayload::EventPayload(vl::Value record) : record_(std::move(record)) {
+    const vl::Value name = record_.get("name");
+    if (name.isString()) nameStorage_ = name.asString();
+    name_ = nameStorage_;
 }
 
-ListenerId EventDispatcher::add(const std::string& name, std::weak_ptr<EventListenerObject> object) {
-    // The same object registered twice for one name is one listener.
-    auto& list = lists_[name];
-    auto* raw = object.lock().get();
-    for (const auto& e : list)
-        if (e->isObject && !e->removed && e->object.lock().get() == raw) return e->id;
-    auto e = std::make_shared<Entry>(Entry{nextId_++, {}, std::move(object), true});
-    list.push_back(e);
-    return e->id;
+const vl::Value& EventPayload::record() const {
+    if (record_.isNil() && make_) record_ = make_(typed_);
+    return record_;
 }
 
-bool EventDispatcher::remove(const std::string& name, ListenerId id) {
-    auto it = lists_.find(name);
-    if (it == lists_.end()) return false;
-    auto& list = it->second;
-    for (auto i = list.begin(); i != list.end(); ++i) {
-        if ((*i)->id == id) {
-            (*i)->removed = true;
-            list.erase(i);
-            return true;
-        }
+void EventPayload::setTarget(const vl::ObjectPtr& target) {
+    if (retarget_) retarget_(typed_, target);
+    if (record_.isTable()) record_.set("target", vl::Value(target));
+}
+
+// ---- EventDispatcher ----
+
+struct EventDispatcher::Entry final : ConnectionLink {
+    EventDispatcher* dispatcher = nullptr;  // nullptr once the dispatcher is gone
+    std::string name;
+    Call call;                                  // function and typed listeners
+    std::weak_ptr<EventListenerObject> object;  // object listeners
+    std::weak_ptr<const void> owner;            // owner-bound listeners
+    bool isObject = false;
+    bool bound = false;
+    bool removed = false;
+
+    bool alive() const {
+        return !removed && !(isObject && object.expired()) && !(bound && owner.expired());
     }
-    return false;
+    void disconnect() override {
+        if (removed) return;
+        if (dispatcher)
+            dispatcher->erase(this);
+        else
+            removed = true;
+    }
+    bool connected() const override { return dispatcher && alive(); }
+};
+
+EventDispatcher::~EventDispatcher() {
+    for (auto& [name, list] : lists_)
+        for (auto& e : list) {
+            e->dispatcher = nullptr;
+            e->removed = true;
+        }
 }
 
-bool EventDispatcher::remove(const std::string& name, const EventListenerObject* object) {
+EventDispatcher::List* EventDispatcher::listOf(std::string_view name) {
     auto it = lists_.find(name);
-    if (it == lists_.end()) return false;
-    auto& list = it->second;
-    for (auto i = list.begin(); i != list.end(); ++i) {
-        if ((*i)->isObject && (*i)->object.lock().get() == object) {
-            (*i)->removed = true;
-            list.erase(i);
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+const EventDispatcher::List* EventDispatcher::listOf(std::string_view name) const {
+    auto it = lists_.find(name);
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+Connection EventDispatcher::addEntry(std::string_view name, Call call, std::weak_ptr<const void> owner, bool bound) {
+    auto e = std::make_shared<Entry>();
+    e->dispatcher = this;
+    e->name = std::string(name);
+    e->call = std::move(call);
+    e->owner = std::move(owner);
+    e->bound = bound;
+    auto it = lists_.find(name);
+    if (it == lists_.end()) it = lists_.emplace(std::string(name), List()).first;
+    it->second.push_back(e);
+    return Connection(e);
+}
+
+Connection EventDispatcher::add(std::string_view name, ListenerFn fn) {
+    return addEntry(name, [fn = std::move(fn)](const EventPayload& p) { return fn(p.record()); }, {}, false);
+}
+
+Connection EventDispatcher::add(std::string_view name, std::weak_ptr<const void> owner, ListenerFn fn) {
+    return addEntry(
+        name, [fn = std::move(fn)](const EventPayload& p) { return fn(p.record()); }, std::move(owner), true);
+}
+
+Connection EventDispatcher::add(std::string_view name, std::weak_ptr<EventListenerObject> object) {
+    auto* raw = object.lock().get();
+    if (List* list = listOf(name))
+        for (const auto& e : *list)
+            if (e->isObject && e->alive() && e->object.lock().get() == raw) return Connection(e);
+    Connection c = addEntry(name, {}, {}, false);
+    auto& e = listOf(name)->back();
+    e->isObject = true;
+    e->object = std::move(object);
+    return c;
+}
+
+void EventDispatcher::erase(Entry* entry) {
+    entry->removed = true;
+    if (List* list = listOf(entry->name))
+        std::erase_if(*list, [entry](const auto& e) { return e.get() == entry; });
+}
+
+bool EventDispatcher::remove(std::string_view name, const EventListenerObject* object) {
+    List* list = listOf(name);
+    if (!list) return false;
+    for (const auto& e : *list) {
+        if (e->isObject && !e->removed && e->object.lock().get() == object) {
+            erase(e.get());
             return true;
         }
     }
@@ -61,51 +129,57 @@ void EventDispatcher::clear() {
     lists_.clear();
 }
 
-bool EventDispatcher::has(const std::string& name) const { return count(name) > 0; }
-
-std::size_t EventDispatcher::count(const std::string& name) const {
-    auto it = lists_.find(name);
-    if (it == lists_.end()) return 0;
-    return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(), [](const auto& e) {
-        return !e->isObject || !e->object.expired();
-    }));
+bool EventDispatcher::has(std::string_view name) const {
+    const List* list = listOf(name);
+    return list && std::any_of(list->begin(), list->end(), [](const auto& e) { return e->alive(); });
 }
 
-bool EventDispatcher::dispatch(const vl::Value& event) { return run(event, false); }
-bool EventDispatcher::dispatchUntilHandled(const vl::Value& event) { return run(event, true); }
+std::size_t EventDispatcher::count(std::string_view name) const {
+    const List* list = listOf(name);
+    if (!list) return 0;
+    const auto alive = std::count_if(list->begin(), list->end(), [](const auto& e) { return e->alive(); });
+    return static_cast<std::size_t>(alive);
+}
 
-bool EventDispatcher::run(const vl::Value& event, bool stopWhenHandled) {
-    const vl::Value nameValue = event.get("name");
-    if (!nameValue.isString()) return false;
-    const std::string& name = nameValue.asString();
-    auto it = lists_.find(name);
-    if (it == lists_.end() || it->second.empty()) return false;
+bool EventDispatcher::dispatch(const vl::Value& event) {
+    EventPayload p(event);
+    return dispatch(p, false);
+}
+
+bool EventDispatcher::dispatchUntilHandled(const vl::Value& event) {
+    EventPayload p(event);
+    return dispatch(p, true);
+}
+
+bool EventDispatcher::dispatch(EventPayload& payload, bool stopWhenHandled) {
+    if (payload.name().empty()) return false;
+    const List* list = listOf(payload.name());
+    if (!list || list->empty()) return false;
     // A snapshot: listeners added now wait for the next dispatch; removed ones are skipped.
-    const List snapshot = it->second;
+    const List snapshot = *list;
     bool handled = false;
     for (const auto& e : snapshot) {
-        if (e->removed) continue;
+        if (!e->alive()) continue;
         bool result = false;
         if (e->isObject) {
             auto obj = e->object.lock();
             if (!obj) continue;
-            result = obj->onEvent(name, event);
+            result = obj->onEvent(e->name, payload.record());
         } else {
-            result = e->fn(event);
+            result = e->call(payload);
         }
         if (result) {
             handled = true;
             if (stopWhenHandled) break;
         }
     }
-    // Drop listeners whose objects are gone.
-    auto found = lists_.find(name);
-    if (found != lists_.end()) {
-        auto& list = found->second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](const auto& e) { return e->isObject && e->object.expired(); }),
-                   list.end());
-    }
+    // Drop listeners whose objects or owners are gone.
+    if (List* now = listOf(payload.name()))
+        std::erase_if(*now, [](const auto& e) {
+            if (e->alive()) return false;
+            e->removed = true;
+            return true;
+        });
     return handled;
 }
 

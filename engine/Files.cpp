@@ -1,10 +1,13 @@
 #include "engine/Files.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,11 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+// An atomic write's temporary: "<name>.tmp-" and six letters or digits.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;
+constexpr std::string_view kTemporaryAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return (v && *v) ? std::string(v) : fallback;
@@ -23,18 +31,73 @@ void setError(FileError* error, int code) {
     error->code = code;
     error->reason = code > 0 ? std::strerror(code) : "Unk";
 }
+// A path with a NUL byte names a shorter path to the system: refused.
+bool refused(const std::string& path, FileError* error = nullptr) {
+    if (path.find('\0') == std::string::npos) return false;
+    setError(error, EINVAL);
+    return true;
+}
+
+bool isTemporaryName(std::string_view name) {
+    const std::size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+    if (name.size() <= tail) return false;
+    std::string_view mark = name.substr(name.size() - tail, kTemporaryMark.size());
+    std::string_view letters = name.substr(name.size() - kTemporaryLetters);
+    return mark == kTemporaryMark && letters.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
+}
+
+// Creates a new temporary file beside `path` (`tmp` receives its name), with `mode` less the
+// umask. The target's name is shortened as needed so that the temporary's fits NAME_MAX too.
+int openTemporary(const std::string& path, mode_t mode, std::string& tmp) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t room = NAME_MAX - kTemporaryMark.size() - kTemporaryLetters;
+    if (name.size() > room) name.resize(room);
+    std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> pick(0, kTemporaryAlphabet.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = dir + name + std::string(kTemporaryMark);
+        for (std::size_t i = 0; i < kTemporaryLetters; ++i) tmp += kTemporaryAlphabet[pick(entropy)];
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes a rename in the directory of `path` durable; 0 or the errno of the failed fsync. A
+// directory that cannot be opened for reading cannot be synced: the rename stands as it is.
+int syncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int code = (::fsync(fd) == 0 || errno == EINVAL) ? 0 : errno;  // EINVAL: the file system has no such sync
+    ::close(fd);
+    return code;
+}
 }  // namespace
 
 Files::Files(std::optional<std::string> documentsOverride, std::optional<std::string> resourceOverride) {
     const std::string home = envOr("HOME", "/tmp");
-    documents_ = documentsOverride ? *documentsOverride
-                                   : envOr("XDG_DATA_HOME", home + "/.local/share") + "/skyhopper";
-    caches_ = envOr("XDG_CACHE_HOME", home + "/.cache") + "/skyhopper";
-    if (documentsOverride) caches_ = *documentsOverride + "/.caches";
-    temporary_ = (fs::temp_directory_path() / ("skyhopper-" + std::to_string(::getuid()))).string();
-    if (documentsOverride) temporary_ = *documentsOverride + "/.tmp";
+    if (documentsOverride) {
+        documents_ = *documentsOverride;
+        caches_ = *documentsOverride + "/.caches";
+        temporary_ = *documentsOverride + "/.tmp";
+    } else {
+        documents_ = envOr("XDG_DATA_HOME", home + "/.local/share") + "/skyhopper";
+        caches_ = envOr("XDG_CACHE_HOME", home + "/.cache") + "/skyhopper";
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);  // fails when TMPDIR names no directory
+        if (ec) base = "/tmp";
+        temporary_ = (base / ("skyhopper-" + std::to_string(::getuid()))).string();
+    }
     resource_ = resourceOverride ? *resourceOverride : envOr("SKYHOPPER_ASSETS", SKYHOPPER_ASSET_DIR);
-    for (const auto* d : {&documents_, &caches_, &temporary_}) makeDirectories(*d);
+    for (const auto* d : {&documents_, &caches_, &temporary_}) {
+        makeDirectories(*d);
+        sweepTemporaries(*d);
+    }
 }
 
 const std::string& Files::directory(Directory d) const {
@@ -53,11 +116,13 @@ std::string Files::pathFor(std::string_view name, Directory d) const {
 }
 
 bool Files::exists(const std::string& path) {
+    if (refused(path)) return false;
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
 
 std::optional<std::string> Files::read(const std::string& path, FileError* error) {
+    if (refused(path, error)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         setError(error, errno);
@@ -78,44 +143,47 @@ std::optional<std::string> Files::read(const std::string& path, FileError* error
 }
 
 bool Files::writeAtomic(const std::string& path, std::string_view data, FileError* error) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    if (refused(path, error)) return false;
+    // The replaced file's permissions carry over; a new file gets what the umask leaves.
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string tmp;
+    int fd = openTemporary(path, 0666, tmp);
     if (fd < 0) {
         setError(error, errno);
         return false;
     }
+    auto fail = [&](int code) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        setError(error, code);
+        return false;
+    };
+    if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) return fail(errno);
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
         ssize_t w = ::write(fd, p, left);
         if (w < 0) {
             if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            setError(error, code);
-            return false;
+            return fail(errno);
         }
         p += w;
         left -= static_cast<std::size_t>(w);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int code = errno;
-        ::unlink(tmp.c_str());
-        setError(error, code);
-        return false;
-    }
-    ::chmod(tmp.c_str(), 0644);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(tmp.c_str());
-        setError(error, code);
+    if (::fsync(fd) != 0) return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (int code = syncDirectoryOf(path)) {
+        setError(error, code);  // the new content is in place but may not survive a crash
         return false;
     }
     return true;
 }
 
 bool Files::remove(const std::string& path, FileError* error) {
+    if (refused(path, error)) return false;
     if (::unlink(path.c_str()) != 0) {
         setError(error, errno);
         return false;
@@ -124,6 +192,7 @@ bool Files::remove(const std::string& path, FileError* error) {
 }
 
 bool Files::rename(const std::string& from, const std::string& to, FileError* error) {
+    if (refused(from, error) || refused(to, error)) return false;
     if (::rename(from.c_str(), to.c_str()) != 0) {
         setError(error, errno);
         return false;
@@ -132,9 +201,64 @@ bool Files::rename(const std::string& from, const std::string& to, FileError* er
 }
 
 bool Files::makeDirectories(const std::string& path) {
+    if (refused(path)) return false;
     std::error_code ec;
     fs::create_directories(path, ec);
     return fs::is_directory(path, ec);
+}
+
+bool Files::usableDirectory(const std::string& path, FileError* error) {
+    if (refused(path, error)) return false;
+    std::error_code made;
+    fs::create_directories(path, made);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        setError(error, made ? made.value() : errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        setError(error, ENOTDIR);
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Files::keepAside(const std::string& path, FileError* error) {
+    if (refused(path, error)) return std::nullopt;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string to = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that cannot refuse to replace: look before moving.
+            struct stat st {};
+            if (::lstat(to.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), to.c_str()) == 0) return to;
+        }
+        setError(error, errno);
+        return std::nullopt;
+    }
+    setError(error, EEXIST);
+    return std::nullopt;
+}
+
+int Files::sweepTemporaries(const std::string& directory) {
+    if (refused(directory)) return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!isTemporaryName(it->path().filename().native())) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (std::difftime(now, st.st_mtime) < kStaleTemporarySeconds) continue;  // a write may be under way
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 // Files and the base directories of the application.
 // documents: the player's data (saves), under XDG_DATA_HOME/skyhopper unless overridden;
 // resource: the read-only assets of the build; temporary and caches: scratch space.
+//
+// Every call refuses a path that holds a NUL byte (the system would act on the shorter path
+// before it): false or nothing, the error EINVAL, and nothing done.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +20,13 @@ struct FileError {
 
 class Files {
 public:
-    // `documentsOverride` replaces the XDG location (the --data-dir option, tests).
+    // An atomic write's temporary file that is older than this (seconds) belongs to a write
+    // that was interrupted; the next start removes it.
+    static constexpr double kStaleTemporarySeconds = 3600;
+
+    // `documentsOverride` replaces the XDG location (the --data-dir option, tests). Makes the
+    // documents, caches and temporary directories when missing and removes stale temporaries
+    // of atomic writes from them. A TMPDIR that is not a usable directory falls back to /tmp.
     explicit Files(std::optional<std::string> documentsOverride = std::nullopt,
                    std::optional<std::string> resourceOverride = std::nullopt);
 
@@ -27,13 +36,26 @@ public:
 
     static bool exists(const std::string& path);
     static std::optional<std::string> read(const std::string& path, FileError* error = nullptr);
-    // Writes through a temporary file beside the target and a rename: either the whole new
-    // content is there afterwards or the old file is untouched.
+    // Writes through a temporary file beside the target, fsync, a rename and an fsync of the
+    // directory: either the whole new content is there afterwards or the old file is
+    // untouched. The new file keeps the mode of the one it replaces; a new file gets the
+    // permissions the umask allows. Any name the directory takes can be written.
     static bool writeAtomic(const std::string& path, std::string_view data, FileError* error = nullptr);
     static bool remove(const std::string& path, FileError* error = nullptr);
     static bool rename(const std::string& from, const std::string& to, FileError* error = nullptr);
     // Creates a directory and its parents; true when it exists afterwards.
     static bool makeDirectories(const std::string& path);
+    // Creates `path` when missing and checks it is a directory this process may write in;
+    // false and the reason otherwise.
+    static bool usableDirectory(const std::string& path, FileError* error = nullptr);
+    // Moves a damaged file aside, to "<path>.damaged" or, when that is taken, the first free
+    // "<path>.damaged-2", "-3", ...; an earlier copy is never replaced. The path it now has, or
+    // nothing when it could not be moved.
+    static std::optional<std::string> keepAside(const std::string& path, FileError* error = nullptr);
+    // Removes the stale temporaries of atomic writes ("<name>.tmp-" and six letters or digits,
+    // older than kStaleTemporarySeconds) from `directory` itself, not its subdirectories;
+    // returns how many were removed.
+    static int sweepTemporaries(const std::string& directory);
 
 private:
     std::string documents_, resource_, temporary_, caches_;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "engine/Error.hpp"
+
 namespace engine {
 
 ModuleRegistry& ModuleRegistry::global() {
@@ -9,7 +11,16 @@ ModuleRegistry& ModuleRegistry::global() {
     return registry;
 }
 
-void ModuleRegistry::add(const std::string& name, ModuleFactory factory) { factories_[name] = std::move(factory); }
+void ModuleRegistry::add(ModuleId name, ModuleFactory factory) {
+    if (!factories_.emplace(std::string(name.full()), std::move(factory)).second) duplicates_.emplace_back(name.full());
+}
+
+void ModuleRegistry::checkUnique() const {
+    if (duplicates_.empty()) return;
+    std::string message = "modules registered more than once:";
+    for (const auto& name : duplicates_) message += " '" + name + "'";
+    throw vl::Error(message);
+}
 
 const ModuleFactory* ModuleRegistry::find(const std::string& name) const {
     auto it = factories_.find(name);

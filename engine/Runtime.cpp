@@ -13,11 +13,65 @@ struct LaterFirst {
         return a.due != b.due ? a.due > b.due : a.id > b.id;
     }
 };
-// Tolerance for comparing due times with frame times built from sums of 1000/60.
-constexpr double kEpsilon = 1e-6;
+// The longest delay or delta the clock takes (about 4,800 years); longer ones are this.
+constexpr double kMaxMs = 1.5e14;
 }  // namespace
 
+vl::Value SystemEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    if (extra.isTable())
+        for (const auto& [k, v] : extra.asTable()->entries()) e.set(k, v);
+    e.set("type", type);
+    return e;
+}
+
+SystemEvent SystemEvent::fromValue(const vl::Value& record) {
+    SystemEvent e{record.get("type").stringOr("")};
+    if (!record.isTable()) return e;
+    for (const auto& [k, v] : record.asTable()->entries()) {
+        if (k == vl::Value("name") || k == vl::Value("type")) continue;
+        if (e.extra.isNil()) e.extra = vl::Value::table();
+        e.extra.set(k, v);
+    }
+    return e;
+}
+
+// One installed stage hook; the runtime's slot holds it, its connection refers to it.
+struct Runtime::StageHook final : ConnectionLink {
+    StageSlot* slot = nullptr;
+    Stage fn;
+    bool ended = false;
+    void disconnect() override {
+        ended = true;
+        if (slot->get() == this) slot->reset();  // may destroy this; the connection holds it
+    }
+    bool connected() const override { return !ended && slot->get() == this; }
+};
+
 Runtime::Runtime() = default;
+
+Ticks Runtime::toTicks(double ms) {
+    if (!(ms > 0)) return 0;
+    return static_cast<Ticks>(std::llround(std::min(ms, kMaxMs) * static_cast<double>(kTicksPerMs)));
+}
+
+Connection Runtime::install(StageSlot& slot, Stage s) {
+    if (slot) slot->ended = true;  // the hook it replaces
+    if (!s) {
+        slot.reset();
+        return {};
+    }
+    auto hook = std::make_shared<StageHook>();
+    hook->slot = &slot;
+    hook->fn = std::move(s);
+    slot = hook;
+    return Connection(hook);
+}
+
+void Runtime::runStage(const StageSlot& slot, double now) {
+    // Held for the call, so a hook may end itself (or be replaced) while it runs.
+    if (StageSlot hook = slot) hook->fn(now);
+}
 
 void Runtime::queueEvent(vl::Value event) {
     queue_.push_back([this, event = std::move(event)] { events_.dispatch(event); });
@@ -31,15 +85,12 @@ void Runtime::post(std::function<void()> work) {
 }
 
 void Runtime::queueSystemEvent(const std::string& type, vl::Value extra) {
-    vl::Value e = makeEvent("system");
-    if (extra.isTable())
-        for (const auto& [k, v] : extra.asTable()->entries()) e.set(k, v);
-    e.set("type", type);
-    queueEvent(e);
+    queue_.push_back([this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); });
 }
 
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
-    Timer t{nextTimer_++, std::max(0.0, delayMs), std::max(0, iterations), 0, now_ + std::max(0.0, delayMs),
+    const Ticks delay = toTicks(delayMs);
+    Timer t{nextTimer_++, delay, std::max(0, iterations), 0, ticks_ + delay,
             frame_, false, 0, std::make_shared<TimerCallback>(std::move(callback))};
     TimerId id = t.id;
     auto& stored = timers_.emplace(id, std::move(t)).first->second;
@@ -65,18 +116,18 @@ std::optional<double> Runtime::pauseTimer(TimerId id) {
     if (it == timers_.end() || it->second.paused) return std::nullopt;
     ++it->second.generation;
     it->second.paused = true;
-    it->second.remaining = std::max(0.0, it->second.due - now_);
-    return it->second.remaining;
+    it->second.remaining = std::max<Ticks>(0, it->second.due - ticks_);
+    return toMs(it->second.remaining);
 }
 
 std::optional<double> Runtime::resumeTimer(TimerId id) {
     auto it = timers_.find(id);
     if (it == timers_.end() || !it->second.paused) return std::nullopt;
     it->second.paused = false;
-    it->second.due = now_ + it->second.remaining;
+    it->second.due = ticks_ + it->second.remaining;
     it->second.armedFrame = frame_;
     schedule(it->second);
-    return it->second.remaining;
+    return toMs(it->second.remaining);
 }
 
 bool Runtime::isTimerActive(TimerId id) const {
@@ -107,7 +158,7 @@ void Runtime::runTimers() {
     // Due timers of this frame, in due-time order (ties by start order). Timers armed in this
     // frame wait for the next one.
     std::vector<DueEntry> due, wait;
-    while (!dueHeap_.empty() && dueHeap_.front().due <= now_ + kEpsilon) {
+    while (!dueHeap_.empty() && dueHeap_.front().due <= ticks_) {
         std::pop_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
         DueEntry e = dueHeap_.back();
         dueHeap_.pop_back();
@@ -124,7 +175,7 @@ void Runtime::runTimers() {
         // Cancelled or paused by an earlier callback of this frame.
         if (it == timers_.end() || it->second.generation != e.generation) continue;
         Timer& t = it->second;
-        TimerEvent ev{t.id, ++t.count, now_, t.iterations != 0 && t.count >= t.iterations};
+        TimerEvent ev{t.id, ++t.count, now(), t.iterations != 0 && t.count >= t.iterations};
         auto cb = t.callback;
         if (ev.last) {
             timers_.erase(it);
@@ -133,45 +184,46 @@ void Runtime::runTimers() {
             t.armedFrame = frame_;
             // A repeating timer keeps its average rate but never fires twice in a frame; one
             // that fell behind by more than a frame's worth starts again from now.
-            if (t.due < now_ - t.delay) t.due = now_;
+            if (t.due < ticks_ - t.delay) t.due = ticks_;
             schedule(t);
         }
         (*cb)(ev);
     }
 }
 
-void Runtime::runFrame(double deltaMs) {
-    now_ += std::max(0.0, deltaMs);
+void Runtime::runFrameTicks(Ticks delta) {
+    ticks_ += std::max<Ticks>(0, delta);
     ++frame_;
     inFrame_ = true;
+    const double time = now();
     // 1. input and system events queued since the last frame
     runQueued();
     // 2. due engine timers
     runTimers();
     // 3. enterFrame: engine value transitions first, then the listeners
-    if (transitionStage_) transitionStage_(now_);
+    runStage(transitionStage_, time);
     if (events_.has("enterFrame")) {
         vl::Value e = makeEvent("enterFrame");
-        e.set("time", now_);
+        e.set("time", time);
         e.set("frame", static_cast<double>(frame_));
         events_.dispatch(e);
     }
     // 4. physics step and the collision events buffered during it
-    if (physicsStage_) physicsStage_(now_);
+    runStage(physicsStage_, time);
     // 5. pending scene changes
-    if (sceneStage_) sceneStage_(now_);
+    runStage(sceneStage_, time);
     // 6. draw
-    if (drawStage_) drawStage_(now_);
+    runStage(drawStage_, time);
     inFrame_ = false;
 }
 
 void Runtime::advanceFrames(int n) {
-    for (int i = 0; i < n; ++i) runFrame(kFrameMs);
+    for (int i = 0; i < n; ++i) runFrameTicks(kFrameTicks);
 }
 
 void Runtime::advanceTime(double ms) {
-    const double target = now_ + ms;
-    while (now_ + kFrameMs <= target + kEpsilon) runFrame(kFrameMs);
+    const Ticks target = ticks_ + toTicks(ms);
+    while (ticks_ + kFrameTicks <= target) runFrameTicks(kFrameTicks);
 }
 
 }  // namespace engine

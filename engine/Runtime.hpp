@@ -8,8 +8,14 @@
 //   3. "enterFrame": the engine's value transitions first, then the listeners in order;
 //   4. the physics step of 1/60 s, then the collision events buffered during it;
 //   5. pending scene changes;
-//   6. draw (only when a window driver installed a draw stage).
-// Stages 3 (transitions), 4, 5 and 6 are filled by the subsystems that own them.
+//   6. a draw stage, when one is installed (nothing installs one: the window driver draws
+//      after each pass of its loop instead).
+// Stages 3 (transitions), 4, 5 and 6 are hooks that the subsystems owning them install; each
+// installation returns a connection, and a service keeps it scoped so its hook goes with it.
+//
+// The clock counts ticks of 1/60 ms, an integer: a frame is 1000 ticks, so the clock in ms
+// (now()) is exact on every third frame and a whole second on every 60th. Deltas and delays
+// given in ms are rounded to the nearest tick.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,12 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/Connection.hpp"
 #include "engine/Events.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
 
 using TimerId = std::uint64_t;
+// The clock's unit: 1/60 ms.
+using Ticks = std::int64_t;
 
 // What a timer callback receives.
 struct TimerEvent {
@@ -37,10 +46,27 @@ struct TimerEvent {
 };
 using TimerCallback = std::function<void(const TimerEvent&)>;
 
+// A "system" event: `type` is "applicationStart", "applicationSuspend", "applicationResume",
+// "applicationExit" or "applicationOpen". The record is {name="system", <extra's fields>,
+// type=type}.
+struct SystemEvent {
+    static constexpr std::string_view kName = "system";
+    std::string type;
+    vl::Value extra{};  // further fields of the record (a table), nil when none
+    vl::Value toValue() const;
+    static SystemEvent fromValue(const vl::Value& record);
+};
+
 class Runtime {
 public:
     static constexpr double kFps = 60.0;
     static constexpr double kFrameMs = 1000.0 / kFps;
+    static constexpr Ticks kTicksPerMs = 60;
+    static constexpr Ticks kFrameTicks = 1000;
+
+    // Milliseconds to ticks, rounded to the nearest; negative and NaN are 0.
+    static Ticks toTicks(double ms);
+    static double toMs(Ticks ticks) { return static_cast<double>(ticks) / static_cast<double>(kTicksPerMs); }
 
     Runtime();
     Runtime(const Runtime&) = delete;
@@ -48,7 +74,9 @@ public:
 
     // ---- clock ----
     // Milliseconds since start on the virtual clock.
-    double now() const { return now_; }
+    double now() const { return toMs(ticks_); }
+    // The same in ticks (exact).
+    Ticks ticks() const { return ticks_; }
     // Frames run so far.
     std::uint64_t frameCount() const { return frame_; }
     // True while a frame is being run.
@@ -56,21 +84,39 @@ public:
 
     // ---- runtime events ----
     EventDispatcher& events() { return events_; }
-    ListenerId addEventListener(const std::string& name, ListenerFn fn) { return events_.add(name, std::move(fn)); }
-    ListenerId addEventListener(const std::string& name, std::weak_ptr<EventListenerObject> o) {
+    Connection addEventListener(std::string_view name, ListenerFn fn) { return events_.add(name, std::move(fn)); }
+    // Ended once `owner` is gone.
+    Connection addEventListener(std::string_view name, std::weak_ptr<const void> owner, ListenerFn fn) {
+        return events_.add(name, std::move(owner), std::move(fn));
+    }
+    Connection addEventListener(std::string_view name, std::weak_ptr<EventListenerObject> o) {
         return events_.add(name, std::move(o));
     }
-    bool removeEventListener(const std::string& name, ListenerId id) { return events_.remove(name, id); }
+    // A typed listener (TouchEvent, CollisionEvent, SystemEvent, ...).
+    template <TypedEvent E, class F>
+    Connection on(F&& fn) {
+        return events_.on<E>(std::forward<F>(fn));
+    }
+    template <TypedEvent E, class F>
+    Connection on(std::weak_ptr<const void> owner, F&& fn) {
+        return events_.on<E>(std::move(owner), std::forward<F>(fn));
+    }
+    bool removeEventListener(std::string_view name, const EventListenerObject* object) {
+        return events_.remove(name, object);
+    }
     // Delivers now, synchronously, to every listener of event.name; true when one handled it.
     bool dispatchEvent(const vl::Value& event) { return events_.dispatch(event); }
+    template <TypedEvent E>
+    bool dispatchEvent(E event) {
+        return events_.dispatch(event);
+    }
     // Queues a runtime event for stage 1 of the next frame.
     void queueEvent(vl::Value event);
     // Queues any work for stage 1 of the next frame (input conversion, service results).
     void queue(std::function<void()> work);
     // The same, callable from any thread (worker results re-enter here).
     void post(std::function<void()> work);
-    // Queues a "system" event {name="system", type=type} ("applicationStart", "applicationSuspend",
-    // "applicationResume", "applicationExit", "applicationOpen").
+    // Queues a SystemEvent {type, extra} for stage 1 of the next frame.
     void queueSystemEvent(const std::string& type, vl::Value extra = {});
 
     // ---- timers ----
@@ -88,16 +134,20 @@ public:
     std::size_t timerCount() const { return timers_.size(); }
 
     // ---- frame stages filled by the owning subsystems ----
+    // Each installs a stage's hook, replacing the one before; the hook runs until its
+    // connection is ended (a replaced hook's connection reports it is no longer connected).
     using Stage = std::function<void(double now)>;
-    void setTransitionStage(Stage s) { transitionStage_ = std::move(s); }
-    void setPhysicsStage(Stage s) { physicsStage_ = std::move(s); }
-    void setSceneStage(Stage s) { sceneStage_ = std::move(s); }
-    void setDrawStage(Stage s) { drawStage_ = std::move(s); }
+    Connection setTransitionStage(Stage s) { return install(transitionStage_, std::move(s)); }
+    Connection setPhysicsStage(Stage s) { return install(physicsStage_, std::move(s)); }
+    Connection setSceneStage(Stage s) { return install(sceneStage_, std::move(s)); }
+    Connection setDrawStage(Stage s) { return install(drawStage_, std::move(s)); }
 
     // ---- drivers ----
-    // Advances the clock by `deltaMs` (0 after a suspend or a window drag) and runs one frame.
-    void runFrame(double deltaMs);
-    // Headless driver: exact frames of 1000/60 ms.
+    // Advances the clock by `deltaMs` (rounded to ticks; 0 after a suspend or a window drag)
+    // and runs one frame.
+    void runFrame(double deltaMs) { runFrameTicks(toTicks(deltaMs)); }
+    void runFrameTicks(Ticks delta);
+    // Headless driver: exact frames of 1000 ticks.
     void advanceFrames(int n);
     // Headless driver: runs every frame whose time falls within the next `ms` milliseconds.
     void advanceTime(double ms);
@@ -105,21 +155,25 @@ public:
 private:
     struct Timer {
         TimerId id;
-        double delay;
+        Ticks delay;
         int iterations;
         int count = 0;
-        double due;
+        Ticks due;
         std::uint64_t armedFrame;  // the frame in which it was started or resumed
         bool paused = false;
-        double remaining = 0;
+        Ticks remaining = 0;
         // Shared so that a callback cancelling its own timer does not destroy itself mid-call.
         std::shared_ptr<TimerCallback> callback;
         std::uint64_t generation = 0;  // bumped whenever its heap entry goes stale
     };
+    struct StageHook;
+    using StageSlot = std::shared_ptr<StageHook>;
+    Connection install(StageSlot& slot, Stage s);
+    static void runStage(const StageSlot& slot, double now);
     void runQueued();
     void runTimers();
 
-    double now_ = 0;
+    Ticks ticks_ = 0;
     std::uint64_t frame_ = 0;
     bool inFrame_ = false;
     EventDispatcher events_;
@@ -128,7 +182,7 @@ private:
     std::deque<std::function<void()>> posted_;
     // A due-time entry of the min-heap; stale once its timer's generation moved on.
     struct DueEntry {
-        double due;
+        Ticks due;
         TimerId id;
         std::uint64_t generation;
     };
@@ -136,7 +190,7 @@ private:
     std::unordered_map<TimerId, Timer> timers_;
     std::vector<DueEntry> dueHeap_;
     TimerId nextTimer_ = 1;
-    Stage transitionStage_, physicsStage_, sceneStage_, drawStage_;
+    StageSlot transitionStage_, physicsStage_, sceneStage_, drawStage_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/Value.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -183,10 +184,70 @@ std::size_t arrayIndex(const Value& key) {
 }
 }  // namespace
 
+std::size_t Table::KeyHash::operator()(const Value& key) const {
+    switch (key.type()) {
+        case Type::Nil: return 0;
+        case Type::Boolean: return key.asBool() ? 1 : 2;
+        case Type::Number: {
+            const double d = key.asNumber();
+            return std::hash<double>()(d == 0 ? 0.0 : d);  // -0 and 0 are one key
+        }
+        case Type::String: return std::hash<std::string>()(key.asString());
+        default: return std::hash<const void*>()(key.identity());
+    }
+}
+
+const Table::Slot* Table::findSlot(const Value& key) const {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    const Slot& slot = slots_[it->second];
+    return slot.value.isNil() ? nullptr : &slot;
+}
+
+void Table::hashSet(const Value& key, Value value) {
+    auto it = index_.find(key);
+    if (value.isNil()) {
+        if (it != index_.end() && !slots_[it->second].value.isNil()) {
+            slots_[it->second].value = Value();
+            --live_;
+        }
+        return;
+    }
+    if (it != index_.end() && !slots_[it->second].value.isNil()) {
+        slots_[it->second].value = std::move(value);  // keeps its place
+        return;
+    }
+    // A new key (or one removed before): at the end.
+    if (slots_.size() >= 8 && slots_.size() >= 2 * live_) {
+        compact();
+        it = index_.find(key);
+    }
+    if (it != index_.end()) {
+        slots_[it->second].key = Value();  // the old place is left behind for good
+        it->second = slots_.size();
+    } else {
+        index_.emplace(key, slots_.size());
+    }
+    slots_.push_back({key, std::move(value)});
+    ++live_;
+}
+
+void Table::compact() {
+    std::vector<Slot> kept;
+    kept.reserve(live_);
+    index_.clear();
+    for (auto& slot : slots_) {
+        if (slot.value.isNil()) continue;
+        index_.emplace(slot.key, kept.size());
+        kept.push_back(std::move(slot));
+    }
+    slots_.swap(kept);
+}
+
 Value Table::get(const Value& key) const {
     if (auto i = arrayIndex(key); i != 0 && i <= array_.size()) return array_[i - 1];
-    auto it = hash_.find(key);
-    return it == hash_.end() ? Value() : it->second;
+    const Slot* slot = live_ ? findSlot(key) : nullptr;
+    return slot ? slot->value : Value();
 }
 
 void Table::set(const Value& key, Value value) {
@@ -199,28 +260,26 @@ void Table::set(const Value& key, Value value) {
             return;
         }
         // A hole: the elements after it move to the hash part, so the array stays nil-free.
-        for (std::size_t j = i; j < array_.size(); ++j) hash_[Value(static_cast<double>(j + 1))] = array_[j];
+        for (std::size_t j = i; j < array_.size(); ++j) hashSet(Value(static_cast<double>(j + 1)), array_[j]);
         array_.resize(i - 1);
         return;
     }
     if (i == array_.size() + 1 && !value.isNil()) {
-        hash_.erase(key);
+        hashErase(key);
         array_.push_back(std::move(value));
         absorbHash();
         return;
     }
-    if (value.isNil())
-        hash_.erase(key);
-    else
-        hash_[key] = std::move(value);
+    hashSet(key, std::move(value));
 }
 
 void Table::absorbHash() {
-    while (!hash_.empty()) {
-        auto it = hash_.find(Value(static_cast<double>(array_.size() + 1)));
-        if (it == hash_.end()) break;
-        array_.push_back(std::move(it->second));
-        hash_.erase(it);
+    while (live_ > 0) {
+        const Value next(static_cast<double>(array_.size() + 1));
+        const Slot* slot = findSlot(next);
+        if (!slot) break;
+        array_.push_back(slot->value);
+        hashErase(next);
     }
 }
 
@@ -246,95 +305,179 @@ Value Table::remove(std::size_t pos) {
 
 void Table::clear() {
     array_.clear();
-    hash_.clear();
+    slots_.clear();
+    index_.clear();
+    live_ = 0;
 }
 
 std::vector<std::pair<Value, Value>> Table::entries() const {
     std::vector<std::pair<Value, Value>> out;
-    out.reserve(array_.size() + hash_.size());
+    out.reserve(array_.size() + live_);
     for (std::size_t i = 0; i < array_.size(); ++i) out.emplace_back(Value(static_cast<double>(i + 1)), array_[i]);
-    for (const auto& kv : hash_) out.push_back(kv);
+    for (const auto& slot : slots_)
+        if (!slot.value.isNil()) out.emplace_back(slot.key, slot.value);
     return out;
 }
 
+std::pair<Value, Value> Table::liveFrom(std::size_t from) const {
+    for (std::size_t i = from; i < slots_.size(); ++i)
+        if (!slots_[i].value.isNil()) return {slots_[i].key, slots_[i].value};
+    return {};
+}
+
 std::pair<Value, Value> Table::next(const Value& key) const {
-    std::size_t i = key.isNil() ? 0 : arrayIndex(key);
+    const std::size_t i = key.isNil() ? 0 : arrayIndex(key);
     if (key.isNil() || (i != 0 && i <= array_.size())) {
         if (i < array_.size()) return {Value(static_cast<double>(i + 1)), array_[i]};
-        if (hash_.empty()) return {};
-        return *hash_.begin();
+        return liveFrom(0);
     }
-    auto it = hash_.upper_bound(key);
-    if (it == hash_.end()) return {};
-    return *it;
+    auto it = index_.find(key);
+    if (it != index_.end()) return liveFrom(it->second + 1);
+    // An array key that a removal during the traversal cut off: the array part is done (what
+    // followed it moved to the end of the hash part, not visited yet).
+    if (i != 0) return liveFrom(0);
+    return {};
 }
 
 // ---- JSON --------------------------------------------------------------------------------
 
-nlohmann::json toJson(const Value& value) {
-    switch (value.type()) {
-        case Type::Nil: return nullptr;
-        case Type::Boolean: return value.asBool();
-        case Type::Number: {
-            double d = value.asNumber();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-                return static_cast<std::int64_t>(d);
-            if (!std::isfinite(d)) return nullptr;
-            return d;
-        }
-        case Type::String: return value.asString();
-        case Type::Table: {
-            const Table& t = *value.asTable();
-            if (t.hash().empty()) {
-                auto arr = nlohmann::json::array();
-                for (const auto& v : t.array()) arr.push_back(toJson(v));
-                return arr;
-            }
-            auto obj = nlohmann::json::object();
-            for (const auto& [k, v] : t.entries()) {
-                if (v.isFunction() || v.isObject()) continue;
-                obj[k.toString()] = toJson(v);
-            }
-            return obj;
-        }
-        case Type::Function:
-        case Type::Object: return nullptr;
-    }
-    return nullptr;
-}
+namespace {
 
-Value fromJson(const nlohmann::json& json) {
-    switch (json.type()) {
-        case nlohmann::json::value_t::null: return {};
-        case nlohmann::json::value_t::boolean: return json.get<bool>();
-        case nlohmann::json::value_t::number_integer: return static_cast<double>(json.get<std::int64_t>());
-        case nlohmann::json::value_t::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
-        case nlohmann::json::value_t::number_float: return json.get<double>();
-        case nlohmann::json::value_t::string: return json.get<std::string>();
-        case nlohmann::json::value_t::array: {
+// Writes values as JSON, keeping the tables it is inside on a path: a table met again on its
+// own path contains itself, and the path never grows beyond the depth bound, so the recursion
+// is bounded whatever the value.
+class JsonEncoder {
+public:
+    bool encode(const Value& value, nlohmann::ordered_json& out) {
+        switch (value.type()) {
+            case Type::Nil: out = nullptr; return true;
+            case Type::Boolean: out = value.asBool(); return true;
+            case Type::Number: out = number(value.asNumber()); return true;
+            case Type::String: out = value.asString(); return true;
+            case Type::Table: return table(*value.asTable(), out);
+            case Type::Function:
+            case Type::Object: out = nullptr; return true;
+        }
+        out = nullptr;
+        return true;
+    }
+
+private:
+    static nlohmann::ordered_json number(double d) {
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<std::int64_t>(d);
+        if (!std::isfinite(d)) return nullptr;
+        return d;
+    }
+
+    bool table(const Table& t, nlohmann::ordered_json& out) {
+        if (path_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) return false;
+        if (std::find(path_.begin(), path_.end(), &t) != path_.end()) return false;
+        path_.push_back(&t);
+        const bool ok = t.hashSize() == 0 ? array(t, out) : object(t, out);
+        path_.pop_back();
+        return ok;
+    }
+
+    bool array(const Table& t, nlohmann::ordered_json& out) {
+        out = nlohmann::ordered_json::array();
+        for (const auto& v : t.array()) {
+            out.push_back(nullptr);
+            if (!encode(v, out.back())) return false;
+        }
+        return true;
+    }
+
+    // Keys are written as text. Keys that are not text go first, and a text key that reads
+    // the same as one of them is left out: {[1] = "a", ["1"] = "b"} writes {"1":"a"}.
+    bool object(const Table& t, nlohmann::ordered_json& out) {
+        out = nlohmann::ordered_json::object();
+        const auto entries = t.entries();
+        for (const bool textKeys : {false, true}) {
+            for (const auto& [k, v] : entries) {
+                if (k.isString() != textKeys || v.isFunction() || v.isObject()) continue;
+                std::string name = k.toString();
+                if (textKeys && out.contains(name)) continue;
+                if (!encode(v, out[name])) return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<const Table*> path_;
+};
+
+// Converts `json`, found inside `depth` arrays and objects; sets `tooDeep` (and gives nil)
+// when it nests deeper than the bound.
+Value fromJsonAt(const nlohmann::ordered_json& json, int depth, bool& tooDeep) {
+    using Kind = nlohmann::ordered_json::value_t;
+    const Kind kind = json.type();
+    if ((kind == Kind::array || kind == Kind::object) && depth >= kMaxJsonDepth) {
+        tooDeep = true;
+        return {};
+    }
+    switch (kind) {
+        case Kind::null: return {};
+        case Kind::boolean: return json.get<bool>();
+        case Kind::number_integer: return static_cast<double>(json.get<std::int64_t>());
+        case Kind::number_unsigned: return static_cast<double>(json.get<std::uint64_t>());
+        case Kind::number_float: return json.get<double>();
+        case Kind::string: return json.get<std::string>();
+        case Kind::array: {
             // JSON null inside an array keeps its position: later elements keep their index.
             auto t = std::make_shared<Table>();
             double i = 1;
             for (const auto& item : json) {
-                t->set(Value(i), fromJson(item));
+                t->set(Value(i), fromJsonAt(item, depth + 1, tooDeep));
+                if (tooDeep) return {};
                 i += 1;
             }
             return Value(std::move(t));
         }
-        case nlohmann::json::value_t::object: {
+        case Kind::object: {
             auto t = std::make_shared<Table>();
-            for (auto it = json.begin(); it != json.end(); ++it) t->set(Value(it.key()), fromJson(it.value()));
+            for (auto it = json.begin(); it != json.end(); ++it) {
+                t->set(Value(it.key()), fromJsonAt(it.value(), depth + 1, tooDeep));
+                if (tooDeep) return {};
+            }
             return Value(std::move(t));
         }
         default: return {};
     }
 }
 
-std::string encodeJson(const Value& value) { return toJson(value).dump(); }
+}  // namespace
+
+nlohmann::ordered_json toJson(const Value& value) {
+    nlohmann::ordered_json out;
+    if (!JsonEncoder().encode(value, out)) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    return out;
+}
+
+Value fromJson(const nlohmann::ordered_json& json) {
+    bool tooDeep = false;
+    Value v = fromJsonAt(json, 0, tooDeep);
+    return tooDeep ? Value() : v;
+}
+
+std::string encodeJson(const Value& value) {
+    const nlohmann::ordered_json json = toJson(value);
+    if (json.is_discarded()) return {};
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 Value decodeJson(std::string_view text) {
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return {};
+    // JSON text never holds a NUL byte, and the parser would take one for the end of the text.
+    if (text.find('\0') != std::string_view::npos) return {};
+    // Containers deeper than the bound are refused as the parser meets them, so no tree deeper
+    // than the bound is ever built (the parser itself keeps its nesting on the heap).
+    using Event = nlohmann::ordered_json::parse_event_t;
+    bool tooDeep = false;
+    auto bound = [&tooDeep](int depth, Event event, nlohmann::ordered_json&) {
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.begin(), text.end(), bound, false);
+    if (tooDeep || json.is_discarded()) return {};
     return fromJson(json);
 }
 

@@ -11,9 +11,10 @@
 // - nil is distinct from false; only nil and false are "falsy" (`truthy()`).
 // - tables, functions and objects are references: copying a Value shares them, and
 //   equality of those kinds is identity.
-// - a table keeps a nil-free array part (keys 1..n) and an ordered hash part; setting a key
-//   to nil removes it.
+// - a table keeps a nil-free array part (keys 1..n) and a hash part in insertion order;
+//   setting a key to nil removes it.
 // - numbers print as "%.14g", so whole numbers carry no fraction ("3", "35.04", "1e+15").
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -179,16 +181,26 @@ private:
 std::string formatNumber(double n);
 
 // A table with reference semantics: array part (keys 1..n, never holding nil) and hash part.
+// The hash part keeps insertion order: setting an existing key keeps its place, a key removed
+// and set again moves to the end. Lookups are O(1) on average.
 class Table {
 public:
-    using Hash = std::map<Value, Value, Value::KeyLess>;
+    Table() { created_.fetch_add(1, std::memory_order_relaxed); }
+    Table(const Table& other) : array_(other.array_), slots_(other.slots_), index_(other.index_), live_(other.live_) {
+        created_.fetch_add(1, std::memory_order_relaxed);
+    }
+    Table& operator=(const Table&) = default;
+    // Tables made so far in the process (a measure for benchmarks: zero on a path that makes none).
+    static std::uint64_t createdCount() { return created_.load(std::memory_order_relaxed); }
 
     Value get(const Value& key) const;
     // Sets `key`; nil removes it. Numeric keys that continue the array part join it.
     void set(const Value& key, Value value);
     // Number of elements of the array part (the length operator).
     std::size_t length() const { return array_.size(); }
-    bool empty() const { return array_.empty() && hash_.empty(); }
+    bool empty() const { return array_.empty() && live_ == 0; }
+    // Number of entries of the hash part.
+    std::size_t hashSize() const { return live_; }
     // Appends at the end of the array part (a nil value is ignored).
     void push(Value value);
     // Inserts at 1-based position `pos` (1..length+1), shifting later elements up.
@@ -198,25 +210,61 @@ public:
     void clear();
 
     const std::vector<Value>& array() const { return array_; }
-    const Hash& hash() const { return hash_; }
-    // Every entry, the array part first (keys 1..n) and then the hash part in key order.
+    // Every entry, the array part first (keys 1..n) and then the hash part in insertion order.
     std::vector<std::pair<Value, Value>> entries() const;
     // The next key after `key` in entries() order (nil starts, nil result = end): `next`.
+    // Setting the current key to nil during a traversal keeps it correct (as any removal does);
+    // adding keys during one does not.
     std::pair<Value, Value> next(const Value& key) const;
 
 private:
+    // Equality and hashing of keys as raw equality sees them (identity for references).
+    struct KeyHash {
+        std::size_t operator()(const Value& key) const;
+    };
+    struct KeyEqual {
+        bool operator()(const Value& a, const Value& b) const { return a == b; }
+    };
+    // A hash entry; a nil value marks a removed key, kept (with its place) until a new key is
+    // added, so that a traversal standing on it goes on.
+    struct Slot {
+        Value key;
+        Value value;
+    };
+    const Slot* findSlot(const Value& key) const;
+    void hashSet(const Value& key, Value value);
+    void hashErase(const Value& key) { hashSet(key, Value()); }
+    void compact();
     void absorbHash();
+    // The first entry of the hash part at or after slot `from`.
+    std::pair<Value, Value> liveFrom(std::size_t from) const;
+
     std::vector<Value> array_;
-    Hash hash_;
+    std::vector<Slot> slots_;
+    std::unordered_map<Value, std::size_t, KeyHash, KeyEqual> index_;
+    std::size_t live_ = 0;
+    static inline std::atomic<std::uint64_t> created_{0};
 };
 
-// JSON conversion. Whole numbers encode without a fraction; an empty table encodes as [];
-// a table with only an array part as an array, any other as an object (keys as text).
-nlohmann::json toJson(const Value& value);
-Value fromJson(const nlohmann::json& json);
-// Encodes to JSON text; functions and objects encode as null.
+// JSON conversion, both ways bounded to kMaxJsonDepth nested arrays and objects: deeper is
+// invalid, so no value or text can exhaust the stack.
+// Encoding: whole numbers without a fraction; an empty table as []; a table with only an array
+// part as an array, any other as an object whose keys are written as text (numbers as
+// formatNumber prints them), in the table's order. When a text key reads the same as a key
+// that is not text, the other key's entry is kept: {[1] = "a", ["1"] = "b"} encodes as
+// {"1":"a"}. Functions and objects encode as null in an array and are left out of an object.
+// In text that is not valid UTF-8 each invalid sequence is written as U+FFFD. Decoding keeps
+// an object's keys in the document's order.
+inline constexpr int kMaxJsonDepth = 512;
+// A discarded json (is_discarded()) when the value nests deeper than the bound or holds a
+// table that contains itself.
+nlohmann::ordered_json toJson(const Value& value);
+// nil when `json` nests deeper than the bound.
+Value fromJson(const nlohmann::ordered_json& json);
+// Encodes to JSON text; empty text when the value cannot be encoded (as toJson).
 std::string encodeJson(const Value& value);
-// Decodes JSON text; nil when the text is not valid JSON.
+// Decodes JSON text; nil when the text is not valid JSON, nests deeper than the bound or holds
+// a NUL byte.
 Value decodeJson(std::string_view text);
 
 }  // namespace vl

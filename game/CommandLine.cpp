@@ -6,8 +6,9 @@
 namespace game {
 
 namespace {
+// Digits only: strtoull alone would skip blanks and take a sign (" -1" wraps around).
 bool parseCount(const std::string& text, std::uint64_t& out) {
-    if (text.empty() || text[0] == '-') return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = std::strtoull(text.c_str(), &end, 10);

@@ -25,7 +25,7 @@ vl::Value vocabulary() {
 }
 }  // namespace
 
-VL_REGISTER_MODULE("Constants", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::Constants, [](engine::App& app) {
     vl::Value all = vocabulary();
     for (const auto& [name, value] : all.asTable()->entries()) vl::setGlobal(app, name.asString(), value);
     return all;

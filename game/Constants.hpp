@@ -11,28 +11,31 @@
 #include <string_view>
 #include <utility>
 
+#include "game/ModuleNames.hpp"
+
 namespace game {
 
-// Module paths with "." for folders, asset folders with "/".
+// Module paths with "." for folders, asset folders with "/"; the scene files are the scenes'
+// module names (game/ModuleNames.hpp).
 #define SKYHOPPER_PATH_CONSTANTS(X)                                          \
     X(spritesPath, "Sprites.")                                              \
     X(screensPath, "Screens.")                                              \
     X(homeScreenFolder, "Screens.ScreenHome.")                              \
-    X(homeScreenSceneFile, "Screens.ScreenHome.ScreenHome")                 \
+    X(homeScreenSceneFile, modules::Screens::ScreenHome.full())             \
     X(settingsScreenFolder, "Screens.ScreenSettings.")                      \
-    X(settingsScreenSceneFile, "Screens.ScreenSettings.ScreenSettings")     \
+    X(settingsScreenSceneFile, modules::Screens::ScreenSettings.full())     \
     X(shopScreenFolder, "Screens.ScreenShop.")                              \
-    X(tabShopScreenSceneFile, "Screens.ScreenShop.ScreenTabShop")           \
+    X(tabShopScreenSceneFile, modules::Screens::ScreenTabShop.full())       \
     X(creditsScreenFolder, "Screens.ScreenCredits.")                        \
-    X(creditsScreenSceneFile, "Screens.ScreenCredits.ScreenCredits")        \
+    X(creditsScreenSceneFile, modules::Screens::ScreenCredits.full())       \
     X(tutorialScreenPath, "Screens.ScreenTutorial.")                        \
-    X(tutorialScreenSceneFile, "Screens.ScreenTutorial.ScreenTutorial")     \
+    X(tutorialScreenSceneFile, modules::Screens::ScreenTutorial.full())     \
     X(gameScreenPath, "Screens.ScreenGame.")                                \
-    X(gameScreenSceneFile, "Screens.ScreenGame.ScreenGame")                 \
+    X(gameScreenSceneFile, modules::Screens::ScreenGame.full())             \
     X(pauseScreenFolder, "Screens.ScreenPause.")                            \
-    X(pauseScreenSceneFile, "Screens.ScreenPause.ScreenPause")              \
+    X(pauseScreenSceneFile, modules::Screens::ScreenPause.full())           \
     X(gameOverScreenFolder, "Screens.ScreenGameOver.")                      \
-    X(gameOverScreenSceneFile, "Screens.ScreenGameOver.ScreenGameOver")     \
+    X(gameOverScreenSceneFile, modules::Screens::ScreenGameOver.full())     \
     X(resourcesPath, "assets.")                                             \
     X(resourcesFolder, "assets/")                                           \
     X(soundsResourcesFolder, "assets/Sounds/")                              \

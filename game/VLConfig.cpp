@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
 #include "vllibrary/VLGlobals.hpp"
 
 namespace game {
@@ -25,7 +26,7 @@ void applyLibraryConfiguration(engine::App& app) {
     vl::setGlobal(app, "kLeaderboardDistance", vl::Value(kLeaderboardDistance));
 }
 
-VL_REGISTER_MODULE("VLConfig", [](engine::App& app) {
+VL_REGISTER_MODULE(modules::VLConfig, [](engine::App& app) {
     applyLibraryConfiguration(app);
     return vl::Value(true);
 });

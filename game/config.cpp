@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
 
 namespace game {
 
@@ -33,6 +34,6 @@ vl::Value configRecord(const EngineConfig& config) {
                               {"notificationTypes", kinds}});
 }
 
-VL_REGISTER_MODULE("config", [](engine::App&) { return configRecord(); });
+VL_REGISTER_MODULE(modules::config, [](engine::App&) { return configRecord(); });
 
 }  // namespace game

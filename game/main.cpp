@@ -4,7 +4,9 @@
 #include "engine/Events.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -12,7 +14,7 @@ namespace game {
 
 namespace {
 vl::Value localNotificationsConfig(engine::App& app) {
-    return vl::require(app, vl::configModule(app, "VLLocalNotificationsConfig"));
+    return vl::require(app, vl::configModule(app, vl::modules::VLConfig::VLLocalNotificationsConfig));
 }
 
 // The launch notification as a runtime "notification" event (type "local" unless it says).
@@ -34,20 +36,23 @@ void dispatchLaunchNotification(vl::BootScript& s) {
 const std::vector<vl::BootStep>& mainSteps() {
     static const std::vector<vl::BootStep> steps = {
         {1, "the global widget: the engine's UI controls library, through the engine's own loader",
-         [](vl::BootScript& s) { vl::setGlobal(s.app(), "widget", s.loadWithEngine("widget", true)); }},
-        {2, "the vocabulary", [](vl::BootScript& s) { s.loadWithEngine("Constants"); }},
+         [](vl::BootScript& s) {
+             vl::setGlobal(s.app(), engine::modules::widget.local(), s.loadWithEngine(engine::modules::widget, true));
+         }},
+        {2, "the vocabulary", [](vl::BootScript& s) { s.loadWithEngine(modules::Constants); }},
         {3, "the engine configuration, readable as the global config",
-         [](vl::BootScript& s) { vl::setGlobal(s.app(), "config", s.loadWithEngine("config")); }},
+         [](vl::BootScript& s) { vl::setGlobal(s.app(), "config", s.loadWithEngine(modules::config)); }},
         {4, "configVL, VLStore, VLRequireConfig and kLeaderboardDistance",
-         [](vl::BootScript& s) { s.loadWithEngine("VLConfig"); }},
+         [](vl::BootScript& s) { s.loadWithEngine(modules::VLConfig); }},
         {5, "the library boot; from its first step every module load goes through the memoising loader",
-         [](vl::BootScript& s) { s.loadWithEngine(vl::libModule(s.app(), "VLLibrary")); }},
-        {6, "the thirteen library globals of the module VL", [](vl::BootScript& s) { s.load("VL"); }},
+         [](vl::BootScript& s) { s.loadWithEngine(vl::libModule(s.app(), vl::modules::VLLibrary)); }},
+        {6, "the thirteen library globals of the module VL", [](vl::BootScript& s) { s.load(modules::VL); }},
         {7, "the game's style sheet globals configVLTextStyle and configVLStyle",
-         [](vl::BootScript& s) { s.load("VLStyleConfig"); }},
-        {8, "the game's sound records", [](vl::BootScript& s) { s.load(vl::configModule(s.app(), "VLAudioConfig")); }},
+         [](vl::BootScript& s) { s.load(modules::VLStyleConfig); }},
+        {8, "the game's sound records",
+         [](vl::BootScript& s) { s.load(vl::configModule(s.app(), vl::modules::VLConfig::VLAudioConfig)); }},
         {9, "the upgradable power-ups",
-         [](vl::BootScript& s) { s.load(vl::configModule(s.app(), "VLUpgradableItemsConfig")); }},
+         [](vl::BootScript& s) { s.load(vl::configModule(s.app(), vl::modules::VLConfig::VLUpgradableItemsConfig)); }},
         {10, "a launching notification re-dispatched to the listeners of the steps before",
          [](vl::BootScript& s) { dispatchLaunchNotification(s); }},
         // The desktop window has no status bar.
@@ -56,8 +61,8 @@ const std::vector<vl::BootStep>& mainSteps() {
         {12, "the idle timer disabled", [](vl::BootScript& s) { s.done("idle timer disabled"); }},
         {13, "the reminder notifications and their configuration (loaded by the boot already)",
          [](vl::BootScript& s) {
-             s.load(vl::libModule(s.app(), "VLLocalNotifications"));
-             s.load(vl::configModule(s.app(), "VLLocalNotificationsConfig"));
+             s.load(vl::libModule(s.app(), vl::modules::VLLocalNotifications));
+             s.load(vl::configModule(s.app(), vl::modules::VLConfig::VLLocalNotificationsConfig));
          }},
         {14, "the scene manager (the library's copy), purging the previous scene at every change",
          [](vl::BootScript& s) {
@@ -76,8 +81,8 @@ const std::vector<vl::BootStep>& mainSteps() {
         {16, "the system-event handler of the reminder",
          [](vl::BootScript& s) {
              engine::App* app = &s.app();
-             app->runtime().addEventListener("system",
-                                             [app](const vl::Value& event) { return onSystemEvent(*app, event); });
+             (void)app->runtime().addEventListener(
+                 "system", [app](const vl::Value& event) { return onSystemEvent(*app, event); });
              s.done("system-event handler");
          }},
     };
@@ -88,7 +93,7 @@ void runMain(engine::App& app) { vl::runBootSteps(app, "main", mainSteps()); }
 
 Reminders remindersFor(engine::App& app) {
     vl::Value module = vl::global(app, "VLLocalNotifications");
-    if (!module.isTable()) module = vl::require(app, vl::libModule(app, "VLLocalNotifications"));
+    if (!module.isTable()) module = vl::require(app, vl::libModule(app, vl::modules::VLLocalNotifications));
     if (module["clearBadge"].isFunction() && module["unregisterAll"].isFunction() &&
         module["registerIfEnabled"].isFunction()) {
         return {

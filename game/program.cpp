@@ -1,6 +1,5 @@
 // The skyhopper program: parses the command line, makes the App, boots the game and hands
 // the frame loop to the window or the headless driver.
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,10 +7,22 @@
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/Error.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
+
+// Every save goes to the documents directory: one that cannot be made or written in stops the
+// start with one line instead of losing the saves later.
+static bool dataDirectoryUsable(engine::App& app) {
+    const std::string& dir = app.files().directory(engine::Directory::Documents);
+    engine::FileError err;
+    if (engine::Files::usableDirectory(dir, &err)) return true;
+    std::fprintf(stderr, "skyhopper: the data directory %s cannot be used: %s\n", dir.c_str(), err.reason.c_str());
+    return false;
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,10 +42,9 @@ int main(int argc, char** argv) {
     options.simulator = cl->simulator;
     options.debug = cl->debug;
     // Without --seed the run is seeded from the wall clock, once, here.
-    options.seed = cl->seedGiven ? cl->seed
-                                 : static_cast<std::uint64_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count());
+    options.seed = cl->seedGiven ? cl->seed : static_cast<std::uint64_t>(engine::WallClock::systemNow() * 1e6);
     engine::App app(options);
+    if (!dataDirectoryUsable(app)) return 1;
     engine::installPlatformServices(app);
 
     engine::DriverOptions driver;
@@ -59,6 +69,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
             return false;
         }
+#ifdef SKYHOPPER_RAISE_AT_FRAME
+        // Only in the program the tests build with this defined: a listener raises from that
+        // frame, as a faulty module would.
+        (void)app.runtime().addEventListener("enterFrame", [&app](const vl::Value&) {
+            if (app.runtime().frameCount() == SKYHOPPER_RAISE_AT_FRAME) throw vl::Error("a listener raised");
+            return false;
+        });
+#endif
         if (cl->screenshot && cl->screenshotAt && *cl->screenshotAt == 0) takeShot();
         return true;
     };
@@ -69,7 +87,17 @@ int main(int argc, char** argv) {
             if (shot && cl->headless && !cl->frames) engine::requestExit(app);
         };
     }
-    int status = cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+    // Whatever escapes a frame ends the program with its message, not with an abort.
+    int status = 0;
+    try {
+        status = cl->headless ? engine::runHeadless(app, driver) : engine::runWindow(app, driver);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skyhopper: the game stopped: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "skyhopper: the game stopped: unknown error\n");
+        return 1;
+    }
     if (status == 0 && cl->screenshot && !shot) {
         if (cl->screenshotAt) {
             std::fprintf(stderr, "skyhopper: no screenshot: the run ended before frame %llu\n",

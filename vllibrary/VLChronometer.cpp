@@ -6,6 +6,7 @@
 #include "engine/Events.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
@@ -24,12 +25,17 @@ Chronometer::Chronometer(engine::App& app, Params params) : TimerControls(app), 
 
 std::shared_ptr<Chronometer> Chronometer::create(engine::App& app, Params params) {
     auto c = std::make_shared<Chronometer>(app, params);
-    c->referenceTime_ = c->nowSeconds();
+    c->markReference();
     c->reset();
     return c;
 }
 
 double Chronometer::nowSeconds() const { return app_.runtime().now() / 1000; }
+
+void Chronometer::markReference() {
+    referenceTime_ = nowSeconds();
+    referenceTicks_ = app_.runtime().ticks();
+}
 
 void Chronometer::send(std::string_view phase) {
     Value e = engine::makeEvent(kChronometerEvent);
@@ -55,14 +61,17 @@ void Chronometer::incrementTime(double delta) {
 }
 
 void Chronometer::update() {
-    const double now = nowSeconds();
-    const double difference = now - referenceTime_;
+    const engine::Ticks now = app_.runtime().ticks();
+    const auto seconds = [this](engine::Ticks t) {
+        return static_cast<double>(t - originTicks_) / (1000.0 * engine::Runtime::kTicksPerMs);
+    };
+    const double difference = seconds(now) - seconds(referenceTicks_);
     if (params_.countdown)
         decreaseTime(difference);
     else
         increaseTime(difference);
     // After the event has been handled.
-    referenceTime_ = now;
+    markReference();
 }
 
 void Chronometer::tickEvent() {
@@ -102,14 +111,16 @@ void Chronometer::pause() {
 void Chronometer::resume() {
     if (!paused_.value_or(false) || stoped_) return;
     paused_ = false;
-    referenceTime_ = nowSeconds();
+    originTicks_ += app_.runtime().ticks() - referenceTicks_;  // the paused span is not counted
+    markReference();
     resumeTimer(Value(kChronometerTimer));
 }
 
 void Chronometer::reset() {
     tickCount_ = 0;
     elapsedTime_ = 0;
-    referenceTime_ = nowSeconds();
+    markReference();
+    originTicks_ = referenceTicks_;
     setTime(params_.initialTime);
 }
 
@@ -130,7 +141,7 @@ void Chronometer::bind(Binder<Chronometer>& b) {
 }
 
 ChronometerModule::ChronometerModule(engine::App& app) : ModuleObject(app) {
-    vlRequire(app).require(libModule(app, "VLTimer"));
+    vlRequire(app).require(libModule(app, modules::VLTimer));
     setGlobal(app, "kChronometerEvent", Value(kChronometerEvent));
 }
 
@@ -138,6 +149,6 @@ void ChronometerModule::bind(Binder<ChronometerModule>& b) {
     b.name("VLChronometer").function("new", &Chronometer::create);
 }
 
-VL_REGISTER_MODULE("vllibrary.VLChronometer", moduleValue<ChronometerModule>);
+VL_REGISTER_MODULE(modules::VLChronometer, moduleValue<ChronometerModule>);
 
 }  // namespace vl

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 #include "vllibrary/VLTimer.hpp"
 
@@ -93,10 +94,16 @@ public:
 private:
     void send(std::string_view phase);
     double nowSeconds() const;
+    // Takes the accounting reference now.
+    void markReference();
+
 
     engine::App& app_;
     Params params_;
     double referenceTime_ = 0, elapsedTime_ = 0;
+    // The accounted span is measured on the chronometer's own clock (ticks since its reset, the
+    // paused spans left out), so that its sum is the same whatever frame it began on.
+    engine::Ticks referenceTicks_ = 0, originTicks_ = 0;
     bool stoped_ = true;
     int tickCount_ = 0;
     double time_ = 0;

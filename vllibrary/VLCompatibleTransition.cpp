@@ -4,6 +4,7 @@
 #include "engine/Modules.hpp"
 #include "engine/transition/Easing.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTransition.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
@@ -20,7 +21,7 @@ void performTransition(engine::App&, TransitionControls& host, const Value& obje
 
 void performTransition(engine::App& app, ImprovedTransitionControls& host, const Value& object, const Value& params,
                        std::optional<std::string> id) {
-    vlRequire(app).require(libModule(app, "VLTransitionImproved"));
+    vlRequire(app).require(libModule(app, modules::VLTransitionImproved));
     const Where where{&app.console(), "VLCompatibleTransition", "performTransition"};
     auto tween = VLTransitionImproved::to(app, object, fromValue<TweenParams>(params, where));
     if (id)
@@ -50,6 +51,6 @@ struct CompatibleTransitionModule : ModuleObject {
 };
 }  // namespace
 
-VL_REGISTER_MODULE("vllibrary.VLCompatibleTransition", moduleValue<CompatibleTransitionModule>);
+VL_REGISTER_MODULE(modules::VLCompatibleTransition, moduleValue<CompatibleTransitionModule>);
 
 }  // namespace vl

@@ -7,6 +7,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -233,7 +234,7 @@ void GameObject::gameObject_removeSelf() {
 
 // ---- signals ----
 
-void GameObject::listen(ScopedConnection& listening, const std::optional<Signal>& signal, const Value& method) {
+void GameObject::listen(engine::ScopedConnection& listening, const std::optional<Signal>& signal, const Value& method) {
     if (!signal || !centre_) return;
     if (Value me = gameObject_value(); !me.isNil()) listening = centre_->registerObserver(*signal, me, method);
 }
@@ -379,6 +380,6 @@ Value addFeaturesToValue(engine::App& app, const Value& object, const Value& cal
     return object;
 }
 
-VL_REGISTER_MODULE("vllibrary.VLGameObject", moduleValue<GameObjectModule>);
+VL_REGISTER_MODULE(modules::VLGameObject, moduleValue<GameObjectModule>);
 
 }  // namespace vl

@@ -161,7 +161,7 @@ private:
     void resumeRoutine(const Args& args);
     void stopRoutine(const Args& args);
     void forEachChild(void (GameObject::*operation)(const Args&));
-    void listen(ScopedConnection& listening, const std::optional<Signal>& signal, const Value& method);
+    void listen(engine::ScopedConnection& listening, const std::optional<Signal>& signal, const Value& method);
     bool hasChild(const GameObject* child) const;
     void purgeChildren() const;
 
@@ -171,7 +171,7 @@ private:
     std::shared_ptr<NotificationCentre> centre_;
     std::optional<Signal> pauseSignal_, resumeSignal_, stopSignal_;
     // The signals listened for now (each ends with the object).
-    ScopedConnection pauseListening_, resumeListening_, stopListening_;
+    engine::ScopedConnection pauseListening_, resumeListening_, stopListening_;
     mutable std::vector<std::weak_ptr<GameObject>> children_;
     std::shared_ptr<GameObject> parent_;
     std::weak_ptr<GameObject> self_;

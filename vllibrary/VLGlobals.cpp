@@ -1,6 +1,7 @@
 #include "vllibrary/VLGlobals.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Error.hpp"
 
 namespace vl {
 
@@ -48,9 +49,19 @@ std::map<std::string, std::string>& VLRequireConfig(engine::App& app) {
     return app.get<LibraryContext>().VLRequireConfig;
 }
 
-std::string libModule(engine::App& app, std::string_view name) { return configVL(app).libPath + std::string(name); }
-std::string configModule(engine::App& app, std::string_view name) {
-    return configVL(app).libConfigPath + std::string(name);
+namespace {
+std::string moduleUnder(const std::string& path, engine::ModuleId id, std::string_view prefix) {
+    if (id.prefix() != prefix)
+        throw Error("module '" + std::string(id.full()) + "' is not named under '" + std::string(prefix) + "'");
+    return path + std::string(id.local());
+}
+}  // namespace
+
+std::string libModule(engine::App& app, engine::ModuleId id) {
+    return moduleUnder(configVL(app).libPath, id, kLibraryPrefix);
+}
+std::string configModule(engine::App& app, engine::ModuleId id) {
+    return moduleUnder(configVL(app).libConfigPath, id, kConfigPrefix);
 }
 
 Value global(engine::App& app, std::string_view name) { return app.globals().get(Value(name)); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Value.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace engine {
 class App;
@@ -28,9 +29,9 @@ struct ConfigVL {
     bool debug = false;
     std::string appstoreID;     // the App Store identifier (a build setting)
     std::string androidBundle;  // the Android package name (a build setting)
-    std::string libPath = "vllibrary.";                  // prefix of every library module name
+    std::string libPath{kLibraryPrefix};                 // prefix of every library module name
     std::string libAssetsFolder = "vllibrary/VLAssets/";  // folder of the library's images
-    std::string libConfigPath = "VLConfig.";             // prefix of every configuration module name
+    std::string libConfigPath{kConfigPrefix};            // prefix of every configuration module name
     std::optional<bool> forceImmersive;        // Android immersive mode on Google builds
     std::optional<std::string> nookAppEAN;     // the Nook store's product number
     std::optional<std::string> libFolder;      // the library's folder as a file path
@@ -68,10 +69,11 @@ struct LibraryContext {
 ConfigVL& configVL(engine::App& app);
 StoreFlags& VLStore(engine::App& app);
 std::map<std::string, std::string>& VLRequireConfig(engine::App& app);
-// configVL.libPath followed by `name`: the full name of a library module.
-std::string libModule(engine::App& app, std::string_view name);
-// configVL.libConfigPath followed by `name`: the full name of a configuration module.
-std::string configModule(engine::App& app, std::string_view name);
+// The full name of a library module under configVL.libPath (the handle's name after
+// kLibraryPrefix, joined to the configured path). A handle of another prefix raises vl::Error.
+std::string libModule(engine::App& app, engine::ModuleId id);
+// The same for a configuration module under configVL.libConfigPath (kConfigPrefix).
+std::string configModule(engine::App& app, engine::ModuleId id);
 
 // ---- globals by name (app.globals()) ----
 

@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
@@ -82,83 +83,94 @@ bool onWindowsPhone(engine::App& app) { return global(app, "platform").get("winp
 // ---- the boot ----
 
 namespace {
-std::string lib(BootScript& s, std::string_view name) { return libModule(s.app(), name); }
+std::string lib(BootScript& s, engine::ModuleId id) { return libModule(s.app(), id); }
 
-void bindAll(BootScript& s, std::initializer_list<std::string_view> names) {
-    for (auto name : names) s.bindGlobal(name, lib(s, name));
+// Each module's global has the module's name.
+void bindAll(BootScript& s, std::initializer_list<engine::ModuleId> ids) {
+    for (auto id : ids) s.bindGlobal(id.local(), lib(s, id));
+}
+
+// Loads a library module and calls its operation `op`.
+std::optional<Value> callOf(BootScript& s, engine::ModuleId id, std::string_view op) {
+    return s.call(s.load(lib(s, id)), id.local(), op);
 }
 }  // namespace
 
 const std::vector<BootStep>& libraryBootSteps() {
     static const std::vector<BootStep> steps = {
         {1, "the memoising, remapping module loader and the global stringSplit",
-         [](BootScript& s) { s.load(lib(s, "VLRequire")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLRequire)); }},
         {2, "VLMath and the utility globals; the random source seeded once",
-         [](BootScript& s) { s.load(lib(s, "VLUtil")); }},
-        {3, "the text extensions split and startsWith", [](BootScript& s) { s.load(lib(s, "VLString")); }},
-        {4, "the table extensions", [](BootScript& s) { s.load(lib(s, "VLTable")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLUtil)); }},
+        {3, "the text extensions split and startsWith", [](BootScript& s) { s.load(lib(s, modules::VLString)); }},
+        {4, "the table extensions", [](BootScript& s) { s.load(lib(s, modules::VLTable)); }},
         {5, "the global record VL, the display proxy, the screen geometry globals and resize handling",
-         [](BootScript& s) { s.load(lib(s, "VLScreenDimensions")); }},
-        {6, "the global platform", [](BootScript& s) { s.load(lib(s, "VLDevices")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLScreenDimensions)); }},
+        {6, "the global platform", [](BootScript& s) { s.load(lib(s, modules::VLDevices)); }},
         {7, "gotoSceneWithLoading, showLoadingScreen and hideLoadingScreen on the scene manager",
-         [](BootScript& s) { s.load(lib(s, "VLLoadingScreen")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLLoadingScreen)); }},
         {8, "on Windows Phone only: the host bridge's display wrapper and its per-frame service",
          [](BootScript& s) {
              if (onWindowsPhone(s.app()))
-                 s.load(lib(s, "VLWPWrappers.WPDisplayWrapper"));
+                 s.load(lib(s, modules::VLWPWrappers::WPDisplayWrapper));
              else
-                 s.skip(lib(s, "VLWPWrappers.WPDisplayWrapper"));
+                 s.skip(lib(s, modules::VLWPWrappers::WPDisplayWrapper));
          }},
         {9, "the globals VLStyle (which rebinds widget), VLTimer, VLTransition, VLTransitionImproved, VLUI",
-         [](BootScript& s) { bindAll(s, {"VLStyle", "VLTimer", "VLTransition", "VLTransitionImproved", "VLUI"}); }},
+         [](BootScript& s) {
+             bindAll(s, {modules::VLStyle, modules::VLTimer, modules::VLTransition, modules::VLTransitionImproved,
+                         modules::VLUI});
+         }},
         {10, "the analytics services and the global __vlSendErrorHit; hits queue from now on",
-         [](BootScript& s) { s.hold("VLAnalytics", s.load(lib(s, "VLAnalytics"))); }},
-        {11, "the engagement-analytics service", [](BootScript& s) { s.load(lib(s, "VLOmniata")); }},
+         [](BootScript& s) { s.hold("VLAnalytics", s.load(lib(s, modules::VLAnalytics))); }},
+        {11, "the engagement-analytics service", [](BootScript& s) { s.load(lib(s, modules::VLOmniata)); }},
         {12, "the Facebook client VLFB and the Facebook app-events analytics module",
-         [](BootScript& s) { s.load(lib(s, "VLFacebookAppEvents")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLFacebookAppEvents)); }},
         {13, "whether hits are collected; the queued hits sent",
-         [](BootScript& s) { s.call(s.held("VLAnalytics"), "VLAnalytics", "initCollectingHits"); }},
+         [](BootScript& s) { s.call(s.held("VLAnalytics"), modules::VLAnalytics.local(), "initCollectingHits"); }},
         {14, "VLOmniata again: the loader returns the module already loaded",
-         [](BootScript& s) { s.load(lib(s, "VLOmniata")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLOmniata)); }},
         {15, "the global VLSettings: the stored settings, saved again on suspend and exit",
-         [](BootScript& s) { s.bindGlobal("VLSettings", lib(s, "VLSettingsFile")); }},
+         [](BootScript& s) { s.bindGlobal("VLSettings", lib(s, modules::VLSettingsFile)); }},
         {16, "data-version fixtures or the first-install setup, then the install or update hit",
-         [](BootScript& s) { s.call(s.load(lib(s, "VLVersion")), "VLVersion", "init"); }},
-        {17, "the global VLLogger", [](BootScript& s) { bindAll(s, {"VLLogger"}); }},
+         [](BootScript& s) { callOf(s, modules::VLVersion, "init"); }},
+        {17, "the global VLLogger", [](BootScript& s) { bindAll(s, {modules::VLLogger}); }},
         {18, "the global VLRating: the rating scheduler and its content stack",
-         [](BootScript& s) { bindAll(s, {"VLRating"}); }},
-        {19, "the global VLMoreGames", [](BootScript& s) { bindAll(s, {"VLMoreGames"}); }},
+         [](BootScript& s) { bindAll(s, {modules::VLRating}); }},
+        {19, "the global VLMoreGames", [](BootScript& s) { bindAll(s, {modules::VLMoreGames}); }},
         {20, "the global VLAds: the credit ledger, the remote ad configuration's download, the banner hidden on "
              "suspend",
-         [](BootScript& s) { bindAll(s, {"VLAds"}); }},
-        {21, "the global VLAudio", [](BootScript& s) { bindAll(s, {"VLAudio"}); }},
+         [](BootScript& s) { bindAll(s, {modules::VLAds}); }},
+        {21, "the global VLAudio", [](BootScript& s) { bindAll(s, {modules::VLAudio}); }},
         {22, "the install reported to the Facebook plug-in on the next frame, when it is present",
-         [](BootScript& s) { s.call(s.load(lib(s, "VLRegister")), "VLRegister", "register"); }},
+         [](BootScript& s) { callOf(s, modules::VLRegister, "register"); }},
         {23, "the global VLShop: the shop's notifications and the store products' details asked for",
-         [](BootScript& s) { bindAll(s, {"VLShop"}); }},
+         [](BootScript& s) { bindAll(s, {modules::VLShop}); }},
         {24, "the global VLProductManager, bound to the product catalogue VLProducts",
-         [](BootScript& s) { s.bindGlobal("VLProductManager", lib(s, "VLProducts")); }},
-        {25, "the global VLCredits", [](BootScript& s) { bindAll(s, {"VLCredits"}); }},
+         [](BootScript& s) { s.bindGlobal("VLProductManager", lib(s, modules::VLProducts)); }},
+        {25, "the global VLCredits", [](BootScript& s) { bindAll(s, {modules::VLCredits}); }},
         {26, "the globals VLStateMachine, VLCache, VLDebug, VLBackKeyListeners, VLNotification",
          [](BootScript& s) {
-             bindAll(s, {"VLStateMachine", "VLCache", "VLDebug", "VLBackKeyListeners", "VLNotification"});
+             bindAll(s, {modules::VLStateMachine, modules::VLCache, modules::VLDebug, modules::VLBackKeyListeners,
+                         modules::VLNotification});
          }},
         {27, "VLLocalNotifications: its own global and whether reminders are enabled",
-         [](BootScript& s) { s.load(lib(s, "VLLocalNotifications")); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLLocalNotifications)); }},
         {28, "the native activity indicator replaced",
-         [](BootScript& s) { s.call(s.load(lib(s, "VLActivityIndicator")), "VLActivityIndicator", "replaceNative"); }},
+         [](BootScript& s) { callOf(s, modules::VLActivityIndicator, "replaceNative"); }},
         {29, "on Windows Phone only: the bitmap-text constructor in place of the engine's text",
          [](BootScript& s) {
              if (onWindowsPhone(s.app()))
-                 s.call(s.load(lib(s, "VLBitmapText")), "VLBitmapText", "overwriteDisplayNewText");
+                 callOf(s, modules::VLBitmapText, "overwriteDisplayNewText");
              else
-                 s.skip(lib(s, "VLBitmapText"));
+                 s.skip(lib(s, modules::VLBitmapText));
          }},
         {30, "the minimum-version gate: an outdated build shows the forced-update content",
          [](BootScript& s) {
-             Value checker = s.load(lib(s, "VLVersionChecker"));
-             auto valid = s.call(checker, "VLVersionChecker", "validateAppVersion");
-             if (valid && !valid->truthy()) s.call(checker, "VLVersionChecker", "showBlockedVersionPopup");
+             constexpr auto checker = modules::VLVersionChecker;
+             Value module = s.load(lib(s, checker));
+             auto valid = s.call(module, checker.local(), "validateAppVersion");
+             if (valid && !valid->truthy()) s.call(module, checker.local(), "showBlockedVersionPopup");
          }},
     };
     return steps;
@@ -172,6 +184,6 @@ Value bootLibrary(engine::App& app) {
 }
 }  // namespace
 
-VL_REGISTER_MODULE("vllibrary.VLLibrary", bootLibrary);
+VL_REGISTER_MODULE(modules::VLLibrary, bootLibrary);
 
 }  // namespace vl

@@ -4,7 +4,8 @@
 // rely on everything the earlier steps left behind.
 //
 // A step that names a module nobody has built yet finds it absent and does nothing; the steps
-// that are present keep their order. Every step is recorded in the App's vl::BootTrace.
+// that are present keep their order. Every step is recorded in the App's vl::BootTrace. The
+// steps name modules by the handles of VLModuleNames.hpp, built or not.
 //
 // BootScript and BootStep are shared with the game's entry script `main` and the module `VL`.
 #include <functional>

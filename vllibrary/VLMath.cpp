@@ -8,6 +8,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -240,6 +241,6 @@ std::vector<std::pair<int, bool>> bitRange(const Value& bits, const Value& first
     return bitRange(b, static_cast<int>(first.asNumber()), static_cast<int>(last.asNumber()));
 }
 
-VL_REGISTER_MODULE("vllibrary.VLMath", [](engine::App&) { return Value(true); });
+VL_REGISTER_MODULE(modules::VLMath, [](engine::App&) { return Value(true); });
 
 }  // namespace vl

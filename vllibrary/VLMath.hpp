@@ -13,16 +13,13 @@
 
 #include "engine/Random.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLPoint.hpp"
 
 namespace engine {
 class App;
 }
 
 namespace vl {
-
-struct Point {
-    double x = 0, y = 0;
-};
 
 // A content rectangle: corners top-left, top-right, bottom-right, bottom-left, and the edges.
 struct ContentRect {

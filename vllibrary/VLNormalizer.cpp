@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 namespace VLNormalizer {
@@ -65,6 +66,6 @@ struct NormalizerModule : ModuleObject {
 };
 }  // namespace
 
-VL_REGISTER_MODULE("vllibrary.VLNormalizer", moduleValue<NormalizerModule>);
+VL_REGISTER_MODULE(modules::VLNormalizer, moduleValue<NormalizerModule>);
 
 }  // namespace vl

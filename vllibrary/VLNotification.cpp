@@ -9,6 +9,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -91,15 +92,24 @@ struct WeakRef {
 };
 }  // namespace
 
-struct NotificationTree::Entry {
+// An entry is its registration's link: a Connection ends it by taking it out of its level.
+struct NotificationTree::Entry final : engine::ConnectionLink {
     bool plain = true;
     Value fn;  // the plain callback, or the observer entry's method (function or name)
     WeakRef observer;
     std::weak_ptr<const void> owner;  // an owner-bound entry's owner
     bool owned = false;
     bool registered = true;  // false once it left its level
+    // Where a connected entry sits: the tree's root (weakly) and the path of its level.
+    std::weak_ptr<Level> root;
+    Signal path;
     // A dead entry: its observer or its owner is gone.
     bool dead() const { return observer.expired() || (owned && owner.expired()); }
+
+    void disconnect() override {
+        if (auto r = root.lock(); r && registered) NotificationTree::disconnect(*r, path, *this);
+    }
+    bool connected() const override { return registered && !dead(); }
 };
 
 struct NotificationTree::Level {
@@ -190,7 +200,7 @@ void NotificationTree::registerUnder(Level& level, const Value& definition, cons
     }
 }
 
-Connection NotificationTree::connect(const Signal& signal, const Value& observer, Value method,
+engine::Connection NotificationTree::connect(const Signal& signal, const Value& observer, Value method,
                                      std::weak_ptr<const void> owner, bool owned) {
     // What the definition form refuses (no signal, a method name without an observer) it
     // refuses here too, with its messages.
@@ -201,16 +211,9 @@ Connection NotificationTree::connect(const Signal& signal, const Value& observer
     EntryPtr e = addEntry(findOrCreate(signal), observer, method);
     e->owner = std::move(owner);
     e->owned = owned;
-    std::weak_ptr<Entry> weak = e;
-    std::weak_ptr<Level> root = root_;
-    return Connection([weak] {
-                          auto entry = weak.lock();
-                          return entry && entry->registered && !entry->dead();
-                      },
-                      [weak, root, signal] {
-                          auto entry = weak.lock();
-                          if (auto r = root.lock(); r && entry && entry->registered) disconnect(*r, signal, *entry);
-                      });
+    e->root = root_;
+    e->path = signal;
+    return engine::Connection(e);
 }
 
 void NotificationTree::disconnect(Level& root, const Signal& path, const Entry& entry) {
@@ -236,15 +239,15 @@ void NotificationTree::disconnect(Level& root, const Signal& path, const Entry& 
     }
 }
 
-Connection NotificationTree::registerCallback(const Signal& signal, Value callable) {
+engine::Connection NotificationTree::registerCallback(const Signal& signal, Value callable) {
     return connect(signal, {}, std::move(callable), {}, false);
 }
 
-Connection NotificationTree::registerCallback(const Signal& signal, Value callable, std::weak_ptr<const void> owner) {
+engine::Connection NotificationTree::registerCallback(const Signal& signal, Value callable, std::weak_ptr<const void> owner) {
     return connect(signal, {}, std::move(callable), std::move(owner), true);
 }
 
-Connection NotificationTree::registerObserver(const Signal& signal, const Value& observer, Value method) {
+engine::Connection NotificationTree::registerObserver(const Signal& signal, const Value& observer, Value method) {
     return connect(signal, observer, std::move(method), {}, false);
 }
 
@@ -485,6 +488,6 @@ std::shared_ptr<NotificationCentre> defaultNotificationCentre(engine::App& app) 
     return std::static_pointer_cast<NotificationCentre>(app.get<DefaultNotificationCentre>().shared_from_this());
 }
 
-VL_REGISTER_MODULE("vllibrary.VLNotification", moduleValue<DefaultNotificationCentre>);
+VL_REGISTER_MODULE(modules::VLNotification, moduleValue<DefaultNotificationCentre>);
 
 }  // namespace vl

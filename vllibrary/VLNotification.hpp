@@ -3,7 +3,7 @@
 // or a path of names; posting a path calls the listeners of each level it passes, shallow
 // levels first, so a listener of a prefix hears every longer path through it.
 //
-// Sections: signals · connections · the listener tree (NotificationTree) · centres
+// Sections: signals · the listener tree (NotificationTree) · centres
 // (NotificationCentre) · the default centre and the module.
 //
 // Listener entries of a level:
@@ -14,8 +14,9 @@
 //   are called under safeCall with (observer, subject, payload...). A method must not hold its
 //   observer: the entry dies with the observer, and a dead entry is never called.
 //
-// A C++ registration returns a Connection that ends it; an owner-bound registration ends by
-// itself when its owner is gone (an observer entry is bound to its observer).
+// A C++ registration returns an engine::Connection (engine/Connection.hpp) that ends it; an
+// owner-bound registration ends by itself when its owner is gone (an observer entry is bound to
+// its observer).
 //
 // Calling a level reads its positions from the last registered down to the first, each as the
 // list stands when it is reached; removing an entry moves the level's last entry into the gap.
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -72,53 +74,6 @@ struct Convert<Signal> {
     static Value to(const Signal& s);
 };
 
-// ---- connections ----
-
-// One registration: disconnect() ends it (nothing once it has ended; an entry whose owner is
-// gone leaves at once); connected() is true until it ends by disconnect(), a deregistration or
-// the end of its owner.
-class [[nodiscard]] Connection {
-public:
-    Connection() = default;
-    Connection(std::function<bool()> connected, std::function<void()> disconnect)
-        : connected_(std::move(connected)), disconnect_(std::move(disconnect)) {}
-    void disconnect() {
-        auto end = std::exchange(disconnect_, {});
-        connected_ = {};
-        if (end) end();
-    }
-    bool connected() const { return connected_ && connected_(); }
-
-private:
-    std::function<bool()> connected_;
-    std::function<void()> disconnect_;
-};
-
-// A connection that ends with its holder (movable, not copyable).
-class [[nodiscard]] ScopedConnection {
-public:
-    ScopedConnection() = default;
-    ScopedConnection(Connection c) : c_(std::move(c)) {}
-    ScopedConnection(ScopedConnection&& o) noexcept : c_(std::exchange(o.c_, {})) {}
-    ScopedConnection& operator=(ScopedConnection&& o) noexcept {
-        if (this != &o) {
-            c_.disconnect();
-            c_ = std::exchange(o.c_, {});
-        }
-        return *this;
-    }
-    ScopedConnection(const ScopedConnection&) = delete;
-    ScopedConnection& operator=(const ScopedConnection&) = delete;
-    ~ScopedConnection() { c_.disconnect(); }
-    void disconnect() { c_.disconnect(); }
-    bool connected() const { return c_.connected(); }
-    // Gives the registration up without ending it.
-    Connection release() { return std::exchange(c_, {}); }
-
-private:
-    Connection c_;
-};
-
 // ---- the listener tree ----
 
 // The tree of levels behind one centre; every operation takes the subject that listeners
@@ -132,11 +87,11 @@ public:
 
     // ---- registration (C++ forms; a path registers as the nested definition along it) ----
     // A plain callback at the signal's level; with an owner it ends when the owner is gone.
-    Connection registerCallback(const Signal& signal, Value callable);
-    Connection registerCallback(const Signal& signal, Value callable, std::weak_ptr<const void> owner);
+    engine::Connection registerCallback(const Signal& signal, Value callable);
+    engine::Connection registerCallback(const Signal& signal, Value callable, std::weak_ptr<const void> owner);
     // An observer entry (observer: a record or an object; method: a function value or a name),
     // bound to its observer.
-    Connection registerObserver(const Signal& signal, const Value& observer, Value method);
+    engine::Connection registerObserver(const Signal& signal, const Value& observer, Value method);
     // Every leaf of a listener definition: a map from name to a method or a nested definition.
     // With an observer every leaf is an observer entry; without one a leaf must be a function.
     void registerDefinition(const Value& definition, const Value& observer = {});
@@ -178,7 +133,7 @@ private:
     Level* find(const Signal& path) const;
     Level& findOrCreate(const Signal& path);
     EntryPtr addEntry(Level& level, const Value& observer, const Value& method);
-    Connection connect(const Signal& signal, const Value& observer, Value method, std::weak_ptr<const void> owner,
+    engine::Connection connect(const Signal& signal, const Value& observer, Value method, std::weak_ptr<const void> owner,
                        bool owned);
     static void disconnect(Level& root, const Signal& path, const Entry& entry);
     void registerUnder(Level& level, const Value& definition, const Value& observer);

@@ -4,7 +4,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
-#include "vllibrary/VLTimer.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -110,7 +110,7 @@ void PausableTimer::oldCancel() {
 
 void PausableTimer::cancel() {
     oldCancel();
-    timer::removeFromRegistry(app_, this);
+    app_.get<TimerArray>().remove(this);
 }
 
 std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, TimerCallback callback, int count,
@@ -165,15 +165,21 @@ void PausableTimerModule::bind(Binder<PausableTimerModule>& b) {
         });
 }
 
-VL_REGISTER_MODULE("vllibrary.VLPausableTimer", moduleValue<PausableTimerModule>);
+VL_REGISTER_MODULE(modules::VLPausableTimer, moduleValue<PausableTimerModule>);
 
-void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) {
-    handles_.push_back(handle);
-    if (handles_.size() >= purgeAt_) {
-        std::erase_if(handles_, [](const auto& w) { return w.expired(); });
-        purgeAt_ = std::max<std::size_t>(64, handles_.size() * 2);
+namespace {
+// Appends to a weak list; past `purgeAt` entries the expired ones go and the mark doubles.
+void addWeakly(std::vector<std::weak_ptr<PausableTimer>>& list, std::size_t& purgeAt,
+               const std::shared_ptr<PausableTimer>& handle) {
+    list.push_back(handle);
+    if (list.size() >= purgeAt) {
+        std::erase_if(list, [](const auto& w) { return w.expired(); });
+        purgeAt = std::max<std::size_t>(64, list.size() * 2);
     }
 }
+}  // namespace
+
+void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) { addWeakly(handles_, purgeAt_, handle); }
 
 void PausableTimerModule::forEachLive(void (PausableTimer::*step)()) {
     // Newest first; ended handles leave the list as the walk meets them.
@@ -196,6 +202,32 @@ void PausableTimerModule::cancelAllTimers() {
     handles_.clear();
     for (std::size_t i = all.size(); i-- > 0;)
         if (auto h = all[i].lock()) h->cancel();
+}
+
+// ---- the registry timerArray ----
+
+void TimerArray::add(const std::shared_ptr<PausableTimer>& handle) { addWeakly(list_, purgeAt_, handle); }
+
+void TimerArray::remove(const PausableTimer* handle) {
+    for (auto it = list_.begin(); it != list_.end(); ++it) {
+        if (it->lock().get() == handle) {
+            list_.erase(it);
+            return;
+        }
+    }
+}
+
+std::vector<std::shared_ptr<PausableTimer>> TimerArray::live() const {
+    std::vector<std::shared_ptr<PausableTimer>> out;
+    for (const auto& w : list_)
+        if (auto h = w.lock()) out.push_back(std::move(h));
+    return out;
+}
+
+std::vector<std::weak_ptr<PausableTimer>> TimerArray::takeAll() {
+    auto all = std::move(list_);
+    list_.clear();
+    return all;
 }
 
 }  // namespace vl

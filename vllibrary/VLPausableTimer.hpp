@@ -9,7 +9,8 @@
 // controls of VLTimer.hpp keep paused handles strongly). The module's list of handles is weak.
 //
 // Only VLTimer (VLTimer.hpp) makes handles for the rest of the system; its start operation
-// enters each one in the registry `timerArray`.
+// enters each one in the registry `timerArray` (TimerArray below), which a cancelled handle
+// leaves.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -140,6 +141,23 @@ public:
 private:
     void forEachLive(void (PausableTimer::*step)());
     std::vector<std::weak_ptr<PausableTimer>> handles_;
+    std::size_t purgeAt_ = 64;
+};
+
+// The registry `timerArray` (app.get<TimerArray>()): the handles VLTimer's delayed calls entered,
+// held weakly, in start order.
+class TimerArray {
+public:
+    void add(const std::shared_ptr<PausableTimer>& handle);
+    // Takes a handle out (its first position); nothing when it is not there.
+    void remove(const PausableTimer* handle);
+    // The live handles, in start order.
+    std::vector<std::shared_ptr<PausableTimer>> live() const;
+    // Empties the registry; what it held, in start order.
+    std::vector<std::weak_ptr<PausableTimer>> takeAll();
+
+private:
+    std::vector<std::weak_ptr<PausableTimer>> list_;
     std::size_t purgeAt_ = 64;
 };
 

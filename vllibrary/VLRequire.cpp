@@ -4,6 +4,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLString.hpp"
 
 namespace vl {
@@ -42,7 +43,7 @@ ModuleName parseModuleName(std::string_view requested) {
 std::optional<std::string> VLRequire::remapping(const std::string& bareName) const {
     auto& configured = VLRequireConfig(app_);
     if (auto it = configured.find(bareName); it != configured.end()) return it->second;
-    if (bareName == kSceneManagerModule) return configVL(app_).libPath + "ExternalLibraries." + bareName;
+    if (bareName == kSceneManagerModule) return libModule(app_, modules::ExternalLibraries::sceneManager);
     return std::nullopt;
 }
 
@@ -149,6 +150,6 @@ void VLRequire::bind(Binder<VLRequire>& b) {
         });
 }
 
-VL_REGISTER_MODULE("vllibrary.VLRequire", moduleValue<VLRequire>);
+VL_REGISTER_MODULE(modules::VLRequire, moduleValue<VLRequire>);
 
 }  // namespace vl

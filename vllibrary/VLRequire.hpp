@@ -28,7 +28,8 @@ namespace vl {
 
 // The legacy prefix: the library's `old` folder (fixed, not derived from libPath).
 inline constexpr std::string_view kLegacyPrefix = "vllibrary.old.";
-// The scene manager's bare module name; the loader maps it to libPath + "ExternalLibraries." + it.
+// The scene manager's bare module name; the loader maps it to modules::ExternalLibraries::sceneManager
+// under libPath.
 inline constexpr std::string_view kSceneManagerModule = "sceneManager";
 
 // A requested name in three parts: "vllibrary.old.VLStyle-v1" is folder "vllibrary.old.",

@@ -4,6 +4,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNormalizer.hpp"
 #include "vllibrary/VLRequire.hpp"
 
@@ -41,7 +42,7 @@ Value normalizePlayCount(double playCount) {
 namespace {
 // Loading it loads VLNormalizer.
 struct ScoreNormalizerModule : ModuleObject {
-    explicit ScoreNormalizerModule(engine::App& app) : ModuleObject(app) { require(app, libModule(app, "VLNormalizer")); }
+    explicit ScoreNormalizerModule(engine::App& app) : ModuleObject(app) { require(app, libModule(app, modules::VLNormalizer)); }
     VL_BOUND(ScoreNormalizerModule) {
         b.name("VLScoreNormalizer")
             .function("normalize", &VLScoreNormalizer::normalize)
@@ -50,6 +51,6 @@ struct ScoreNormalizerModule : ModuleObject {
 };
 }  // namespace
 
-VL_REGISTER_MODULE("vllibrary.VLScoreNormalizer", moduleValue<ScoreNormalizerModule>);
+VL_REGISTER_MODULE(modules::VLScoreNormalizer, moduleValue<ScoreNormalizerModule>);
 
 }  // namespace vl

@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -101,6 +102,6 @@ void resetMachineState(StateMachine& m, std::optional<Args> parameters) {
 }
 
 // The module's value: C++ owners derive from vl::StateMachine; the record names the module.
-VL_REGISTER_MODULE("vllibrary.VLStateMachine", [](engine::App&) { return Value::record({{"name", "VLStateMachine"}}); });
+VL_REGISTER_MODULE(modules::VLStateMachine, [](engine::App&) { return Value::record({{"name", "VLStateMachine"}}); });
 
 }  // namespace vl

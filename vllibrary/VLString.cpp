@@ -6,11 +6,14 @@
 #include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
 namespace {
-constexpr int kMaxDepth = 200;
+// The memory of failed states is one bit per (quantified item, position); a pattern and text
+// needing more than this (32 MiB) are refused rather than matched without it.
+constexpr std::size_t kMaxFailedBits = std::size_t(1) << 28;
 
 [[noreturn]] void malformed(const char* why) { throw Error(std::string("malformed pattern (") + why + ")"); }
 
@@ -34,11 +37,29 @@ bool classMatch(unsigned char c, unsigned char cl) {
 }  // namespace
 
 TextPattern::TextPattern(std::string_view pattern) : p_(pattern) {
-    // Validate once, so that a malformed pattern fails even when no text reaches its end.
+    // Read every item now, so that a malformed pattern fails even when no text reaches its end.
+    // "x+" becomes "x" followed by "x*".
     for (std::size_t pi = 0; pi < p_.size();) {
         std::size_t ep = itemEnd(pi);
-        if (ep < p_.size() && (p_[ep] == '*' || p_[ep] == '+' || p_[ep] == '-' || p_[ep] == '?')) ++ep;
-        pi = ep;
+        char q = ep < p_.size() ? p_[ep] : '\0';
+        Quantifier quantifier = Quantifier::One;
+        switch (q) {
+            case '?': quantifier = Quantifier::Optional; break;
+            case '*': quantifier = Quantifier::Greedy; break;
+            case '-': quantifier = Quantifier::Lazy; break;
+            case '+':
+                items_.push_back({pi, ep, Quantifier::One, 0});
+                quantifier = Quantifier::Greedy;
+                break;
+            default: break;
+        }
+        if (quantifier == Quantifier::One) {
+            items_.push_back({pi, ep, quantifier, 0});
+            pi = ep;
+        } else {
+            items_.push_back({pi, ep, quantifier, branches_++});
+            pi = ep + 1;
+        }
     }
 }
 
@@ -89,77 +110,125 @@ bool TextPattern::setMatch(unsigned char c, std::size_t pi, std::size_t ec) cons
     return !sig;
 }
 
-bool TextPattern::singleMatch(unsigned char c, std::size_t pi, std::size_t ep) const {
-    switch (p_[pi]) {
+bool TextPattern::singleMatch(unsigned char c, const Item& item) const {
+    switch (p_[item.begin]) {
         case '.': return true;
-        case '%': return classMatch(c, static_cast<unsigned char>(p_[pi + 1]));
-        case '[': return setMatch(c, pi, ep - 1);
-        default: return static_cast<unsigned char>(p_[pi]) == c;
+        case '%': return classMatch(c, static_cast<unsigned char>(p_[item.begin + 1]));
+        case '[': return setMatch(c, item.begin, item.end - 1);
+        default: return static_cast<unsigned char>(p_[item.begin]) == c;
     }
-}
-
-std::optional<std::size_t> TextPattern::maxExpand(std::string_view s, std::size_t si, std::size_t pi,
-                                                  std::size_t ep, int depth) const {
-    std::size_t i = 0;
-    while (si + i < s.size() && singleMatch(static_cast<unsigned char>(s[si + i]), pi, ep)) ++i;
-    for (;;) {
-        if (auto r = match(s, si + i, ep + 1, depth + 1)) return r;
-        if (i == 0) return std::nullopt;
-        --i;
-    }
-}
-
-std::optional<std::size_t> TextPattern::minExpand(std::string_view s, std::size_t si, std::size_t pi,
-                                                  std::size_t ep, int depth) const {
-    for (;;) {
-        if (auto r = match(s, si, ep + 1, depth + 1)) return r;
-        if (si < s.size() && singleMatch(static_cast<unsigned char>(s[si]), pi, ep))
-            ++si;
-        else
-            return std::nullopt;
-    }
-}
-
-std::optional<std::size_t> TextPattern::match(std::string_view s, std::size_t si, std::size_t pi,
-                                              int depth) const {
-    if (depth > kMaxDepth) throw Error("pattern too complex");
-    while (pi < p_.size()) {
-        std::size_t ep = itemEnd(pi);
-        bool m = si < s.size() && singleMatch(static_cast<unsigned char>(s[si]), pi, ep);
-        char q = ep < p_.size() ? p_[ep] : '\0';
-        switch (q) {
-            case '?':
-                if (m)
-                    if (auto r = match(s, si + 1, ep + 1, depth + 1)) return r;
-                pi = ep + 1;
-                continue;
-            case '+': return m ? maxExpand(s, si + 1, pi, ep, depth) : std::nullopt;
-            case '*': return maxExpand(s, si, pi, ep, depth);
-            case '-': return minExpand(s, si, pi, ep, depth);
-            default:
-                if (!m) return std::nullopt;
-                ++si;
-                pi = ep;
-        }
-    }
-    return si;
 }
 
 std::optional<std::size_t> TextPattern::matchAt(std::string_view text, std::size_t start) const {
-    return match(text, start, 0, 0);
+    return Matcher(*this, text).matchAt(start);
+}
+
+// ---- Matcher ----
+//
+// A state is (item, position): the items from `item` on are still to match at `position`. Items
+// without a quantifier have one way on and are walked through at once (run), so the states kept
+// are those at a quantified item, where there are two ways on, tried in the item's order of
+// preference, and the end of the pattern, which is a match. Every way on moves to a later item
+// or a later position, so no state leads back to itself; a state whose both ways failed fails
+// whenever it is met again, whatever the start, and is marked so.
+//
+// The bound on steps: with Q quantified items, K items (both at most the pattern's length P) and
+// n the text's length, a state is pushed once until it fails, and again only when it was on the
+// way to a match that ended at the next start: at most 2 (Q + 1)(n + 1) pushes. A frame is seen
+// at most three times, and each of its two ways on walks at most K plain items: with the plain
+// items walked from each start, under 12 (P + 1)(n + 1) steps.
+
+TextPattern::Matcher::Matcher(const TextPattern& pattern, std::string_view text)
+    : pattern_(pattern), text_(text) {}
+
+bool TextPattern::Matcher::matches(std::size_t item, std::size_t at) const {
+    return at < text_.size() && pattern_.singleMatch(static_cast<unsigned char>(text_[at]), pattern_.items_[item]);
+}
+
+std::optional<TextPattern::Matcher::State> TextPattern::Matcher::run(std::size_t item, std::size_t at) {
+    const auto& items = pattern_.items_;
+    for (; item < items.size() && items[item].quantifier == Quantifier::One; ++item, ++at) {
+        ++steps_;
+        if (!matches(item, at)) return std::nullopt;
+    }
+    return State{item, at};
+}
+
+std::optional<TextPattern::Matcher::State> TextPattern::Matcher::alternative(const State& s, int which) {
+    // which: 0 for the preferred way on, 1 for the other.
+    switch (pattern_.items_[s.item].quantifier) {
+        case Quantifier::Optional:
+            if (which == 0) return matches(s.item, s.at) ? run(s.item + 1, s.at + 1) : std::nullopt;
+            return run(s.item + 1, s.at);
+        case Quantifier::Greedy:
+            if (which == 0) return matches(s.item, s.at) ? std::optional<State>(State{s.item, s.at + 1}) : std::nullopt;
+            return run(s.item + 1, s.at);
+        case Quantifier::Lazy:
+            if (which == 0) return run(s.item + 1, s.at);
+            return matches(s.item, s.at) ? std::optional<State>(State{s.item, s.at + 1}) : std::nullopt;
+        case Quantifier::One: break;
+    }
+    return std::nullopt;
+}
+
+std::size_t TextPattern::Matcher::bitOf(const State& s) const {
+    return pattern_.items_[s.item].branch * (text_.size() + 1) + s.at;
+}
+
+bool TextPattern::Matcher::failed(const State& s) const {
+    if (failed_.empty() || s.item == pattern_.items_.size()) return false;
+    const std::size_t bit = bitOf(s);
+    return (failed_[bit / 64] >> (bit % 64)) & 1;
+}
+
+void TextPattern::Matcher::markFailed(const State& s) {
+    if (failed_.empty()) {
+        if (text_.size() + 1 > kMaxFailedBits / pattern_.branches_) throw Error("pattern too complex for the text");
+        failed_.assign(pattern_.branches_ * (text_.size() + 1) / 64 + 1, 0);
+    }
+    const std::size_t bit = bitOf(s);
+    failed_[bit / 64] |= std::uint64_t(1) << (bit % 64);
+}
+
+std::optional<std::size_t> TextPattern::Matcher::matchAt(std::size_t start) {
+    if (start > text_.size()) return std::nullopt;
+    auto first = run(0, start);
+    if (!first) return std::nullopt;
+    const std::size_t end = pattern_.items_.size();
+    stack_.assign(1, Frame{*first, 0});
+    while (!stack_.empty()) {
+        Frame& top = stack_.back();
+        ++steps_;
+        if (top.state.item == end) return top.state.at;
+        if (top.tried == 2) {
+            markFailed(top.state);
+            stack_.pop_back();
+            continue;
+        }
+        auto next = alternative(top.state, top.tried++);
+        if (next && !failed(*next)) stack_.push_back(Frame{*next, 0});
+    }
+    return std::nullopt;
 }
 
 namespace VLString {
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::size_t steps = 0;
+    return split(text, separator, steps);
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view separator, std::size_t& steps) {
     std::vector<std::string> parts;
     TextPattern pattern(separator);
+    // One matcher for every start: what failed from one start is not tried again from the next.
+    TextPattern::Matcher matcher(pattern, text);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t at = pos, end = 0;
         bool found = false;
         for (; at < text.size(); ++at) {
-            auto e = pattern.matchAt(text, at);
+            auto e = matcher.matchAt(at);
             if (e && *e > at) {
                 end = *e;
                 found = true;
@@ -171,6 +240,7 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
         pos = end;
     }
     if (pos < text.size()) parts.emplace_back(text.substr(pos));
+    steps += matcher.steps();
     return parts;
 }
 
@@ -202,6 +272,6 @@ struct StringModule : ModuleObject {
 };
 }  // namespace
 
-VL_REGISTER_MODULE("vllibrary.VLString", moduleValue<StringModule>);
+VL_REGISTER_MODULE(modules::VLString, moduleValue<StringModule>);
 
 }  // namespace vl

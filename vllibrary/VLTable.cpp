@@ -7,6 +7,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 namespace VLTable {
@@ -330,6 +331,6 @@ std::size_t WeakTable::size() {
     return entries_.size();
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTable", moduleValue<TableModule>);
+VL_REGISTER_MODULE(modules::VLTable, moduleValue<TableModule>);
 
 }  // namespace vl

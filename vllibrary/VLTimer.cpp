@@ -7,6 +7,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
@@ -18,14 +19,7 @@ namespace timer {
 std::shared_ptr<PausableTimer> performWithDelay(engine::App& app, double delayMs, TimerCallback callback, int repeats,
                                                 bool add) {
     auto h = newTimer(app, delayMs, std::move(callback), repeats);
-    if (add) {
-        auto& reg = app.get<TimerModule>();
-        reg.registry.push_back(h);
-        if (reg.registry.size() >= reg.purgeAt) {
-            std::erase_if(reg.registry, [](const auto& w) { return w.expired(); });
-            reg.purgeAt = std::max<std::size_t>(64, reg.registry.size() * 2);
-        }
-    }
+    if (add) app.get<TimerArray>().add(h);
     return h;
 }
 
@@ -44,28 +38,11 @@ void resume(const std::shared_ptr<PausableTimer>& handle) {
 }
 
 void cancelAll(engine::App& app) {
-    auto all = std::move(app.get<TimerModule>().registry);
-    app.get<TimerModule>().registry.clear();
-    for (const auto& w : all)
+    for (const auto& w : app.get<TimerArray>().takeAll())
         if (auto h = w.lock()) h->cancel();
 }
 
-std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) {
-    std::vector<std::shared_ptr<PausableTimer>> out;
-    for (const auto& w : app.get<TimerModule>().registry)
-        if (auto h = w.lock()) out.push_back(std::move(h));
-    return out;
-}
-
-void removeFromRegistry(engine::App& app, const PausableTimer* handle) {
-    auto& list = app.get<TimerModule>().registry;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->lock().get() == handle) {
-            list.erase(it);
-            return;
-        }
-    }
-}
+std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) { return app.get<TimerArray>().live(); }
 
 }  // namespace timer
 
@@ -192,7 +169,7 @@ void TimerControls::bind(Binder<TimerControls>& b) {
 
 // VLTimer stands over the pausable timers: they load first.
 TimerModule::TimerModule(engine::App& app) : ModuleObject(app) {
-    vlRequire(app).require(libModule(app, "VLPausableTimer"));
+    vlRequire(app).require(libModule(app, modules::VLPausableTimer));
 }
 
 void TimerModule::bind(Binder<TimerModule>& b) {
@@ -213,6 +190,6 @@ void TimerModule::bind(Binder<TimerModule>& b) {
         .function("timerArray", &timer::timerArray);
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTimer", moduleValue<TimerModule>);
+VL_REGISTER_MODULE(modules::VLTimer, moduleValue<TimerModule>);
 
 }  // namespace vl

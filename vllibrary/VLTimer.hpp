@@ -41,8 +41,6 @@ void resume(const std::shared_ptr<PausableTimer>& handle);
 void cancelAll(engine::App& app);
 // The live handles of `timerArray`, in start order.
 std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app);
-// Takes a handle out of `timerArray` (its first position); nothing when it is not there.
-void removeFromRegistry(engine::App& app, const PausableTimer* handle);
 
 }  // namespace timer
 
@@ -99,17 +97,14 @@ inline void addTimerControlsToTable(TimerControls& host) { host.resetTimerContro
 
 // ---- the module ----
 
-// The module "vllibrary.VLTimer" (app.get<TimerModule>()): the registry `timerArray`. Made
-// after the pausable timers (its constructor loads them); its value offers `performWithDelay`
-// (delay, callback, repeats, add) with `add` also in the place of the repeats, `cancel`,
-// `pause`, `resume`, `cancelAll` and `timerArray`.
+// The module "vllibrary.VLTimer" (app.get<TimerModule>()), made after the pausable timers (its
+// constructor loads them). Its value offers `performWithDelay` (delay, callback, repeats, add)
+// with `add` also in the place of the repeats, `cancel`, `pause`, `resume`, `cancelAll` and
+// `timerArray` (the registry TimerArray of VLPausableTimer.hpp).
 class TimerModule : public ModuleObject {
 public:
     explicit TimerModule(engine::App& app);
     VL_BOUND(TimerModule);
-    // `timerArray`, in start order (the functions of vl::timer keep it).
-    std::vector<std::weak_ptr<PausableTimer>> registry;
-    std::size_t purgeAt = 64;  // the size at which ended handles are swept
 };
 
 }  // namespace vl

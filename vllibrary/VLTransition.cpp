@@ -4,6 +4,7 @@
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -153,6 +154,6 @@ void TransitionModule::bind(Binder<TransitionModule>& b) {
         .function("resumeAll", [](engine::App& app) { app.get<Transitions>().resumeAll(); });
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTransition", moduleValue<TransitionModule>);
+VL_REGISTER_MODULE(modules::VLTransition, moduleValue<TransitionModule>);
 
 }  // namespace vl

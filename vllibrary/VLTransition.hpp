@@ -13,7 +13,7 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
-#include "engine/display/PropertyTarget.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 #include "engine/transition/Transitions.hpp"
 
 namespace engine {

@@ -9,6 +9,7 @@
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -264,7 +265,7 @@ public:
         });
     }
     ~TweenEngine() {
-        app_.runtime().removeEventListener("enterFrame", listener_);
+        listener_.disconnect();
         // Ends nothing (no callbacks run), but lets go of the objects and callbacks.
         for (auto& t : listening_) t->release();
         for (auto& t : stack_) t->release();
@@ -307,7 +308,7 @@ private:
     }
 
     engine::App& app_;
-    engine::ListenerId listener_ = 0;
+    engine::ScopedConnection listener_;
     std::vector<std::shared_ptr<Tween>> stack_;
     std::vector<std::shared_ptr<Tween>> listening_;
     bool dirty_ = false;
@@ -373,7 +374,9 @@ std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& s
     t.onLoop_ = std::move(params.onLoop);
     t.timeScale_ = 1;
     t.prevTime_ = app_.runtime().now();
+    t.prevTicks_ = app_.runtime().ticks();
     t.timePassed_ = 0;
+    t.passedTicks_ = 0;
     t.loopCount_ = params.loopCount;
     t.loopDirection_ = params.loopDirection;
     t.onFrac_ = std::move(params.onFrac);
@@ -390,8 +393,11 @@ std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& s
 Tween::Tween(engine::App& app, std::shared_ptr<TweenSubject> subject) : app_(app), obj_(std::move(subject)) {}
 
 void Tween::transitFunc(double frameTime) {
+    // Summed in clock ticks, so that a run ends on its exact frame whenever it began.
+    const engine::Ticks frame = engine::Runtime::toTicks(frameTime);
     if (isActive_) {
-        timePassed_ += (frameTime - prevTime_) * timeScale_;
+        passedTicks_ += static_cast<double>(frame - prevTicks_) * timeScale_;
+        timePassed_ = passedTicks_ / static_cast<double>(engine::Runtime::kTicksPerMs);
         if (obj_ && obj_->present()) {
             if (timePassed_ - delay_ > 0) {
                 if (onStart_) {
@@ -421,6 +427,7 @@ void Tween::transitFunc(double frameTime) {
         }
     }
     prevTime_ = frameTime;
+    prevTicks_ = frame;
 }
 
 bool Tween::fireFractions(double upTo) {
@@ -503,6 +510,7 @@ void Tween::loop() {
     if (!fireFractions(1)) return;
     if (loopDirection_ == "bounce") revert();
     timePassed_ = delay_;
+    passedTicks_ = delay_ * static_cast<double>(engine::Runtime::kTicksPerMs);
     for (auto& f : onFrac_) f.used = false;
     if (onLoop_) {
         TweenCallback onLoop = onLoop_;
@@ -747,6 +755,6 @@ void TransitionImprovedModule::bind(Binder<TransitionImprovedModule>& b) {
         .function("addControlsToTable", install);
 }
 
-VL_REGISTER_MODULE("vllibrary.VLTransitionImproved", moduleValue<TransitionImprovedModule>);
+VL_REGISTER_MODULE(modules::VLTransitionImproved, moduleValue<TransitionImprovedModule>);
 
 }  // namespace vl

@@ -30,10 +30,11 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 #include "vllibrary/VLTable.hpp"
 
 namespace engine {
@@ -245,6 +246,8 @@ private:
     std::string easing_, easingBounce_;
     TweenEasing transition_ = nullptr;
     double time_ = 500, delay_ = 0, timeScale_ = 1, prevTime_ = 0, timePassed_ = 0;
+    engine::Ticks prevTicks_ = 0;  // prevTime_ and timePassed_ on the clock's ticks
+    double passedTicks_ = 0;
     int loopCount_ = 0;
     std::string loopDirection_ = "forward";
     TweenCallback onStart_, onComplete_, onStop_, onCancel_, onLoop_;

@@ -16,6 +16,7 @@
 #include "engine/display/Display.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -229,7 +230,7 @@ constexpr std::size_t kLinesPerChunk = 7000;
 
 class Dumper {
 public:
-    Dumper(engine::App& app, const PrintTableOptions& o) : app_(app), o_(o) {
+    explicit Dumper(const PrintTableOptions& o) : o_(o) {
         unit_ = o.customIndent ? *o.customIndent : std::string(static_cast<std::size_t>(std::max(0, o.indentSize)), ' ');
     }
 
@@ -302,7 +303,6 @@ private:
         }
     }
 
-    engine::App& app_;
     const PrintTableOptions& o_;
     std::string unit_;
     std::vector<std::string> chunks_;
@@ -312,7 +312,7 @@ private:
 }  // namespace
 
 std::vector<std::string> printTableChunks(engine::App& app, const Value& value, const PrintTableOptions& options) {
-    return Dumper(app, options).run(value);
+    return Dumper(options).run(value);
 }
 
 void printTable(engine::App& app, const Value& value, const PrintTableOptions& options) {
@@ -587,7 +587,7 @@ engine::Directory directoryOr(std::optional<std::string_view> name) {
 }  // namespace
 
 UtilModule::UtilModule(engine::App& app) : ModuleObject(app) {
-    require(app, libModule(app, "VLMath"));
+    require(app, libModule(app, modules::VLMath));
     for (const char* name : kUtilityGlobals) setGlobal(app, name, moduleFunction<UtilModule>(app, name));
     setGlobal(app, "anchorForReferencePoint", anchorForReferencePointTable());
     app.get<KeyEnumerator>().debug = configVL(app).debug;
@@ -638,6 +638,6 @@ void UtilModule::bind(Binder<UtilModule>& b) {
         .function("distributeAlongAxis", &distributeAlongAxis);
 }
 
-VL_REGISTER_MODULE("vllibrary.VLUtil", moduleValue<UtilModule>);
+VL_REGISTER_MODULE(modules::VLUtil, moduleValue<UtilModule>);
 
 }  // namespace vl

@@ -9,8 +9,6 @@ namespace engine {
 
 namespace {
 
-// Tolerance for ends reached by sums of frame times (1000/60 ms).
-constexpr double kEpsilon = 1e-6;
 
 std::string num(double v) { return vl::formatNumber(v); }
 std::string num(std::uint64_t v) { return std::to_string(v); }
@@ -33,13 +31,12 @@ Audio::Audio(App& app) : Audio(app, chooseBackend(app)) {}
 Audio::Audio(App& app, std::unique_ptr<AudioBackend> backend)
     : app_(app), backend_(std::move(backend)), channels_(kChannels), alive_(std::make_shared<bool>(true)) {
     // The device goes before the window driver shuts SDL down.
-    exitListener_ = app_.runtime().addEventListener("system", [this](const vl::Value& e) {
-        if (e["type"] == vl::Value("applicationExit")) backend_->close();
-        return false;
+    exitListener_ = app_.runtime().on<SystemEvent>([this](const SystemEvent& e) {
+        if (e.type == "applicationExit") backend_->close();
     });
 }
 
-Audio::~Audio() { app_.runtime().removeEventListener("system", exitListener_); }
+Audio::~Audio() = default;
 
 // ---- loading ----
 
@@ -90,7 +87,7 @@ bool Audio::rewind(AudioHandle handle) {
     for (int n = 1; n <= kChannels; ++n) {
         Channel& c = channels_[n - 1];
         if (c.state == State::Free || c.clip != handle.id) continue;
-        if (clip.durationMs > 0) c.pos = std::floor(c.pos / clip.durationMs + kEpsilon) * clip.durationMs;
+        if (clip.durationMs > 0) c.setPosMs(std::floor(c.posMs() / clip.durationMs) * clip.durationMs);
         backend_->halt(n);
         startVoice(n);
     }
@@ -140,8 +137,8 @@ PlayResult Audio::play(AudioHandle handle, PlayOptions options) {
     c.loops = options.loops < 0 ? -1 : options.loops;
     if (options.durationMs && *options.durationMs > 0) c.limitMs = *options.durationMs;
     c.onComplete = std::move(options.onComplete);
-    c.lastTime = app_.runtime().now();
-    c.pos = it->second.stream ? it->second.streamPosMs : 0;
+    c.lastTime = app_.runtime().ticks();
+    c.setPosMs(it->second.stream ? it->second.streamPosMs : 0);
     startVoice(number);
     note(call + " = " + std::to_string(number));
     wake();
@@ -154,8 +151,8 @@ void Audio::startVoice(int number) const {
     double offset = 0;
     int loopsLeft = c.loops;
     if (length > 0) {
-        const double done = std::floor(c.pos / length + kEpsilon);
-        offset = std::max(0.0, c.pos - done * length);
+        const double done = std::floor(c.posMs() / length);
+        offset = std::max(0.0, c.posMs() - done * length);
         if (c.loops >= 0) loopsLeft = std::max(0, c.loops - static_cast<int>(done));
     }
     c.sentGain = gainOf(c);
@@ -199,7 +196,7 @@ int Audio::pause(int channel) {
 
 int Audio::resume(int channel) {
     sync();
-    const double now = app_.runtime().now();
+    const Ticks now = app_.runtime().ticks();
     int count = forChannels(channel, [&](int n, Channel& c) {
         if (c.state != State::Paused) return 0;
         c.state = State::Playing;
@@ -393,7 +390,8 @@ Audio::Channel* Audio::channelAt(int channel) const {
 double Audio::volumeNow(const Channel& c) const {
     if (!c.fade) return c.volume;
     const Fade& f = *c.fade;
-    const double t = f.lengthMs <= 0 ? 1 : std::clamp((c.elapsed - f.startElapsed) / f.lengthMs, 0.0, 1.0);
+    const double t =
+        f.lengthMs <= 0 ? 1 : std::clamp(Runtime::toMs(c.elapsed - f.startElapsed) / f.lengthMs, 0.0, 1.0);
     return f.from + (f.to - f.from) * t;
 }
 
@@ -409,24 +407,24 @@ void Audio::pushGain(int number) const {
 }
 
 void Audio::settle(Channel& c) const {
-    const double now = app_.runtime().now();
+    const Ticks now = app_.runtime().ticks();
     if (c.state == State::Playing && now > c.lastTime) {
         c.elapsed += now - c.lastTime;
-        c.pos += (now - c.lastTime) * c.pitch;
+        c.pos += static_cast<double>(now - c.lastTime) * c.pitch;
     }
     c.lastTime = now;
 }
 
 bool Audio::endedNaturally(const Channel& c) const {
-    if (c.limitMs && c.elapsed >= *c.limitMs - kEpsilon) return true;
+    if (c.limitMs && c.elapsed >= Runtime::toTicks(*c.limitMs)) return true;
     const double length = clips_.at(c.clip).durationMs;
     if (c.loops < 0 && length > 0) return false;
     const double end = c.loops < 0 ? 0 : length * (c.loops + 1);
-    return c.pos >= end - kEpsilon;
+    return c.posMs() >= end;
 }
 
 void Audio::sync() const {
-    const double now = app_.runtime().now();
+    const Ticks now = app_.runtime().ticks();
     if (now == syncedAt_) return;
     syncedAt_ = now;
     for (int n = 1; n <= kChannels; ++n) {
@@ -438,7 +436,7 @@ void Audio::sync() const {
             finish(n, true);
             continue;
         }
-        if (c.fade && c.elapsed >= c.fade->startElapsed + c.fade->lengthMs - kEpsilon) {
+        if (c.fade && c.elapsed - c.fade->startElapsed >= Runtime::toTicks(c.fade->lengthMs)) {
             if (c.fade->stopAtEnd) {
                 finish(n, false);
                 continue;
@@ -457,8 +455,9 @@ void Audio::finish(int number, bool completed) const {
         // A stream that reached the end of its file starts again from its beginning; one that
         // was stopped, faded out or cut by its time limit goes on from where it was.
         const double length = clip.durationMs;
-        const bool atEnd = c.loops >= 0 && c.pos >= length * (c.loops + 1) - kEpsilon;
-        clip.streamPosMs = atEnd || length <= 0 ? 0 : c.pos - std::floor(c.pos / length + kEpsilon) * length;
+        const double pos = c.posMs();
+        const bool atEnd = c.loops >= 0 && pos >= length * (c.loops + 1);
+        clip.streamPosMs = atEnd || length <= 0 ? 0 : pos - std::floor(pos / length) * length;
         if (clip.streamPosMs < 0) clip.streamPosMs = 0;
     }
     backend_->halt(number);

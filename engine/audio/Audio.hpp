@@ -176,7 +176,7 @@ private:
     };
     struct Fade {
         double from = 0, to = 0;
-        double startElapsed = 0;  // playing time at its start, ms
+        Ticks startElapsed = 0;  // playing time at its start
         double lengthMs = 0;
         bool stopAtEnd = false;   // a fadeOut
     };
@@ -187,9 +187,12 @@ private:
         int loops = 0;
         std::optional<double> limitMs;
         AudioCompleteFn onComplete;
-        double lastTime = 0;  // the clock when last brought up to date
-        double elapsed = 0;   // playing time since the play began, ms
-        double pos = 0;       // position in the file from the start of the first repetition, ms
+        // Kept in clock ticks, so that ends on the clock are exact.
+        Ticks lastTime = 0;  // the clock when last brought up to date
+        Ticks elapsed = 0;   // playing time since the play began
+        double pos = 0;      // position in the file from the start of the first repetition (ticks)
+        double posMs() const { return pos / static_cast<double>(Runtime::kTicksPerMs); }
+        void setPosMs(double ms) { pos = ms * static_cast<double>(Runtime::kTicksPerMs); }
         double volume = 1, maxVolume = 1, pitch = 1;
         std::optional<Fade> fade;
         double sentGain = -1;  // the gain the back end has
@@ -227,9 +230,9 @@ private:
     bool ambient_ = false;
     AudioHandle media_;
     mutable bool tickQueued_ = false;
-    mutable double syncedAt_ = -1;
+    mutable Ticks syncedAt_ = -1;
     std::shared_ptr<bool> alive_;
-    ListenerId exitListener_ = 0;
+    ScopedConnection exitListener_;
 };
 
 }  // namespace engine

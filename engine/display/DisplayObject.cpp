@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/display/Group.hpp"
-
 namespace engine {
 
 // ---- names ----
@@ -211,35 +209,42 @@ Matrix DisplayObject::maskMatrix() const {
 
 // ---- events ----
 
-ListenerId DisplayObject::addEventListener(const std::string& name, ListenerFn fn) {
-    if (removed_) return 0;
+Connection DisplayObject::addEventListener(std::string_view name, ListenerFn fn) {
+    if (removed_) return {};
     return events_.add(name, std::move(fn));
 }
 
-ListenerId DisplayObject::addEventListener(const std::string& name, std::weak_ptr<EventListenerObject> object) {
-    if (removed_) return 0;
+Connection DisplayObject::addEventListener(std::string_view name, std::weak_ptr<const void> owner, ListenerFn fn) {
+    if (removed_) return {};
+    return events_.add(name, std::move(owner), std::move(fn));
+}
+
+Connection DisplayObject::addEventListener(std::string_view name, std::weak_ptr<EventListenerObject> object) {
+    if (removed_) return {};
     return events_.add(name, std::move(object));
 }
 
-bool DisplayObject::removeEventListener(const std::string& name, ListenerId id) { return events_.remove(name, id); }
-
-bool DisplayObject::removeEventListener(const std::string& name, const EventListenerObject* object) {
+bool DisplayObject::removeEventListener(std::string_view name, const EventListenerObject* object) {
     return events_.remove(name, object);
 }
 
-bool DisplayObject::dispatchEvent(const vl::Value& event) {
+bool DisplayObject::dispatch(EventPayload& payload, bool stopWhenHandled) {
     auto keep = self();
-    if (event.isTable()) event.set("target", vl::Value(keep));
-    return events_.dispatch(event);
+    payload.setTarget(keep);
+    return events_.dispatch(payload, stopWhenHandled);
+}
+
+bool DisplayObject::dispatchEvent(const vl::Value& event) {
+    EventPayload p(event);
+    return dispatch(p);
 }
 
 bool DisplayObject::dispatchUntilHandled(const vl::Value& event) {
-    auto keep = self();
-    if (event.isTable()) event.set("target", vl::Value(keep));
-    return events_.dispatchUntilHandled(event);
+    EventPayload p(event);
+    return dispatch(p, true);
 }
 
-vl::Value DisplayObject::hostValue() { return vl::Value(self()); }
+vl::ObjectPtr DisplayObject::hostObject() { return self(); }
 
 // ---- numeric properties ----
 
@@ -318,7 +323,7 @@ void DisplayObject::bind(vl::Binder<DisplayObject>& b) {
                       const Bounds b = o.contentBounds();
                       return vl::Value::record({{"xMin", b.xMin}, {"yMin", b.yMin}, {"xMax", b.xMax}, {"yMax", b.yMax}});
                   })
-        .method("dispatchEvent", &DisplayObject::dispatchEvent);
+        .method("dispatchEvent", [](DisplayObject& o, const vl::Value& event) { return o.dispatchEvent(event); });
 }
 
 }  // namespace engine

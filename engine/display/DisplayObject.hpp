@@ -2,7 +2,7 @@
 // engine::DisplayObject: the common base of everything in the display tree.
 //
 // Sections: paints and blend modes · DisplayObject (transform, size and bounds, tree,
-// coordinates, paint, mask, events, numeric properties, physics host).
+// coordinates, paint, mask, events, numeric properties, physics host) · Group.
 //
 // Ownership: a parent group owns its children through std::shared_ptr; a child's parent()
 // is a non-owning back pointer. Objects are made by the static create() functions of each
@@ -13,19 +13,21 @@
 // Local space: an object's geometry is expressed in its local space, whose origin is its
 // anchor point (for a group: the space of its children). localMatrix() maps local space into
 // the parent's space: translate(x, y) · rotate(rotation) · scale(xScale, yScale).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/Binding.hpp"
 #include "engine/Events.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Geometry.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/physics/BodyHost.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 
 namespace engine {
 
@@ -199,19 +201,36 @@ public:
     Matrix maskMatrix() const;
 
     // ---- events ----
-    // Listeners per event name ("touch", "tap", "sprite", "collision", "finalize", ...).
-    // Adding to a removed object does nothing (id 0).
-    ListenerId addEventListener(const std::string& name, ListenerFn fn);
-    ListenerId addEventListener(const std::string& name, std::weak_ptr<EventListenerObject> object);
-    bool removeEventListener(const std::string& name, ListenerId id);
-    bool removeEventListener(const std::string& name, const EventListenerObject* object);
-    bool hasEventListener(const std::string& name) const { return events_.has(name); }
+    // Listeners per event name ("touch", "tap", "sprite", "collision", "finalize", ...); each
+    // registration returns its connection. Adding to a removed object does nothing (the
+    // connection is not connected), and removal ends every registration.
+    Connection addEventListener(std::string_view name, ListenerFn fn);
+    // Ended once `owner` is gone.
+    Connection addEventListener(std::string_view name, std::weak_ptr<const void> owner, ListenerFn fn);
+    Connection addEventListener(std::string_view name, std::weak_ptr<EventListenerObject> object);
+    // A typed listener (TouchEvent, TapEvent, CollisionEvent): no record is made for it.
+    template <TypedEvent E, class F>
+    Connection on(F&& fn) {
+        return removed_ ? Connection() : events_.on<E>(std::forward<F>(fn));
+    }
+    template <TypedEvent E, class F>
+    Connection on(std::weak_ptr<const void> owner, F&& fn) {
+        return removed_ ? Connection() : events_.on<E>(std::move(owner), std::forward<F>(fn));
+    }
+    bool removeEventListener(std::string_view name, const EventListenerObject* object);
+    bool hasEventListener(std::string_view name) const { return events_.has(name); }
     // Delivers to this object's listeners of event.name, after setting event.target to this
     // object; true when one returned true. The object stays alive during the dispatch.
     bool dispatchEvent(const vl::Value& event);
+    template <TypedEvent E>
+    bool dispatchEvent(E& event) {
+        EventPayload p(event);
+        return dispatch(p);
+    }
     // The same, stopping at the first listener that returns true (touch and tap delivery).
     bool dispatchUntilHandled(const vl::Value& event);
-    EventDispatcher& listeners() { return events_; }
+    // An event on its way (its target becomes this object).
+    bool dispatch(EventPayload& payload, bool stopWhenHandled = false);
 
     // ---- numeric properties by name (PropertyTarget) ----
     // "x", "y", "xScale", "yScale", "rotation", "alpha", "width", "height", "anchorX",
@@ -233,9 +252,9 @@ public:
     double hostRotation() const override { return rotation_; }
     void setTransformFromBody(double x, double y, double rotationDegrees) override;
     bool hostRemoved() const override { return removed_; }
-    vl::Value hostValue() override;
-    bool hostDispatch(const vl::Value& event) override { return dispatchEvent(event); }
-    bool hostListens(const std::string& name) const override { return events_.has(name); }
+    vl::ObjectPtr hostObject() override;
+    bool hostDispatch(CollisionEvent& event) override { return dispatchEvent(event); }
+    bool hostListens(std::string_view name) const override { return events_.has(name); }
     void setBodyLink(std::shared_ptr<BodyLink> link) override { body_ = std::move(link); }
     std::shared_ptr<BodyLink> bodyLink() const override { return body_; }
 
@@ -281,5 +300,67 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 // The kind's printed name: "group", "rect", "roundedRect", "circle", "line", "polygon",
 // "image", "sprite", "text".
 const char* kindName(DisplayObject::Kind kind);
+
+// ---- Group ----
+
+// engine::Group: a display object that holds and draws its children in order (index 0 first,
+// the last child on top). Children are owned by the group; each child's parent() points back.
+// Declared with DisplayObject because the two keep one link together: the child's parent()
+// and the group's list of children.
+class Group : public DisplayObject {
+public:
+    static std::shared_ptr<Group> create();
+    // Children that others still hold lose their parent.
+    ~Group() override;
+    Kind kind() const override { return Kind::Group; }
+    std::string typeName() const override { return "group"; }
+    // A display object's fields and `numChildren`.
+    VL_BOUND(Group);
+
+    std::size_t numChildren() const { return children_.size(); }
+    // The child at 0-based `index` (0 = bottom); nullptr when out of range.
+    DisplayObjectPtr child(std::size_t index) const;
+    // Children in draw order (the last on top).
+    const std::vector<DisplayObjectPtr>& children() const { return children_; }
+    std::optional<std::size_t> indexOf(const DisplayObject* child) const;
+
+    // Inserts on top. A child of another group (or of this one) moves here; its local x and y
+    // stay as they are. Raises vl::Error for a removed object, a removed group, or a group
+    // inserted into itself or one of its descendants.
+    void insert(DisplayObjectPtr child);
+    // Inserts at the 0-based `index` (clamped to 0..numChildren; 0 = bottom).
+    void insert(std::size_t index, DisplayObjectPtr child);
+    // Removes a child as its removeSelf() does; false when it is not a child.
+    bool remove(std::size_t index);
+    bool remove(DisplayObject* child);
+
+    // Children-anchored: the group's position names where its anchor fraction of the
+    // children's bounding box lies (off by default: the position is the children's origin).
+    bool anchorChildren() const { return anchorChildren_; }
+    void setAnchorChildren(bool on) { anchorChildren_ = on; }
+
+    Matrix localMatrix() const override;
+    // The children's bounds in the group's own space; writes are ignored.
+    double width() const override;
+    double height() const override;
+    bool setWidth(double) override { return false; }
+    bool setHeight(double) override { return false; }
+    Bounds boundsIn(const Matrix& toTarget) const override;
+    bool containsLocal(double, double) const override { return false; }
+
+protected:
+    Group() = default;
+    void markRemoved() override;
+    void finalizeTree() override;
+
+private:
+    friend class DisplayObject;
+    // Takes the child out of the list without marking it removed.
+    void detach(DisplayObject* child);
+    std::vector<DisplayObjectPtr> children_;
+    bool anchorChildren_ = false;
+};
+
+using GroupPtr = std::shared_ptr<Group>;
 
 }  // namespace engine

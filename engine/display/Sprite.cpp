@@ -8,10 +8,6 @@
 
 namespace engine {
 
-namespace {
-constexpr double kEpsilon = 1e-6;
-}
-
 // The shared state of one App's playing sprites.
 struct Sprite::Clock {
     Runtime* runtime = nullptr;
@@ -21,7 +17,8 @@ struct Sprite::Clock {
             if (w.lock() == s) return;
         playing.push_back(s);
     }
-    void tick(double now) {
+    void tick() {
+        const Ticks now = runtime->ticks();
         const std::uint64_t frame = runtime->frameCount();
         // A snapshot: events may play, pause or remove sprites.
         const auto snapshot = playing;
@@ -66,6 +63,11 @@ std::vector<SpriteSequence> SpriteSequence::fromValue(const vl::Value& data) {
 
 // ---- Sprite ----
 
+namespace {
+// A timed pass in whole clock ticks (at least one).
+double periodTicks(double timeMs) { return static_cast<double>(std::max<Ticks>(1, Runtime::toTicks(timeMs))); }
+}  // namespace
+
 Sprite::Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock)
     : sheet_(std::move(sheet)), sequences_(std::move(sequences)), clock_(std::move(clock)) {}
 
@@ -96,7 +98,7 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vecto
 
 void Sprite::reset() {
     index_ = 0;
-    position_ = 0;
+    rebase(0);
     passes_ = 0;
     fresh_ = true;
     ended_ = false;
@@ -113,7 +115,7 @@ void Sprite::play() {
     playing_ = true;
     auto c = clock_.lock();
     if (!c) return;
-    lastTime_ = c->runtime->now();
+    lastTicks_ = c->runtime->ticks();
     playFrame_ = c->runtime->frameCount();
     c->add(std::static_pointer_cast<Sprite>(self()));
 }
@@ -140,7 +142,14 @@ void Sprite::setFrame(std::size_t n) {
         passes_ = 0;
     }
     const double t = seq().time;
-    position_ = t > 0 ? index_ * (t / static_cast<double>(count)) : static_cast<double>(index_);
+    rebase(t > 0 ? static_cast<double>(index_) * periodTicks(t) / static_cast<double>(count)
+                 : static_cast<double>(index_));
+}
+
+void Sprite::setTimeScale(double s) {
+    if (!(s > 0)) return;
+    rebase(position());
+    timeScale_ = s;
 }
 
 double Sprite::width() const { return sheet_->frame(sheetFrame()).untrimmedWidth(); }
@@ -160,11 +169,11 @@ void Sprite::dispatchPhase(const char* phase) {
     dispatchEvent(e);
 }
 
-void Sprite::advance(double now, std::uint64_t frame) {
+void Sprite::advance(Ticks now, std::uint64_t frame) {
     if (!playing_ || isRemoved() || frame <= playFrame_) return;
     auto keep = self();
-    const double dt = now - lastTime_;
-    lastTime_ = now;
+    const Ticks dt = now - lastTicks_;
+    lastTicks_ = now;
     if (pendingBegan_) {
         pendingBegan_ = false;
         dispatchPhase("began");
@@ -172,37 +181,38 @@ void Sprite::advance(double now, std::uint64_t frame) {
     }
     const std::size_t count = numFrames();
     const double time = seq().time;
-    // One pass lasts `time` ms, or `count` display frames when time is 0.
-    const double period = time > 0 ? time : static_cast<double>(count);
-    const double frameLength = period / static_cast<double>(count);
-    position_ += time > 0 ? dt * timeScale_ : timeScale_;
-    while (position_ >= period - kEpsilon) {
+    // One pass lasts `time` ms (rounded to ticks), or `count` display frames when time is 0.
+    const double period = time > 0 ? periodTicks(time) : static_cast<double>(count);
+    const auto frameAt = [&](double position) {
+        return std::min(count - 1, static_cast<std::size_t>(position * static_cast<double>(count) / period));
+    };
+    run_ += time > 0 ? dt : 1;
+    while (position() >= period) {
         ++passes_;
         const int loops = seq().loopCount;
         if (loops > 0 && passes_ >= loops) {
             index_ = count - 1;
-            position_ = period;
+            rebase(period);
             playing_ = false;
             fresh_ = true;
             ended_ = true;
             dispatchPhase("ended");
             return;
         }
-        position_ -= period;
-        if (position_ < 0) position_ = 0;
-        index_ = std::min(count - 1, static_cast<std::size_t>((position_ + kEpsilon) / frameLength));
+        rebase(std::max(0.0, position() - period));
+        index_ = frameAt(position());
         const std::size_t sequenceBefore = current_;
         dispatchPhase("loop");
         if (!playing_ || isRemoved() || current_ != sequenceBefore) return;
     }
-    index_ = std::min(count - 1, static_cast<std::size_t>((position_ + kEpsilon) / frameLength));
+    index_ = frameAt(position());
 }
 
 // ---- SpriteClock ----
 
-SpriteClock::SpriteClock(App& app) : app_(app), clock_(std::make_shared<Sprite::Clock>()) {
+SpriteClock::SpriteClock(App& app) : clock_(std::make_shared<Sprite::Clock>()) {
     clock_->runtime = &app.runtime();
-    app.get<Transitions>().addFrameHook([c = clock_](double now) { c->tick(now); });
+    hook_ = app.get<Transitions>().addFrameHook([c = clock_](double) { c->tick(); });
 }
 
 SpriteClock::~SpriteClock() {

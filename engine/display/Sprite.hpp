@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Image.hpp"
@@ -68,15 +69,15 @@ public:
     std::size_t sheetFrame() const { return frames()[index_]; }
     double timeScale() const { return timeScale_; }
     // > 0; other values are ignored.
-    void setTimeScale(double s) { if (s > 0) timeScale_ = s; }
+    void setTimeScale(double s);
     const ImageSheetPtr& sheet() const { return sheet_; }
 
     double width() const override;
     double height() const override;
     std::optional<TextureRegion> textureRegion() const override;
 
-    // The sprite clock's step (internal): advances a playing sprite to `now`.
-    void advance(double now, std::uint64_t frame);
+    // The sprite clock's step (internal): advances a playing sprite to `now` (clock ticks).
+    void advance(Ticks now, std::uint64_t frame);
 
 private:
     struct Clock;
@@ -91,14 +92,22 @@ private:
     std::vector<std::vector<std::size_t>> resolved_;  // frame numbers per sequence
     std::size_t current_ = 0;
     std::size_t index_ = 0;   // 0-based frame in the sequence
-    double position_ = 0;     // within the pass: ms (time > 0) or frames (time 0)
+    // Within the pass, in clock ticks (time > 0) or display frames (time 0): position_ plus
+    // run_ steps at the time scale, so the scale multiplies once rather than adding up.
+    double position() const { return position_ + static_cast<double>(run_) * timeScale_; }
+    void rebase(double position) {
+        position_ = position;
+        run_ = 0;
+    }
+    double position_ = 0;
+    std::int64_t run_ = 0;
     int passes_ = 0;
     bool playing_ = false;
     bool fresh_ = true;       // not under way: the next play() begins
     bool ended_ = false;      // stopped by its last pass: the next play() starts over
     bool pendingBegan_ = false;
     double timeScale_ = 1;
-    double lastTime_ = 0;
+    Ticks lastTicks_ = 0;
     std::uint64_t playFrame_ = 0;
     std::weak_ptr<Clock> clock_;
     friend class SpriteClock;
@@ -118,8 +127,8 @@ public:
 
 private:
     friend class Sprite;
-    App& app_;
     std::shared_ptr<Sprite::Clock> clock_;
+    ScopedConnection hook_;  // the frame hook on the transitions
 };
 
 }  // namespace engine

@@ -16,6 +16,84 @@ const char* touchPhaseName(TouchPhase phase) {
     return "began";
 }
 
+std::optional<TouchPhase> touchPhaseFromName(std::string_view name) {
+    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled})
+        if (name == touchPhaseName(p)) return p;
+    return std::nullopt;
+}
+
+// ---- touch events ----
+
+namespace {
+// The numeric fields of a touch-like event, in record order.
+template <class E>
+using NumberFields = std::initializer_list<std::pair<const char*, double E::*>>;
+
+template <class E>
+void writeNumbers(const vl::Value& record, const E& e, NumberFields<E> fields) {
+    for (const auto& [name, member] : fields) record.set(name, e.*member);
+}
+
+template <class E>
+void readNumbers(const vl::Value& record, E& e, NumberFields<E> fields) {
+    for (const auto& [name, member] : fields) e.*member = record.get(name).numberOr(e.*member);
+}
+
+// The target as a record field (none for the runtime) and back.
+void writeTarget(const vl::Value& record, const std::shared_ptr<DisplayObject>& target) {
+    if (target) record.set("target", vl::Value(target));
+}
+std::shared_ptr<DisplayObject> targetOf(const vl::Value& record) {
+    return record.get("target").asObjectOf<DisplayObject>();
+}
+
+const NumberFields<TouchEvent> kTouchNumbers = {{"x", &TouchEvent::x},           {"y", &TouchEvent::y},
+                                                {"xStart", &TouchEvent::xStart}, {"yStart", &TouchEvent::yStart},
+                                                {"time", &TouchEvent::time}};
+const NumberFields<TapEvent> kTapNumbers = {{"x", &TapEvent::x}, {"y", &TapEvent::y}, {"time", &TapEvent::time}};
+}  // namespace
+
+vl::Value TouchEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    e.set("phase", touchPhaseName(phase));
+    e.set("id", static_cast<double>(id));
+    writeNumbers(e, *this, kTouchNumbers);
+    writeTarget(e, target);
+    return e;
+}
+
+TouchEvent TouchEvent::fromValue(const vl::Value& r) {
+    TouchEvent e;
+    e.phase = touchPhaseFromName(r.get("phase").stringOr("")).value_or(TouchPhase::Began);
+    e.id = static_cast<TouchId>(r.get("id").numberOr(0));
+    readNumbers(r, e, kTouchNumbers);
+    // A record without a start began where it is.
+    if (!r.get("xStart").isNumber()) e.xStart = e.x;
+    if (!r.get("yStart").isNumber()) e.yStart = e.y;
+    e.target = targetOf(r);
+    return e;
+}
+
+void TouchEvent::setTarget(const vl::ObjectPtr& object) { target = std::dynamic_pointer_cast<DisplayObject>(object); }
+
+vl::Value TapEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    e.set("numTaps", numTaps);
+    writeNumbers(e, *this, kTapNumbers);
+    writeTarget(e, target);
+    return e;
+}
+
+TapEvent TapEvent::fromValue(const vl::Value& r) {
+    TapEvent e;
+    e.numTaps = static_cast<int>(r.get("numTaps").numberOr(1));
+    readNumbers(r, e, kTapNumbers);
+    e.target = targetOf(r);
+    return e;
+}
+
+void TapEvent::setTarget(const vl::ObjectPtr& object) { target = std::dynamic_pointer_cast<DisplayObject>(object); }
+
 vl::Value copyEvent(const vl::Value& event) {
     vl::Value out = vl::Value::table();
     if (event.isTable())
@@ -97,13 +175,13 @@ std::vector<DisplayObjectPtr> Stage::hitTest(double x, double y) const {
 
 // ---- delivery ----
 
-bool Stage::deliverToHits(const vl::Value& event, TouchId id, double x, double y, const char* listenerName) {
+bool Stage::deliverToHits(EventPayload& event, TouchId id, double x, double y) {
     // A snapshot: listeners may remove objects (or themselves) while the event travels.
     const auto hits = hitTest(x, y);
     for (const auto& obj : hits) {
-        if (obj->isRemoved() || !obj->hasEventListener(listenerName)) continue;
+        if (obj->isRemoved() || !obj->hasEventListener(event.name())) continue;
         if (focusedByOther(obj.get(), id)) continue;
-        if (obj->dispatchUntilHandled(event)) return true;
+        if (obj->dispatch(event, true)) return true;
     }
     return false;
 }
@@ -123,36 +201,26 @@ void Stage::deliverTouch(TouchPhase phase, TouchId id, double x, double y) {
     const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
     if (last) touches_.erase(active);
 
-    vl::Value e = makeEvent("touch");
-    e.set("phase", touchPhaseName(phase));
-    e.set("id", static_cast<double>(id));
-    e.set("x", x);
-    e.set("y", y);
-    e.set("xStart", start.xStart);
-    e.set("yStart", start.yStart);
-    e.set("time", runtime_.now());
-
+    TouchEvent touch{phase, id, x, y, start.xStart, start.yStart, runtime_.now(), nullptr};
+    EventPayload e(touch);
     bool handled = false;
     if (auto f = focus(id)) {
-        handled = f->dispatchUntilHandled(e);
+        handled = f->dispatch(e, true);
     } else if (auto g = focus()) {
-        handled = g->dispatchUntilHandled(e);
+        handled = g->dispatch(e, true);
     } else {
-        handled = deliverToHits(e, id, x, y, "touch");
+        handled = deliverToHits(e, id, x, y);
     }
     if (!handled) {
-        e.set("target", vl::Value());
+        e.setTarget(nullptr);
         runtime_.events().dispatch(e);
     }
     if (last) idFocus_.erase(id);
 
     if (phase == TouchPhase::Ended && std::hypot(x - start.xStart, y - start.yStart) <= kTapDistance) {
-        vl::Value tap = makeEvent("tap");
-        tap.set("numTaps", 1);
-        tap.set("x", x);
-        tap.set("y", y);
-        tap.set("time", runtime_.now());
-        deliverToHits(tap, id, x, y, "tap");
+        TapEvent tap{1, x, y, runtime_.now(), nullptr};
+        EventPayload t(tap);
+        deliverToHits(t, id, x, y);
     }
 }
 

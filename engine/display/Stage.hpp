@@ -3,9 +3,10 @@
 // delivery of the display tree.
 //
 // Touch delivery (deliverTouch, called in stage 1 of a frame by TouchInput):
-// - Each "touch" event record has `name` "touch", `phase` ("began", "moved", "ended",
-//   "cancelled"), `id`, `x`, `y`, `xStart`, `yStart` (where the touch began), `time` (the
-//   virtual clock, ms) and `target` (set for each object it reaches).
+// - Each touch is a TouchEvent (engine/display/TouchEvent.hpp): `phase` ("began", "moved",
+//   "ended", "cancelled"), `id`, `x`, `y`, `xStart`, `yStart` (where the touch began), `time`
+//   (the virtual clock, ms) and `target` (set for each object it reaches). Its record is made
+//   once, when the first dynamic listener hears it, and then travels with it.
 // - Without focus, every event is hit-tested anew and goes to the objects under the point,
 //   top-most first (a group after its children), until a listener returns true. Hidden
 //   objects (and everything in a hidden group) get none, unless they are hit-testable.
@@ -14,8 +15,9 @@
 //   touches to that object alone. A touch's own focus is released after its "ended" or
 //   "cancelled"; the focus for every touch stays until released.
 // - An event that no object consumed goes to the runtime's "touch" listeners.
-// - An "ended" within kTapDistance of where the touch began is followed by a "tap" event
-//   (`numTaps` 1, `x`, `y`) to the objects under the point, top-most first, until handled.
+// - An "ended" within kTapDistance of where the touch began is followed by a TapEvent
+//   (`numTaps` 1, `x`, `y`, `time`) to the objects under the point, top-most first, until
+//   handled.
 // - With multitouch off (the default), a touch that begins while another is down is dropped,
 //   with all its later phases; so are touches that begin while touches are locked (a scene
 //   transition runs).
@@ -24,15 +26,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Events.hpp"
 #include "engine/display/Group.hpp"
+#include "engine/display/TouchEvent.hpp"
 
 namespace engine {
 
 class Runtime;
-
-using TouchId = std::uint64_t;
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
-const char* touchPhaseName(TouchPhase phase);
 
 // A copy of an event record's fields in a new table (for synthetic dispatch of touch copies).
 vl::Value copyEvent(const vl::Value& event);
@@ -80,7 +80,7 @@ private:
     };
     void collectHits(const DisplayObject& object, const Matrix& world, double x, double y,
                      std::vector<DisplayObjectPtr>& out) const;
-    bool deliverToHits(const vl::Value& event, TouchId id, double x, double y, const char* listenerName);
+    bool deliverToHits(EventPayload& event, TouchId id, double x, double y);
     bool focusedByOther(const DisplayObject* object, TouchId id) const;
 
     Runtime& runtime_;

@@ -10,12 +10,30 @@
 // moves as a camera moves every body it holds alike); rotations in degrees.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Value.hpp"
 
 namespace engine {
 
 class BodyLink;
+
+enum class CollisionPhase { Began, Ended };
+
+// A "collision" event: delivered to the host of each side (`target` that host, `other` the
+// other one, `selfElement` and `otherElement` the 1-based fixture indices), then once to the
+// runtime (the first side as `target`). The record view is {name="collision", phase ("began"
+// or "ended"), target, other, selfElement, otherElement}; a host that is gone is nil.
+struct CollisionEvent {
+    static constexpr std::string_view kName = "collision";
+    CollisionPhase phase = CollisionPhase::Began;
+    vl::ObjectPtr target, other;  // hosts, as objects (nullptr: destroyed)
+    int selfElement = 0, otherElement = 0;
+
+    vl::Value toValue() const;
+    static CollisionEvent fromValue(const vl::Value& record);
+    void setTarget(const vl::ObjectPtr& host) { target = host; }
+};
 
 class BodyHost {
 public:
@@ -27,15 +45,15 @@ public:
     virtual void setTransformFromBody(double x, double y, double rotationDegrees) = 0;
     // True once the host was removed from the display tree.
     virtual bool hostRemoved() const = 0;
-    // The host as a value (the `target` and `other` of collision events). The value must refer
-    // to the host and keep it alive (the world holds it until the event is delivered); it is
-    // asked for during a step, so it must not call into the world.
-    virtual vl::Value hostValue() = 0;
-    // Delivers an event to the host's own listeners; true when one handled it.
-    virtual bool hostDispatch(const vl::Value& event) = 0;
-    // Whether the host has listeners for the event `name` (the world builds no event for a
+    // The host as an object (the `target` and `other` of collision events); holding it keeps
+    // the host alive (the world holds it until the event is delivered). It is asked for during
+    // a step, so it must not call into the world.
+    virtual vl::ObjectPtr hostObject() = 0;
+    // Delivers a collision to the host's own listeners; true when one handled it.
+    virtual bool hostDispatch(CollisionEvent& event) = 0;
+    // Whether the host has listeners for the event `name` (the world delivers nothing to a
     // host that would not hear it); true when the host cannot tell.
-    virtual bool hostListens(const std::string& name) const {
+    virtual bool hostListens(std::string_view name) const {
         (void)name;
         return true;
     }

@@ -72,14 +72,36 @@ private:
 
 }  // namespace
 
+// ---- collision events ----------------------------------------------------------------------
+
+vl::Value CollisionEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    e.set("phase", phase == CollisionPhase::Began ? "began" : "ended");
+    e.set("target", vl::Value(target));
+    e.set("other", vl::Value(other));
+    e.set("selfElement", selfElement);
+    e.set("otherElement", otherElement);
+    return e;
+}
+
+CollisionEvent CollisionEvent::fromValue(const vl::Value& record) {
+    CollisionEvent e;
+    e.phase = record.get("phase").stringOr("began") == "ended" ? CollisionPhase::Ended : CollisionPhase::Began;
+    e.target = record.get("target").isObject() ? record.get("target").asObject() : nullptr;
+    e.other = record.get("other").isObject() ? record.get("other").asObject() : nullptr;
+    e.selfElement = static_cast<int>(record.get("selfElement").numberOr(0));
+    e.otherElement = static_cast<int>(record.get("otherElement").numberOr(0));
+    return e;
+}
+
 // ---- the world's core -----------------------------------------------------------------------
 
-// One contact that began or ended, as Box2D reported it; each side's host and its value are
-// taken when it is recorded (the value keeps the host alive until delivery).
+// One contact that began or ended, as Box2D reported it; each side's host and its object are
+// taken when it is recorded (the object keeps the host alive until delivery).
 struct ContactRecord {
     bool began = true;
     std::array<BodyHost*, 2> host{nullptr, nullptr};
-    std::array<vl::Value, 2> value;
+    std::array<vl::ObjectPtr, 2> object;
     std::array<int, 2> element{0, 0};
 };
 
@@ -116,7 +138,7 @@ struct PhysicsWorldCore final : b2ContactListener {
             r.element[side] = static_cast<int>(fixtures[side]->GetUserData().pointer);
             if (body && body->host_) {
                 r.host[side] = body->host_;
-                r.value[side] = body->host_->hostValue();
+                r.object[side] = body->host_->hostObject();
             }
         }
         records.push_back(std::move(r));
@@ -216,29 +238,17 @@ struct PhysicsWorldCore final : b2ContactListener {
     static bool present(BodyHost* host) { return host && !host->hostRemoved(); }
 
     void deliverOne(const ContactRecord& r) {
-        static const std::string kCollision = "collision";
-        const vl::Value phase(r.began ? "began" : "ended");
+        const CollisionPhase phase = r.began ? CollisionPhase::Began : CollisionPhase::Ended;
         bool any = false;
         for (int side = 0; side < 2; ++side) {
             if (!present(r.host[side])) continue;
             any = true;
-            if (!r.host[side]->hostListens(kCollision)) continue;
-            vl::Value event = makeEvent("collision");
-            event.set("phase", phase);
-            event.set("target", r.value[side]);
-            event.set("other", r.value[1 - side]);
-            event.set("selfElement", r.element[side]);
-            event.set("otherElement", r.element[1 - side]);
+            if (!r.host[side]->hostListens(CollisionEvent::kName)) continue;
+            CollisionEvent event{phase, r.object[side], r.object[1 - side], r.element[side], r.element[1 - side]};
             r.host[side]->hostDispatch(event);
         }
-        if (!any || !app.runtime().events().has(kCollision)) return;
-        vl::Value event = makeEvent("collision");
-        event.set("phase", phase);
-        event.set("target", r.value[0]);
-        event.set("other", r.value[1]);
-        event.set("selfElement", r.element[0]);
-        event.set("otherElement", r.element[1]);
-        app.runtime().dispatchEvent(event);
+        if (!any || !app.runtime().events().has(CollisionEvent::kName)) return;
+        app.runtime().dispatchEvent(CollisionEvent{phase, r.object[0], r.object[1], r.element[0], r.element[1]});
     }
 
     // Delivers the recorded contacts in order, including those that listeners cause meanwhile.
@@ -509,11 +519,11 @@ void TouchJoint::applySpring() {
 
 PhysicsWorld::PhysicsWorld(App& app) : core_(std::make_unique<PhysicsWorldCore>(app)) {
     PhysicsWorldCore* core = core_.get();
-    app.runtime().setPhysicsStage([core](double) { core->frame(); });
+    stage_ = app.runtime().setPhysicsStage([core](double) { core->frame(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    core_->app.runtime().setPhysicsStage(nullptr);
+    stage_.disconnect();
     core_->recording = false;
     // Releasing pending events may destroy hosts; their bodies go normally.
     std::vector<ContactRecord> dropped;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Connection.hpp"
 #include "engine/Value.hpp"
 #include "engine/physics/BodyHost.hpp"
 
@@ -279,6 +280,7 @@ private:
     // Raises unless the body exists in this world.
     void requireBody(const Body& body, const char* what) const;
     std::unique_ptr<PhysicsWorldCore> core_;
+    ScopedConnection stage_;  // the physics stage, removed with the world
 };
 
 }  // namespace engine

@@ -2,19 +2,26 @@
 
 #include "engine/App.hpp"
 #include "engine/platform/NativeUi.hpp"
+#include "engine/platform/StandInFile.hpp"
 
 namespace engine {
 
 DesktopStore::DesktopStore(App& app) : AppStore(app) { load(); }
 
 void DesktopStore::load() {
-    auto text = Files::read(app_.files().pathFor(kFileName, Directory::Documents));
-    if (!text) return;
-    vl::Value doc = vl::decodeJson(*text);
-    vl::Value list = doc.get("entitlements");
-    if (!list.isTable()) return;
-    for (const auto& v : list.asTable()->array())
-        if (v.isString() && !v.asString().empty()) owned_.insert(v.asString());
+    auto doc = readStandInFile(app_, "DesktopStore", kFileName);
+    if (!doc) return;
+    vl::Value list = doc->get("entitlements");
+    bool whole = list.isTable() && list.asTable()->hashSize() == 0;
+    if (list.isTable())
+        for (const auto& v : list.asTable()->array()) {
+            if (v.isString() && !v.asString().empty())
+                owned_.insert(v.asString());
+            else
+                whole = false;
+        }
+    // What could be read is owned; the file itself is kept for whoever wants the rest.
+    if (!whole) keepDamagedStandInFile(app_, "DesktopStore", kFileName, "not a list of entitlements");
 }
 
 void DesktopStore::save() {
@@ -22,9 +29,9 @@ void DesktopStore::save() {
     for (const auto& id : owned_) list.asTable()->push(id);
     vl::Value doc = vl::Value::table();
     doc.set("entitlements", list);
-    FileError err;
-    if (!Files::writeAtomic(app_.files().pathFor(kFileName, Directory::Documents), vl::encodeJson(doc), &err))
-        app_.console().print("WARNING : DesktopStore : could not save the entitlements: " + err.reason);
+    std::string why;
+    if (!writeStandInFile(app_, kFileName, doc, &why))
+        app_.console().print("WARNING : DesktopStore : could not save the entitlements: " + why);
 }
 
 StoreTransaction DesktopStore::made(std::string state, const std::string& id) {

@@ -2,9 +2,10 @@
 // engine::DesktopStore: the app store of the desktop game. Every purchase asks the player with
 // an alert titled "Desktop store" and the buttons "Buy", "Cancel" and "Fail"; a bought product
 // is owned from then on, kept in the documents directory ("DesktopStore.json", written
-// atomically; a malformed file reads as no entitlement). Buying an owned product fails with
-// kStoreErrorAlreadyOwned; consuming one frees it ("consumed"); restore() reports every owned
-// product as "restored". Product details are placeholders: title and id alike, 0.99 USD.
+// atomically; a damaged file is moved aside with a warning, what could be read of it stays
+// owned). Buying an owned product fails with kStoreErrorAlreadyOwned; consuming one frees it
+// ("consumed"); restore() reports every owned product as "restored". Product details are
+// placeholders: title and id alike, 0.99 USD.
 #include <memory>
 #include <set>
 #include <string>

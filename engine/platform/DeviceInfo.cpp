@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/App.hpp"
+#include "engine/platform/StandInFile.hpp"
 
 namespace engine {
 
@@ -32,18 +33,22 @@ std::string freshIdentifier() {
     return out;
 }
 
-// The desktop's device identifier: kept in the documents directory, made on first use.
-std::string desktopDeviceId(Files& files) {
-    std::string path = files.pathFor(kDeviceIdFile, Directory::Documents);
-    if (auto text = Files::read(path)) {
-        vl::Value v = vl::decodeJson(*text);
-        vl::Value id = v.get("deviceId");
+// The desktop's device identifier: kept in the documents directory, made on first use. One
+// that cannot be kept changes at the next start; the console says so.
+std::string desktopDeviceId(App& app) {
+    constexpr const char* kService = "DeviceInfo";
+    if (auto doc = readStandInFile(app, kService, kDeviceIdFile)) {
+        vl::Value id = doc->get("deviceId");
         if (id.isString() && !id.asString().empty()) return id.asString();
+        keepDamagedStandInFile(app, kService, kDeviceIdFile, "no device identifier");
     }
     std::string id = freshIdentifier();
     vl::Value record = vl::Value::table();
     record.set("deviceId", id);
-    Files::writeAtomic(path, vl::encodeJson(record));
+    std::string why;
+    if (!writeStandInFile(app, kDeviceIdFile, record, &why))
+        app.console().print("WARNING : " + std::string(kService) + " : could not keep the device identifier (" +
+                            why + "): it changes at the next start");
     return id;
 }
 }  // namespace
@@ -75,7 +80,7 @@ DeviceInfo::DeviceInfo(App& app) {
     auto [locale, language] = parseLocale(lc ? lc : "");
     facts_.locale = locale;
     facts_.language = language;
-    facts_.deviceId = desktopDeviceId(app.files());
+    facts_.deviceId = desktopDeviceId(app);
     facts_.userAgent = "Mozilla/5.0 (X11; Linux " + (facts_.architecture.empty() ? std::string("x86_64")
                                                                                   : facts_.architecture) +
                        ") Skyhopper";

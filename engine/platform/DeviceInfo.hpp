@@ -1,7 +1,8 @@
 #pragma once
 // engine::DeviceInfo: the platform facts the library reads (the `platform` record, native
 // information, localisation). Desktop values are gathered once when the service is made; tests
-// and the window driver change them through facts().
+// and the window driver change them through facts(). The device identifier is made once and
+// kept in "DeviceIdentifier.json" of the documents directory.
 #include <optional>
 #include <string>
 

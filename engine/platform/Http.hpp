@@ -1,17 +1,23 @@
 #pragma once
-// engine::Http: web requests. GET, POST and PUT with headers, a body and a time-out, each run
-// through libcurl on a worker thread of its own; the completion re-enters through
-// runtime.post() and reaches the listener on stage 1 of a later frame as one HttpResponse
-// (never as a call from the worker, never inside request()). A download writes the body to a
-// file in a given directory through a temporary file and a rename.
+// engine::Http: web requests. GET, POST and PUT with headers, a body and a time-out, all run
+// through libcurl on one worker thread of the service (started with the first request), side
+// by side; the completion re-enters through runtime.post() and reaches the listener on
+// stage 1 of a later frame as one HttpResponse (never as a call from the worker, never inside
+// request()). A download writes the body to a file in a given directory through a temporary
+// file and a rename.
+//
+// Redirects are followed by the service itself, at most 5, to http and https only: the given
+// headers go only to the origin (scheme, host and port) of the request, and a redirect from
+// https to http is refused.
 //
 // Every failure is a response with isError set (refused request, unreachable host, time-out,
 // a body cut short, a body larger than the bound), never an exception. An HTTP status such as
 // 404 is not an error of the request: isError is false and status tells it; a download,
 // though, keeps its file only for a 2xx status.
 //
-// In a headless App only loopback addresses are reached (tests start their own servers);
-// everything else is refused before a connection is made. HttpDouble (HttpDouble.hpp) answers
+// In a headless App only loopback addresses are reached (tests start their own servers): a
+// numeric loopback address or "localhost"; every other host, redirects included, is refused
+// before its name is resolved. HttpDouble (HttpDouble.hpp) answers
 // from a script without any network.
 #include <cstddef>
 #include <cstdint>
@@ -38,12 +44,13 @@ struct HttpRequest {
     static constexpr std::size_t kDefaultMaxResponseBytes = 16u << 20;
     std::string url;
     std::string method = "GET";        // "GET", "POST" or "PUT"
-    std::vector<HttpHeader> headers;   // sent as given; no CR or LF allowed
+    std::vector<HttpHeader> headers;   // sent as given, an empty value too; no CR or LF allowed
     std::string body;                  // POST and PUT
-    double timeoutSeconds = 30;        // the whole exchange
+    double timeoutSeconds = 30;        // the whole exchange, redirects included
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;  // a larger body is an error
-    // Download: a plain file name (no directory part) in `downloadDirectory`; empty = the body
-    // stays in memory.
+    // Download: a plain file name (no directory part) in `downloadDirectory` (documents,
+    // temporary or caches; the resource directory is read-only); empty = the body stays in
+    // memory.
     std::string downloadName;
     Directory downloadDirectory = Directory::Temporary;
 };
@@ -68,6 +75,15 @@ struct HttpResponse {
 
 using HttpListener = std::function<void(const HttpResponse&)>;
 
+// Where a redirect leads: the absolute URL and the method of the next request, and whether it
+// stays on the origin of the one before; or, when `refusal` is not empty, why it is not followed.
+struct HttpRedirect {
+    std::string url;
+    std::string method;
+    bool sameOrigin = false;
+    std::string refusal;
+};
+
 // "documents", "resource", "temporary", "caches".
 const char* directoryName(Directory d);
 
@@ -89,9 +105,13 @@ public:
     void setLoopbackOnly(bool on) { loopbackOnly_ = on; }
     bool loopbackOnly() const { return loopbackOnly_; }
 
-    // The reason a request cannot be sent (bad method, URL scheme, header or file name), or
-    // the empty text when it is acceptable.
+    // The reason a request cannot be sent (bad method, URL scheme, header, file name or
+    // download directory), or the empty text when it is acceptable.
     static std::string validate(const HttpRequest& request);
+    // The redirect of a request for `from` by `method` answered `status` with `location`
+    // (absolute or relative). 303, and 301 or 302 after a POST, continue as GET.
+    static HttpRedirect redirect(const std::string& from, const std::string& location, int status,
+                                 const std::string& method);
 
 protected:
     App& app_;
@@ -99,10 +119,14 @@ protected:
 
 private:
     struct Job;
+    class Worker;
+    void post(HttpRequestId id, HttpResponse response);
     void finish(HttpRequestId id, HttpResponse response);
+    // The requests not yet answered (a cancelled one is dropped at once).
     std::map<HttpRequestId, std::unique_ptr<Job>> jobs_;
     std::shared_ptr<bool> alive_;
     bool loopbackOnly_;
+    std::unique_ptr<Worker> worker_;  // last: it stops first
 };
 
 }  // namespace engine

@@ -1,18 +1,30 @@
 #include "engine/platform/LocalNotifications.hpp"
 
 #include <algorithm>
-#include <chrono>
+#include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
+#include "engine/platform/StandInFile.hpp"
 
 namespace engine {
 
-double systemWallClock() {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
+namespace {
+// The whole numbers a double holds exactly: ids up to here never repeat.
+constexpr long long kLargestExactWholeNumber = 1LL << 53;
+constexpr std::string_view kIdPrefix = "local-";
 
+// `v` as a whole number of Int, held to [lo, hi] (NaN gives `lo`): the cast itself would be
+// undefined out of range.
+template <class Int>
+Int wholeNumberWithin(double v, Int lo, Int hi) {
+    if (!(v > static_cast<double>(lo))) return lo;
+    if (v >= static_cast<double>(hi)) return hi;
+    return static_cast<Int>(v);
+}
+}  // namespace
 // ---- LocalNotifications ----
 
 LocalNotifications::LocalNotifications(App& app) : app_(app) {}
@@ -24,8 +36,8 @@ std::string LocalNotifications::scheduleAfter(double seconds, const vl::Value& o
 
 std::string LocalNotifications::scheduleAt(double epochSeconds, const vl::Value& options, int repeatCount,
                                            double repeatInterval) {
-    ScheduledNotification n{"local-" + std::to_string(nextId_++), epochSeconds, options, std::max(0, repeatCount),
-                            repeatInterval};
+    ScheduledNotification n{std::string(kIdPrefix) + std::to_string(nextId_++), epochSeconds, options,
+                            std::max(0, repeatCount), repeatInterval};
     items_.push_back(n);
     changed();
     return n.id;
@@ -73,17 +85,31 @@ std::vector<ScheduledNotification> LocalNotifications::takeDue(double epochSecon
             kept.push_back(n);
             continue;
         }
-        // Skip the firings that passed, keep the next one ahead (if any repeat is left).
+        // Skip the firings that passed, keep the next one ahead (if any repeat is left). The
+        // last passed firing is searched for, not stepped to: a file may hold a huge count with
+        // a tiny interval.
         ScheduledNotification last = n;
-        while (n.fireAt <= epochSeconds && n.repeatCount > 0 && n.repeatInterval > 0) {
-            last.fireAt = n.fireAt;
-            n.fireAt += n.repeatInterval;
-            --n.repeatCount;
-        }
-        if (n.fireAt <= epochSeconds) {
-            last.fireAt = n.fireAt;
+        if (n.repeatCount > 0 && n.repeatInterval > 0) {
+            const double first = n.fireAt, step = n.repeatInterval;
+            const long long repeats = n.repeatCount;
+            auto at = [&](long long k) { return first + static_cast<double>(k) * step; };
+            // k: the last firing at or before `epochSeconds`; the first (0) is.
+            long long k = 0, upper = repeats;
+            while (k < upper) {
+                const long long mid = k + (upper - k + 1) / 2;
+                if (at(mid) <= epochSeconds)
+                    k = mid;
+                else
+                    upper = mid - 1;
+            }
+            last.fireAt = at(k);
+            if (k < repeats) {
+                n.fireAt = at(k + 1);
+                n.repeatCount = static_cast<int>(repeats - k - 1);
+                kept.push_back(n);
+            }
         } else {
-            kept.push_back(n);
+            last.fireAt = n.fireAt;
         }
         fired.push_back(last);
     }
@@ -95,7 +121,7 @@ std::vector<ScheduledNotification> LocalNotifications::takeDue(double epochSecon
 void LocalNotifications::applyBadges(const std::vector<ScheduledNotification>& fired) {
     for (const auto& n : fired) {
         vl::Value badge = n.options.get("badge");
-        if (badge.isNumber()) badge_ = static_cast<int>(badge.asNumber());
+        if (badge.isNumber()) badge_ = wholeNumberWithin(badge.asNumber(), INT_MIN, INT_MAX);
     }
 }
 
@@ -110,8 +136,7 @@ int LocalNotifications::deliverDue(double epochSeconds) {
 
 // ---- DesktopLocalNotifications ----
 
-DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, double pollMs)
-    : LocalNotifications(app), clock_(clock ? std::move(clock) : WallClock(systemWallClock)) {
+DesktopLocalNotifications::DesktopLocalNotifications(App& app, double pollMs) : LocalNotifications(app) {
     load();
     // What fell due while the game was closed: the latest one is what the player opened it by.
     auto fired = takeDue(now());
@@ -123,30 +148,52 @@ DesktopLocalNotifications::DesktopLocalNotifications(App& app, WallClock clock, 
     if (pollMs > 0) poll_ = app_.runtime().startTimer(pollMs, [this](const TimerEvent&) { deliverDue(now()); }, 0);
 }
 
+double DesktopLocalNotifications::now() const { return app_.get<WallClock>().now(); }
+
 DesktopLocalNotifications::~DesktopLocalNotifications() {
     if (poll_) app_.runtime().cancelTimer(poll_);
 }
 
 void DesktopLocalNotifications::load() {
-    auto text = Files::read(app_.files().pathFor(kFileName, Directory::Documents));
-    if (!text) return;
-    vl::Value doc = vl::decodeJson(*text);
-    if (!doc.isTable()) return;  // malformed: an empty schedule
-    badge_ = static_cast<int>(doc.get("badge").numberOr(0));
-    nextId_ = std::max(1, static_cast<int>(doc.get("nextId").numberOr(1)));
-    vl::Value items = doc.get("items");
-    if (!items.isTable()) return;
-    for (const auto& v : items.asTable()->array()) {
-        vl::Value id = v.get("id"), at = v.get("fireAt");
-        if (!id.isString() || !at.isNumber() || !std::isfinite(at.asNumber())) continue;
-        ScheduledNotification n;
-        n.id = id.asString();
-        n.fireAt = at.asNumber();
-        n.options = v.get("options").isTable() ? v.get("options") : vl::Value::table();
-        n.repeatCount = std::max(0, static_cast<int>(v.get("repeatCount").numberOr(0)));
-        n.repeatInterval = v.get("repeatInterval").numberOr(0);
-        items_.push_back(std::move(n));
+    auto doc = readStandInFile(app_, "LocalNotifications", kFileName);
+    if (!doc) return;
+    // Anything of the wrong kind, and any entry that cannot be scheduled, makes the file damaged.
+    bool whole = doc->isTable();
+    auto number = [&whole](const vl::Value& v, double fallback) {
+        if (v.isNil()) return fallback;
+        if (!v.isNumber()) whole = false;
+        return v.numberOr(fallback);
+    };
+    badge_ = wholeNumberWithin(number(doc->get("badge"), 0), INT_MIN, INT_MAX);
+    nextId_ = wholeNumberWithin(number(doc->get("nextId"), 1), 1LL, kLargestExactWholeNumber);
+    vl::Value items = doc->get("items");
+    if (!items.isTable() || !items.asTable()->hashSize() == 0) whole = false;
+    if (items.isTable())
+        for (const auto& v : items.asTable()->array()) {
+            vl::Value id = v.get("id"), at = v.get("fireAt"), options = v.get("options");
+            if (!id.isString() || !at.isNumber() || !std::isfinite(at.asNumber()) ||
+                !(options.isNil() || options.isTable())) {
+                whole = false;
+                continue;
+            }
+            ScheduledNotification n;
+            n.id = id.asString();
+            n.fireAt = at.asNumber();
+            n.options = options.isTable() ? options : vl::Value::table();
+            n.repeatCount = wholeNumberWithin(number(v.get("repeatCount"), 0), 0, INT_MAX);
+            n.repeatInterval = number(v.get("repeatInterval"), 0);
+            items_.push_back(std::move(n));
+        }
+    // A damaged nextId must not hand out the id of one already scheduled.
+    for (const auto& n : items_) {
+        if (n.id.rfind(kIdPrefix, 0) != 0) continue;
+        const char* last = n.id.data() + n.id.size();
+        long long used = 0;
+        auto [end, ec] = std::from_chars(n.id.data() + kIdPrefix.size(), last, used);
+        if (ec == std::errc() && end == last && used < kLargestExactWholeNumber) nextId_ = std::max(nextId_, used + 1);
     }
+    // What could be read stays scheduled; the file itself is kept for whoever wants the rest.
+    if (!whole) keepDamagedStandInFile(app_, "LocalNotifications", kFileName, "not a schedule");
 }
 
 void DesktopLocalNotifications::changed() {
@@ -164,9 +211,9 @@ void DesktopLocalNotifications::changed() {
         items.asTable()->push(v);
     }
     doc.set("items", items);
-    FileError err;
-    if (!Files::writeAtomic(app_.files().pathFor(kFileName, Directory::Documents), vl::encodeJson(doc), &err))
-        app_.console().print("WARNING : LocalNotifications : could not save the schedule: " + err.reason);
+    std::string why;
+    if (!writeStandInFile(app_, kFileName, doc, &why))
+        app_.console().print("WARNING : LocalNotifications : could not save the schedule: " + why);
 }
 
 // ---- LocalNotificationsDouble ----

@@ -3,9 +3,11 @@
 //
 // LocalNotifications: the base service, in memory; its clock counts from zero. What the
 //   start-up code is written against.
-// DesktopLocalNotifications: the desktop's; keeps the schedule and the badge in the documents
-//   directory ("LocalNotifications.json", written atomically; a malformed file reads as an
-//   empty schedule), delivers a notification that falls due while the game runs as a runtime
+// DesktopLocalNotifications: the desktop's, on the App's wall clock (engine::WallClock); keeps
+//   the schedule and the badge in the documents directory ("LocalNotifications.json", written
+//   atomically; a damaged file is moved aside with a warning, what could be read of it stays
+//   scheduled, numbers out of range are held to it), delivers a notification that falls due
+//   while the game runs as a runtime
 //   "notification" event, and reports one that fell due while the game was closed as the
 //   notification the game was launched by.
 // LocalNotificationsDouble: tests; a settable clock, a record of every call, a scripted launch.
@@ -29,10 +31,6 @@ struct ScheduledNotification {
     int repeatCount = 0;       // further firings after the first (0 = none)
     double repeatInterval = 0; // seconds between repeated firings
 };
-
-// Wall-clock seconds since the epoch, with fraction.
-using WallClock = std::function<double()>;
-double systemWallClock();
 
 class LocalNotifications {
 public:
@@ -77,26 +75,25 @@ protected:
     App& app_;
     std::vector<ScheduledNotification> items_;
     int badge_ = 0;
-    int nextId_ = 1;
+    long long nextId_ = 1;
     std::optional<vl::Value> launch_;
 };
 
 class DesktopLocalNotifications : public LocalNotifications {
 public:
     static constexpr const char* kFileName = "LocalNotifications.json";
-    // `clock` defaults to the system's wall clock; `pollMs` is how often (virtual clock) due
-    // notifications are looked for while the game runs.
-    explicit DesktopLocalNotifications(App& app, WallClock clock = systemWallClock, double pollMs = 1000);
+    // `pollMs` is how often (virtual clock) due notifications are looked for while the game runs.
+    explicit DesktopLocalNotifications(App& app, double pollMs = 1000);
     ~DesktopLocalNotifications() override;
 
-    double now() const override { return clock_(); }
+    // The App's wall clock.
+    double now() const override;
 
 protected:
     void changed() override;
 
 private:
     void load();
-    WallClock clock_;
     TimerId poll_ = 0;
 };
 

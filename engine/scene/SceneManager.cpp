@@ -7,10 +7,6 @@
 
 namespace engine {
 
-namespace {
-constexpr double kEpsilon = 1e-6;
-}
-
 vl::Value SceneEvent::toValue() const {
     vl::Value e = makeEvent(name);
     if (!phase.empty()) e.set("phase", phase);
@@ -30,7 +26,7 @@ SceneOptions SceneOptions::fromValue(const vl::Value& options) {
 
 SceneManager::SceneManager(App& app) : app_(app), layer_(Group::create()) {
     app_.get<Display>().stage()->insert(0, layer_);
-    app_.runtime().setSceneStage([this](double now) { step(now); });
+    stage_ = app_.runtime().setSceneStage([this](double) { step(); });
 }
 
 // ---- requests ----
@@ -107,12 +103,14 @@ void SceneManager::removeScene(const std::string& name) {
 
 // ---- the scene stage ----
 
-void SceneManager::step(double now) {
+void SceneManager::step() {
+    const Ticks now = app_.runtime().ticks();
     if (effect_) {
-        const double p = effect_->time > 0 ? (now - effect_->start) / effect_->time : 1;
-        if (p >= 1 - kEpsilon) {
+        const double elapsed = Runtime::toMs(now - effect_->start);
+        if (elapsed >= effect_->time) {
             finishEffect();
         } else {
+            const double p = elapsed / effect_->time;
             if (effect_->from && effect_->from->view_) effect_->from->view_->setAlpha(1 - p);
             if (effect_->to && effect_->to->view_) effect_->to->view_->setAlpha(p);
         }
@@ -125,7 +123,7 @@ void SceneManager::step(double now) {
     }
 }
 
-void SceneManager::apply(const Request& r, double now) {
+void SceneManager::apply(const Request& r, Ticks now) {
     switch (r.kind) {
         case RequestKind::Goto: applyGoto(r, now); break;
         case RequestKind::ShowOverlay: applyShowOverlay(r, now); break;
@@ -133,7 +131,7 @@ void SceneManager::apply(const Request& r, double now) {
     }
 }
 
-void SceneManager::startEffect(RequestKind kind, ScenePtr from, ScenePtr to, const SceneOptions& o, double now) {
+void SceneManager::startEffect(RequestKind kind, ScenePtr from, ScenePtr to, const SceneOptions& o, Ticks now) {
     if (to && to->view_) to->view_->setAlpha(0);
     effect_ = Effect{kind, std::move(from), std::move(to), o.params, now, o.time};
     app_.get<Display>().stage()->lockTouches();
@@ -150,7 +148,7 @@ void SceneManager::finishEffect() {
     }
 }
 
-void SceneManager::applyGoto(const Request& r, double now) {
+void SceneManager::applyGoto(const Request& r, Ticks now) {
     ScenePtr scene = sceneOf(r.name);
     if (!scene) return;
     if (overlay_) applyHideOverlay(SceneOptions{}, now);
@@ -184,7 +182,7 @@ void SceneManager::finishGoto(const ScenePtr& from, const ScenePtr& to, const vl
     if (purgeOnChange_ && from && from != current_) destroyScene(from);
 }
 
-void SceneManager::applyShowOverlay(const Request& r, double now) {
+void SceneManager::applyShowOverlay(const Request& r, Ticks now) {
     ScenePtr o = sceneOf(r.name);
     if (!o) return;
     if (o == current_) {
@@ -205,8 +203,8 @@ void SceneManager::applyShowOverlay(const Request& r, double now) {
         blocker->setPosition(Display::kContentWidth / 2, Display::kContentHeight / 2);
         blocker->setVisible(false);
         blocker->setHitTestable(true);
-        blocker->addEventListener("touch", [](const vl::Value&) { return true; });
-        blocker->addEventListener("tap", [](const vl::Value&) { return true; });
+        (void)blocker->on<TouchEvent>([](const TouchEvent&) { return true; });
+        (void)blocker->on<TapEvent>([](const TapEvent&) { return true; });
         layer_->insert(*layer_->indexOf(o->view_.get()), blocker);
         blocker_ = blocker;
     }
@@ -224,7 +222,7 @@ void SceneManager::finishShowOverlay(const ScenePtr& o, const vl::Value& params)
     if (current_) current_->overlayBegan(SceneEvent{"overlayBegan", "", params, o->name(), nullptr});
 }
 
-void SceneManager::applyHideOverlay(const SceneOptions& opts, double now) {
+void SceneManager::applyHideOverlay(const SceneOptions& opts, Ticks now) {
     if (!overlay_) return;
     ScenePtr o = overlay_;
     o->hide(SceneEvent{"hide", "will", {}, "", current_});

@@ -3,9 +3,10 @@
 // with an effect, modal overlays, purging.
 //
 // A scene module's value is an object reference to an engine::Scene (a subclass with its own
-// hooks): VL_REGISTER_MODULE("Screens.ScreenHome.ScreenHome", [](App&) { return
-// vl::Value(std::make_shared<HomeScene>()); }). The module is loaded once; the scene's view is
-// made again after every purge, so every entry after a purge runs create again.
+// hooks), registered under the scene's name: VL_REGISTER_MODULE(modules::Screens::ScreenHome,
+// [](App&) { return vl::Value(std::make_shared<HomeScene>()); }). The module is loaded once;
+// the scene's view is made again after every purge, so every entry after a purge runs create
+// again.
 // removeScene() also unloads the module, so that the next entry makes a new scene object.
 //
 // Requests (gotoScene, showOverlay, hideOverlay) are applied at the runtime's scene stage,
@@ -26,6 +27,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Connection.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Group.hpp"
 
@@ -117,8 +120,8 @@ public:
     // the stage later lie above every scene.
     const GroupPtr& layer() const { return layer_; }
 
-    // The scene stage (installed on the runtime by the constructor).
-    void step(double now);
+    // The scene stage (installed on the runtime by the constructor, removed with the manager).
+    void step();
 
 private:
     enum class RequestKind { Goto, ShowOverlay, HideOverlay };
@@ -131,20 +134,21 @@ private:
         RequestKind kind;
         ScenePtr from, to;  // scenes whose views fade out / in
         vl::Value params;
-        double start, time;
+        Ticks start;  // the clock when it began
+        double time;  // ms
     };
     ScenePtr sceneOf(const std::string& name);
     void ensureView(const ScenePtr& scene, const vl::Value& params);
     void destroyScene(const ScenePtr& scene);
-    void apply(const Request& r, double now);
-    void applyGoto(const Request& r, double now);
-    void applyShowOverlay(const Request& r, double now);
-    void applyHideOverlay(const SceneOptions& o, double now);
+    void apply(const Request& r, Ticks now);
+    void applyGoto(const Request& r, Ticks now);
+    void applyShowOverlay(const Request& r, Ticks now);
+    void applyHideOverlay(const SceneOptions& o, Ticks now);
     void finishEffect();
     void finishGoto(const ScenePtr& from, const ScenePtr& to, const vl::Value& params);
     void finishShowOverlay(const ScenePtr& o, const vl::Value& params);
     void finishHideOverlay(const ScenePtr& o);
-    void startEffect(RequestKind kind, ScenePtr from, ScenePtr to, const SceneOptions& o, double now);
+    void startEffect(RequestKind kind, ScenePtr from, ScenePtr to, const SceneOptions& o, Ticks now);
 
     App& app_;
     GroupPtr layer_;
@@ -154,6 +158,7 @@ private:
     DisplayObjectPtr blocker_;
     std::deque<Request> pending_;
     std::optional<Effect> effect_;
+    ScopedConnection stage_;
 };
 
 }  // namespace engine

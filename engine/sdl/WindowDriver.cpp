@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
@@ -48,6 +49,46 @@ void draw(SdlWindow& w) {
         if (overlay) overlay(w.renderer, w.letterbox);
     SDL_RenderPresent(w.renderer);
 }
+
+// Without a display SDL falls back to video drivers that show nothing (offscreen, dummy): a
+// window game on one would run unseen and never end. True when SDL took one of them although
+// SDL_VIDEODRIVER (a comma-separated list, any case, as SDL reads it) does not name it.
+bool invisibleDriverUnasked() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current) return true;
+    const std::string_view name(current);
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = asked ? asked : "";
+    while (!list.empty()) {
+        const std::string_view item = list.substr(0, list.find(','));
+        if (item.size() == name.size() && SDL_strncasecmp(item.data(), current, item.size()) == 0) return false;
+        list.remove_prefix(std::min(item.size() + 1, list.size()));
+    }
+    return true;
+}
+
+// Closes the window and SDL however the loop ends, an error escaping a frame included, so
+// nothing in the App is left pointing at the window.
+class WindowCloser {
+public:
+    WindowCloser(App& app, SdlWindow& w) : app_(app), w_(w) {}
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
+    ~WindowCloser() {
+        uninstallDesktop(app_, w_);
+        app_.get<SdlWindowSlot>().window = nullptr;
+        w_.overlays.clear();  // the overlays hold fonts and must go before SDL does
+        w_.inputFilters.clear();
+        SDL_DestroyRenderer(w_.renderer);
+        SDL_DestroyWindow(w_.window);
+        SDL_Quit();
+    }
+
+private:
+    App& app_;
+    SdlWindow& w_;
+};
 }  // namespace
 
 SdlWindow* currentSdlWindow(App& app) { return app.get<SdlWindowSlot>().window; }
@@ -55,6 +96,11 @@ SdlWindow* currentSdlWindow(App& app) { return app.get<SdlWindowSlot>().window; 
 int runWindow(App& app, const DriverOptions& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "skyhopper: no window could be opened: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (invisibleDriverUnasked()) {
+        std::fprintf(stderr, "skyhopper: no window could be opened: no display\n");
+        SDL_Quit();
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -79,6 +125,7 @@ int runWindow(App& app, const DriverOptions& options) {
     updateLetterbox(w);
     installDesktop(app, w);
     app.get<SdlWindowSlot>().window = &w;
+    WindowCloser closer(app, w);
     installNativeUiOverlay(app, w);
 
     Runtime& rt = app.runtime();
@@ -135,7 +182,7 @@ int runWindow(App& app, const DriverOptions& options) {
         pending += std::min(realDelta, kMaxDeltaMs);
         int steps = 0;
         while (running && pending >= Runtime::kFrameMs && steps < kMaxCatchUpFrames) {
-            rt.runFrame(Runtime::kFrameMs);
+            rt.runFrameTicks(Runtime::kFrameTicks);
             pending -= Runtime::kFrameMs;
             ++steps;
             ++ran;
@@ -149,12 +196,6 @@ int runWindow(App& app, const DriverOptions& options) {
     }
     uninstallDesktop(app, w);
     if (status == 0) dispatchSystemNow(app, "applicationExit");
-    app.get<SdlWindowSlot>().window = nullptr;
-    w.overlays.clear();  // the overlays hold fonts and must go before SDL does
-    w.inputFilters.clear();
-    SDL_DestroyRenderer(w.renderer);
-    SDL_DestroyWindow(w.window);
-    SDL_Quit();
     return status;
 }
 

@@ -5,9 +5,6 @@
 namespace engine {
 
 namespace {
-// Frame times are sums of 1000/60; compare with a little slack.
-constexpr double kEpsilon = 1e-6;
-
 // A callback value, called with the target as a value: its record, or its object.
 TransitionCallback callbackOf(const vl::Value& fn) {
     if (!fn.isFunction()) return {};
@@ -37,7 +34,7 @@ engine::TransitionParams vl::Convert<engine::TransitionParams>::from(const vl::V
             if (v.isString()) {
                 p.easing = easingByName(v.asString());
             } else if (v.isFunction()) {
-                p.easing = [v](double t, double d, double b, double c) { return v(t, d, b, c).numberOr(b + c); };
+                p.easing = [fn = v](double t, double d, double b, double c) { return fn(t, d, b, c).numberOr(b + c); };
             }
         } else if (key == "onStart") {
             p.onStart = callbackOf(v);
@@ -55,7 +52,7 @@ engine::TransitionParams vl::Convert<engine::TransitionParams>::from(const vl::V
 namespace engine {
 
 Transitions::Transitions(App& app) : app_(app) {
-    app_.runtime().setTransitionStage([this](double now) { step(now); });
+    stage_ = app_.runtime().setTransitionStage([this](double now) { step(now); });
 }
 
 TransitionId Transitions::to(std::shared_ptr<PropertyTarget> target, TransitionParams params) {
@@ -70,7 +67,7 @@ TransitionId Transitions::start(std::shared_ptr<PropertyTarget> target, Transiti
     if (!target) return 0;
     auto e = std::make_shared<Entry>();
     e->id = next_++;
-    e->startTime = app_.runtime().now();
+    e->startTime = app_.runtime().ticks();
     e->startFrame = app_.runtime().frameCount();
     e->isFrom = isFrom;
     if (isFrom) {
@@ -108,7 +105,7 @@ bool Transitions::pause(TransitionId id) {
     auto it = live_.find(id);
     if (it == live_.end() || it->second->paused) return false;
     it->second->paused = true;
-    it->second->pausedAt = app_.runtime().now();
+    it->second->pausedAt = app_.runtime().ticks();
     return true;
 }
 
@@ -116,7 +113,7 @@ bool Transitions::resume(TransitionId id) {
     auto it = live_.find(id);
     if (it == live_.end() || !it->second->paused) return false;
     it->second->paused = false;
-    it->second->pausedTotal += app_.runtime().now() - it->second->pausedAt;
+    it->second->pausedTotal += app_.runtime().ticks() - it->second->pausedAt;
     return true;
 }
 
@@ -146,23 +143,16 @@ void Transitions::resumeAll() {
     for (const auto& [id, e] : live_) resume(id);
 }
 
-std::uint64_t Transitions::addFrameHook(FrameHook hook) {
-    const auto id = nextHook_++;
-    hooks_[id] = std::move(hook);
-    return id;
-}
-
-void Transitions::removeFrameHook(std::uint64_t id) { hooks_.erase(id); }
-
-void Transitions::stepOne(const std::shared_ptr<Entry>& e, double now) {
+void Transitions::stepOne(const std::shared_ptr<Entry>& e, Ticks now) {
     if (e->ended || e->paused || e->startFrame >= app_.runtime().frameCount()) return;
     PropertyTarget& target = *e->target;
     if (!target.propertyTargetAlive()) {
         finish(e);
         return;
     }
-    const double t = now - e->startTime - e->pausedTotal - e->params.delay;
-    if (t < -kEpsilon) return;
+    // Exact on the clock's ticks: the run's time since its delay ended.
+    const Ticks run = now - e->startTime - e->pausedTotal - Runtime::toTicks(e->params.delay);
+    if (run < 0) return;
     if (!e->started) {
         e->started = true;
         if (!e->isFrom) {
@@ -182,12 +172,13 @@ void Transitions::stepOne(const std::shared_ptr<Entry>& e, double now) {
         }
     }
     const double time = e->params.time;
-    if (t >= time - kEpsilon) {
+    if (run >= Runtime::toTicks(time)) {
         for (const auto& p : e->properties) target.setProperty(p.name, p.end);
         finish(e);
         if (e->params.onComplete) e->params.onComplete(e->target);
         return;
     }
+    const double t = Runtime::toMs(run);
     const Easing& ease = e->params.easing;
     for (const auto& p : e->properties) {
         const double change = p.end - p.start;
@@ -201,11 +192,9 @@ void Transitions::step(double now) {
     std::vector<std::shared_ptr<Entry>> snapshot;
     snapshot.reserve(live_.size());
     for (const auto& [id, e] : live_) snapshot.push_back(e);
-    for (const auto& e : snapshot) stepOne(e, now);
-    std::vector<FrameHook> hooks;
-    hooks.reserve(hooks_.size());
-    for (const auto& [id, h] : hooks_) hooks.push_back(h);
-    for (const auto& h : hooks) h(now);
+    const Ticks ticks = app_.runtime().ticks();
+    for (const auto& e : snapshot) stepOne(e, ticks);
+    hooks_.call(now);
 }
 
 }  // namespace engine

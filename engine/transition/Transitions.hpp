@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/transition/Easing.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 
 namespace engine {
 
@@ -88,12 +90,12 @@ public:
     bool isPaused(TransitionId id) const;
     std::size_t liveCount() const { return live_.size(); }
 
-    // Work run each frame after the transitions (the sprite clock); removed by id.
+    // Work run each frame after the transitions (the sprite clock), until its connection ends.
     using FrameHook = std::function<void(double now)>;
-    std::uint64_t addFrameHook(FrameHook hook);
-    void removeFrameHook(std::uint64_t id);
+    Connection addFrameHook(FrameHook hook) { return hooks_.add(std::move(hook)); }
 
-    // The transition stage itself (installed on the runtime by the constructor).
+    // The transition stage itself (installed on the runtime by the constructor, removed with
+    // the service).
     void step(double now);
 
 private:
@@ -106,23 +108,23 @@ private:
         std::shared_ptr<PropertyTarget> target;
         TransitionParams params;
         std::vector<Property> properties;
-        double startTime;
+        Ticks startTime;
         std::uint64_t startFrame;
         bool isFrom = false;
         bool started = false;
         bool paused = false;
-        double pausedAt = 0, pausedTotal = 0;
+        Ticks pausedAt = 0, pausedTotal = 0;
         bool ended = false;
     };
     TransitionId start(std::shared_ptr<PropertyTarget> target, TransitionParams params, bool isFrom);
-    void stepOne(const std::shared_ptr<Entry>& e, double now);
+    void stepOne(const std::shared_ptr<Entry>& e, Ticks now);
     void finish(const std::shared_ptr<Entry>& e);
 
     App& app_;
     std::map<TransitionId, std::shared_ptr<Entry>> live_;
     TransitionId next_ = 1;
-    std::map<std::uint64_t, FrameHook> hooks_;
-    std::uint64_t nextHook_ = 1;
+    CallbackList<double> hooks_;
+    ScopedConnection stage_;
 };
 
 }  // namespace engine

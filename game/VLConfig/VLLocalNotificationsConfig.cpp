@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace game {
 
@@ -12,6 +13,6 @@ vl::Value localNotificationsConfig() {
     });
 }
 
-VL_REGISTER_MODULE("VLConfig.VLLocalNotificationsConfig", [](engine::App&) { return localNotificationsConfig(); });
+VL_REGISTER_MODULE(vl::modules::VLConfig::VLLocalNotificationsConfig, [](engine::App&) { return localNotificationsConfig(); });
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "game/Constants.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace game {
 
@@ -17,6 +18,6 @@ vl::Value settingsDefaults() {
     });
 }
 
-VL_REGISTER_MODULE("VLConfig.VLSettingsConfig", [](engine::App&) { return settingsDefaults(); });
+VL_REGISTER_MODULE(vl::modules::VLConfig::VLSettingsConfig, [](engine::App&) { return settingsDefaults(); });
 
 }  // namespace game

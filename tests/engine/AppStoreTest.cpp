@@ -303,7 +303,28 @@ TEST(DesktopStore, MalformedEntitlementsFileMeansNothingOwned) {
         t->get<AppStore>().restore();
         t->runtime().advanceFrames(1);
         EXPECT_TRUE(f.got.empty()) << text;
+        // Said, and the file is kept aside as it was.
+        EXPECT_TRUE(t->console().contains("WARNING : DesktopStore : DesktopStore.json is damaged")) << text;
+        EXPECT_EQ(engine::Files::read(t->files().pathFor("DesktopStore.json.damaged", engine::Directory::Documents))
+                      .value_or("<none>"),
+                  text);
     }
+}
+
+TEST(DesktopStore, WhatCanBeReadOfADamagedFileStaysOwned) {
+    testing_support::TestApp t;
+    const auto path = t->files().pathFor(engine::DesktopStore::kFileName, engine::Directory::Documents);
+    const std::string text = R"({"entitlements":["noads",7,"hero"]})";
+    ASSERT_TRUE(engine::Files::writeAtomic(path, text));
+    StoreFixture f;
+    auto store = f.install<engine::DesktopStore>(*t);
+    EXPECT_TRUE(store->owns("noads"));
+    EXPECT_TRUE(store->owns("hero"));
+    EXPECT_TRUE(t->console().contains("DesktopStore.json is damaged"));
+    // The next save writes what is owned; the damaged copy stays.
+    t->get<AppStore>().consumePurchase("hero");
+    EXPECT_EQ(engine::Files::read(path).value_or(""), R"({"entitlements":["noads"]})");
+    EXPECT_EQ(engine::Files::read(path + ".damaged").value_or(""), text);
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_F(AudioTest, FadeOutStopsAtItsEndAndPauseFreezesIt) {
 TEST_F(AudioTest, CompletionCallbacksComeAtTheNextFrameStartAndMayPlayAgain) {
     AudioHandle h = sound(500);
     std::vector<std::string> order;
-    app->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
+    (void)app->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
         order.push_back("enterFrame");
         return false;
     });

@@ -106,7 +106,7 @@ TEST(Binding, TypedAndDynamicCallsGiveTheSameResultsAndTheSameErrors) {
         {{5, 1}, "argument #1 expected Counter, got number"},
     };
     for (const auto& [args, message] : mistakes)
-        EXPECT_EQ(errorOf([&] { d.get("add").call(args); }), "ERROR : Counter : add - " + message);
+        EXPECT_EQ(errorOf([&, &args = args] { d.get("add").call(args); }), "ERROR : Counter : add - " + message);
     // A view of the text and the remaining arguments.
     EXPECT_EQ(d.get("describe")(d, "x", 1, 2, 3), Value("x:3"));
 }

@@ -69,7 +69,7 @@ struct InputFixture : ::testing::Test {
     std::vector<Touch> touches;  // what reached the runtime's "touch" listeners
 
     InputFixture() {
-        t->runtime().addEventListener("touch", [this](const vl::Value& e) {
+        (void)t->runtime().addEventListener("touch", [this](const vl::Value& e) {
             touches.push_back({e.get("phase").asString(), e.get("id").asNumber(), e.get("x").asNumber(),
                                e.get("y").asNumber()});
             return false;
@@ -172,7 +172,7 @@ struct Sample {
 struct TiltFixture : InputFixture {
     std::vector<Sample> samples;
     TiltFixture() {
-        t->runtime().addEventListener("accelerometer", [this](const vl::Value& e) {
+        (void)t->runtime().addEventListener("accelerometer", [this](const vl::Value& e) {
             EXPECT_EQ(e.get("yGravity").asNumber(), 0);
             EXPECT_EQ(e.get("isShake").asBool(), false);
             samples.push_back({t->runtime().now(), e.get("xGravity").asNumber(), e.get("zGravity").asNumber(),
@@ -246,7 +246,7 @@ TEST_F(TiltFixture, TheSamplingRateIsSettable) {
 TEST_F(InputFixture, EscapeAndBackspaceAreTheBackKeyAndAnUnhandledBackClosesTheApp) {
     std::vector<std::string> keys;
     bool handle = true;
-    t->runtime().addEventListener("key", [&](const vl::Value& e) {
+    (void)t->runtime().addEventListener("key", [&](const vl::Value& e) {
         keys.push_back(e.get("keyName").asString() + " " + e.get("phase").asString());
         return handle;
     });
@@ -282,7 +282,7 @@ TEST(DeviceOrientationTest, PortraitUntilToldAndEachChangeIsAnEvent) {
     auto& o = t->get<DeviceOrientation>();
     EXPECT_EQ(o.current(), "portrait");
     std::vector<std::string> seen;
-    t->runtime().addEventListener("orientation", [&](const vl::Value& e) {
+    (void)t->runtime().addEventListener("orientation", [&](const vl::Value& e) {
         seen.push_back(e.get("type").asString());
         return false;
     });

@@ -52,7 +52,7 @@ TEST_F(DisplayPhysics, StepsWriteBackAndWritesMoveTheBody) {
 TEST_F(DisplayPhysics, CollisionReachesTheDisplayObjectsListener) {
     int began = 0;
     vl::Value other;
-    ball->addEventListener("collision", [&](const vl::Value& e) {
+    (void)ball->addEventListener("collision", [&](const vl::Value& e) {
         if (e["phase"].stringOr("") == "began") {
             ++began;
             other = e["other"];

@@ -185,13 +185,14 @@ TEST(DisplayTree, RemoveSelfFinalizesMarksAndDetachesTheSubtree) {
     g->insert(leaf);
     root->insert(g);
     std::vector<std::string> order;
-    g->addEventListener("finalize", [&](const vl::Value& e) {
+    (void)g->addEventListener("finalize", [&](const vl::Value& e) {
         order.push_back("group");
         EXPECT_EQ(e.get("target").asObjectOf<Group>(), g);
         EXPECT_EQ(g->numChildren(), 1u);  // children are still there when the group finalizes
         return false;
     });
-    leaf->addEventListener("finalize", [&](const vl::Value&) { order.push_back("leaf"); return false; });
+    auto leafFinalize =
+        leaf->addEventListener("finalize", [&](const vl::Value&) { order.push_back("leaf"); return false; });
     std::weak_ptr<Rect> weakLeaf = leaf;
     leaf.reset();
     g->removeSelf();
@@ -202,7 +203,8 @@ TEST(DisplayTree, RemoveSelfFinalizesMarksAndDetachesTheSubtree) {
     EXPECT_EQ(g->numChildren(), 0u);
     EXPECT_TRUE(weakLeaf.expired());  // nothing holds the removed child any more
     EXPECT_FALSE(g->hasEventListener("finalize"));
-    EXPECT_EQ(g->addEventListener("touch", [](const vl::Value&) { return true; }), 0u);
+    EXPECT_FALSE(leafFinalize.connected());  // removal ended the registration
+    EXPECT_FALSE(g->addEventListener("touch", [](const vl::Value&) { return true; }).connected());
     EXPECT_FALSE(g->getProperty("x"));  // a removed object lacks x
     EXPECT_THROW(root->insert(g), vl::Error);
     g->removeSelf();  // a second call does nothing
@@ -226,11 +228,11 @@ TEST(DisplayTree, RemoveSelfInsideItsOwnListenerIsSafe) {
     auto r = Rect::create(1, 1);
     root->insert(r);
     int later = 0;
-    r->addEventListener("ping", [&](const vl::Value& e) {
+    (void)r->addEventListener("ping", [&](const vl::Value& e) {
         e.get("target").asObjectOf<Rect>()->removeSelf();
         return false;
     });
-    r->addEventListener("ping", [&](const vl::Value&) { ++later; return false; });
+    (void)r->addEventListener("ping", [&](const vl::Value&) { ++later; return false; });
     DisplayObject* raw = r.get();
     r.reset();  // only the parent owns it now
     raw->dispatchEvent(makeEvent("ping"));
@@ -281,7 +283,7 @@ TEST(DisplayTree, DisplayObjectsAnswerTheirPropertiesAsFields) {
     EXPECT_EQ(g.get("contentBounds").get("xMin"), vl::Value(10));
     // Its own listeners through `dispatchEvent` (the object first), as a record's function would be.
     int heard = 0;
-    child->addEventListener("ping", [&](const vl::Value&) { return ++heard > 0; });
+    (void)child->addEventListener("ping", [&](const vl::Value&) { return ++heard > 0; });
     EXPECT_EQ(c.get("dispatchEvent")(c, makeEvent("ping")), vl::Value(true));
     EXPECT_EQ(heard, 1);
     // A numeric property takes numbers only; a read-only one refuses writes; other names are ad hoc.
@@ -341,14 +343,16 @@ TEST(DisplayTree, PhysicsHostReportsWritesButNotTheBodysOwn) {
     EXPECT_DOUBLE_EQ(host.hostX(), 100);
     EXPECT_DOUBLE_EQ(host.hostY(), 200);
     EXPECT_DOUBLE_EQ(host.hostRotation(), 45);
-    EXPECT_EQ(host.hostValue().asObjectOf<Rect>(), r);
+    EXPECT_EQ(host.hostObject(), r);
     int collisions = 0;
-    r->addEventListener("collision", [&](const vl::Value& e) {
+    (void)r->addEventListener("collision", [&](const vl::Value& e) {
         EXPECT_EQ(e.get("target").asObjectOf<Rect>(), r);
         ++collisions;
         return true;
     });
-    EXPECT_TRUE(host.hostDispatch(makeEvent("collision")));
+    engine::CollisionEvent hit;
+    EXPECT_TRUE(host.hostDispatch(hit));
+    EXPECT_EQ(hit.target, r);  // delivered to the host: its target
     EXPECT_EQ(collisions, 1);
     // Removing the parent removes the body of the child.
     g->removeSelf();
@@ -405,8 +409,8 @@ TEST(DisplayTree, ObjectListenersAreHeldWeakly) {
     using namespace engine;
     auto r = Rect::create(1, 1);
     auto rec = std::make_shared<Recorder>();
-    r->addEventListener("ping", rec);
-    r->addEventListener("pong", rec);
+    (void)r->addEventListener("ping", rec);
+    (void)r->addEventListener("pong", rec);
     r->dispatchEvent(makeEvent("ping"));
     r->dispatchEvent(makeEvent("pong"));
     EXPECT_EQ(rec->names, (std::vector<std::string>{"ping", "pong"}));

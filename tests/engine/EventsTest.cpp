@@ -14,9 +14,9 @@ using engine::makeEvent;
 TEST(Events, ListenersRunInRegistrationOrderAndReportHandling) {
     EventDispatcher d;
     std::vector<int> calls;
-    d.add("x", [&](const vl::Value&) { calls.push_back(1); return false; });
-    d.add("x", [&](const vl::Value&) { calls.push_back(2); return true; });
-    d.add("x", [&](const vl::Value&) { calls.push_back(3); return false; });
+    (void)d.add("x", [&](const vl::Value&) { calls.push_back(1); return false; });
+    (void)d.add("x", [&](const vl::Value&) { calls.push_back(2); return true; });
+    (void)d.add("x", [&](const vl::Value&) { calls.push_back(3); return false; });
     EXPECT_TRUE(d.dispatch(makeEvent("x")));
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
     calls.clear();
@@ -28,11 +28,11 @@ TEST(Events, ListenersRunInRegistrationOrderAndReportHandling) {
 TEST(Events, AddAndRemoveDuringDispatch) {
     EventDispatcher d;
     std::vector<std::string> calls;
-    engine::ListenerId second = 0;
-    d.add("x", [&](const vl::Value&) {
+    engine::Connection second;
+    (void)d.add("x", [&](const vl::Value&) {
         calls.push_back("first");
-        d.remove("x", second);  // removed before its turn: not called
-        d.add("x", [&](const vl::Value&) { calls.push_back("added"); return false; });
+        second.disconnect();  // removed before its turn: not called
+        (void)d.add("x", [&](const vl::Value&) { calls.push_back("added"); return false; });
         return false;
     });
     second = d.add("x", [&](const vl::Value&) { calls.push_back("second"); return false; });
@@ -46,14 +46,15 @@ TEST(Events, AddAndRemoveDuringDispatch) {
 TEST(Events, ListenerRemovingItselfAndThenClearingAll) {
     EventDispatcher d;
     int a = 0, b = 0;
-    engine::ListenerId self = 0;
-    self = d.add("x", [&](const vl::Value&) { ++a; d.remove("x", self); return false; });
-    d.add("x", [&](const vl::Value&) { ++b; d.clear(); return false; });
-    d.add("x", [&](const vl::Value&) { ADD_FAILURE() << "cleared listener ran"; return false; });
+    engine::Connection self;
+    self = d.add("x", [&](const vl::Value&) { ++a; self.disconnect(); return false; });
+    auto clearing = d.add("x", [&](const vl::Value&) { ++b; d.clear(); return false; });
+    auto cleared = d.add("x", [&](const vl::Value&) { ADD_FAILURE() << "cleared listener ran"; return false; });
     d.dispatch(makeEvent("x"));
     d.dispatch(makeEvent("x"));
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
+    for (const auto* c : {&self, &clearing, &cleared}) EXPECT_FALSE(c->connected());
 }
 
 struct Recorder : engine::EventListenerObject {
@@ -67,25 +68,141 @@ struct Recorder : engine::EventListenerObject {
 TEST(Events, ObjectListenersAreHeldWeakly) {
     EventDispatcher d;
     auto r = std::make_shared<Recorder>();
-    d.add("touch", r);
-    d.add("touch", r);  // once per name
+    auto first = d.add("touch", r);
+    auto again = d.add("touch", r);  // once per name
     vl::Value e = makeEvent("touch");
     e.set("phase", "began");
     d.dispatch(e);
     EXPECT_EQ(r->seen, (std::vector<std::string>{"touch:began"}));
     r.reset();
     EXPECT_EQ(d.count("touch"), 0u);
+    EXPECT_FALSE(first.connected());
     EXPECT_FALSE(d.dispatch(e));
 }
 
 TEST(Events, RemovingAnObjectListener) {
     EventDispatcher d;
     auto r = std::make_shared<Recorder>();
-    d.add("a", r);
+    auto c = d.add("a", r);
     EXPECT_TRUE(d.remove("a", r.get()));
+    EXPECT_FALSE(c.connected());
     EXPECT_FALSE(d.remove("a", r.get()));
     d.dispatch(makeEvent("a"));
     EXPECT_TRUE(r->seen.empty());
+}
+
+TEST(Events, OwnerBoundListenersEndWithTheirOwner) {
+    EventDispatcher d;
+    auto owner = std::make_shared<int>(0);
+    int calls = 0;
+    auto c = d.add("x", owner, [&](const vl::Value&) { return ++calls, false; });
+    d.dispatch(makeEvent("x"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(c.connected());
+    owner.reset();
+    EXPECT_FALSE(c.connected());
+    EXPECT_EQ(d.count("x"), 0u);
+    EXPECT_FALSE(d.has("x"));
+    EXPECT_FALSE(d.dispatch(makeEvent("x")));
+    EXPECT_EQ(calls, 1);  // dropped, never called again
+    c.disconnect();       // nothing left to end
+}
+
+TEST(Events, ConnectionsOutliveTheirDispatcher) {
+    engine::Connection kept;
+    engine::ScopedConnection scoped;
+    {
+        EventDispatcher d;
+        kept = d.add("x", [](const vl::Value&) { return false; });
+        scoped = d.add("y", [](const vl::Value&) { return false; });
+        EXPECT_TRUE(kept.connected());
+        EXPECT_TRUE(scoped.connected());
+    }
+    EXPECT_FALSE(kept.connected());
+    kept.disconnect();  // the dispatcher is gone: nothing to do
+    EXPECT_FALSE(scoped.connected());
+}  // the scoped one ends nothing when it goes
+
+TEST(Events, ScopedConnectionsEndTheirListenerAndMoveTheirHold) {
+    EventDispatcher d;
+    int calls = 0;
+    auto listen = [&] { return d.add("x", [&](const vl::Value&) { return ++calls, false; }); };
+    {
+        engine::ScopedConnection a = listen();
+        d.dispatch(makeEvent("x"));
+        engine::ScopedConnection b = std::move(a);  // the hold moves: a's end ends nothing
+    }
+    d.dispatch(makeEvent("x"));
+    EXPECT_EQ(calls, 1);
+    engine::ScopedConnection c = listen();
+    c = listen();  // assigning over ends the first
+    EXPECT_EQ(d.count("x"), 1u);
+    engine::Connection released = c.release();
+    { engine::ScopedConnection gone = std::move(c); }
+    EXPECT_TRUE(released.connected());  // released: no longer ended by the scope
+}
+
+// A typed event of these tests; counts the records made from it.
+struct Ping {
+    static constexpr std::string_view kName = "ping";
+    static inline int recordsMade = 0;
+    int n = 0;
+    vl::Value toValue() const {
+        ++recordsMade;
+        vl::Value e = makeEvent(kName);
+        e.set("n", n);
+        return e;
+    }
+    static Ping fromValue(const vl::Value& r) { return Ping{static_cast<int>(r["n"].numberOr(-1))}; }
+};
+
+TEST(Events, TypedAndDynamicListenersShareOneOrderAndOneRecord) {
+    EventDispatcher d;
+    std::vector<std::string> calls;
+    vl::Value seen;
+    (void)d.on<Ping>([&](const Ping& p) { calls.push_back("typed " + std::to_string(p.n)); });
+    (void)d.add("ping", [&](const vl::Value& e) {
+        calls.push_back("dynamic " + e["n"].toString());
+        seen = e;
+        e.set("mark", true);
+        return false;
+    });
+    (void)d.add("ping", [&](const vl::Value& e) {
+        EXPECT_EQ(e, seen);  // the same record
+        EXPECT_TRUE(e["mark"].truthy());
+        return false;
+    });
+    (void)d.on<Ping>([&](const Ping& p) {
+        calls.push_back("typed again " + std::to_string(p.n));
+        return true;
+    });
+    Ping::recordsMade = 0;
+    Ping p{7};
+    EXPECT_TRUE(d.dispatch(p));
+    EXPECT_EQ(calls, (std::vector<std::string>{"typed 7", "dynamic 7", "typed again 7"}));
+    EXPECT_EQ(Ping::recordsMade, 1);
+    // A record dispatched by name reaches the typed listeners as the struct it reads as.
+    calls.clear();
+    vl::Value r = makeEvent("ping");
+    r.set("n", 3);
+    d.dispatch(r);
+    EXPECT_EQ(calls, (std::vector<std::string>{"typed 3", "dynamic 3", "typed again 3"}));
+    EXPECT_EQ(seen, r);
+}
+
+TEST(Events, ATypedEventOnlyTypedListenersHearMakesNoRecord) {
+    EventDispatcher d;
+    int heard = 0;
+    auto owner = std::make_shared<int>(0);
+    (void)d.on<Ping>(owner, [&](const Ping&) { ++heard; });
+    Ping::recordsMade = 0;
+    Ping p{1};
+    d.dispatch(p);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(Ping::recordsMade, 0);
+    owner.reset();
+    d.dispatch(p);
+    EXPECT_EQ(heard, 1);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ public:
     }
     // Records every "collision" this host receives as "phase other selfElement otherElement".
     void recordCollisions() {
-        events.add("collision", [this](const vl::Value& e) {
+        (void)events.add("collision", [this](const vl::Value& e) {
             auto other = e["other"].asObjectOf<FakeBodyHost>();
             collisions.push_back(e["phase"].asString() + " " + (other ? other->name : std::string("nil")) + " " +
                                  e["selfElement"].toString() + " " + e["otherElement"].toString());
@@ -72,9 +72,9 @@ public:
         ++writeBacks;
     }
     bool hostRemoved() const override { return removed; }
-    vl::Value hostValue() override { return vl::Value(shared_from_this()); }
-    bool hostDispatch(const vl::Value& event) override { return events.dispatch(event); }
-    bool hostListens(const std::string& name) const override { return events.has(name); }
+    vl::ObjectPtr hostObject() override { return shared_from_this(); }
+    bool hostDispatch(engine::CollisionEvent& event) override { return events.dispatch(event); }
+    bool hostListens(std::string_view name) const override { return events.has(name); }
     void setBodyLink(std::shared_ptr<engine::BodyLink> l) override { link = std::move(l); }
     std::shared_ptr<engine::BodyLink> bodyLink() const override { return link; }
 

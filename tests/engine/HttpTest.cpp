@@ -1,10 +1,17 @@
 // The HTTP service against loopback servers that the tests start; nothing else is reached.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 #include "engine/App.hpp"
 #include "engine/platform/Http.hpp"
@@ -34,6 +41,36 @@ HttpRequest get(const std::string& url) {
     r.url = url;
     return r;
 }
+
+// Holds the requests of a handler until it opens; it opens at the latest when it goes, so it
+// must be made after the server it serves (whose stop waits for the handlers).
+class Gate {
+public:
+    ~Gate() { open(); }
+    void open() {
+        {
+            std::lock_guard lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(m_);
+        ++waited_;
+        cv_.wait(lock, [&] { return open_; });
+    }
+    // Requests that came to the gate.
+    int waited() {
+        std::lock_guard lock(m_);
+        return waited_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+    int waited_ = 0;
+};
 
 std::string header(const HttpResponse& r, const std::string& name) {
     for (const auto& h : r.headers)
@@ -117,28 +154,17 @@ TEST(Http, NotFoundIsAStatusNotAnError) {
 }
 
 TEST(Http, TimeOutIsAnErrorRecord) {
-    LoopbackServer srv;
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
-    srv.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return release; });  // answers only once the test has its error
-        res.set_content("late", "text/plain");
-    });
-    srv.start();
+    testing_support::SilentPort silent;
     testing_support::TestApp t;
-    HttpRequest r = get(srv.url("/slow"));
-    r.timeoutSeconds = 0.2;
-    auto resp = fetch(*t, r);
-    {
-        std::lock_guard lock(m);
-        release = true;
+    // Under a millisecond is still a time-out (libcurl would read 0 ms as none at all).
+    for (double seconds : {0.2, 0.0004}) {
+        HttpRequest r = get(silent.url("/slow"));
+        r.timeoutSeconds = seconds;
+        auto resp = fetch(*t, r);
+        ASSERT_TRUE(resp) << seconds;
+        EXPECT_TRUE(resp->isError) << seconds;
+        EXPECT_NE(resp->response.find("imed out"), std::string::npos) << resp->response;
     }
-    cv.notify_all();
-    ASSERT_TRUE(resp);
-    EXPECT_TRUE(resp->isError);
-    EXPECT_NE(resp->response.find("imed out"), std::string::npos) << resp->response;
 }
 
 TEST(Http, ConnectionRefusedIsAnErrorRecord) {
@@ -195,21 +221,34 @@ TEST(Http, DownloadLandsWholeInTheGivenDirectoryOrNotAtAll) {
     });
     srv.start();
     testing_support::TestApp t;
-    HttpRequest r = get(srv.url("/pic.png"));
-    r.downloadName = "pic.png";
-    r.downloadDirectory = engine::Directory::Temporary;
-    auto ok = fetch(*t, r);
-    ASSERT_TRUE(ok);
-    EXPECT_FALSE(ok->isError) << ok->response;
-    EXPECT_TRUE(ok->downloaded);
-    std::string path = t->files().pathFor("pic.png", engine::Directory::Temporary);
-    EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
-    vl::Value e = ok->toEvent();
-    EXPECT_EQ(e.path("response.filename").asString(), "pic.png");
-    EXPECT_EQ(e.path("response.baseDirectory").asString(), "temporary");
-    EXPECT_EQ(e.get("bytesTransferred").asNumber(), 7);
+    // The longest names a directory takes (255 bytes) land too; the second one's temporary
+    // name is cut short inside its two-byte characters.
+    std::string accented = "x";
+    while (accented.size() < 255) accented += "\xc3\xa9";
+    for (const std::string& name : {std::string("pic.png"), std::string(251, 'n') + ".png", accented}) {
+        SCOPED_TRACE(name.size());
+        HttpRequest r = get(srv.url("/pic.png"));
+        r.downloadName = name;
+        r.downloadDirectory = engine::Directory::Temporary;
+        auto ok = fetch(*t, r);
+        ASSERT_TRUE(ok);
+        EXPECT_FALSE(ok->isError) << ok->response;
+        EXPECT_TRUE(ok->downloaded);
+        std::string path = t->files().pathFor(name, engine::Directory::Temporary);
+        EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
+        vl::Value e = ok->toEvent();
+        EXPECT_EQ(e.path("response.filename").asString(), name);
+        EXPECT_EQ(e.path("response.baseDirectory").asString(), "temporary");
+        EXPECT_EQ(e.get("bytesTransferred").asNumber(), 7);
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(t->files().directory(engine::Directory::Temporary)))
+        ++entries;
+    EXPECT_EQ(entries, 3);  // no temporary file stays
 
     // A 404 leaves the earlier file alone and writes nothing.
+    std::string path = t->files().pathFor("pic.png", engine::Directory::Temporary);
     HttpRequest missing = get(srv.url("/nothing.png"));
     missing.downloadName = "pic.png";
     auto bad = fetch(*t, missing);
@@ -218,6 +257,27 @@ TEST(Http, DownloadLandsWholeInTheGivenDirectoryOrNotAtAll) {
     EXPECT_EQ(bad->status, 404);
     EXPECT_FALSE(bad->downloaded);
     EXPECT_EQ(engine::Files::read(path).value_or(""), "PNGDATA");
+
+    // Every descriptor this process may have is taken: the temporary file cannot be made, and
+    // the answer says why.
+    HttpRequest r = get(srv.url("/pic.png"));
+    r.downloadName = "other.png";
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::optional<HttpResponse> got;
+    t->get<Http>().request(r, [&](const HttpResponse& resp) { got = resp; });
+    const bool answered = runFramesUntil(*t, [&] { return got.has_value(); });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(got->isError);
+    EXPECT_EQ(got->response, std::string("cannot write the download: ") + std::strerror(EMFILE));
+    EXPECT_FALSE(engine::Files::exists(t->files().pathFor("other.png", engine::Directory::Temporary)));
 }
 
 TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
@@ -239,6 +299,10 @@ TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
     add("header name", [](HttpRequest& r) { r.headers = {{"Bad Name", "1"}}; });
     add("path in file name", [](HttpRequest& r) { r.downloadName = "../escape.txt"; });
     add("dot dot", [](HttpRequest& r) { r.downloadName = ".."; });
+    add("resource directory", [](HttpRequest& r) {
+        r.downloadName = "asset.png";
+        r.downloadDirectory = engine::Directory::Resource;
+    });
     for (auto& c : cases) {
         std::optional<HttpResponse> got;
         t->get<Http>().request(c.request, [&](const HttpResponse& r) { got = r; });
@@ -246,18 +310,259 @@ TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
         ASSERT_TRUE(runFramesUntil(*t, [&] { return got.has_value(); })) << c.why;
         EXPECT_TRUE(got->isError) << c.why;
         EXPECT_FALSE(got->response.empty()) << c.why;
+        EXPECT_EQ(got->response, Http::validate(c.request)) << c.why;  // refused, not tried
     }
     EXPECT_FALSE(engine::Files::exists(t->files().directory(engine::Directory::Temporary) + "/../escape.txt"));
 }
 
 TEST(Http, HeadlessRunReachesNothingBeyondTheLoopback) {
+    LoopbackServer srv;
+    srv.server().Get("/here", [](const httplib::Request&, httplib::Response& res) { res.set_content("here", "text/plain"); });
+    srv.start();
     testing_support::TestApp t;
     EXPECT_TRUE(t->get<Http>().loopbackOnly());
-    // An address of the documentation range: refused before any packet is sent.
-    auto r = fetch(*t, get("http://192.0.2.1/config.json"));
-    ASSERT_TRUE(r);
-    EXPECT_TRUE(r->isError);
-    EXPECT_EQ(r->response, "network access beyond the loopback interface is off in a headless run");
+    // Refused before any packet is sent, and before a name is looked up: an address of the
+    // documentation range, and names no resolver is asked about.
+    for (const char* url : {"http://192.0.2.1/config.json", "http://example.invalid/config.json",
+                            "https://localhost.example.invalid/", "http://localhost./x", "http://[2001:db8::1]/x"}) {
+        auto r = fetch(*t, get(url));
+        ASSERT_TRUE(r) << url;
+        EXPECT_TRUE(r->isError) << url;
+        EXPECT_EQ(r->response, "network access beyond the loopback interface is off in a headless run") << url;
+    }
+    // This machine by number or by its own name.
+    for (const char* host : {"127.0.0.1", "localhost", "LocalHost"}) {
+        auto r = fetch(*t, get(srv.url("/here", host)));
+        ASSERT_TRUE(r) << host;
+        EXPECT_EQ(r->response, "here") << host;
+    }
+}
+
+TEST(Http, RedirectsCarryTheGivenHeadersOnlyWithinTheOrigin) {
+    LoopbackServer other;
+    auto echo = [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.method + " key=" + req.get_header_value("X-Api-Key") + " body=" + req.body, "text/plain");
+    };
+    other.server().Get("/echo", echo);
+    other.start();
+    LoopbackServer srv;
+    srv.server().Get("/echo", echo);
+    srv.server().Post("/echo", echo);
+    srv.server().Get("/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
+    srv.server().Post("/kept", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
+    srv.server().Post("/seen", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 303); });
+    // Another port is another origin, and so is another name of this machine.
+    srv.server().Get("/port", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(other.url("/echo")); });
+    srv.server().Get("/name", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(srv.url("/echo", "localhost"), 301);
+    });
+    srv.server().Get("/away-and-back", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(other.url("/back"));
+    });
+    other.server().Get("/back", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(srv.url("/echo")); });
+    srv.start();
+    testing_support::TestApp t;
+    struct Case {
+        const char* path;
+        const char* method;
+        const char* answer;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/same", "GET", "GET key=secret body="},
+             {"/kept", "POST", "POST key=secret body=a=1"},
+             {"/seen", "POST", "GET key=secret body="},
+             {"/port", "GET", "GET key= body="},
+             {"/name", "GET", "GET key= body="},
+             {"/away-and-back", "GET", "GET key= body="},
+         }) {
+        HttpRequest r = get(srv.url(c.path));
+        r.method = c.method;
+        r.headers = {{"X-Api-Key", "secret"}};
+        if (r.method == "POST") r.body = "a=1";
+        auto resp = fetch(*t, r);
+        ASSERT_TRUE(resp) << c.path;
+        EXPECT_FALSE(resp->isError) << c.path << ": " << resp->response;
+        EXPECT_EQ(resp->status, 200) << c.path;
+        EXPECT_EQ(resp->response, c.answer) << c.path;
+        EXPECT_EQ(resp->url, r.url) << c.path;
+        EXPECT_EQ(header(*resp, "Location"), "") << c.path;  // the headers of the last answer
+    }
+}
+
+TEST(Http, RedirectsLeavingHttpTheLoopbackOrABoundAreRefused) {
+    LoopbackServer srv;
+    auto to = [&](const std::string& path, std::string location) {
+        srv.server().Get(path, [location](const httplib::Request&, httplib::Response& res) { res.set_redirect(location); });
+    };
+    to("/file", "file:///etc/passwd");
+    to("/ftp", "ftp://127.0.0.1/x");
+    to("/gopher", "gopher://127.0.0.1/x");
+    to("/loop", "/loop");
+    to("/name", "http://example.invalid/config.json");  // decided before any name is resolved
+    to("/far", "http://192.0.2.1/x");
+    for (int i = 0; i < 6; ++i) to("/hop" + std::to_string(i), "/hop" + std::to_string(i + 1));
+    srv.server().Get("/hop6", [](const httplib::Request&, httplib::Response& res) { res.set_content("six", "text/plain"); });
+    srv.start();
+    testing_support::TestApp t;
+    struct Case {
+        const char* path;
+        const char* error;  // the start of the error text
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/file", "redirect to an unsupported URL"},
+             {"/ftp", "redirect to an unsupported URL"},
+             {"/gopher", "redirect to an unsupported URL"},
+             {"/loop", "too many redirects"},
+             {"/hop0", "too many redirects"},
+             {"/name", "network access beyond the loopback interface is off"},
+             {"/far", "network access beyond the loopback interface is off"},
+         }) {
+        auto resp = fetch(*t, get(srv.url(c.path)));
+        ASSERT_TRUE(resp) << c.path;
+        EXPECT_TRUE(resp->isError) << c.path;
+        EXPECT_EQ(resp->response.rfind(c.error, 0), 0u) << c.path << ": " << resp->response;
+        EXPECT_EQ(resp->status, 302) << c.path;
+    }
+    auto five = fetch(*t, get(srv.url("/hop1")));  // five redirects are followed
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->response, "six");
+}
+
+TEST(Http, RedirectTargetsMethodsAndOrigins) {
+    struct Case {
+        const char* from;
+        const char* location;
+        int status;
+        const char* method;
+        const char* url;  // empty: refused
+        const char* nextMethod;
+        bool sameOrigin;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"http://a.example/x/y", "z?q=1", 302, "GET", "http://a.example/x/z?q=1", "GET", true},
+             {"http://a.example/x/y", "/top", 301, "GET", "http://a.example/top", "GET", true},
+             {"http://a.example/x", "//b.example/y", 302, "GET", "http://b.example/y", "GET", false},
+             {"http://a.example/x", "http://A.EXAMPLE:80/y", 302, "GET", "http://A.EXAMPLE:80/y", "GET", true},
+             {"http://a.example/x", "http://a.example:8080/y", 302, "GET", "http://a.example:8080/y", "GET", false},
+             {"http://a.example/x", "https://a.example/y", 302, "GET", "https://a.example/y", "GET", false},
+             {"https://a.example/x", "https://b.example/y", 308, "PUT", "https://b.example/y", "PUT", false},
+             {"https://a.example/x", "/y", 302, "GET", "https://a.example/y", "GET", true},
+             {"http://a.example/x", "/with space", 302, "GET", "http://a.example/with%20space", "GET", true},
+             {"http://a.example/x", "/y", 303, "POST", "http://a.example/y", "GET", true},
+             {"http://a.example/x", "/y", 303, "PUT", "http://a.example/y", "GET", true},
+             {"http://a.example/x", "/y", 302, "POST", "http://a.example/y", "GET", true},
+             {"http://a.example/x", "/y", 301, "POST", "http://a.example/y", "GET", true},
+             {"http://a.example/x", "/y", 302, "PUT", "http://a.example/y", "PUT", true},
+             {"http://a.example/x", "/y", 307, "POST", "http://a.example/y", "POST", true},
+             {"https://a.example/x", "http://a.example/y", 302, "GET", "", "", false},
+             {"https://a.example/x", "http://b.example/y", 307, "POST", "", "", false},
+             {"http://a.example/x", "file:///etc/passwd", 302, "GET", "", "", false},
+             {"http://a.example/x", "javascript:alert(1)", 302, "GET", "", "", false},
+         }) {
+        engine::HttpRedirect r = Http::redirect(c.from, c.location, c.status, c.method);
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.location);
+        if (!*c.url) {
+            EXPECT_FALSE(r.refusal.empty());
+            continue;
+        }
+        EXPECT_EQ(r.refusal, "");
+        EXPECT_EQ(r.url, c.url);
+        EXPECT_EQ(r.method, c.nextMethod);
+        EXPECT_EQ(r.sameOrigin, c.sameOrigin);
+    }
+}
+
+TEST(Http, EmptyHeaderValuesAreSentAsGiven) {
+    struct Case {
+        std::vector<engine::HttpHeader> headers;
+        const char* line;     // in the request head
+        const char* missing;  // not in it
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"X-Empty", ""}, {"X-Full", "1"}}, "\r\nX-Empty:\r\nX-Full: 1\r\n", nullptr},
+             {{{"X-Blank", "  "}}, "\r\nX-Blank:\r\n", nullptr},
+             {{{"Host", ""}}, "\r\nHost:\r\n", "Host: 127.0.0.1"},
+         }) {
+        testing_support::RawReplyServer srv("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+        testing_support::TestApp t;
+        HttpRequest r = get(srv.url("/h"));
+        r.headers = c.headers;
+        auto resp = fetch(*t, r);
+        ASSERT_TRUE(resp) << c.line;
+        EXPECT_FALSE(resp->isError) << resp->response;
+        const std::string head = srv.requestHead();
+        EXPECT_NE(head.find(c.line), std::string::npos) << head;
+        if (c.missing) {
+            EXPECT_EQ(head.find(c.missing), std::string::npos) << head;
+        }
+    }
+}
+
+// The threads of this process.
+int threadCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+TEST(Http, ABurstOfRequestsSharesOneWorkerThread) {
+    testing_support::SilentPort silent;
+    testing_support::TestApp t;
+    auto& http = t->get<Http>();
+    int answered = 0;
+    std::vector<engine::HttpRequestId> ids;
+    auto send = [&] { ids.push_back(http.request(get(silent.url("/")), [&](const HttpResponse&) { ++answered; })); };
+    send();  // the service's thread runs now
+    t->runtime().advanceFrames(5);
+    const int before = threadCount();
+    constexpr int kBurst = 40;
+    for (int i = 1; i < kBurst; ++i) send();
+    t->runtime().advanceFrames(50);
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(http.pending(), static_cast<std::size_t>(kBurst));
+    for (auto id : ids) EXPECT_TRUE(http.cancel(id));
+    EXPECT_EQ(http.pending(), 0u);
+    t->runtime().advanceFrames(50);
+    EXPECT_EQ(answered, 0);
+}
+
+// New threads get a stack no machine can give them while one lives.
+class NoNewThreads {
+public:
+    NoNewThreads() {
+        ::pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        ::pthread_attr_init(&huge);
+        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+        ::pthread_setattr_default_np(&huge);
+        ::pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads() {
+        ::pthread_setattr_default_np(&saved_);
+        ::pthread_attr_destroy(&saved_);
+    }
+
+private:
+    pthread_attr_t saved_;
+};
+
+TEST(Http, AWorkerThatCannotStartIsAnErrorRecordNotAnException) {
+    LoopbackServer srv;  // started only once threads can start again: its own would fail
+    srv.server().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    testing_support::TestApp t;
+    std::optional<HttpResponse> got;
+    {
+        NoNewThreads limit;
+        EXPECT_NO_THROW(t->get<Http>().request(get("http://127.0.0.1:9/x"), [&](const HttpResponse& r) { got = r; }));
+    }
+    ASSERT_TRUE(runFramesUntil(*t, [&] { return got.has_value(); }));
+    EXPECT_TRUE(got->isError);
+    EXPECT_EQ(got->response.rfind("could not start the request", 0), 0u) << got->response;
+    EXPECT_EQ(t->get<Http>().pending(), 0u);
+    srv.start();
+    auto later = fetch(*t, get(srv.url("/x")));  // the next request tries again
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->response, "x");
 }
 
 TEST(Http, CancelledRequestIsNeverAnswered) {
@@ -278,27 +583,26 @@ TEST(Http, CancelledRequestIsNeverAnswered) {
 
 TEST(Http, ServiceGoingAwayWithRequestsInFlightIsQuiet) {
     LoopbackServer srv;
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
+    Gate gate;
     srv.server().Get("/hold", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return release; });
+        gate.wait();
         res.set_content("x", "text/plain");
     });
     srv.start();
     int calls = 0;
-    {
-        testing_support::TestApp t;
-        t->get<Http>().request(get(srv.url("/hold")), [&](const HttpResponse&) { ++calls; });
-        t->runtime().advanceFrames(2);
-    }  // the App (and its HTTP service) ends with the request out
-    {
-        std::lock_guard lock(m);
-        release = true;
-    }
-    cv.notify_all();
+    testing_support::TestApp t;
+    const std::string downloads = t->files().directory(engine::Directory::Caches);
+    t->get<Http>().request(get(srv.url("/hold")), [&](const HttpResponse&) { ++calls; });
+    HttpRequest d = get(srv.url("/hold"));
+    d.downloadName = "late.bin";
+    d.downloadDirectory = engine::Directory::Caches;
+    t->get<Http>().request(d, [&](const HttpResponse&) { ++calls; });
+    ASSERT_TRUE(runFramesUntil(*t, [&] { return gate.waited() == 2; }));
+    t.app.reset();  // the App (and its HTTP service) ends with both requests out
+    gate.open();
     EXPECT_EQ(calls, 0);
+    // The download's temporary file went with it.
+    for (const auto& e : std::filesystem::directory_iterator(downloads)) ADD_FAILURE() << e.path();
 }
 
 }  // namespace

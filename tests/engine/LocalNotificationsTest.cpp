@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "tests/support/TestApp.hpp"
 
@@ -18,20 +22,19 @@ vl::Value reminder(const char* pretty = "BasicLocalNotification") {
                               {"custom", vl::Value::record({{"pretty", pretty}})}});
 }
 
+// The wall-clock time the test's Apps start at.
 struct Clock {
     double t = 1'000'000;
-    engine::WallClock fn() {
-        return [this] { return t; };
-    }
 };
 
-// Makes an App on `dir` whose desktop service reads `clock`.
-std::unique_ptr<engine::App> desktopApp(const testing_support::TempDir& dir, Clock& clock) {
+// Makes an App on `dir` whose wall clock stands at `clock`, with the desktop service.
+std::unique_ptr<engine::App> desktopApp(const testing_support::TempDir& dir, const Clock& clock) {
     engine::AppOptions o;
     o.dataDir = dir.path();
     auto app = std::make_unique<engine::App>(o);
     app->console().capture(false);
-    app->put<engine::LocalNotifications>(std::make_shared<DesktopLocalNotifications>(*app, clock.fn()));
+    app->get<engine::WallClock>().set(clock.t);
+    app->put<engine::LocalNotifications>(std::make_shared<DesktopLocalNotifications>(*app));
     return app;
 }
 
@@ -79,6 +82,27 @@ TEST(LocalNotifications, DesktopScheduleSurvivesARestart) {
     EXPECT_NE(n.scheduleAfter(5, reminder()), kept);
 }
 
+TEST(LocalNotifications, ARecordThatCannotBeWrittenLeavesTheSavedScheduleWhole) {
+    testing_support::TempDir dir;
+    Clock clock;
+    {
+        auto app = desktopApp(dir, clock);
+        auto& n = app->get<engine::LocalNotifications>();
+        n.scheduleAfter(604800, reminder());
+        // Options that contain themselves have no JSON form: the save is refused, not emptied.
+        vl::Value loop = reminder("loop");
+        loop.set("self", loop);
+        n.scheduleAfter(60, loop);
+        EXPECT_TRUE(app->console().contains(
+            "WARNING : LocalNotifications : could not save the schedule: the record cannot be written as JSON"));
+        loop.set("self", vl::Value());
+    }
+    auto app = desktopApp(dir, clock);
+    auto list = app->get<engine::LocalNotifications>().scheduled();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].options.path("custom.pretty").asString(), "BasicLocalNotification");
+}
+
 TEST(LocalNotifications, MalformedFileIsAnEmptySchedule) {
     for (const char* text : {"", "{oops", "[1,2,3]", "{\"items\":5}",
                              "{\"items\":[{\"id\":3},{\"fireAt\":\"x\"},7]}"}) {
@@ -88,8 +112,90 @@ TEST(LocalNotifications, MalformedFileIsAnEmptySchedule) {
         auto app = desktopApp(dir, clock);
         auto& n = app->get<engine::LocalNotifications>();
         EXPECT_TRUE(n.scheduled().empty()) << text;
+        // Said once, and the damaged file is kept as it was.
+        EXPECT_EQ(app->console().lines().size(), 1u) << text;
+        EXPECT_TRUE(app->console().contains("WARNING : LocalNotifications : LocalNotifications.json is damaged"))
+            << text;
+        EXPECT_EQ(engine::Files::read(dir.file("LocalNotifications.json.damaged")).value_or("<none>"), text);
         n.scheduleAfter(1, reminder());  // and it works afterwards
         EXPECT_EQ(n.scheduled().size(), 1u);
+    }
+}
+
+TEST(LocalNotifications, WhatCanBeReadOfADamagedFileStaysScheduled) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(engine::Files::writeAtomic(dir.file(DesktopLocalNotifications::kFileName),
+                                           R"({"badge":2,"nextId":4,"items":[{"id":"local-3","fireAt":2e6},)"
+                                           R"({"id":"local-2","fireAt":"soon"}]})"));
+    Clock clock;
+    auto app = desktopApp(dir, clock);
+    auto& n = app->get<engine::LocalNotifications>();
+    ASSERT_EQ(n.scheduled().size(), 1u);
+    EXPECT_EQ(n.scheduled()[0].id, "local-3");
+    EXPECT_EQ(n.badge(), 2);
+    EXPECT_TRUE(app->console().contains("LocalNotifications.json is damaged"));
+    EXPECT_TRUE(engine::Files::exists(dir.file("LocalNotifications.json.damaged")));
+}
+
+TEST(LocalNotifications, NumbersOutOfRangeInTheFileAreHeldToRange) {
+    const std::string future = R"("fireAt":2e6)", past = R"("fireAt":5e5)";
+    struct Case {
+        std::string file;
+        std::function<void(engine::LocalNotifications&)> check;
+    } cases[] = {
+        {R"({"badge":1e300,"items":[]})", [](auto& n) { EXPECT_EQ(n.badge(), INT_MAX); }},
+        {R"({"badge":-1e300,"items":[]})", [](auto& n) { EXPECT_EQ(n.badge(), INT_MIN); }},
+        {R"({"items":[{"id":"a",)" + future + R"(,"repeatCount":1e300,"repeatInterval":60}]})",
+         [](auto& n) { EXPECT_EQ(n.scheduled().at(0).repeatCount, INT_MAX); }},
+        {R"({"items":[{"id":"a",)" + future + R"(,"repeatCount":-1e300,"repeatInterval":60}]})",
+         [](auto& n) { EXPECT_EQ(n.scheduled().at(0).repeatCount, 0); }},
+        // A notification that fell due sets the badge it carries, held to range too.
+        {R"({"items":[{"id":"a",)" + past + R"(,"options":{"badge":1e300}}]})",
+         [](auto& n) { EXPECT_EQ(n.badge(), INT_MAX); }},
+        // A next id below the ones in use never hands one of them out again.
+        {R"({"nextId":-1e300,"items":[{"id":"local-7",)" + future + "}]}",
+         [](auto& n) { EXPECT_EQ(n.scheduleAfter(1, reminder()), "local-8"); }},
+        {R"({"nextId":1e300,"items":[]})",
+         [](auto& n) { EXPECT_EQ(n.scheduleAfter(1, reminder()), "local-9007199254740992"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing_support::TempDir dir;
+        ASSERT_TRUE(engine::Files::writeAtomic(dir.file(DesktopLocalNotifications::kFileName), c.file));
+        Clock clock;
+        auto app = desktopApp(dir, clock);
+        c.check(app->get<engine::LocalNotifications>());
+        EXPECT_FALSE(app->console().contains("WARNING"));
+    }
+}
+
+TEST(LocalNotifications, MissedRepeatsAreCountedNotSteppedThrough) {
+    // Intervals below the clock's resolution at the first firing (2^20 s has a step of 2^-32 s):
+    // stepping firing by firing would drift, or never move at all and run through every repeat.
+    const double first = 1 << 20, tick = std::ldexp(1.0, -32);
+    struct Case {
+        const char* what;
+        double interval, closedFor;
+        int repeatsLeft;
+        double nextAt;
+    } cases[] = {
+        // 3/4 of a step: firing 16384 is exactly at the start, 16385 falls one step after it.
+        {"three quarters of a step", 0.75 * tick, 12288 * tick, INT_MAX - 16385, first + 12289 * tick},
+        // 1/4 of a step: firings 0, 1 and 2 round to the first one's time.
+        {"a quarter of a step", 0.25 * tick, 0, INT_MAX - 3, first + tick},
+    };
+    for (const auto& c : cases) {
+        testing_support::TempDir dir;
+        Clock clock;
+        clock.t = first - 10;
+        desktopApp(dir, clock)->get<engine::LocalNotifications>().scheduleAt(first, reminder(), INT_MAX, c.interval);
+        clock.t = first + c.closedFor;
+        auto app = desktopApp(dir, clock);
+        auto& n = app->get<engine::LocalNotifications>();
+        EXPECT_TRUE(n.launchNotification()) << c.what;
+        ASSERT_EQ(n.scheduled().size(), 1u) << c.what;
+        EXPECT_EQ(n.scheduled()[0].repeatCount, c.repeatsLeft) << c.what;
+        EXPECT_EQ(n.scheduled()[0].fireAt, c.nextAt) << c.what;
     }
 }
 
@@ -128,7 +234,7 @@ TEST(LocalNotifications, DueWhileRunningArrivesAsARuntimeEvent) {
     Clock clock;
     auto app = desktopApp(dir, clock);
     std::vector<vl::Value> got;
-    app->runtime().addEventListener("notification", [&](const vl::Value& e) {
+    (void)app->runtime().addEventListener("notification", [&](const vl::Value& e) {
         got.push_back(e);
         return false;
     });
@@ -136,7 +242,7 @@ TEST(LocalNotifications, DueWhileRunningArrivesAsARuntimeEvent) {
     n.scheduleAfter(30, reminder());
     app->runtime().advanceTime(2000);
     EXPECT_TRUE(got.empty());
-    clock.t += 31;
+    app->get<engine::WallClock>().advance(31);
     app->runtime().advanceTime(1000);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].get("type").asString(), "local");
@@ -166,7 +272,7 @@ TEST(LocalNotifications, DoubleRecordsCallsAndScriptsClockAndLaunch) {
     EXPECT_EQ(n.launchNotification()->path("custom.pretty").asString(), "BasicLocalNotification");
 
     int heard = 0;
-    t->runtime().addEventListener("notification", [&](const vl::Value&) { return ++heard, false; });
+    (void)t->runtime().addEventListener("notification", [&](const vl::Value&) { return ++heard, false; });
     EXPECT_EQ(d->advanceClock(604799), 0);
     EXPECT_EQ(d->advanceClock(1), 1);
     EXPECT_EQ(heard, 1);

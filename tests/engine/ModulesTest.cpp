@@ -8,8 +8,9 @@ namespace {
 
 using engine::ModuleStatus;
 
+constexpr engine::ModuleId kRegistered{"test.registered"};
 int madeCount = 0;
-VL_REGISTER_MODULE("test.registered", [](engine::App&) {
+VL_REGISTER_MODULE(kRegistered, [](engine::App&) {
     ++madeCount;
     return vl::Value("registered value");
 });
@@ -17,11 +18,38 @@ VL_REGISTER_MODULE("test.registered", [](engine::App&) {
 TEST(Modules, StaticRegistrationMakesOneValuePerApp) {
     madeCount = 0;
     testing_support::TestApp a, b;
-    EXPECT_EQ(a->modules().load("test.registered").value.asString(), "registered value");
+    EXPECT_EQ(a->modules().load(kRegistered).value.asString(), "registered value");
     EXPECT_EQ(a->modules().load("test.registered").value.asString(), "registered value");
     EXPECT_EQ(madeCount, 1);
-    EXPECT_TRUE(b->modules().load("test.registered").ok());
+    EXPECT_TRUE(b->modules().load(kRegistered).ok());
     EXPECT_EQ(madeCount, 2);
+}
+
+TEST(Modules, ARegistryRefusesASecondFactoryOfOneNameAndSaysSoAtTheCheck) {
+    engine::ModuleRegistry registry;
+    EXPECT_NO_THROW(registry.checkUnique());
+    constexpr engine::ModuleId a{"test.a"}, b{"test.b"};
+    registry.add(a, [](engine::App&) { return vl::Value("first"); });
+    registry.add(b, [](engine::App&) { return vl::Value("b"); });
+    registry.add(a, [](engine::App&) { return vl::Value("second"); });
+    testing_support::TestApp t;
+    ASSERT_NE(registry.find("test.a"), nullptr);
+    EXPECT_EQ((*registry.find("test.a"))(*t), vl::Value("first"));  // the first registration stays
+    EXPECT_EQ(registry.duplicates(), std::vector<std::string>{"test.a"});
+    EXPECT_EQ(registry.names(), (std::vector<std::string>{"test.a", "test.b"}));
+    try {
+        registry.checkUnique();
+        ADD_FAILURE() << "a duplicate registration passed the check";
+    } catch (const vl::Error& e) {
+        EXPECT_STREQ(e.what(), "modules registered more than once: 'test.a'");
+    }
+}
+
+TEST(Modules, AHandleNamesTheModuleAfterItsPrefix) {
+    constexpr engine::ModuleId plain{"Constants"}, nested{"lib.Folder.Name", "lib."};
+    static_assert(plain.full() == "Constants" && plain.local() == "Constants" && plain.prefix().empty());
+    static_assert(nested.full() == "lib.Folder.Name" && nested.local() == "Folder.Name" && nested.prefix() == "lib.");
+    EXPECT_EQ(std::string(nested), "lib.Folder.Name");
 }
 
 TEST(Modules, NotFoundIsDistinctFromFailed) {
@@ -104,6 +132,41 @@ TEST(App, TypedSlotsAreMadeOnceAndReplaceable) {
     t->put<Service>(replacement);
     EXPECT_EQ(t->get<Service>().value, 9);
     EXPECT_TRUE(first.expired());  // a replaced object is released at once
+}
+
+// Services whose teardown asks the App for services.
+struct Older {
+    int value = 3;
+};
+struct Never {};
+struct Newer {
+    explicit Newer(engine::App& app) : app(app) {}
+    ~Newer() {
+        seen->push_back("older " + std::to_string(app.get<Older>().value));  // made before: still there
+        for (auto ask : {+[](engine::App& a) { a.get<Newer>(); }, +[](engine::App& a) { a.get<Never>(); }}) {
+            try {
+                ask(app);
+                seen->push_back("made again");
+            } catch (const vl::Error& e) {
+                seen->push_back(e.what());
+            }
+        }
+    }
+    engine::App& app;
+    std::vector<std::string>* seen = nullptr;
+};
+
+TEST(App, TeardownRefusesToMakeAServiceAgain) {
+    std::vector<std::string> seen;
+    {
+        engine::App app;
+        app.get<Older>();
+        app.get<Newer>().seen = &seen;
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "older 3");
+    EXPECT_EQ(seen[1], "App: get<(anonymous namespace)::Newer>() while the App is taken down: the service is gone");
+    EXPECT_EQ(seen[2], "App: get<(anonymous namespace)::Never>() while the App is taken down: the service is gone");
 }
 
 TEST(Random, SeededSourceReplays) {

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "engine/App.hpp"
@@ -125,6 +127,27 @@ TEST(DeviceInfo, DeviceIdIsStableAcrossRunsAndSurvivesAMalformedFile) {
     auto id = app.get<engine::DeviceInfo>().facts().deviceId;
     ASSERT_TRUE(id);
     EXPECT_EQ(id->size(), 32u);
+}
+
+TEST(DeviceInfo, AnIdentifierThatCannotBeKeptIsReported) {
+    testing_support::TestApp t;
+    std::optional<std::string> id;
+    {
+        testing_support::FileSizeLimit limit(8);  // the identifier's file cannot be written
+        ASSERT_TRUE(limit.ok());
+        id = engine::DeviceInfo(*t).facts().deviceId;
+    }
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->size(), 32u);
+    ASSERT_EQ(t->console().lines().size(), 1u);
+    EXPECT_EQ(t->console().lines()[0],
+              "WARNING : DeviceInfo : could not keep the device identifier (File too large): it changes at the "
+              "next start");
+    // Once it can be kept, it is, without a word.
+    t->console().take();
+    std::string kept = *engine::DeviceInfo(*t).facts().deviceId;
+    EXPECT_EQ(*engine::DeviceInfo(*t).facts().deviceId, kept);
+    EXPECT_TRUE(t->console().lines().empty());
 }
 
 TEST(DeviceInfo, LocaleParsing) {

@@ -161,7 +161,7 @@ TEST_F(PhysicsTest, CollisionsNameBothFixturesOneBasedAndReachTheWorldListener) 
     hero->recordCollisions();
     platform->recordCollisions();
     Strings world_;
-    app->runtime().addEventListener("collision", [&](const vl::Value& e) {
+    (void)app->runtime().addEventListener("collision", [&](const vl::Value& e) {
         world_.push_back(e["phase"].asString() + " " + e["target"].asObjectOf<FakeBodyHost>()->name + " " +
                          e["other"].asObjectOf<FakeBodyHost>()->name + " " + e["selfElement"].toString() + " " +
                          e["otherElement"].toString());
@@ -177,6 +177,34 @@ TEST_F(PhysicsTest, CollisionsNameBothFixturesOneBasedAndReachTheWorldListener) 
         EXPECT_TRUE(line == "began coin platform 1 3" || line == "began platform coin 3 1" ||
                     line == "began hero platform 2 1" || line == "began platform hero 1 2")
             << line;
+}
+
+TEST_F(PhysicsTest, TypedCollisionListenersHearTheRecordsFieldsAndNoRecordIsMade) {
+    auto floor = FakeBodyHost::make("floor", 160, 400);
+    addFloor(floor);
+    auto ball = FakeBodyHost::make("ball", 160, 370);
+    add(ball, {.fixtures = {boxFixture(4, 4, 0, -20), circleFixture(10)}});
+    auto describe = [](const engine::CollisionEvent& e) {
+        auto name = [](const vl::ObjectPtr& o) { return std::static_pointer_cast<FakeBodyHost>(o)->name; };
+        return std::string(e.phase == engine::CollisionPhase::Began ? "began " : "ended ") + name(e.target) + " " +
+               name(e.other) + " " + std::to_string(e.selfElement) + " " + std::to_string(e.otherElement);
+    };
+    Strings heard;
+    (void)ball->events.on<engine::CollisionEvent>([&](const auto& e) { heard.push_back("ball: " + describe(e)); });
+    (void)app->runtime().on<engine::CollisionEvent>([&](const auto& e) { heard.push_back("world: " + describe(e)); });
+    const auto tables = vl::Table::createdCount();
+    frames(30);
+    EXPECT_EQ(vl::Table::createdCount(), tables);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], "ball: began ball floor 2 1");
+    EXPECT_TRUE(heard[1] == "world: began ball floor 2 1" || heard[1] == "world: began floor ball 1 2") << heard[1];
+    // A dynamic listener sees the same contact as the record it always had.
+    ball->recordCollisions();
+    world.removeBody(*floor);
+    frames(1);
+    EXPECT_EQ(ball->collisions, Strings{"ended floor 2 1"});
+    EXPECT_TRUE(heard.back() == "world: ended ball floor 2 1" || heard.back() == "world: ended floor ball 1 2")
+        << heard.back();
 }
 
 TEST(PhysicsFixtures, RecordsConvertWithDefaultsForAbsentKeys) {
@@ -211,7 +239,7 @@ TEST_P(PhysicsDisposalTest, ListenerChangingTheOtherBodyInsideBeganIsSafeAndEnds
     coin->recordCollisions();
     std::weak_ptr<FakeBodyHost> watched = coin;
     int disposals = 0;
-    hero->events.add("collision", [&](const vl::Value& e) {
+    (void)hero->events.add("collision", [&](const vl::Value& e) {
         if (e["phase"].asString() != "began" || disposals++) return false;
         switch (GetParam()) {
             case Disposal::RemoveSelf: coin->removeSelf(); break;
@@ -635,7 +663,7 @@ TEST_F(PhysicsTest, StopInsideAListenerEndsTheDelivery) {
         add(coins.back(), {.fixtures = {filtered(circleFixture(10), 8, 34, true)}, .gravityScale = 0});
     }
     int heard = 0;
-    hero->events.add("collision", [&](const vl::Value&) {
+    (void)hero->events.add("collision", [&](const vl::Value&) {
         ++heard;
         world.stop();
         return false;

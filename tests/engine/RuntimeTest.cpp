@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,15 +15,15 @@ using engine::TimerEvent;
 TEST(FrameOrder, StagesRunInTheDocumentedOrder) {
     Runtime rt;
     std::vector<std::string> order;
-    rt.setTransitionStage([&](double) { order.push_back("transitions"); });
-    rt.setPhysicsStage([&](double) { order.push_back("physics"); });
-    rt.setSceneStage([&](double) { order.push_back("scenes"); });
-    rt.setDrawStage([&](double) { order.push_back("draw"); });
-    rt.addEventListener("enterFrame", [&](const vl::Value&) {
+    (void)rt.setTransitionStage([&](double) { order.push_back("transitions"); });
+    (void)rt.setPhysicsStage([&](double) { order.push_back("physics"); });
+    (void)rt.setSceneStage([&](double) { order.push_back("scenes"); });
+    (void)rt.setDrawStage([&](double) { order.push_back("draw"); });
+    (void)rt.addEventListener("enterFrame", [&](const vl::Value&) {
         order.push_back("enterFrame");
         return false;
     });
-    rt.addEventListener("key", [&](const vl::Value&) {
+    (void)rt.addEventListener("key", [&](const vl::Value&) {
         order.push_back("input");
         return false;
     });
@@ -36,11 +37,11 @@ TEST(FrameOrder, StagesRunInTheDocumentedOrder) {
 TEST(FrameOrder, EventsQueuedDuringAFrameWaitForTheNext) {
     Runtime rt;
     int keys = 0;
-    rt.addEventListener("key", [&](const vl::Value&) {
+    (void)rt.addEventListener("key", [&](const vl::Value&) {
         ++keys;
         return false;
     });
-    rt.addEventListener("enterFrame", [&](const vl::Value&) {
+    (void)rt.addEventListener("enterFrame", [&](const vl::Value&) {
         if (rt.frameCount() == 1) rt.queueEvent(engine::makeEvent("key"));
         return false;
     });
@@ -53,14 +54,74 @@ TEST(FrameOrder, EventsQueuedDuringAFrameWaitForTheNext) {
 TEST(FrameOrder, EnterFrameCarriesTheClock) {
     Runtime rt;
     std::vector<double> times;
-    rt.addEventListener("enterFrame", [&](const vl::Value& e) {
+    (void)rt.addEventListener("enterFrame", [&](const vl::Value& e) {
         times.push_back(e["time"].asNumber());
         return false;
     });
     rt.advanceFrames(3);
     ASSERT_EQ(times.size(), 3u);
-    EXPECT_NEAR(times[0], 1000.0 / 60, 1e-9);
-    EXPECT_NEAR(times[2], 3 * 1000.0 / 60, 1e-9);
+    EXPECT_EQ(times[0], 1000.0 / 60);
+    EXPECT_EQ(times[2], 50);
+}
+
+TEST(FrameOrder, StageHooksEndWithTheirConnection) {
+    Runtime rt;
+    std::vector<std::string> ran;
+    engine::Connection first = rt.setSceneStage([&](double) { ran.push_back("first"); });
+    rt.advanceFrames(1);
+    engine::Connection second = rt.setSceneStage([&](double) { ran.push_back("second"); });
+    EXPECT_FALSE(first.connected());  // replaced
+    first.disconnect();               // ends nothing: the stage is the second's now
+    rt.advanceFrames(1);
+    EXPECT_TRUE(second.connected());
+    {
+        engine::ScopedConnection self;
+        self = rt.setPhysicsStage([&](double) {
+            ran.push_back("once");
+            self.disconnect();  // a hook may end itself while it runs
+        });
+        rt.advanceFrames(2);
+    }
+    second.disconnect();
+    rt.advanceFrames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "once", "second", "second"}));
+}
+
+TEST(Clock, CountsWholeTicksSoEverySixtiethFrameIsAWholeSecond) {
+    Runtime rt;
+    for (int frame = 1; frame <= 1200; ++frame) {
+        rt.advanceFrames(1);
+        if (frame % 60 == 0) {
+            ASSERT_EQ(rt.now(), frame / 60 * 1000.0) << "frame " << frame;
+        }
+        if (frame % 3 == 0) {
+            ASSERT_EQ(rt.now(), frame / 3 * 50.0) << "frame " << frame;
+        }
+    }
+    EXPECT_EQ(rt.ticks(), 1200 * Runtime::kFrameTicks);
+    // A driver's frames of 1000/60 ms are frames of 1000 ticks.
+    Runtime window;
+    for (int i = 0; i < 600; ++i) window.runFrame(Runtime::kFrameMs);
+    EXPECT_EQ(window.now(), 10000.0);
+}
+
+TEST(Clock, MillisecondsRoundToTheNearestTick) {
+    struct Case {
+        double ms;
+        engine::Ticks ticks;
+    };
+    const Case cases[] = {
+        {Runtime::kFrameMs, 1000}, {1, 60}, {0.5 / 60, 1}, {0.4 / 60, 0}, {0, 0}, {-5, 0},
+        {std::nan(""), 0}, {1000.0 / 3, 20000}, {2.5, 150},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Runtime::toTicks(c.ms), c.ticks) << c.ms;
+    Runtime rt;
+    rt.runFrame(2.5);
+    rt.runFrame(0);  // a frame after a suspend: the clock stands
+    rt.runFrame(-3);
+    EXPECT_EQ(rt.ticks(), 150);
+    EXPECT_EQ(rt.now(), 2.5);
+    EXPECT_EQ(rt.frameCount(), 3u);
 }
 
 // Frames at which a timer fired, counted from the frame after it was started.
@@ -87,6 +148,7 @@ TEST(Timers, ShortDelaysFireOnTheNextFrame) {
         {1000.0 / 60, 2, 5, {1, 2}},
         {50, 1, 5, {3}},
         {1000, 1, 61, {60}},
+        {10000, 1, 601, {600}},
         {20, 0, 7, {2, 3, 4, 5, 6}},  // 20 ms keeps its average rate, never twice a frame
     };
     for (const auto& c : cases) {
@@ -115,14 +177,14 @@ TEST(Timers, PauseKeepsTheRemainingTime) {
     rt.advanceTime(400);
     auto remaining = rt.pauseTimer(id);
     ASSERT_TRUE(remaining);
-    EXPECT_NEAR(*remaining, 600, 1e-6);
+    EXPECT_EQ(*remaining, 600);
     EXPECT_FALSE(rt.pauseTimer(id));  // already paused
     rt.advanceTime(5000);
     EXPECT_LT(firedAt, 0);
     const double resumedAt = rt.now();
     rt.resumeTimer(id);
     rt.advanceTime(600);
-    EXPECT_NEAR(firedAt - resumedAt, 600, 1e-6);
+    EXPECT_EQ(firedAt - resumedAt, 600);
 }
 
 TEST(Timers, MultiIterationTimerResumesItsCount) {

@@ -30,7 +30,7 @@ public:
         // The view exists when create runs; give it something touchable.
         auto r = Rect::create(320, 480);
         r->setPosition(160, 240);
-        r->addEventListener("touch", [this](const vl::Value& ev) {
+        (void)r->addEventListener("touch", [this](const vl::Value& ev) {
             log_->push_back(tag_ + ".touch." + ev.get("phase").asString());
             return true;
         });
@@ -96,7 +96,7 @@ TEST_F(SceneFixture, ImmediateChangesApplyAtTheSceneStage) {
     // Requested inside a frame (an enterFrame listener): applied in that frame, after it.
     bool once = false;
     std::vector<std::string> afterTick;
-    t->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
+    (void)t->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
         if (!once) {
             once = true;
             scenes.gotoScene("B");
@@ -117,6 +117,26 @@ TEST_F(SceneFixture, ImmediateChangesApplyAtTheSceneStage) {
     // Going to the current scene does nothing.
     scenes.gotoScene("A");
     frames(1);
+    EXPECT_TRUE(log->empty());
+}
+
+TEST_F(SceneFixture, TheSceneStageGoesWithItsManager) {
+    scenes.gotoScene("A");
+    // Replaced before its request applied: the first manager is released at once, and no
+    // frame calls into it again (nor applies its request).
+    t->put(std::make_shared<SceneManager>(*t));
+    frames(2);
+    EXPECT_TRUE(log->empty());
+    t->get<SceneManager>().gotoScene("B");
+    frames(1);
+    EXPECT_EQ(take(), (Log{"B.create", "B.show.will", "B.show.did"}));
+    {
+        SceneManager standalone(*t);  // takes the scene stage over
+        standalone.gotoScene("A", fade(100));
+        frames(1);
+        EXPECT_EQ(take(), (Log{"A.create", "A.show.will"}));
+    }
+    frames(10);  // its effect would end now: nothing calls into the destroyed manager
     EXPECT_TRUE(log->empty());
 }
 
@@ -142,8 +162,8 @@ TEST_F(SceneFixture, CrossFadeRunsFrameByFrameWithTouchesLocked) {
         frames(1);
         alphas.push_back(b->view()->alpha());
     }
-    for (int i = 0; i < 5; ++i) EXPECT_NEAR(alphas[static_cast<std::size_t>(i)], (i + 1) * Runtime::kFrameMs / 100, 1e-9);
-    EXPECT_NEAR(a->view()->alpha(), 1 - alphas.back(), 1e-9);
+    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(alphas[static_cast<std::size_t>(i)], (i + 1) * Runtime::kFrameMs / 100);
+    EXPECT_DOUBLE_EQ(a->view()->alpha(), 1 - alphas.back());
     EXPECT_TRUE(log->empty());
     frames(1);  // 100 ms after the start
     EXPECT_EQ(take(), (Log{"A.hide.did[7]", "B.show.did[7]", "A.destroy"}));

@@ -37,7 +37,7 @@ struct SpriteFixture : ::testing::Test {
         auto s = Sprite::create(*t, sheet, std::move(seqs));
         EXPECT_TRUE(s);
         if (s)
-            s->addEventListener("sprite", [this](const vl::Value& e) {
+            (void)s->addEventListener("sprite", [this](const vl::Value& e) {
                 events.push_back(e.get("phase").asString() + "@" + std::to_string(t->runtime().frameCount()));
                 return false;
             });
@@ -134,7 +134,7 @@ TEST_F(SpriteFixture, RemovedInItsOwnLoopListenerItStops) {
     auto parent = Group::create();
     auto s = make({{.name = "puff", .frames = {1, 2}, .time = 0}});
     parent->insert(s);
-    s->addEventListener("sprite", [](const vl::Value& e) {
+    (void)s->addEventListener("sprite", [](const vl::Value& e) {
         if (e.get("phase").asString() == "loop") e.get("target").asObjectOf<Sprite>()->removeSelf();
         return false;
     });

@@ -1,9 +1,19 @@
 // Files, SQLite, digests and URLs.
 #include <filesystem>
-#include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +23,37 @@
 #include "tests/support/TestApp.hpp"
 
 namespace {
+// The directories this test program has fsynced, by path (see fsync below).
+std::mutex syncedMutex;
+std::vector<std::string> syncedDirectories;
+}  // namespace
+
+// Every fsync of this test program comes here first (a definition in the program itself takes
+// the place of the C library's) and goes on to the system; a sync of a directory is noted.
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        if (n > 0) syncedDirectories.emplace_back(target, static_cast<std::size_t>(n));
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
 
 using engine::Files;
 using testing_support::TempDir;
+
+std::string contentOf(const std::string& path) { return Files::read(path).value_or("<none>"); }
+
+// Sets a file's modification time far into the past.
+void makeOld(const std::string& path) {
+    const struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
 
 TEST(Files, AtomicWriteReplacesWholeFile) {
     TempDir dir;
@@ -29,18 +67,14 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFileWhole) {
     TempDir dir;
     const auto path = dir.file("save.json");
     ASSERT_TRUE(Files::writeAtomic(path, "old content"));
-    // A file-size limit makes the write itself fail half-way (as a full disk would), for
-    // root too; SIGXFSZ is ignored so that write() reports EFBIG instead.
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // A file-size limit makes the write itself fail half-way (as a full disk would).
     engine::FileError err;
-    const bool wrote = Files::writeAtomic(path, std::string(4096, 'x'), &err);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool wrote;
+    {
+        testing_support::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        wrote = Files::writeAtomic(path, std::string(4096, 'x'), &err);
+    }
     EXPECT_FALSE(wrote);
     EXPECT_EQ(err.code, EFBIG);
     EXPECT_EQ(*Files::read(path), "old content");
@@ -65,6 +99,202 @@ TEST(Files, DirectoriesAndPaths) {
     engine::FileError err;
     EXPECT_FALSE(Files::read(t.dir.file("nope"), &err));
     EXPECT_EQ(err.code, ENOENT);
+}
+
+TEST(Files, ANameWithANulByteIsRefusedByEveryCall) {
+    TempDir dir;
+    const auto save = dir.file("save.json");
+    ASSERT_TRUE(Files::writeAtomic(save, "kept"));
+    // To the system each of these names the part before the NUL.
+    const std::string nul = save + std::string("\0.png", 5);
+    const std::string sub = dir.file("sub") + std::string("\0x", 2);
+    engine::FileError err;
+    struct Call {
+        const char* name;
+        std::function<bool()> succeeded;
+        bool reportsError;  // takes a FileError
+    };
+    const Call calls[] = {
+        {"exists", [&] { return Files::exists(nul); }, false},
+        {"read", [&] { return Files::read(nul, &err).has_value(); }, true},
+        {"writeAtomic", [&] { return Files::writeAtomic(nul, "new", &err); }, true},
+        {"remove", [&] { return Files::remove(nul, &err); }, true},
+        {"rename from", [&] { return Files::rename(nul, dir.file("other"), &err); }, true},
+        {"rename to", [&] { return Files::rename(save, dir.file("other") + std::string("\0", 1), &err); }, true},
+        {"makeDirectories", [&] { return Files::makeDirectories(sub); }, false},
+        {"usableDirectory", [&] { return Files::usableDirectory(sub, &err); }, true},
+        {"keepAside", [&] { return Files::keepAside(nul, &err).has_value(); }, true},
+    };
+    for (const auto& c : calls) {
+        err = {};
+        EXPECT_FALSE(c.succeeded()) << c.name;
+        if (c.reportsError) {
+            EXPECT_EQ(err.code, EINVAL) << c.name;
+        }
+        EXPECT_EQ(contentOf(save), "kept") << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("other")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sub")));
+    EXPECT_FALSE(std::filesystem::exists(save + ".damaged"));
+}
+
+TEST(Files, AtomicWriteKeepsTheReplacedModeAndHonoursTheUmask) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        int existing;  // the mode of the file replaced, -1: a new file
+        mode_t expected;
+    } cases[] = {
+        {"new file, umask 022", 022, -1, 0644}, {"new file, umask 077", 077, -1, 0600},
+        {"new file, umask 002", 002, -1, 0664}, {"replaces a private file", 022, 0600, 0600},
+        {"replaces a group-readable file", 077, 0640, 0640},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir.file("save.json");
+        if (c.existing >= 0) {
+            ASSERT_TRUE(Files::writeAtomic(path, "old"));
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existing)), 0);
+        }
+        ::umask(c.umask);
+        ASSERT_TRUE(Files::writeAtomic(path, "new")) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << c.what;
+        EXPECT_EQ(contentOf(path), "new") << c.what;
+    }
+    ::umask(saved);
+}
+
+TEST(Files, AtomicWriteTakesEveryNameTheDirectoryTakes) {
+    for (std::size_t length : {1u, 200u, 244u, 245u, 250u, 255u}) {
+        TempDir dir;
+        const auto path = dir.file(std::string(length, 'n'));
+        engine::FileError err;
+        ASSERT_TRUE(Files::writeAtomic(path, "old", &err)) << length << ": " << err.reason;
+        ASSERT_TRUE(Files::writeAtomic(path, "new", &err)) << length << ": " << err.reason;
+        EXPECT_EQ(contentOf(path), "new") << length;
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+        EXPECT_EQ(entries, 1) << length;  // no temporary left beside it
+    }
+    // A name the directory would not take is the system's error.
+    TempDir dir;
+    engine::FileError err;
+    EXPECT_FALSE(Files::writeAtomic(dir.file(std::string(256, 'n')), "x", &err));
+    EXPECT_EQ(err.code, ENAMETOOLONG);
+}
+
+TEST(Files, AtomicWriteSyncsTheDirectoryAfterTheRename) {
+    TempDir dir;
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        syncedDirectories.clear();
+    }
+    ASSERT_TRUE(Files::writeAtomic(dir.file("save.json"), "content"));
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    EXPECT_NE(std::find(syncedDirectories.begin(), syncedDirectories.end(),
+                        std::filesystem::canonical(dir.path()).string()),
+              syncedDirectories.end());
+}
+
+TEST(Files, TheStartRemovesStaleTemporariesOfAtomicWritesOnly) {
+    TempDir dir;
+    struct Entry {
+        const char* name;
+        bool directory;
+        bool old;
+        bool kept;
+    } entries[] = {
+        {"save.json.tmp-Ab3dE9", false, true, false},  // an interrupted write
+        {".caches/x.tmp-ZZZZZZ", false, true, false},  // in each of our directories
+        {".tmp/y.tmp-000000", false, true, false},
+        {"fresh.json.tmp-Qw3rTy", false, false, true},  // a write that may be under way
+        {"save.json", false, true, true},
+        {"notes.tmp-abc", false, true, true},  // not the pattern
+        {"save.json.tmp-Ab3dE!", false, true, true},
+        {".tmp-ABCDEF", false, true, true},  // no name before the mark
+        {"sub/deep.json.tmp-AAAAAA", false, true, true},  // not our directory
+        {"dir.tmp-BBBBBB", true, true, true},  // not a file
+    };
+    for (const char* sub : {".caches", ".tmp", "sub"}) std::filesystem::create_directories(dir.file(sub));
+    for (const auto& e : entries) {
+        if (e.directory)
+            std::filesystem::create_directory(dir.file(e.name));
+        else
+            ASSERT_TRUE(Files::writeAtomic(dir.file(e.name), "x"));
+        if (e.old) makeOld(dir.file(e.name));
+    }
+    Files files(dir.path());
+    for (const auto& e : entries) EXPECT_EQ(std::filesystem::exists(dir.file(e.name)), e.kept) << e.name;
+}
+
+TEST(Files, KeepAsideNeverReplacesAnEarlierCopy) {
+    TempDir dir;
+    const auto path = dir.file("state.json");
+    const std::vector<std::string> expected = {path + ".damaged", path + ".damaged-2", path + ".damaged-3"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(Files::writeAtomic(path, "damage " + std::to_string(i)));
+        auto kept = Files::keepAside(path);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, expected[i]);
+        EXPECT_FALSE(Files::exists(path));
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(contentOf(expected[i]), "damage " + std::to_string(i));
+    engine::FileError err;
+    EXPECT_FALSE(Files::keepAside(path, &err));
+    EXPECT_EQ(err.code, ENOENT);
+}
+
+TEST(Files, UsableDirectoryIsMadeWhenMissingAndMustBeAWritableDirectory) {
+    TempDir dir;
+    ASSERT_TRUE(Files::writeAtomic(dir.file("file"), "x"));
+    std::filesystem::create_directory(dir.file("locked"));
+    ::chmod(dir.file("locked").c_str(), 0555);
+    struct Case {
+        const char* name;
+        int code;  // 0: usable
+        bool permissionOnly;  // root may write anyway
+    } cases[] = {
+        {"new/deeper", 0, false}, {".", 0, false}, {"file", ENOTDIR, false},
+        {"file/sub", ENOTDIR, false}, {"locked", EACCES, true}, {"locked/sub", EACCES, true},
+    };
+    for (const auto& c : cases) {
+        if (c.permissionOnly && ::geteuid() == 0) continue;
+        engine::FileError err;
+        EXPECT_EQ(Files::usableDirectory(dir.file(c.name), &err), c.code == 0) << c.name;
+        if (c.code) {
+            EXPECT_EQ(err.code, c.code) << c.name << ": " << err.reason;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("new/deeper")));
+    ::chmod(dir.file("locked").c_str(), 0755);
+}
+
+TEST(Files, ATemporaryDirectoryVariableThatNamesAFileFallsBackToTmp) {
+    TempDir dir;
+    ASSERT_TRUE(Files::writeAtomic(dir.file("not-a-directory"), "x"));
+    const std::pair<const char*, std::string> environment[] = {{"TMPDIR", dir.file("not-a-directory")},
+                                                               {"XDG_DATA_HOME", dir.file("data")},
+                                                               {"XDG_CACHE_HOME", dir.file("cache")}};
+    std::vector<std::optional<std::string>> saved;
+    for (const auto& [name, value] : environment) {
+        const char* was = std::getenv(name);
+        saved.push_back(was ? std::optional<std::string>(was) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    std::optional<Files> files;
+    EXPECT_NO_THROW(files.emplace());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            ::setenv(environment[i].first, saved[i]->c_str(), 1);
+        else
+            ::unsetenv(environment[i].first);
+    }
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->directory(engine::Directory::Temporary), "/tmp/skyhopper-" + std::to_string(::getuid()));
+    EXPECT_EQ(files->directory(engine::Directory::Documents), dir.file("data") + "/skyhopper");
 }
 
 TEST(Sqlite, HostileTextIsBoundNotExecuted) {
@@ -139,6 +369,79 @@ TEST(Crypto, KnownVectors) {
     EXPECT_EQ(*base64Decode("aGk="), "hi");
     EXPECT_FALSE(base64Decode("***"));
     EXPECT_FALSE(base64Decode("abc"));
+}
+
+TEST(Crypto, Base64DecodingIsStrict) {
+    using engine::crypto::base64Decode;
+    using namespace std::string_literals;
+    const struct {
+        const char* text;
+        std::optional<std::string> decoded;
+    } cases[] = {
+        {"", ""s},
+        {"QQ==", "A"s},
+        {"QUI=", "AB"s},
+        {"AAAA", "\0\0\0"s},
+        {"+/+/", "\xfb\xff\xbf"s},
+        // Padding only closes the text, and never more than two.
+        {"Q===", std::nullopt},
+        {"QQ=A", std::nullopt},
+        {"=AAA", std::nullopt},
+        {"====", std::nullopt},
+        {"QQ==QUI=", std::nullopt},
+        // Nothing outside the alphabet, white space included.
+        {"QU I", std::nullopt},
+        {"QUI\n", std::nullopt},
+        {"QU-_", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(base64Decode(c.text), c.decoded);
+    }
+}
+
+// An address range of `size` bytes that may not be read: a text of that length which only its
+// size may be asked about.
+class Unreadable {
+public:
+    explicit Unreadable(std::size_t size) : size_(size) {
+        p_ = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    }
+    ~Unreadable() {
+        if (p_ != MAP_FAILED) munmap(p_, size_);
+    }
+    bool ok() const { return p_ != MAP_FAILED; }
+    std::string_view text() const { return {static_cast<const char*>(p_), size_}; }
+
+private:
+    std::size_t size_;
+    void* p_;
+};
+
+TEST(Url, EmptyAndOversizeTextsAreNotHandedToLibcurl) {
+    // libcurl takes a length of 0 for "up to the first NUL": an empty view into a longer text
+    // must not escape what follows it, and a null view must not be read at all.
+    const std::string secret = "api_key=hunter2";
+    for (const std::string_view empty : {std::string_view(), std::string_view(secret.data(), 0)}) {
+        EXPECT_EQ(engine::url::escape(empty), "");
+        EXPECT_EQ(engine::url::unescape(empty), "");
+    }
+    // Over INT_MAX bytes the length no longer fits libcurl's int (4 GiB + 4 read as 4): refused
+    // without a byte read.
+    Unreadable huge((std::size_t{1} << 32) + 4);
+    ASSERT_TRUE(huge.ok());
+    EXPECT_EQ(engine::url::escape(huge.text()), "");
+    EXPECT_EQ(engine::url::unescape(huge.text()), "");
+    EXPECT_FALSE(engine::crypto::base64Decode(huge.text()));
+}
+
+TEST(Url, ParseRefusesANulByte) {
+    using namespace std::string_literals;
+    for (const std::string& url : {"http://good.example\0.evil.example/x"s, "https://a.example/x\0y"s,
+                                   "http://a.example/?q=1\0"s}) {
+        SCOPED_TRACE(engine::url::escape(url));
+        EXPECT_FALSE(engine::url::parse(url));
+    }
 }
 
 TEST(Url, EscapeUnescapeParse) {

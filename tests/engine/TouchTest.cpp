@@ -35,7 +35,7 @@ struct TouchFixture : ::testing::Test {
         return r;
     }
     void listen(const DisplayObjectPtr& obj, const std::string& name, bool consume) {
-        obj->addEventListener("touch", [this, name, consume](const vl::Value& e) {
+        (void)obj->addEventListener("touch", [this, name, consume](const vl::Value& e) {
             log.push_back(name + ":" + e.get("phase").asString());
             return consume;
         });
@@ -63,7 +63,7 @@ TEST_F(TouchFixture, TopMostFirstGroupsAfterTheirChildrenUntilConsumed) {
                                              "group:ended", "bottom:ended"}));
     // A listener returning true stops the touch there.
     log.clear();
-    high->addEventListener("touch", [](const vl::Value&) { return true; });
+    (void)high->addEventListener("touch", [](const vl::Value&) { return true; });
     tap(2, 100, 100);
     EXPECT_EQ(log, (std::vector<std::string>{"top:began", "inGroupHigh:began", "top:ended", "inGroupHigh:ended"}));
     // Off every object, nothing.
@@ -77,7 +77,7 @@ TEST_F(TouchFixture, EventRecordFields) {
     r->setPosition(100, 100);
     stage->insert(r);
     std::vector<vl::Value> events;
-    r->addEventListener("touch", [&](const vl::Value& e) {
+    (void)r->addEventListener("touch", [&](const vl::Value& e) {
         events.push_back(e);
         return true;
     });
@@ -97,8 +97,57 @@ TEST_F(TouchFixture, EventRecordFields) {
     EXPECT_EQ(moved.get("yStart").asNumber(), 60);
     EXPECT_DOUBLE_EQ(moved.get("time").asNumber(), 2 * Runtime::kFrameMs);
     EXPECT_EQ(moved.get("target").asObjectOf<Rect>(), r);
+    std::vector<std::string> fields;
+    for (const auto& [k, v] : moved.asTable()->entries()) fields.push_back(k.asString());
+    EXPECT_EQ(fields, (std::vector<std::string>{"name", "phase", "id", "x", "y", "xStart", "yStart", "time", "target"}));
     EXPECT_DOUBLE_EQ(events[0].get("time").asNumber(), Runtime::kFrameMs);
     EXPECT_EQ(events[2].get("phase").asString(), "ended");
+}
+
+TEST_F(TouchFixture, TypedListenersHearTheSameFieldsAndNoRecordIsMade) {
+    auto r = Rect::create(200, 200);
+    r->setPosition(100, 100);
+    stage->insert(r);
+    std::vector<TouchEvent> touches;
+    std::vector<TapEvent> taps;
+    std::vector<TouchEvent> unconsumed;
+    auto owner = std::make_shared<int>(0);
+    (void)r->on<TouchEvent>(owner, [&](const TouchEvent& e) {
+        touches.push_back(e);
+        return e.phase != TouchPhase::Moved;  // the move goes on to the runtime
+    });
+    (void)r->on<TapEvent>([&](const TapEvent& e) { taps.push_back(e); });
+    (void)t->runtime().on<TouchEvent>([&](const TouchEvent& e) { unconsumed.push_back(e); });
+    const auto tables = vl::Table::createdCount();
+    input.touchBegan(7, 50, 60);
+    frame();
+    input.touchMoved(7, 55, 70);
+    input.touchEnded(7, 52, 65);
+    frame();
+    EXPECT_EQ(vl::Table::createdCount(), tables);
+    ASSERT_EQ(touches.size(), 3u);
+    const TouchEvent& moved = touches[1];
+    EXPECT_EQ(moved.phase, TouchPhase::Moved);
+    EXPECT_EQ(moved.id, 7u);
+    EXPECT_EQ(moved.x, 55);
+    EXPECT_EQ(moved.y, 70);
+    EXPECT_EQ(moved.xStart, 50);
+    EXPECT_EQ(moved.yStart, 60);
+    EXPECT_EQ(moved.time, 2 * Runtime::kFrameMs);
+    EXPECT_EQ(moved.target, r);
+    ASSERT_EQ(unconsumed.size(), 1u);
+    EXPECT_EQ(unconsumed[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(unconsumed[0].target, nullptr);
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0].numTaps, 1);
+    EXPECT_EQ(taps[0].x, 52);
+    EXPECT_EQ(taps[0].y, 65);
+    EXPECT_EQ(taps[0].target, r);
+    // The owner gone, its listener ends: the touch goes on to the runtime.
+    owner.reset();
+    tap(8, 50, 50);
+    EXPECT_EQ(touches.size(), 3u);
+    EXPECT_EQ(unconsumed.size(), 3u);
 }
 
 TEST_F(TouchFixture, HiddenObjectsGetNoneUnlessHitTestable) {
@@ -132,7 +181,7 @@ TEST_F(TouchFixture, FocusPerTouchIdAndForEveryTouch) {
     under->toBack();
 
     // Touch 1 takes the focus on "left" and then goes there wherever it moves.
-    left->addEventListener("touch", [&](const vl::Value& e) {
+    (void)left->addEventListener("touch", [&](const vl::Value& e) {
         if (e.get("phase").asString() == "began") stage->setFocus(left, static_cast<TouchId>(e.get("id").asNumber()));
         return false;
     });
@@ -212,14 +261,14 @@ TEST_F(TouchFixture, TapsFollowShortTouchesAndUnconsumedTouchesReachTheRuntime) 
     r->setPosition(100, 100);
     stage->insert(r);
     int taps = 0;
-    r->addEventListener("tap", [&](const vl::Value& e) {
+    (void)r->addEventListener("tap", [&](const vl::Value& e) {
         ++taps;
         EXPECT_EQ(e.get("numTaps").asNumber(), 1);
         EXPECT_EQ(e.get("target").asObjectOf<Rect>(), r);
         return true;
     });
     std::vector<std::string> runtimeTouches;
-    t->runtime().addEventListener("touch", [&](const vl::Value& e) {
+    (void)t->runtime().addEventListener("touch", [&](const vl::Value& e) {
         runtimeTouches.push_back(e.get("phase").asString());
         EXPECT_TRUE(e.get("target").isNil());
         return false;
@@ -232,7 +281,7 @@ TEST_F(TouchFixture, TapsFollowShortTouchesAndUnconsumedTouchesReachTheRuntime) 
     EXPECT_EQ(taps, 1);
     // Nothing consumed them, so the runtime heard all four phases.
     EXPECT_EQ(runtimeTouches, (std::vector<std::string>{"began", "ended", "began", "ended"}));
-    r->addEventListener("touch", [](const vl::Value&) { return true; });
+    (void)r->addEventListener("touch", [](const vl::Value&) { return true; });
     tap(3, 100, 100);
     EXPECT_EQ(runtimeTouches.size(), 4u);
     EXPECT_EQ(taps, 2);  // a consumed touch still taps
@@ -248,7 +297,7 @@ TEST_F(TouchFixture, RemovalWhileATouchTravels) {
     stage->insert(top);
     Group* group = g.get();
     // The top object removes itself and the group below it; the rest of the trip skips them.
-    top->addEventListener("touch", [&](const vl::Value& e) {
+    (void)top->addEventListener("touch", [&](const vl::Value& e) {
         log.push_back("top:" + e.get("phase").asString());
         e.get("target").asObjectOf<Rect>()->removeSelf();
         group->removeSelf();
@@ -276,7 +325,7 @@ TEST_F(TouchFixture, SyntheticCopiesReachTheirTarget) {
     auto a = square("a", 100, 100);
     auto b = square("b", 300, 300);
     vl::Value seen;
-    a->addEventListener("touch", [&](const vl::Value& e) {
+    (void)a->addEventListener("touch", [&](const vl::Value& e) {
         if (e.get("phase").asString() == "began") {
             vl::Value copy = copyEvent(e);
             copy.set("phase", "cancelled");

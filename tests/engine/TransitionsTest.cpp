@@ -47,7 +47,7 @@ struct TransitionFixture : ::testing::Test {
     }
     static void expectTable(const std::vector<double>& got, const std::vector<double>& want) {
         ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << "after frame " << i + 1;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], want[i]) << "after frame " << i + 1;
     }
 };
 
@@ -56,6 +56,57 @@ TEST_F(TransitionFixture, LinearRunFrameByFrame) {
     expectTable(run(7), {F * 1, F * 2, F * 3, F * 4, F * 5, 100, 100});
     EXPECT_EQ(calls, (std::vector<std::string>{"start@1", "complete@6"}));
     EXPECT_EQ(tr.liveCount(), 0u);
+}
+
+TEST_F(TransitionFixture, ASecondRunEndsOnItsSixtiethFrameWhereverItStarts) {
+    for (int startFrame : {0, 1, 2, 5, 7, 599}) {
+        TestApp app;
+        app->runtime().advanceFrames(startFrame);
+        auto r = Rect::create(10, 10);
+        int completedAt = 0;
+        TransitionParams p;
+        p.time = 1000;
+        p.values = {{"x", 100}};
+        p.onComplete = [&](const auto&) { completedAt = static_cast<int>(app->runtime().frameCount()); };
+        app->get<Transitions>().to(r, std::move(p));
+        app->runtime().advanceFrames(59);
+        EXPECT_LT(r->x(), 100) << "started after frame " << startFrame;
+        app->runtime().advanceFrames(1);
+        EXPECT_EQ(completedAt, startFrame + 60) << "started after frame " << startFrame;
+        EXPECT_EQ(r->x(), 100);
+    }
+}
+
+TEST(TransitionStage, GoesWithItsService) {
+    TestApp t;
+    auto rect = Rect::create(10, 10);
+    auto start = [&](Transitions& tr) {
+        TransitionParams p;
+        p.time = 100;
+        p.values = {{"x", 100}};
+        tr.to(rect, std::move(p));
+    };
+    {
+        Transitions standalone(*t);
+        start(standalone);
+        t->runtime().advanceFrames(1);
+    }
+    const double left = rect->x();
+    t->runtime().advanceFrames(10);  // nothing calls into the gone service
+    EXPECT_EQ(rect->x(), left);
+    // Replaced in the App: the first is released at once and never stepped again.
+    start(t->get<Transitions>());
+    t->put(std::make_shared<Transitions>(*t));
+    t->runtime().advanceFrames(10);
+    EXPECT_EQ(rect->x(), left);
+    start(t->get<Transitions>());
+    t->runtime().advanceFrames(6);
+    EXPECT_EQ(rect->x(), 100);
+    // A frame hook (the sprite clock's kind) ends with the service it was added to.
+    auto hook = t->get<Transitions>().addFrameHook([](double) {});
+    EXPECT_TRUE(hook.connected());
+    t->put(std::make_shared<Transitions>(*t));
+    EXPECT_FALSE(hook.connected());
 }
 
 TEST_F(TransitionFixture, DelayWaitsAndStartValuesAreReadWhenTheRunBegins) {
@@ -71,7 +122,7 @@ TEST_F(TransitionFixture, StartedInsideAFrameStepsFromTheNextOne) {
     // Started by an enterFrame listener of frame 1, after the transition stage ran.
     bool started = false;
     std::vector<double> seen;
-    t->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
+    (void)t->runtime().addEventListener("enterFrame", [&](const vl::Value&) {
         if (!started) {
             started = true;
             tr.to(rect, params(2 * F, 0, 10));

@@ -1,8 +1,17 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Error.hpp"
+#include "engine/Random.hpp"
 #include "engine/Value.hpp"
 
 namespace {
@@ -67,6 +76,125 @@ TEST(Value, NextWalksArrayThenHash) {
     EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "k"}));
 }
 
+std::vector<std::string> keysOf(const Value& t) {
+    std::vector<std::string> keys;
+    for (auto kv = t.asTable()->next(Value()); !kv.first.isNil(); kv = t.asTable()->next(kv.first))
+        keys.push_back(kv.first.toString());
+    return keys;
+}
+
+TEST(Value, TheHashPartKeepsInsertionOrder) {
+    Value t = Value::table();
+    for (const char* k : {"zeta", "alpha", "mid"}) t.set(k, 1);
+    t.set(10, "ten");
+    t.set(2.5, "a fraction");
+    t.set(true, "yes");
+    EXPECT_EQ(keysOf(t), (std::vector<std::string>{"zeta", "alpha", "mid", "10", "2.5", "true"}));
+    t.set("alpha", 2);  // an existing key keeps its place
+    EXPECT_EQ(keysOf(t), (std::vector<std::string>{"zeta", "alpha", "mid", "10", "2.5", "true"}));
+    EXPECT_EQ(t["alpha"].asNumber(), 2);
+    t.set("zeta", nullptr);  // removed, then set again: at the end
+    t.set("zeta", 3);
+    EXPECT_EQ(keysOf(t), (std::vector<std::string>{"alpha", "mid", "10", "2.5", "true", "zeta"}));
+    // entries() walks the same order, the array part first.
+    t.set(1, "one");
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : t.asTable()->entries()) entries.push_back(k.toString());
+    EXPECT_EQ(entries, (std::vector<std::string>{"1", "alpha", "mid", "10", "2.5", "true", "zeta"}));
+    // References as keys: in the order they were set, whatever their addresses.
+    Value byRef = Value::table();
+    std::vector<Value> keys;
+    for (int i = 0; i < 20; ++i) {
+        keys.push_back(Value::table());
+        byRef.set(keys.back(), i);
+    }
+    int expected = 0;
+    for (const auto& [k, v] : byRef.asTable()->entries()) {
+        EXPECT_EQ(k, keys[static_cast<std::size_t>(expected)]);
+        EXPECT_EQ(v.asNumber(), expected++);
+    }
+    EXPECT_EQ(expected, 20);
+}
+
+TEST(Value, ClearingTheCurrentKeyDuringATraversalKeepsItCorrect) {
+    // Every key visited once, whichever of them the traversal clears.
+    struct Case {
+        const char* what;
+        std::function<bool(const Value& key)> clear;
+    };
+    const Case cases[] = {
+        {"every key", [](const Value&) { return true; }},
+        {"every other key",
+         [](const Value& k) {
+             return k.isNumber() ? static_cast<int>(k.asNumber()) % 2 == 0 : k.asString().size() % 2 == 0;
+         }},
+        {"only array keys", [](const Value& k) { return k.isNumber(); }},
+    };
+    for (const auto& c : cases) {
+        Value t = Value::array({"a", "b", "c", "d"});
+        for (const char* k : {"k", "kk", "kkk", "kkkk", "kkkkk"}) t.set(k, 1);
+        const auto before = t.asTable()->entries();
+        std::vector<Value> visited;
+        for (auto kv = t.asTable()->next(Value()); !kv.first.isNil(); kv = t.asTable()->next(kv.first)) {
+            visited.push_back(kv.first);
+            if (c.clear(kv.first)) t.set(kv.first, nullptr);
+        }
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(visited.size(), before.size());
+        for (const auto& [k, v] : before)
+            EXPECT_EQ(std::count(visited.begin(), visited.end(), k), 1) << k.toString();
+        for (const auto& [k, v] : before) EXPECT_EQ(t[k].isNil(), c.clear(k)) << k.toString();
+    }
+}
+
+TEST(Value, TablesAgreeWithAnOrderedModelThroughManyChanges) {
+    // Seeded changes (sets, overwrites, removals, array growth and holes) against a plain list.
+    engine::Random random(20261227);
+    Value t = Value::table();
+    std::vector<std::pair<Value, Value>> model;  // hash-part keys in insertion order
+    auto modelFind = [&](const Value& k) {
+        return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+    };
+    std::vector<Value> pool;
+    for (int i = 0; i < 12; ++i) pool.push_back(Value("key" + std::to_string(i)));
+    for (int i = 0; i < 6; ++i) pool.push_back(Value::table());
+    for (int step = 0; step < 4000; ++step) {
+        const Value& k = pool[static_cast<std::size_t>(random.integer(0, static_cast<long long>(pool.size()) - 1))];
+        if (random.integer(0, 2) == 0) {
+            t.set(k, nullptr);
+            if (auto it = modelFind(k); it != model.end()) model.erase(it);
+        } else {
+            t.set(k, step);
+            if (auto it = modelFind(k); it != model.end())
+                it->second = step;
+            else
+                model.emplace_back(k, step);
+        }
+        ASSERT_EQ(t.asTable()->hashSize(), model.size()) << "step " << step;
+        if (step % 97 == 0) {
+            std::vector<std::pair<Value, Value>> got = t.asTable()->entries();
+            ASSERT_EQ(got.size(), model.size());
+            for (std::size_t j = 0; j < got.size(); ++j) {
+                EXPECT_EQ(got[j].first, model[j].first) << "step " << step;
+                EXPECT_EQ(got[j].second, model[j].second) << "step " << step;
+            }
+        }
+    }
+    for (const auto& [k, v] : model) EXPECT_EQ(t[k], v);
+}
+
+TEST(Value, JsonKeepsTheTablesOrderBothWays) {
+    Value t = Value::table();
+    t.set("zebra", 1);
+    t.set("apple", 2);
+    t.set("mango", Value::record({{"b", 1}, {"a", 2}}));
+    EXPECT_EQ(vl::encodeJson(t), R"({"zebra":1,"apple":2,"mango":{"b":1,"a":2}})");
+    const std::string text = R"({"z":1,"y":{"q":true,"p":false},"x":"three"})";
+    Value back = vl::decodeJson(text);
+    EXPECT_EQ(keysOf(back), (std::vector<std::string>{"z", "y", "x"}));
+    EXPECT_EQ(vl::encodeJson(back), text);
+}
+
 TEST(Value, JsonRoundTrip) {
     Value t = Value::record({{"name", "hero"}, {"coins", 120}, {"ratio", 0.25}, {"on", false}});
     t.set("list", Value::array({1, "two", true}));
@@ -96,6 +224,157 @@ TEST(Value, JsonEdgeCases) {
     Value r = vl::decodeJson(R"({"n":"5","m":5})");
     EXPECT_TRUE(r["n"].isString());
     EXPECT_TRUE(r["m"].isNumber());
+}
+
+// Nested arrays and objects `levels` deep around `inner`.
+std::string nestedJson(int levels, char open, const std::string& inner = "") {
+    const std::string opening = open == '[' ? "[" : "{\"k\":";
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += opening;
+    text += open == '[' ? inner : (inner.empty() ? "1" : inner);
+    text.append(static_cast<std::size_t>(levels), open == '[' ? ']' : '}');
+    return text;
+}
+
+// How many tables deep a value goes along its first entries.
+int tableDepth(Value v) {
+    int depth = 0;
+    for (; v.isTable(); ++depth) v = v.asTable()->empty() ? Value() : v.asTable()->entries().front().second;
+    return depth;
+}
+
+TEST(Value, JsonNestingIsBoundedBothWays) {
+    ASSERT_EQ(vl::kMaxJsonDepth, 512);
+    // Up to the bound the text decodes; deeper is invalid, however deep (30000 levels overflowed
+    // the stack once).
+    const struct {
+        int levels;
+        char open;
+        bool valid;
+    } texts[] = {{512, '[', true}, {513, '[', false}, {30000, '[', false},
+                 {512, '{', true}, {513, '{', false}, {30000, '{', false}};
+    for (const auto& c : texts) {
+        SCOPED_TRACE(std::to_string(c.levels) + " x " + c.open);
+        const Value v = vl::decodeJson(nestedJson(c.levels, c.open));
+        if (!c.valid) {
+            EXPECT_TRUE(v.isNil());
+            continue;
+        }
+        EXPECT_EQ(tableDepth(v), c.levels);
+        EXPECT_EQ(vl::encodeJson(v), nestedJson(c.levels, c.open));
+    }
+    // Mixed nesting counts arrays and objects alike.
+    EXPECT_TRUE(vl::decodeJson(nestedJson(256, '[', nestedJson(256, '{'))).isTable());
+    EXPECT_TRUE(vl::decodeJson(nestedJson(256, '[', nestedJson(257, '{'))).isNil());
+    // A tree built deeper than the bound by other means does not convert either.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 1; i < 513; ++i) deep = nlohmann::json::array({deep});
+    EXPECT_TRUE(vl::fromJson(deep).isNil());
+    EXPECT_TRUE(vl::fromJson(deep[0]).isTable());
+
+    // Encoding: tables nested to the bound encode, one more level does not.
+    Value root = Value::table(), innermost = root;
+    for (int i = 1; i < 512; ++i) {
+        Value next = Value::table();
+        innermost.set(1, next);
+        innermost = next;
+    }
+    EXPECT_EQ(vl::encodeJson(root), nestedJson(512, '['));
+    innermost.set("k", Value::table());
+    EXPECT_EQ(vl::encodeJson(root), "");
+    EXPECT_TRUE(vl::toJson(root).is_discarded());
+}
+
+TEST(Value, JsonRefusesTablesThatContainThemselves) {
+    Value shared = Value::array({1});
+    Value self = Value::table();
+    Value other = Value::table();
+    // A table met twice on different branches is no cycle and encodes at each place.
+    Value twice = Value::record({{"a", shared}, {"b", shared}});
+    EXPECT_EQ(vl::encodeJson(twice), R"({"a":[1],"b":[1]})");
+    const struct {
+        const char* name;
+        std::function<void()> build;
+    } cycles[] = {
+        // Two references to itself per level would take 2^512 steps if only the depth bounded it.
+        {"array part",
+         [&] {
+             self.set(1, self);
+             self.set(2, self);
+         }},
+        {"hash part",
+         [&] {
+             self.set("me", self);
+             self.set("again", self);
+         }},
+        {"through another table",
+         [&] {
+             self.set("other", other);
+             other.set(1, self);
+             other.set(2, self);
+         }},
+    };
+    for (const auto& c : cycles) {
+        SCOPED_TRACE(c.name);
+        c.build();
+        EXPECT_EQ(vl::encodeJson(self), "");
+        EXPECT_EQ(vl::encodeJson(Value::array({1, self})), "");
+        self.asTable()->clear();  // breaks the cycle, or the tables would never be freed
+        other.asTable()->clear();
+    }
+}
+
+TEST(Value, JsonEncodesTextThatIsNotUtf8WithReplacements) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string text, encoded;
+    } cases[] = {
+        {"caf\xe9", "\"caf" + replacement + "\""},
+        {"\xff\xfe", "\"" + replacement + replacement + "\""},
+        {"a\xc3", "\"a" + replacement + "\""},                 // cut short
+        {"\xe2\x82!", "\"" + replacement + "!\""},             // one for the whole broken sequence
+        {"\xe2\x82\xac\x80", "\"\xe2\x82\xac" + replacement + "\""},  // a stray continuation
+        {"ok \xc3\xa9", "\"ok \xc3\xa9\""},                      // valid text stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoded);
+        EXPECT_EQ(vl::encodeJson(Value(c.text)), c.encoded);
+        // Keys too; what is written decodes again.
+        const std::string object = vl::encodeJson(Value::record({{c.text, c.text}}));
+        EXPECT_EQ(object, "{" + c.encoded + ":" + c.encoded + "}");
+        EXPECT_TRUE(vl::decodeJson(object).isTable());
+    }
+}
+
+TEST(Value, JsonTextWithANulByteIsInvalid) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"[1]\0garbage"s, "\0"s, "[1]\0"s, "{\"a\":\0 1}"s, "\"a\0b\""s}) {
+        SCOPED_TRACE(vl::encodeJson(Value(text)));
+        EXPECT_TRUE(vl::decodeJson(text).isNil());
+    }
+    // An escaped NUL is text like any other and survives a round trip.
+    const Value v = vl::decodeJson(R"(["a\u0000b"])");
+    ASSERT_TRUE(v.isTable());
+    EXPECT_EQ(v[1].asString(), "a\0b"s);
+    EXPECT_EQ(vl::encodeJson(v), R"(["a\u0000b"])");
+}
+
+TEST(Value, JsonKeysOfTheSameTextKeepTheOneThatIsNotText) {
+    const struct {
+        const char* name;
+        Value table;
+        const char* encoded;
+    } cases[] = {
+        {"array element and text key", Value::record({{1, "number"}, {"1", "text"}}), R"({"1":"number"})"},
+        {"hash number and text key", Value::record({{5, "number"}, {"5", "text"}}), R"({"5":"number"})"},
+        {"fraction and text key", Value::record({{1.5, "number"}, {"1.5", "text"}}), R"({"1.5":"number"})"},
+        {"boolean and text key", Value::record({{true, "boolean"}, {"true", "text"}}), R"({"true":"boolean"})"},
+        {"no clash", Value::record({{1, "a"}, {"2", "b"}, {"k", "c"}}), R"({"1":"a","2":"b","k":"c"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vl::encodeJson(c.table), c.encoded);
+    }
 }
 
 TEST(Value, FunctionsAndCheckedAccess) {

@@ -20,11 +20,15 @@ TEST(CommandLine, ParsesEveryOption) {
 }
 
 TEST(CommandLine, RejectsBadInput) {
+    // Numbers are digits only: strtoull would skip blanks and wrap a sign around.
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--seed", "1x"}, {"--data-dir"}, {"--what"}};
+        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--seed", "1x"}, {"--data-dir"}, {"--what"},
+        {"--frames", " -1"}, {"--frames", "\t-1"}, {"--frames", " 5"}, {"--frames", "+5"}, {"--seed", " -9"},
+        {"--at-frame", "\n3"}, {"--frames", "5 "}, {"--frames", ""}, {"--frames", "99999999999999999999"}};
     for (const auto& args : bad) {
         std::string error;
-        EXPECT_FALSE(game::parseCommandLine(args, &error)) << args[0];
+        EXPECT_FALSE(game::parseCommandLine(args, &error)) << args[0] << " '" << (args.size() > 1 ? args[1] : "")
+                                                           << "'";
         EXPECT_FALSE(error.empty());
     }
 }

@@ -3,17 +3,20 @@
 #include "engine/App.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/VL.hpp"
 #include "game/main.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace {
 
 using vl::BootOutcome;
 using vl::Value;
+namespace lib = vl::modules;
 
 // Local notifications kept in memory, with "now" at zero; optionally opened from a notification.
 class NotificationsDouble : public engine::LocalNotifications {
@@ -43,7 +46,7 @@ struct Booted {
     explicit Booted(bool launchedFromNotification = false) {
         t->put<engine::LocalNotifications>(std::make_shared<NotificationsDouble>(*t, launchedFromNotification));
         // A scene manager that records what it was asked.
-        t->modules().installFactory("vllibrary.ExternalLibraries.sceneManager", [this](engine::App&) {
+        t->modules().installFactory(lib::ExternalLibraries::sceneManager, [this](engine::App&) {
             Value scenes = Value::table();
             scenes.set("gotoSceneWithLoading", vl::Function([this](const vl::Args& a) {
                            events.push_back("gotoSceneWithLoading " + a.at(0).asString() + " " +
@@ -53,8 +56,8 @@ struct Booted {
             return scenes;
         });
         // A module of the boot that listens for notifications as it loads.
-        t->modules().installFactory("vllibrary.VLAudio", [this](engine::App& app) {
-            app.runtime().addEventListener("notification", [this](const Value& e) {
+        t->modules().installFactory(lib::VLAudio, [this](engine::App& app) {
+            (void)app.runtime().addEventListener("notification", [this](const Value& e) {
                 events.push_back("notification " + e["type"].asString() + " " + e["custom"]["pretty"].asString());
                 return false;
             });
@@ -85,14 +88,15 @@ TEST(Main, BootsThroughEveryPresentStepInOrder) {
     auto position = [&](const std::string& name) {
         return std::find(loaded.begin(), loaded.end(), name) - loaded.begin();
     };
-    for (const char* name : {"Constants", "config", "VLConfig", "vllibrary.VLRequire", "vllibrary.VLLibrary",
-                             "VL", "vllibrary.VLScoreNormalizer", "VLConfig.VLLocalNotificationsConfig"})
-        EXPECT_LT(position(name), static_cast<long>(loaded.size())) << name;
+    for (engine::ModuleId id : {game::modules::Constants, game::modules::config, game::modules::VLConfig,
+                                lib::VLRequire, lib::VLLibrary, game::modules::VL, lib::VLScoreNormalizer,
+                                lib::VLConfig::VLLocalNotificationsConfig})
+        EXPECT_LT(position(id), static_cast<long>(loaded.size())) << id.full();
     // The library's modules load inside its boot, which finishes before VL.
-    EXPECT_LT(position("Constants"), position("config"));
-    EXPECT_LT(position("config"), position("VLConfig"));
-    EXPECT_LT(position("vllibrary.VLRequire"), position("vllibrary.VLLibrary"));
-    EXPECT_LT(position("vllibrary.VLLibrary"), position("vllibrary.VLScoreNormalizer"));
+    EXPECT_LT(position(game::modules::Constants), position(game::modules::config));
+    EXPECT_LT(position(game::modules::config), position(game::modules::VLConfig));
+    EXPECT_LT(position(lib::VLRequire), position(lib::VLLibrary));
+    EXPECT_LT(position(lib::VLLibrary), position(lib::VLScoreNormalizer));
     EXPECT_TRUE(b.t->get<vl::BootTrace>().with(BootOutcome::Failed).empty());
     EXPECT_FALSE(b.t->console().contains("ERROR"));
 
@@ -120,7 +124,7 @@ TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
     ASSERT_EQ(names.size(), game::kVLGlobals.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(steps[i], "VL " + std::to_string(i + 1));
-        EXPECT_EQ(names[i], "vllibrary." + std::string(game::kVLGlobals[i]));
+        EXPECT_EQ(names[i], game::kVLGlobals[i].full());
     }
     EXPECT_EQ(names.front(), "vllibrary.VLFB");
     EXPECT_EQ(names.back(), "vllibrary.VLAnalytics");
@@ -179,7 +183,7 @@ TEST(Main, SuspendKeepsOneReminderSevenDaysAheadAndStartClearsTheBadge) {
 
 TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
     Booted b;
-    b.t->modules().installFactory("VLConfig.VLLocalNotificationsConfig", [](engine::App&) {
+    b.t->modules().installFactory(lib::VLConfig::VLLocalNotificationsConfig, [](engine::App&) {
         return Value::record({{"startsDisabled", true},
                               {"BasicLocalNotification", Value::record({{"alert", "Come and play Skyhopper!"}})}});
     });
@@ -195,7 +199,7 @@ TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
 TEST(Main, TheHandlerUsesTheReminderModuleWhenThereIsOne) {
     Booted b;
     std::vector<std::string> calls;
-    b.t->modules().installFactory("vllibrary.VLLocalNotifications", [&](engine::App& app) {
+    b.t->modules().installFactory(lib::VLLocalNotifications, [&](engine::App& app) {
         auto op = [&calls](const char* name) {
             return vl::Function([&calls, name](const vl::Args& a) {
                 std::string call = name;

@@ -8,7 +8,6 @@
 // read-back of the resized window by a number of attempts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,13 +20,9 @@ namespace {
 
 using testing_support::Child;
 using testing_support::onPath;
+using testing_support::programPath;
 using testing_support::TempDir;
 using testing_support::XServer;
-
-std::string programPath() {
-    const char* dir = std::getenv("SKYHOPPER_BINARY_DIR");
-    return std::string(dir && *dir ? dir : SKYHOPPER_BINARY_DIR) + "/game/skyhopper";
-}
 
 std::pair<std::string, int> run(const std::string& command) { return testing_support::runCommand(command); }
 
@@ -78,16 +73,18 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndClosesOnTheBackKey) {
         const auto c = p.at(px, py);
         return c[0] == 0 && c[1] == 0 && c[2] == 0;
     };
-    // The resized frame shows once the program has drawn again; read back until it does.
+    // The resized frame shows once the program has drawn again; read back until it does. Right
+    // after the resize the window may still be all black (bars and content alike): a lit centre
+    // tells the program's own frame from that.
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (run(env + " timeout 10 import -window " + id + " png:" + capture).second != 0) continue;
         window = engine::readPicture(capture);
         if (window && window->width == 600 && window->height == 720 && black(*window, 20, 360) &&
-            black(*window, 580, 360))
+            black(*window, 580, 360) && !black(*window, 300, 360))
             break;
         window.reset();
     }
-    ASSERT_TRUE(window) << "the window never showed the letterbox bars of a 600 x 720 window";
+    ASSERT_TRUE(window) << "the window never showed a drawn 600 x 720 frame between letterbox bars";
     // Inside the bars the content is drawn (at the least the stage's background).
     long lit = 0;
     for (int py = 0; py < 720; py += 8)

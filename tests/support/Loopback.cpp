@@ -46,7 +46,7 @@ int boundLoopbackSocket(int* port) {
 RawReplyServer::RawReplyServer(std::string reply) {
     listenFd_ = boundLoopbackSocket(&port_);
     ::listen(listenFd_, 1);
-    thread_ = std::thread([fd = listenFd_, reply = std::move(reply)] {
+    thread_ = std::thread([this, fd = listenFd_, reply = std::move(reply)] {
         int c = ::accept(fd, nullptr, nullptr);
         if (c < 0) return;
         std::string head;
@@ -55,6 +55,11 @@ RawReplyServer::RawReplyServer(std::string reply) {
             ssize_t n = ::read(c, buf, sizeof buf);
             if (n <= 0) break;
             head.append(buf, static_cast<std::size_t>(n));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            auto end = head.find("\r\n\r\n");
+            head_ = end == std::string::npos ? head : head.substr(0, end + 2);
         }
         const char* p = reply.data();
         std::size_t left = reply.size();
@@ -75,8 +80,19 @@ RawReplyServer::~RawReplyServer() {
     ::close(listenFd_);
 }
 
+std::string RawReplyServer::requestHead() const {
+    std::lock_guard lock(mutex_);
+    return head_;
+}
+
 RefusingPort::RefusingPort() { fd_ = boundLoopbackSocket(&port_); }
 RefusingPort::~RefusingPort() { ::close(fd_); }
+
+SilentPort::SilentPort() {
+    fd_ = boundLoopbackSocket(&port_);
+    ::listen(fd_, 128);
+}
+SilentPort::~SilentPort() { ::close(fd_); }
 
 bool runFramesUntil(engine::App& app, const std::function<bool()>& done, long maxFrames) {
     for (long i = 0; i < maxFrames && !done(); ++i) {

@@ -1,9 +1,11 @@
 #pragma once
 // Loopback servers for the HTTP tests: a cpp-httplib server on 127.0.0.1 at a free port, run on
 // its own thread, and a raw one-shot socket server that answers with bytes the test gives
-// (a body cut short). Both stop and join in their destructors.
+// (a body cut short) and keeps the request head it read. Both stop and join in their
+// destructors.
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,7 +24,10 @@ public:
     // Starts listening; routes must be set before.
     void start();
     int port() const { return port_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // `host` names this machine: "127.0.0.1", "localhost".
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const {
+        return "http://" + host + ":" + std::to_string(port_) + path;
+    }
 
 private:
     httplib::Server server_;
@@ -42,8 +47,12 @@ public:
     ~RawReplyServer();
     int port() const { return port_; }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // The request line and header lines as they came, up to the blank line.
+    std::string requestHead() const;
 
 private:
+    mutable std::mutex mutex_;
+    std::string head_;
     int listenFd_ = -1;
     int port_ = 0;
     std::thread thread_;
@@ -55,6 +64,19 @@ public:
     RefusingPort();
     ~RefusingPort();
     int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A listening socket that never accepts: connections are made and requests sent, but no answer
+// ever comes.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
     int fd_ = -1;

@@ -13,6 +13,11 @@ extern char** environ;
 
 namespace testing_support {
 
+std::string builtProgram(const std::string& relativePath) {
+    const char* dir = std::getenv("SKYHOPPER_BINARY_DIR");
+    return std::string(dir && *dir ? dir : SKYHOPPER_BINARY_DIR) + "/" + relativePath;
+}
+
 bool onPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -57,6 +62,8 @@ bool Child::running() const {
     int status = 0;
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
 }
+
+std::string programPath() { return builtProgram("game/skyhopper"); }
 
 std::pair<std::string, int> runCommand(const std::string& command) {
     std::string out;

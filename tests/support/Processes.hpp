@@ -11,8 +11,15 @@
 
 namespace testing_support {
 
+// A program of this build by its path under the build directory ("game/skyhopper"); the
+// directory is SKYHOPPER_BINARY_DIR when that is set.
+std::string builtProgram(const std::string& relativePath);
+
 // True when `tool` is found on the PATH.
 bool onPath(const std::string& tool);
+
+// The skyhopper program of this build.
+std::string programPath();
 
 // A child process of this test, ended (SIGTERM) and reaped when it goes out of scope.
 class Child {

@@ -1,5 +1,6 @@
 #include "tests/support/TestApp.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -19,8 +20,21 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-TestApp::TestApp(engine::AppOptions options) {
-    options.headless = true;
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    if (ok_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+    if (savedHandler_) std::signal(SIGXFSZ, savedHandler_);
+}
+
+TestApp::TestApp(engine::AppOptions options, AppMode mode) {
+    options.headless = mode == AppMode::Headless;
     if (!options.dataDir) options.dataDir = dir.path() + "/documents";
     app = std::make_unique<engine::App>(options);
     app->console().capture(false);

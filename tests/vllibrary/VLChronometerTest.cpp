@@ -14,7 +14,7 @@ using vl::Chronometer;
 using vl::Value;
 
 void runTo(engine::App& app, double ms) {
-    while (app.runtime().now() < ms - 1e-6) app.runtime().runFrame(engine::Runtime::kFrameMs);
+    while (app.runtime().now() < ms) app.runtime().runFrame(engine::Runtime::kFrameMs);
 }
 
 struct Event {
@@ -28,7 +28,7 @@ struct Event {
 struct Events {
     std::vector<Event> all;
     explicit Events(engine::App& app) {
-        app.runtime().addEventListener("chronometer", [this](const Value& e) {
+        (void)app.runtime().addEventListener("chronometer", [this](const Value& e) {
             all.push_back({e.get("phase").toString(), e.get("time").asNumber(),
                            static_cast<int>(e.get("tickCount").asNumber()), e.get("elapsedTime")});
             return false;
@@ -59,8 +59,7 @@ TEST(Chronometer, EventsPerTickUpToTheBoundAndBeyond) {
         std::vector<std::pair<std::string, double>> ticks;
     };
     const std::vector<Case> cases = {
-        // (Bounds between ticks: the clock's frames add up to a tick's length only to within
-        // rounding, so a bound met exactly by a tick could fall either side.)
+        {"a bound met exactly by a tick", {.tick = 1000, .maxTime = 2}, {{"timeChanged", 1}, {"timeUp", 2}}},
         {"counting up to maxTime 2.5", {.tick = 1000, .maxTime = 2.5},
          {{"timeChanged", 1}, {"timeChanged", 2}, {"timeUp", 2.5}, {"timeUp", 2.5}, {"timeUp", 2.5}}},
         {"counting down from 2.5 to 0", {.tick = 1000, .countdown = true, .initialTime = 2.5},
@@ -79,7 +78,7 @@ TEST(Chronometer, EventsPerTickUpToTheBoundAndBeyond) {
         ASSERT_EQ(ev.all.size(), c.ticks.size());
         for (std::size_t i = 0; i < c.ticks.size(); ++i) {
             EXPECT_EQ(ev.all[i].phase, c.ticks[i].first) << "tick " << i + 1;
-            EXPECT_NEAR(ev.all[i].time, c.ticks[i].second, 1e-9) << "tick " << i + 1;
+            EXPECT_EQ(ev.all[i].time, c.ticks[i].second) << "tick " << i + 1;
             EXPECT_EQ(ev.all[i].tickCount, static_cast<int>(i + 1));
             EXPECT_EQ(ev.all[i].elapsed.isNil(), ev.all[i].phase == "timeUp");
         }
@@ -98,6 +97,23 @@ TEST(Chronometer, AOneMillisecondTickFiresOncePerFrame) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(ev.all[i].tickCount, i + 1);
         EXPECT_NEAR(ev.all[i].time, (i + 1) / 60.0, 1e-9);
+    }
+}
+
+TEST(Chronometer, ATenSecondBoundArrivesOnTheSixHundredthFrameWhereverItStarted) {
+    for (int startFrame : {0, 1, 2, 7, 10, 599}) {
+        testing_support::TestApp t;
+        t->runtime().advanceFrames(startFrame);
+        Events ev(*t);
+        auto c = Chronometer::create(*t, {.tick = 1, .maxTime = 10});
+        c->start();
+        t->runtime().advanceFrames(599);
+        EXPECT_EQ(ev.last().phase, "timeChanged") << "started after frame " << startFrame;
+        EXPECT_LT(c->time(), 10);
+        t->runtime().advanceFrames(1);
+        EXPECT_EQ(ev.last().phase, "timeUp") << "started after frame " << startFrame;
+        EXPECT_EQ(ev.last().tickCount, 600);
+        EXPECT_EQ(c->time(), 10);
     }
 }
 
@@ -188,7 +204,7 @@ TEST(Chronometer, ListenersMayStopTheChronometerFromItsEvent) {
     testing_support::TestApp t;
     auto c = Chronometer::create(*t, {.maxTime = 2});
     int ups = 0;
-    t->runtime().addEventListener("chronometer", [&](const Value& e) {
+    (void)t->runtime().addEventListener("chronometer", [&](const Value& e) {
         if (e.get("phase") == Value("timeUp") && e.get("target").asObjectOf<Chronometer>() == c) {
             ++ups;
             c->stop();

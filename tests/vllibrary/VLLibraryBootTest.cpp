@@ -8,12 +8,14 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace {
 
 using vl::BootOutcome;
 using vl::Value;
+namespace lib = vl::modules;
 
 // Stand-ins for modules other subsystems build: each records when it loaded.
 struct FakeLibrary {
@@ -21,20 +23,23 @@ struct FakeLibrary {
     engine::App& app;
     std::vector<std::string> events;
 
-    Value& module(const std::string& name, Value value = Value::table()) {
+    Value& module(engine::ModuleId id, Value value = Value::table()) {
+        std::string name(id.local());
         values[name] = value;
-        app.modules().installFactory("vllibrary." + name, [this, name](engine::App&) {
+        app.modules().installFactory(id, [this, name](engine::App&) {
             events.push_back("load " + name);
             return values[name];
         });
         return values[name];
     }
-    void operation(const std::string& name, const std::string& op, Value result = {}) {
+    void operation(engine::ModuleId id, const std::string& op, Value result = {}) {
+        std::string name(id.local());
         values[name].set(op, vl::Function([this, name, op, result](const vl::Args&) {
                              events.push_back(name + "." + op);
                              return result;
                          }));
     }
+    // The value of a module, by its name under the library.
     std::map<std::string, Value> values;
 };
 
@@ -43,20 +48,20 @@ int stepOf(const std::string& label) { return std::stoi(label.substr(label.find(
 TEST(LibraryBoot, RunsPresentStepsInOrderAndSkipsAbsentOnes) {
     testing_support::TestApp t;
     FakeLibrary fake(*t);
-    fake.module("VLScreenDimensions");
-    fake.module("VLStyle");
-    fake.module("VLAnalytics");
-    fake.operation("VLAnalytics", "initCollectingHits");
-    fake.module("VLOmniata");
-    fake.module("VLSettingsFile");
-    fake.module("VLAudio");
-    fake.module("VLProducts");
-    fake.module("VLNotification");
-    fake.module("VLVersionChecker");
-    fake.operation("VLVersionChecker", "validateAppVersion", Value(false));
-    fake.operation("VLVersionChecker", "showBlockedVersionPopup");
+    fake.module(lib::VLScreenDimensions);
+    fake.module(lib::VLStyle);
+    fake.module(lib::VLAnalytics);
+    fake.operation(lib::VLAnalytics, "initCollectingHits");
+    fake.module(lib::VLOmniata);
+    fake.module(lib::VLSettingsFile);
+    fake.module(lib::VLAudio);
+    fake.module(lib::VLProducts);
+    fake.module(lib::VLNotification);
+    fake.module(lib::VLVersionChecker);
+    fake.operation(lib::VLVersionChecker, "validateAppVersion", Value(false));
+    fake.operation(lib::VLVersionChecker, "showBlockedVersionPopup");
 
-    ASSERT_TRUE(t->modules().load("vllibrary.VLLibrary").ok());
+    ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
 
     EXPECT_EQ(fake.events,
               (std::vector<std::string>{"load VLScreenDimensions", "load VLStyle", "load VLAnalytics", "load VLOmniata",
@@ -82,10 +87,9 @@ TEST(LibraryBoot, RunsPresentStepsInOrderAndSkipsAbsentOnes) {
     auto loaded = t->get<vl::BootTrace>().with(BootOutcome::Loaded);
     ASSERT_GE(loaded.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + 4),
-              (std::vector<std::string>{"vllibrary.VLRequire", "vllibrary.VLUtil", "vllibrary.VLString",
-                                        "vllibrary.VLTable"}));
+              (std::vector<std::string>{lib::VLRequire, lib::VLUtil, lib::VLString, lib::VLTable}));
     // VLOmniata is requested twice (steps 11 and 14) and made once.
-    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "vllibrary.VLOmniata"), 2);
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), std::string(lib::VLOmniata)), 2);
     // Globals bound by the boot; the boot holds VLAnalytics alone.
     EXPECT_EQ(vl::global(*t, "VLAudio"), fake.values["VLAudio"]);
     EXPECT_EQ(vl::global(*t, "VLSettings"), fake.values["VLSettingsFile"]);
@@ -101,14 +105,14 @@ TEST(LibraryBoot, WindowsPhoneStepsRunOnlyThere) {
     for (bool winphone : {false, true}) {
         testing_support::TestApp t;
         FakeLibrary fake(*t);
-        t->modules().installFactory("vllibrary.VLDevices", [&](engine::App& app) {
+        t->modules().installFactory(lib::VLDevices, [&](engine::App& app) {
             vl::setGlobal(app, "platform", Value::record({{"winphone", winphone}}));
             return Value(true);
         });
-        fake.module("VLWPWrappers.WPDisplayWrapper");
-        fake.module("VLBitmapText");
-        fake.operation("VLBitmapText", "overwriteDisplayNewText");
-        ASSERT_TRUE(t->modules().load("vllibrary.VLLibrary").ok());
+        fake.module(lib::VLWPWrappers::WPDisplayWrapper);
+        fake.module(lib::VLBitmapText);
+        fake.operation(lib::VLBitmapText, "overwriteDisplayNewText");
+        ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
         if (winphone) {
             EXPECT_EQ(fake.events, (std::vector<std::string>{"load VLWPWrappers.WPDisplayWrapper", "load VLBitmapText",
                                                              "VLBitmapText.overwriteDisplayNewText"}));
@@ -121,12 +125,12 @@ TEST(LibraryBoot, WindowsPhoneStepsRunOnlyThere) {
 
 TEST(LibraryBoot, AFailingModuleIsReportedAndItsGlobalStaysEmpty) {
     testing_support::TestApp t;
-    t->modules().installFactory("vllibrary.VLAudio", [](engine::App&) -> Value {
+    t->modules().installFactory(lib::VLAudio, [](engine::App&) -> Value {
         throw vl::Error("ERROR : VLAudio : loadSound - sound.file not found!");
     });
-    ASSERT_TRUE(t->modules().load("vllibrary.VLLibrary").ok());
+    ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
     EXPECT_TRUE(vl::global(*t, "VLAudio").isNil());
-    EXPECT_EQ(t->get<vl::BootTrace>().with(BootOutcome::Failed), std::vector<std::string>{"vllibrary.VLAudio"});
+    EXPECT_EQ(t->get<vl::BootTrace>().with(BootOutcome::Failed), std::vector<std::string>{lib::VLAudio});
     EXPECT_TRUE(t->console().contains(
         "VLRequire: require for 'vllibrary.VLAudio' failed with message: ERROR : VLAudio : loadSound"));
 }
@@ -134,10 +138,10 @@ TEST(LibraryBoot, AFailingModuleIsReportedAndItsGlobalStaysEmpty) {
 TEST(LibraryBoot, AnOperationThatRaisesStopsTheBoot) {
     testing_support::TestApp t;
     FakeLibrary fake(*t);
-    fake.module("VLVersion").set("init", vl::Function([](const vl::Args&) -> Value {
+    fake.module(lib::VLVersion).set("init", vl::Function([](const vl::Args&) -> Value {
                                       throw vl::Error("ERROR : VLVersion - VLVersionConfig not found!");
                                   }));
-    auto r = t->modules().load("vllibrary.VLLibrary");
+    auto r = t->modules().load(lib::VLLibrary);
     EXPECT_EQ(r.status, engine::ModuleStatus::Failed);
     EXPECT_EQ(r.error, "ERROR : VLVersion - VLVersionConfig not found!");
     EXPECT_EQ(t->get<vl::BootTrace>().records.back().step, "VLLibrary 16");
@@ -145,27 +149,43 @@ TEST(LibraryBoot, AnOperationThatRaisesStopsTheBoot) {
 
 TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
     testing_support::TestApp t;
-    ASSERT_TRUE(t->modules().load("vllibrary.VLLibrary").ok());
+    ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
     std::map<std::string, std::string> stepOfModule;
     for (const auto& r : t->get<vl::BootTrace>().records)
         if (r.outcome == BootOutcome::Loaded) stepOfModule.emplace(r.what, r.step);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"vllibrary.VLTimer", "VLLibrary 9"},          {"vllibrary.VLTransition", "VLLibrary 9"},
-        {"vllibrary.VLTransitionImproved", "VLLibrary 9"}, {"vllibrary.VLStateMachine", "VLLibrary 26"},
-        {"vllibrary.VLNotification", "VLLibrary 26"},
+    const std::vector<std::pair<engine::ModuleId, std::string>> expected = {
+        {lib::VLTimer, "VLLibrary 9"},          {lib::VLTransition, "VLLibrary 9"},
+        {lib::VLTransitionImproved, "VLLibrary 9"}, {lib::VLStateMachine, "VLLibrary 26"},
+        {lib::VLNotification, "VLLibrary 26"},
     };
     for (const auto& [module, step] : expected) {
-        EXPECT_EQ(stepOfModule[module], step) << module;
-        EXPECT_FALSE(vl::global(*t, module.substr(std::string("vllibrary.").size())).isNil()) << module;
+        EXPECT_EQ(stepOfModule[module], step) << module.full();
+        EXPECT_FALSE(vl::global(*t, module.local()).isNil()) << module.full();
     }
     // VLTimer stands on the pausable timers, loaded first.
     const auto& order = t->modules().trace();
-    auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
-    EXPECT_LT(at("vllibrary.VLPausableTimer"), at("vllibrary.VLTimer"));
+    auto at = [&](engine::ModuleId id) { return std::find(order.begin(), order.end(), id.full()) - order.begin(); };
+    EXPECT_LT(at(lib::VLPausableTimer), at(lib::VLTimer));
     // The global centre is the default centre, its signal constant is set.
     EXPECT_TRUE(vl::global(*t, "VLNotification").get("notify").isFunction());
     EXPECT_EQ(vl::global(*t, "kVLWillBlockUI"), Value("kVLWillBlockUI"));
     EXPECT_TRUE(vl::global(*t, "VLTransitionImproved").get("to").isFunction());
+}
+
+TEST(ModuleNames, LibraryAndConfigurationNamesFollowTheConfiguredPaths) {
+    testing_support::TestApp t;
+    EXPECT_EQ(vl::libModule(*t, lib::VLWPWrappers::WPDisplayWrapper), "vllibrary.VLWPWrappers.WPDisplayWrapper");
+    EXPECT_EQ(vl::configModule(*t, lib::VLConfig::VLAudioConfig), "VLConfig.VLAudioConfig");
+    vl::configVL(*t).libPath = "moved.";
+    vl::configVL(*t).libConfigPath = "settings.";
+    EXPECT_EQ(vl::libModule(*t, lib::VLStyle), "moved.VLStyle");
+    EXPECT_EQ(vl::configModule(*t, lib::VLConfig::VLAudioConfig), "settings.VLAudioConfig");
+    // The bare scene-manager name follows the library's path too.
+    EXPECT_EQ(vl::vlRequire(*t).remapping(std::string(vl::kSceneManagerModule)),
+              "moved.ExternalLibraries.sceneManager");
+    // A handle under the other prefix is a programming error, not a silently wrong name.
+    EXPECT_THROW(vl::libModule(*t, lib::VLConfig::VLAudioConfig), vl::Error);
+    EXPECT_THROW(vl::configModule(*t, lib::VLStyle), vl::Error);
 }
 
 TEST(LibraryBoot, StepsAreNumberedOneToThirty) {

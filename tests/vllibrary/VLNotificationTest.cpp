@@ -179,7 +179,7 @@ TEST(Notification, ResultsAndErrorsOfPlainCallbacksAndObservers) {
     testing_support::TestApp t;
     auto centre = NotificationCentre::create(*t);
     std::vector<std::string> errors;
-    t->runtime().addEventListener("unhandledError", [&](const Value& e) {
+    (void)t->runtime().addEventListener("unhandledError", [&](const Value& e) {
         errors.push_back(e.get("errorMessage").toString());
         EXPECT_TRUE(e.get("safeCall").truthy());
         return true;
@@ -350,7 +350,7 @@ TEST(Notification, ARegistrationEndsByItsConnectionItsScopeOrItsOwner) {
     auto centre = NotificationCentre::create(*t);
     Log log;
     // disconnect: the entry leaves, and the levels it leaves empty with it.
-    vl::Connection c = centre->registerCallback({"A", "B"}, log.listener("AB"));
+    engine::Connection c = centre->registerCallback({"A", "B"}, log.listener("AB"));
     EXPECT_TRUE(c.connected());
     c.disconnect();
     c.disconnect();
@@ -358,13 +358,13 @@ TEST(Notification, ARegistrationEndsByItsConnectionItsScopeOrItsOwner) {
     EXPECT_FALSE(centre->hasLevel("A"));
     // The scoped form ends with its holder.
     {
-        vl::ScopedConnection scoped = centre->registerCallback("S", log.listener("scoped"));
+        engine::ScopedConnection scoped = centre->registerCallback("S", log.listener("scoped"));
         centre->notify("S");
     }
     EXPECT_EQ(centre->entryCount("S"), 0u);
     // An owner-bound entry ends with its owner: never called again, gone at the next pass.
     auto owner = std::make_shared<int>(0);
-    vl::Connection owned = centre->registerCallback("S", log.listener("owned"), owner);
+    engine::Connection owned = centre->registerCallback("S", log.listener("owned"), owner);
     centre->notify("S");
     owner.reset();
     EXPECT_FALSE(owned.connected());
@@ -372,10 +372,10 @@ TEST(Notification, ARegistrationEndsByItsConnectionItsScopeOrItsOwner) {
     EXPECT_EQ(centre->entryCount("S"), 0u);
     // A deregistration by value ends the connection too, and so does an observer's end.
     Value f = log.listener("byValue");
-    vl::Connection byValue = centre->registerCallback("T", f);
+    engine::Connection byValue = centre->registerCallback("T", f);
     centre->deregisterCallback("T", f);
     EXPECT_FALSE(byValue.connected());
-    vl::Connection observed;
+    engine::Connection observed;
     {
         Value observer = Value::table();
         observed = centre->registerObserver("T", observer, log.listener("observer"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "engine/Error.hpp"
 #include "engine/Random.hpp"
@@ -225,6 +227,70 @@ TEST(VLString, SplitCases) {
     for (const auto& c : cases) EXPECT_EQ(vl::VLString::split(c.text, c.sep), c.parts) << c.text << " / " << c.sep;
     EXPECT_THROW(vl::VLString::split("a", "%"), vl::Error);
     EXPECT_THROW(vl::VLString::split("a", "[a"), vl::Error);
+}
+
+TEST(VLString, MatchesEndWhereABacktrackingMatcherWouldFirstSucceed) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        std::size_t start;
+        std::optional<std::size_t> end;
+    };
+    const Case cases[] = {
+        {"a*", "aaab", 0, 3},      // greedy takes the longest run
+        {"a-", "aaab", 0, 0},      // lazy takes the shortest
+        {"a-b", "aaab", 0, 4},     // ... growing only as the rest needs
+        {".-b", "abab", 0, 2},
+        {".*b", "abab", 0, 4},     // greedy gives back only as the rest needs
+        {"a?a", "a", 0, 1},        // the optional item gives its character back
+        {"a?b", "ab", 0, 2},
+        {"x+x", "xxx", 0, 3},
+        {"x+x", "x", 0, std::nullopt},
+        {"%d+%.?", "12.5", 0, 3},
+        {"[^,]*,", "ab,c,", 0, 3},
+        {"[^,]*,", "ab,c,", 3, 5},
+        {"b", "ab", 0, std::nullopt},
+        {"", "ab", 2, 2},
+        {"a", "a", 2, std::nullopt},  // a start past the end matches nothing
+    };
+    for (const auto& c : cases) {
+        vl::TextPattern pattern(c.pattern);
+        EXPECT_EQ(pattern.matchAt(c.text, c.start), c.end) << c.pattern << " on " << c.text << " at " << c.start;
+    }
+}
+
+// Patterns that make a plain backtracking matcher try exponentially many ways, or the same text
+// again from every start: the matcher's steps stay within the linear bound it promises.
+TEST(VLString, SplitWorkIsBoundedByPatternTimesText) {
+    std::string manyOptional;
+    for (int i = 0; i < 300; ++i) manyOptional += "a?";
+    struct Case {
+        std::string text, separator;
+        std::size_t parts;
+    };
+    const Case cases[] = {
+        {std::string(20, 'a'), "a-a-a-a-a-a-a-a-a-a-a-a-b", 1},
+        {std::string(40000, ' '), "%s*,%s*", 1},
+        {std::string(40000, 'a'), "a*a*a*a*b", 1},
+        {std::string(2000, 'a'), "[ab]*[ab]*[ab]*c", 1},
+        // More quantified items than a recursive matcher's stack would take.
+        {std::string(300, 'a') + "b" + std::string(300, 'a'), manyOptional + "b", 1},
+    };
+    for (const auto& c : cases) {
+        std::size_t steps = 0;
+        EXPECT_EQ(vl::VLString::split(c.text, c.separator, steps).size(), c.parts) << c.separator;
+        EXPECT_LE(steps, vl::TextPattern::kStepFactor * (c.separator.size() + 1) * (c.text.size() + 1))
+            << c.separator << " on " << c.text.size() << " characters";
+    }
+}
+
+TEST(VLString, RefusesAPatternAndTextTooLargeToMatchInBoundedMemory) {
+    // 4,098 quantified items over 65,536 positions: more failure marks than the matcher keeps.
+    std::string pattern = "a?x";
+    for (int i = 0; i < 4097; ++i) pattern += "b?";
+    EXPECT_THROW(vl::VLString::split(std::string(65536, 'b'), pattern), vl::Error);
+    // The same pattern on a short text is matched.
+    EXPECT_EQ(vl::VLString::split("bxb", pattern), std::vector<std::string>{"b"});
 }
 
 TEST(VLString, StartsWith) {

@@ -8,8 +8,8 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/display/Group.hpp"
-#include "engine/display/PropertyTarget.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
@@ -99,6 +99,23 @@ TEST(Tween, ALinearTweenFrameByFrame) {
     EXPECT_FALSE(tw->obj());
 }
 
+TEST(Tween, ASecondTweenEndsOnItsSixtiethFrameWhereverItStarts) {
+    for (int startFrame : {0, 1, 2, 5, 7, 599}) {
+        testing_support::TestApp t;
+        t->runtime().advanceFrames(startFrame);
+        Calls calls{*t, {}};
+        auto g = engine::Group::create();
+        (void)TI::to(*t, g, {.x = 100, .time = 1000, .onComplete = calls.cb("complete")});
+        t->runtime().advanceFrames(59);
+        EXPECT_TRUE(calls.log.empty()) << "started after frame " << startFrame;
+        EXPECT_LT(g->x(), 100);
+        t->runtime().advanceFrames(1);
+        EXPECT_EQ(calls.log, (std::vector<std::string>{"complete@" + std::to_string(startFrame + 60)}))
+            << "started after frame " << startFrame;
+        EXPECT_EQ(g->x(), 100);
+    }
+}
+
 TEST(Tween, ATweenWithoutPropertiesAndItsObjectRemovedMeanwhile) {
     for (bool remove : {false, true}) {
         testing_support::TestApp t;
@@ -113,11 +130,8 @@ TEST(Tween, ATweenWithoutPropertiesAndItsObjectRemovedMeanwhile) {
             EXPECT_EQ(calls.log, (std::vector<std::string>{"start@1", "stop@31", "cancel@31"}));
             EXPECT_TRUE(t->console().contains(kMissing));
         } else {
-            ASSERT_EQ(calls.log.size(), 3u);
-            EXPECT_EQ(calls.log[0], "start@1");
-            // 1000 ms is 60 frames, give or take the rounding of the frame sum.
-            EXPECT_TRUE(calls.log[1] == "stop@60" || calls.log[1] == "stop@61") << calls.log[1];
-            EXPECT_EQ(calls.log[2], "complete" + calls.log[1].substr(4));
+            // 1000 ms is 60 frames on the clock, exactly.
+            EXPECT_EQ(calls.log, (std::vector<std::string>{"start@1", "stop@60", "complete@60"}));
             EXPECT_FALSE(t->console().contains(kMissing));
         }
     }

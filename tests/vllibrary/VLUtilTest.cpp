@@ -21,7 +21,7 @@ using vl::Value;
 // Collects the "unhandledError" events of an App.
 struct ErrorEvents {
     explicit ErrorEvents(engine::App& app) {
-        app.runtime().addEventListener("unhandledError", [this](const Value& e) {
+        (void)app.runtime().addEventListener("unhandledError", [this](const Value& e) {
             events.push_back(e);
             return true;
         });
@@ -66,7 +66,7 @@ TEST(SafeCall, FunctionValuesReturnTheirResultOrNothing) {
     ASSERT_EQ(errors.events.size(), 2u);
     EXPECT_EQ(errors.events[1]["errorMessage"], Value("boom"));
     // A listener that raises does not let the error travel on.
-    t->runtime().addEventListener("unhandledError", [](const Value&) -> bool { throw vl::Error("listener"); });
+    (void)t->runtime().addEventListener("unhandledError", [](const Value&) -> bool { throw vl::Error("listener"); });
     EXPECT_FALSE(vl::safeCall(*t, [] { throw vl::Error("again"); }));
 }
 
@@ -283,7 +283,7 @@ TEST(VLUtil, DepressButtonReachesEngineButtonsThroughTheirFields) {
         auto b = engine::Rect::create(40, 20);
         b->setY(y);
         stage.insert(b);
-        b->addEventListener("touch", [&seen, name](const Value& e) {
+        (void)b->addEventListener("touch", [&seen, name](const Value& e) {
             seen.push_back(std::string(name) + ":" + e["phase"].asString() + ":" + e["y"].toString());
             return true;
         });

@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
 
@@ -16,6 +17,6 @@ void SceneManagerModule::bind(Binder<SceneManagerModule>& b) {
                   &SceneManagerModule::setPurgeOnSceneChange);
 }
 
-VL_REGISTER_MODULE("vllibrary.ExternalLibraries.sceneManager", moduleValue<SceneManagerModule>);
+VL_REGISTER_MODULE(modules::ExternalLibraries::sceneManager, moduleValue<SceneManagerModule>);
 
 }  // namespace vl

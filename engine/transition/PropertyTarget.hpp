@@ -1,7 +1,8 @@
 #pragma once
 // Numeric properties by name: what value transitions (and the library's tweens) animate.
 // Display objects implement it ("x", "y", "width", ..., "maskRotation"); RecordTarget and
-// ProxyTarget make any record or any pair of accessors a target.
+// ProxyTarget make any record or any pair of accessors a target. It lives with the
+// transitions, which know nothing of the display tree.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/display/PropertyTarget.hpp"
+#include "engine/transition/PropertyTarget.hpp"
 
 namespace engine {
 

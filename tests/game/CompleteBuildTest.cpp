@@ -1,0 +1,116 @@
+// The complete build: which start-up steps still find their module absent. The list below is the
+// build's to-do list; building a module turns its steps present, and the list loses them in the
+// same change (a step that goes absent, or a name that no longer matches, shows up here too).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
+#include "game/main.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+
+namespace {
+
+using vl::BootOutcome;
+namespace lib = vl::modules;
+namespace cfg = vl::modules::VLConfig;
+
+// (step, module) of every step that finds no module of its name.
+using StepModule = std::pair<std::string, std::string>;
+
+std::set<StepModule> absentSteps(bool windowsPhone) {
+    testing_support::TestApp t;
+    if (windowsPhone) {
+        // The platform module says Windows Phone, so that the two steps of that platform run.
+        t->modules().installFactory(lib::VLDevices, [](engine::App& app) {
+            vl::setGlobal(app, "platform", vl::Value::record({{"winphone", true}}));
+            return vl::Value(true);
+        });
+    }
+    game::runMain(*t);
+    std::set<StepModule> out;
+    for (const auto& r : t->get<vl::BootTrace>().records) {
+        EXPECT_NE(r.outcome, BootOutcome::Failed) << r.step << " " << r.what;
+        if (r.outcome == BootOutcome::Absent) out.emplace(r.step, r.what);
+    }
+    return out;
+}
+
+std::string listed(const std::set<StepModule>& steps) {
+    std::string out;
+    for (const auto& [step, module] : steps) out += "\n  {\"" + step + "\", " + module + "}";
+    return out;
+}
+
+TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
+    const std::set<StepModule> expected = {
+        {"main 1", engine::modules::widget},
+        {"main 7", game::modules::VLStyleConfig},
+        {"main 8", cfg::VLAudioConfig},
+        {"main 9", cfg::VLUpgradableItemsConfig},
+        {"main 13", lib::VLLocalNotifications},
+        {"VLLibrary 5", lib::VLScreenDimensions},
+        {"VLLibrary 6", lib::VLDevices},
+        {"VLLibrary 7", lib::VLLoadingScreen},
+        {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
+        {"VLLibrary 9", lib::VLStyle},
+        {"VLLibrary 9", lib::VLUI},
+        {"VLLibrary 10", lib::VLAnalytics},
+        {"VLLibrary 11", lib::VLOmniata},
+        {"VLLibrary 12", lib::VLFacebookAppEvents},
+        {"VLLibrary 14", lib::VLOmniata},
+        {"VLLibrary 15", lib::VLSettingsFile},
+        {"VLLibrary 16", lib::VLVersion},
+        {"VLLibrary 17", lib::VLLogger},
+        {"VLLibrary 18", lib::VLRating},
+        {"VLLibrary 19", lib::VLMoreGames},
+        {"VLLibrary 20", lib::VLAds},
+        {"VLLibrary 21", lib::VLAudio},
+        {"VLLibrary 22", lib::VLRegister},
+        {"VLLibrary 23", lib::VLShop},
+        {"VLLibrary 24", lib::VLProducts},
+        {"VLLibrary 25", lib::VLCredits},
+        {"VLLibrary 26", lib::VLCache},
+        {"VLLibrary 26", lib::VLDebug},
+        {"VLLibrary 26", lib::VLBackKeyListeners},
+        {"VLLibrary 27", lib::VLLocalNotifications},
+        {"VLLibrary 28", lib::VLActivityIndicator},
+        {"VLLibrary 29", lib::VLBitmapText},
+        {"VLLibrary 30", lib::VLVersionChecker},
+        {"VL 1", lib::VLFB},
+        {"VL 2", lib::VLStage},
+        {"VL 3", lib::VLStateButton},
+        {"VL 5", lib::VLScrollList},
+        {"VL 6", lib::VLGameLevelsManager},
+        {"VL 8", lib::VLGameLivesManager},
+        {"VL 9", lib::VLGameNetwork},
+        {"VL 10", lib::VLAchievementsManager},
+        {"VL 11", lib::VLAchievementsReporter},
+        {"VL 12", lib::VLHighScoresManager},
+        {"VL 13", lib::VLAnalytics},
+    };
+    std::set<StepModule> absent = absentSteps(false);
+    absent.merge(absentSteps(true));
+
+    std::set<StepModule> nowPresent, nowAbsent;
+    for (const auto& s : expected)
+        if (!absent.count(s)) nowPresent.insert(s);
+    for (const auto& s : absent)
+        if (!expected.count(s)) nowAbsent.insert(s);
+    EXPECT_TRUE(nowPresent.empty()) << "steps that found their module: take them off the list" << listed(nowPresent);
+    EXPECT_TRUE(nowAbsent.empty()) << "steps that found no module: build it, mend the name or list them"
+                                   << listed(nowAbsent);
+}
+
+TEST(CompleteBuild, NoNameIsRegisteredTwice) {
+    EXPECT_EQ(engine::ModuleRegistry::global().duplicates(), std::vector<std::string>{});
+    EXPECT_NO_THROW(engine::ModuleRegistry::global().checkUnique());
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The library's content sheets (one folder per content under vllibrary/VLAssets, frames in
+// byte order of their names), the year picker's border tiles, and the single images: the
+// year wheel's mask and the launch images.
+#include "tools/art/Sheets.hpp"
+#include "tools/art/paint/Painters.hpp"
+
+namespace art {
+
+namespace {
+
+using namespace paint;
+
+std::string contentFolder(const char* content) { return std::string("vllibrary/VLAssets/") + content; }
+
+std::vector<FrameDef> longButton() {
+    return {{"bt_vellorlong_notpressed", 110, 38, libraryButton(false), {}},
+            {"bt_vellorlong_pressed", 110, 38, libraryButton(true), {}}};
+}
+
+FrameDef logo() { return {"vellorpop_logo", 58, 56, libraryLogo(), {}}; }
+
+// The box and header border tiles of the parental gate and the year picker.
+std::vector<FrameDef> borderTiles() {
+    return {{"box_vellor_left", 32, 30, libraryFramePiece(FramePiece::Left), {}},
+            {"box_vellor_top", 30, 32, libraryFramePiece(FramePiece::Top), {}},
+            {"box_vellor_topleft", 32, 32, libraryFramePiece(FramePiece::TopLeft), {}},
+            {"boxheaderbig_center", 32, 56, libraryFramePiece(FramePiece::HeaderCentre), {}},
+            {"boxheaderbig_left", 32, 56, libraryFramePiece(FramePiece::HeaderLeft), {}}};
+}
+
+}  // namespace
+
+std::vector<SheetDef> contentSheets() {
+    return {
+        {contentFolder("VLContentFeedback"), "VLContentFeedback", 444, 184,
+         byName(join({{{"box_rating", 314, 184, ratingBox(), {}},
+                       {"bt_vellorshort_notpressed", 86, 38, libraryButton(false), {}},
+                       {"bt_vellorshort_pressed", 86, 38, libraryButton(true), {}},
+                       {"ratingstar_off", 40, 40, ratingStar(false), {}},
+                       {"ratingstar_on", 40, 40, ratingStar(true), {}}},
+                      longButton()})),
+         {}, {}},
+        {contentFolder("VLContentLoading"), "VLContentLoading", 86, 110,
+         series("loading", 1, 4, 1, "", 86, 26, loadingDots), {}, {}},
+        {contentFolder("VLContentParentalGate"), "VLContentParentalGate", 62, 254,
+         byName({{"bt_closesimple_notpressed", 36, 38, closeButton(false), {}},
+                 {"bt_closesimple_pressed", 36, 38, closeButton(true), {}},
+                 {"bt_number_notpressed", 38, 38, keyButton(false), {}},
+                 {"bt_number_pressed", 38, 38, keyButton(true), {}},
+                 {"calculatorback", 16, 20, eraseMark(), {}},
+                 {"holder_result", 46, 32, resultHolder(), {}},
+                 logo()}),
+         {}, {}},
+        {contentFolder("VLContentParentalGate"), "VLContentParentalGateTiles", 190, 64, byName(borderTiles()), {}, {}},
+        {contentFolder("VLContentRating"), "VLContentRatingTiles", 100, 118,
+         byName({{"box_vellorsimple_center", 44, 114, libraryFramePiece(FramePiece::SimpleCentre), {}},
+                 {"box_vellorsimple_left", 46, 114, libraryFramePiece(FramePiece::SimpleLeft), {}}}),
+         {}, {}},
+        {contentFolder("VLContentYearPicker"), "VLContentYearPicker", 374, 124,
+         byName(join({{{"bt_miniarrow_notpressed", 26, 24, miniArrow(false), {}},
+                       {"bt_miniarrow_pressed", 26, 24, miniArrow(true), {}},
+                       logo(),
+                       {"wheel_base", 98, 120, wheelBase(), {}},
+                       {"wheel_top", 98, 120, wheelTop(), {}}},
+                      longButton()})),
+         {}, {}},
+        // Ours: the year picker's own copy of the border tiles.
+        {contentFolder("VLContentYearPicker"), "VLContentYearPickerTiles", 190, 64, byName(borderTiles()), {}, {}},
+    };
+}
+
+std::vector<ImageDef> singleImages() {
+    std::vector<ImageDef> out;
+    // The year wheel's mask (white shows, black hides), with its larger twins.
+    for (const auto& r : kResolutions)
+        out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 100, 124,
+                       100 * r.factor, 124 * r.factor, wheelMask()});
+    // Launch images: name, content size, pixel size.
+    struct Launch {
+        const char* name;
+        int cw, ch, pw, ph;
+    };
+    constexpr Launch launches[] = {
+        {"Default.png", 320, 480, 320, 480},
+        {"Default~iphone.png", 320, 480, 320, 480},
+        {"Default@2x~iphone.png", 320, 480, 640, 960},
+        {"Default-568h@2x.png", 320, 568, 640, 1136},
+        {"Default~ipad.png", 360, 480, 768, 1024},
+        {"Default-Portrait~ipad.png", 360, 480, 768, 1024},
+        {"Default@2x~ipad.png", 360, 480, 1536, 2048},
+        {"Default-Portrait@2x~ipad.png", 360, 480, 1536, 2048},
+        {"Default-Landscape~ipad.png", 480, 360, 1024, 768},
+        {"Default-Landscape@2x~ipad.png", 480, 360, 2048, 1536},
+    };
+    for (const auto& l : launches) out.push_back({l.name, l.cw, l.ch, l.pw, l.ph, launchScreen()});
+    return out;
+}
+
+}  // namespace art

@@ -1,0 +1,73 @@
+#pragma once
+// What the art generator makes: the sprite sheets (frame names, base sizes in content units,
+// content sizes, folders) and the single images beside them. The tables live in
+// GameSheets.cpp, MenuSheets.cpp and ContentSheets.cpp; the painters in tools/art/paint.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/art/Svg.hpp"
+
+namespace art {
+
+// Draws one frame into a Frame of the frame's base size (or, for trimmed frames, of the
+// untrimmed page size).
+using Painter = std::function<void(Frame&)>;
+
+struct FrameDef {
+    std::string name;
+    int width = 0, height = 0;  // base size of the stored pixels, content units
+    Painter paint;
+    // Trimmed frames: where the stored pixels lie inside the untrimmed page.
+    std::optional<std::array<int, 2>> trimOffset;
+};
+
+// One resolution of a sheet that is packed anew at every resolution with its own frame size
+// and a margin around every frame, in that resolution's pixels.
+struct OwnPacking {
+    int frameWidth, frameHeight, contentWidth, contentHeight, margin;
+};
+
+struct SheetDef {
+    std::string folder;  // relative to the asset root, "/"-separated: "assets/ScreenGame"
+    std::string name;    // "Items": files "Items-sheet.png", "Items-sheet.json", ...
+    int contentWidth = 0, contentHeight = 0;
+    std::vector<FrameDef> frames;  // in frame-number order
+    // Trimmed sheets: the untrimmed page size at the base, "-ipad" and "-ipadhd" resolution.
+    std::optional<std::array<std::array<int, 2>, 3>> pageSizes;
+    // Sheets packed anew per resolution (base, "-ipad", "-ipadhd").
+    std::optional<std::array<OwnPacking, 3>> ownPacking;
+};
+
+// A single image (launch images, masks): drawn in content units at a pixel size.
+struct ImageDef {
+    std::string path;  // relative to the asset root
+    int contentWidth, contentHeight, pixelWidth, pixelHeight;
+    Painter paint;
+};
+
+// The resolutions: file suffix and pixels per content unit.
+struct Resolution {
+    const char* suffix;
+    int factor;
+};
+inline constexpr std::array<Resolution, 3> kResolutions{{{"", 1}, {"-ipad", 2}, {"-ipadhd", 4}}};
+
+std::vector<SheetDef> gameSheets();
+std::vector<SheetDef> menuSheets();
+std::vector<SheetDef> contentSheets();
+std::vector<ImageDef> singleImages();
+
+// Table helpers.
+// The frames sorted byte-wise by name (the numbering of sheets whose frames follow their names).
+std::vector<FrameDef> byName(std::vector<FrameDef> frames);
+// `count` frames "<stem><n><tail>" for n = first.., n printed with `digits` digits, each
+// painted by paint(i) with i = 0..count-1.
+std::vector<FrameDef> series(const std::string& stem, int first, int count, int digits, const std::string& tail,
+                             int width, int height, const std::function<Painter(int)>& paint);
+// Concatenation of frame lists.
+std::vector<FrameDef> join(std::initializer_list<std::vector<FrameDef>> parts);
+
+}  // namespace art
