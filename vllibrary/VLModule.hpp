@@ -5,11 +5,15 @@
 // that same object, so the typed path and the loader start the module the same way and share
 // it:
 //
-//     VL_REGISTER_MODULE(modules::VLSettingsFile, moduleObject<VLSettingsFile>);
+//     VL_REGISTER_MODULE(modules::VLDB, moduleObject<VLDB>);
+//     VL_REGISTER_MODULE(modules::VLSettingsFile, moduleObjectAsGlobal<VLSettingsFile>("VLSettingsFile"));
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/App.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLGlobals.hpp"
 
 namespace vl {
 
@@ -17,6 +21,16 @@ namespace vl {
 template <class T>
 Value moduleObject(engine::App& app) {
     return Value(std::static_pointer_cast<T>(app.get<T>().shared_from_this()));
+}
+
+// The same for a module that loading also sets as the global `name`.
+template <class T>
+engine::ModuleFactory moduleObjectAsGlobal(std::string_view name) {
+    return [global = std::string(name)](engine::App& app) {
+        Value module = moduleObject<T>(app);
+        setGlobal(app, global, module);
+        return module;
+    };
 }
 
 }  // namespace vl

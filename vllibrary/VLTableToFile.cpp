@@ -100,6 +100,6 @@ bool VLTableToFile::write(const Value& record, const std::string& name, engine::
     return false;
 }
 
-VL_REGISTER_MODULE(modules::VLTableToFile, moduleObject<VLTableToFile>);
+VL_REGISTER_MODULE(modules::VLTableToFile, moduleObjectAsGlobal<VLTableToFile>("VLTableToFile"));
 
 }  // namespace vl
