@@ -67,7 +67,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
-        {"VLLibrary 15", lib::VLSettingsFile},
         {"VLLibrary 16", lib::VLVersion},
         {"VLLibrary 17", lib::VLLogger},
         {"VLLibrary 18", lib::VLRating},
