@@ -28,7 +28,7 @@ TransitionParams TransitionParams::fromRecord(const vl::Value& record, vl::Value
             if (v.isString()) {
                 p.easing = easingByName(v.asString());
             } else if (v.isFunction()) {
-                p.easing = [v](double t, double d, double b, double c) { return v(t, d, b, c).numberOr(b + c); };
+                p.easing = [v = v](double t, double d, double b, double c) { return v(t, d, b, c).numberOr(b + c); };
             }
         } else if (key == "onStart") {
             p.onStart = callbackOf(v, callbackArg);
