@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 #ifdef SKYHOPPER_RAISE_AT_FRAME
         // Only in the program the tests build with this defined: a listener raises from that
         // frame, as a faulty module would.
-        app.runtime().addEventListener("enterFrame", [&app](const vl::Value&) {
+        (void)app.runtime().addEventListener("enterFrame", [&app](const vl::Value&) {
             if (app.runtime().frameCount() == SKYHOPPER_RAISE_AT_FRAME) throw vl::Error("a listener raised");
             return false;
         });

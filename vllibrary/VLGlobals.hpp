@@ -80,6 +80,10 @@ std::string configModule(engine::App& app, engine::ModuleId id);
 Value global(engine::App& app, std::string_view name);
 // Sets a global; nil removes it.
 void setGlobal(engine::App& app, std::string_view name, Value value);
+// Sends `text` as an analytics error hit through the global `__vlSendErrorHit` when it is a
+// function (it never fails toward the caller); prints it on the console when there is none or
+// it raised. True when the hit went out.
+bool sendErrorHit(engine::App& app, const std::string& text);
 
 // ---- the start-up trace ----
 

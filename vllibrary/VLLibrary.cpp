@@ -4,6 +4,8 @@
 #include "engine/Error.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLVersion.hpp"
+#include "vllibrary/VLVersionChecker.hpp"
 
 namespace vl {
 
@@ -63,6 +65,7 @@ std::optional<Value> BootScript::call(const Value& module, std::string_view modu
 }
 
 void BootScript::done(std::string what) { record(std::move(what), BootOutcome::Done); }
+void BootScript::called(std::string what) { record(std::move(what), BootOutcome::Called); }
 void BootScript::skip(std::string what) { record(std::move(what), BootOutcome::Skipped); }
 
 Value BootScript::held(const std::string& name) const {
@@ -93,6 +96,20 @@ void bindAll(BootScript& s, std::initializer_list<engine::ModuleId> ids) {
 // Loads a library module and calls its operation `op`.
 std::optional<Value> callOf(BootScript& s, engine::ModuleId id, std::string_view op) {
     return s.call(s.load(lib(s, id)), id.local(), op);
+}
+
+// The same for a module that is the App's object of class M: its typed operation `typed` runs
+// (a stand-in module of another kind is called by name).
+template <class M, class F>
+void operationOf(BootScript& s, engine::ModuleId id, std::string_view op, F typed) {
+    Value module = s.load(lib(s, id));
+    auto object = module.asObjectOf<M>();
+    if (!object) {
+        s.call(module, id.local(), op);
+        return;
+    }
+    s.called(std::string(id.local()) + "." + std::string(op));
+    typed(*object);
 }
 }  // namespace
 
@@ -133,7 +150,7 @@ const std::vector<BootStep>& libraryBootSteps() {
         {15, "the global VLSettings: the stored settings, saved again on suspend and exit",
          [](BootScript& s) { s.bindGlobal("VLSettings", lib(s, modules::VLSettingsFile)); }},
         {16, "data-version fixtures or the first-install setup, then the install or update hit",
-         [](BootScript& s) { callOf(s, modules::VLVersion, "init"); }},
+         [](BootScript& s) { operationOf<VLVersion>(s, modules::VLVersion, "init", [](VLVersion& v) { v.init(); }); }},
         {17, "the global VLLogger", [](BootScript& s) { bindAll(s, {modules::VLLogger}); }},
         {18, "the global VLRating: the rating scheduler and its content stack",
          [](BootScript& s) { bindAll(s, {modules::VLRating}); }},
@@ -169,6 +186,13 @@ const std::vector<BootStep>& libraryBootSteps() {
          [](BootScript& s) {
              constexpr auto checker = modules::VLVersionChecker;
              Value module = s.load(lib(s, checker));
+             if (auto gate = module.asObjectOf<VLVersionChecker>()) {
+                 s.called("VLVersionChecker.validateAppVersion");
+                 if (gate->validateAppVersion()) return;
+                 s.called("VLVersionChecker.showBlockedVersionPopup");
+                 gate->showBlockedVersionPopup();
+                 return;
+             }
              auto valid = s.call(module, checker.local(), "validateAppVersion");
              if (valid && !valid->truthy()) s.call(module, checker.local(), "showBlockedVersionPopup");
          }},

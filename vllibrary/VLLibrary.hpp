@@ -50,6 +50,8 @@ public:
                               const Args& args = {});
     // Records a step that did its own work, or one whose condition did not hold.
     void done(std::string what);
+    // Records a typed operation of a loaded module ("Module.operation") that is about to run.
+    void called(std::string what);
     void skip(std::string what);
 
     // Values the script holds for its later steps (the boot holds VLAnalytics alone).

@@ -28,10 +28,14 @@ inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryP
 inline constexpr engine::ModuleId VLAudio{"vllibrary.VLAudio", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBackKeyListeners{"vllibrary.VLBackKeyListeners", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBitmapText{"vllibrary.VLBitmapText", kLibraryPrefix};
+inline constexpr engine::ModuleId VLBuildSettingsInfo{"vllibrary.VLBuildSettingsInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCache{"vllibrary.VLCache", kLibraryPrefix};
 inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
+inline constexpr engine::ModuleId VLConfigSelectorByStore{"vllibrary.VLConfigSelectorByStore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentStack{"vllibrary.VLContentStack", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -40,13 +44,16 @@ inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsMan
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameNetwork{"vllibrary.VLGameNetwork", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNonStandardTableUtil{"vllibrary.VLNonStandardTableUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNormalizer{"vllibrary.VLNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNotification{"vllibrary.VLNotification", kLibraryPrefix};
 inline constexpr engine::ModuleId VLOmniata{"vllibrary.VLOmniata", kLibraryPrefix};
@@ -66,6 +73,12 @@ inline constexpr engine::ModuleId VLStateMachine{"vllibrary.VLStateMachine", kLi
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableProxy{"vllibrary.VLTableProxy", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
@@ -79,6 +92,12 @@ namespace ExternalLibraries {
 inline constexpr engine::ModuleId sceneManager{"vllibrary.ExternalLibraries.sceneManager", kLibraryPrefix};
 }  // namespace ExternalLibraries
 
+namespace VLContents::VLContentBlockedVersion {
+// The forced-update content.
+inline constexpr engine::ModuleId VLContentBlockedVersion{
+    "vllibrary.VLContents.VLContentBlockedVersion.VLContentBlockedVersion", kLibraryPrefix};
+}  // namespace VLContents::VLContentBlockedVersion
+
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
@@ -88,7 +107,10 @@ namespace VLConfig {
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLVersionConfig{"VLConfig.VLVersionConfig", kConfigPrefix};
 }  // namespace VLConfig
 
 }  // namespace modules

@@ -9,6 +9,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
 
@@ -179,6 +180,33 @@ TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
     b.system("applicationSuspend");
     EXPECT_TRUE(b.notifications().scheduled().empty());
     EXPECT_EQ(b.notifications().badge(), 2);
+}
+
+TEST(Main, TheReminderSwitchIsTheSetting) {
+    struct Case {
+        bool startsDisabled;
+        Value setting;  // nil: never set
+        bool scheduled;
+    };
+    const std::vector<Case> cases = {
+        {false, {}, true}, {false, false, false}, {false, true, true}, {true, {}, false}, {true, true, true},
+    };
+    for (const auto& c : cases) {
+        Booted b;
+        const bool startsDisabled = c.startsDisabled;
+        b.t->modules().installFactory(lib::VLConfig::VLLocalNotificationsConfig, [startsDisabled](engine::App&) {
+            return Value::record({{"startsDisabled", startsDisabled},
+                                  {"BasicLocalNotification", Value::record({{"alert", "Come and play Skyhopper!"}})}});
+        });
+        b.run();
+        // The boot's global VLSettings is the store the switch reads.
+        auto settings = vl::global(*b.t, "VLSettings").asObjectOf<vl::VLSettingsFile>();
+        ASSERT_TRUE(settings);
+        if (!c.setting.isNil()) settings->write(game::kLocalNotificationsEnabledSetting, c.setting);
+        b.system("applicationSuspend");
+        EXPECT_EQ(b.notifications().scheduled().size(), c.scheduled ? 1u : 0u)
+            << c.startsDisabled << " " << c.setting.toString();
+    }
 }
 
 TEST(Main, TheHandlerUsesTheReminderModuleWhenThereIsOne) {

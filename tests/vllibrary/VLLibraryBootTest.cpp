@@ -17,9 +17,16 @@ using vl::BootOutcome;
 using vl::Value;
 namespace lib = vl::modules;
 
+// The one configuration module the boot requires (the data version, step 16): the library is
+// booted here without the game's.
+void supplyVersionConfig(engine::App& app) {
+    app.modules().installFactory(lib::VLConfig::VLVersionConfig,
+                                 [](engine::App&) { return Value::record({{"version", 1}}); });
+}
+
 // Stand-ins for modules other subsystems build: each records when it loaded.
 struct FakeLibrary {
-    explicit FakeLibrary(engine::App& app) : app(app) {}
+    explicit FakeLibrary(engine::App& app) : app(app) { supplyVersionConfig(app); }
     engine::App& app;
     std::vector<std::string> events;
 
@@ -125,6 +132,7 @@ TEST(LibraryBoot, WindowsPhoneStepsRunOnlyThere) {
 
 TEST(LibraryBoot, AFailingModuleIsReportedAndItsGlobalStaysEmpty) {
     testing_support::TestApp t;
+    supplyVersionConfig(*t);
     t->modules().installFactory(lib::VLAudio, [](engine::App&) -> Value {
         throw vl::Error("ERROR : VLAudio : loadSound - sound.file not found!");
     });
@@ -149,6 +157,7 @@ TEST(LibraryBoot, AnOperationThatRaisesStopsTheBoot) {
 
 TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
     testing_support::TestApp t;
+    supplyVersionConfig(*t);
     ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
     std::map<std::string, std::string> stepOfModule;
     for (const auto& r : t->get<vl::BootTrace>().records)
