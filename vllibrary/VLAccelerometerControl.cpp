@@ -42,16 +42,16 @@ double position(double min, double max, double scale, double gravity) {
 
 }  // namespace
 
-bool VLAccelerometerControl::Listener::onEvent(const std::string& name, const Value& event) {
-    if (name == kAccelerometerEvent)
-        control_.onAccelerate(event);
-    else if (name == kOrientationEvent)
-        control_.onChangeOrientation(event);
-    return false;
-}
-
 VLAccelerometerControl::VLAccelerometerControl(engine::App& app, Options options)
-    : app_(app), options_(std::move(options)), listener_(std::make_shared<Listener>(*this)) {
+    : app_(app),
+      options_(std::move(options)),
+      listener_(std::make_shared<Listener>([this](const std::string& name, const Value& event) {
+          if (name == kAccelerometerEvent)
+              onAccelerate(event);
+          else if (name == kOrientationEvent)
+              onChangeOrientation(event);
+          return false;
+      })) {
     // The defaults complete the list position by position.
     const Options defaults;
     auto& list = options_.suportedOrientations;
@@ -155,7 +155,6 @@ void VLAccelerometerControl::onAccelerate(const Value& event) {
     app_.runtime().dispatchEvent(e);
 }
 
-VL_REGISTER_MODULE(modules::VLAccelerometerControl,
-                   [](engine::App& app) { return Value(std::make_shared<AccelerometerControlModule>(app)); });
+VL_REGISTER_MODULE(modules::VLAccelerometerControl, factoryModule<VLAccelerometerControl>(modules::VLAccelerometerControl));
 
 }  // namespace vl

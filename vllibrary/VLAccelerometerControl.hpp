@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Events.hpp"
+#include "vllibrary/VLFactoryModule.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
 
 namespace engine {
@@ -127,18 +127,9 @@ public:
     std::optional<double> yGravityTotal() const { return yGravityTotal_; }
 
 private:
-    // `listenerClosure` and `orientationListenerClosure`.
-    class Listener : public engine::EventListenerObject {
-    public:
-        explicit Listener(VLAccelerometerControl& c) : control_(c) {}
-        bool onEvent(const std::string& name, const Value& event) override;
-
-    private:
-        VLAccelerometerControl& control_;
-    };
-
     engine::App& app_;
     Options options_;
+    // `listenerClosure` and `orientationListenerClosure` in one.
     std::shared_ptr<Listener> listener_;
     std::string horizontalAxis_ = "x", verticalAxis_ = "y";
     double xOrientation_ = 1, yOrientation_ = 1;
@@ -148,16 +139,6 @@ private:
 };
 
 // The module "vllibrary.VLAccelerometerControl": its `new` is VLAccelerometerControl::create.
-class AccelerometerControlModule : public Object {
-public:
-    explicit AccelerometerControlModule(engine::App& app) : app_(app) {}
-    std::string typeName() const override { return "VLAccelerometerControl"; }
-    std::shared_ptr<VLAccelerometerControl> create(AccelerometerControlOptions options = {}) const {
-        return VLAccelerometerControl::create(app_, std::move(options));
-    }
-
-private:
-    engine::App& app_;
-};
+using AccelerometerControlModule = FactoryModule<VLAccelerometerControl>;
 
 }  // namespace vl

@@ -141,6 +141,6 @@ void VLPowerBar::post(std::string_view phase) {
     app_.runtime().dispatchEvent(e);
 }
 
-VL_REGISTER_MODULE(modules::VLPowerBar, [](engine::App& app) { return Value(std::make_shared<PowerBarModule>(app)); });
+VL_REGISTER_MODULE(modules::VLPowerBar, factoryModule<VLPowerBar>(modules::VLPowerBar));
 
 }  // namespace vl

@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLFactoryModule.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
 
@@ -120,16 +121,6 @@ private:
 };
 
 // The module "vllibrary.VLPowerBar": its `new` is VLPowerBar::create.
-class PowerBarModule : public Object {
-public:
-    explicit PowerBarModule(engine::App& app) : app_(app) {}
-    std::string typeName() const override { return "VLPowerBar"; }
-    std::shared_ptr<VLPowerBar> create(PowerBarOptions options = {}) const {
-        return VLPowerBar::create(app_, std::move(options));
-    }
-
-private:
-    engine::App& app_;
-};
+using PowerBarModule = FactoryModule<VLPowerBar>;
 
 }  // namespace vl

@@ -6,9 +6,12 @@
 // deactivate(); the two may alternate any number of times, and activating an active control
 // (or deactivating an inactive one) does nothing. Each control re-posts what it derived as a
 // runtime event of its own ("accelerometerControl", "touchControl"). Neither holds timers.
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "engine/Events.hpp"
 #include "engine/Value.hpp"
 
 namespace vl {
@@ -31,6 +34,18 @@ public:
     virtual void initialize() = 0;
 
 protected:
+    // `listenerClosure`: an object listener, held weakly by what it listens to and strongly by
+    // the control, that hands each event to the control.
+    class Listener : public engine::EventListenerObject {
+    public:
+        using Handler = std::function<bool(const std::string& name, const Value& event)>;
+        explicit Listener(Handler handler) : handler_(std::move(handler)) {}
+        bool onEvent(const std::string& name, const Value& event) override { return handler_(name, event); }
+
+    private:
+        Handler handler_;
+    };
+
     std::optional<double> x_, y_;
     bool active_ = false;
 };

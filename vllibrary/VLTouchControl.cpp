@@ -20,14 +20,11 @@ engine::TouchId touchId(const Value& event) {
 
 }  // namespace
 
-bool VLTouchControl::Listener::onEvent(const std::string& name, const Value& event) {
-    return name == kTouchEvent && control_.onTouch(event);
-}
-
 VLTouchControl::VLTouchControl(engine::App& app, Options options)
     : app_(app),
       group_(std::move(options.group)),
-      listener_(std::make_shared<Listener>(*this)),
+      listener_(std::make_shared<Listener>(
+          [this](const std::string& name, const Value& event) { return name == kTouchEvent && onTouch(event); })),
       focusHolder_(engine::Group::create()) {
     // The steering fingers' later phases come through the holder.
     focusHolder_->addEventListener(std::string(kTouchEvent), std::weak_ptr<engine::EventListenerObject>(listener_));
@@ -109,7 +106,6 @@ bool VLTouchControl::onTouch(const Value& event) {
     return true;
 }
 
-VL_REGISTER_MODULE(modules::VLTouchControl,
-                   [](engine::App& app) { return Value(std::make_shared<TouchControlModule>(app)); });
+VL_REGISTER_MODULE(modules::VLTouchControl, factoryModule<VLTouchControl>(modules::VLTouchControl));
 
 }  // namespace vl

@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Events.hpp"
 #include "engine/display/Stage.hpp"
+#include "vllibrary/VLFactoryModule.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
 
 namespace engine {
@@ -87,16 +87,6 @@ public:
     const std::map<engine::TouchId, Value>& touches() const { return touches_; }
 
 private:
-    // `listenerClosure`.
-    class Listener : public engine::EventListenerObject {
-    public:
-        explicit Listener(VLTouchControl& c) : control_(c) {}
-        bool onEvent(const std::string& name, const Value& event) override;
-
-    private:
-        VLTouchControl& control_;
-    };
-
     void setPosition(const Value& event);
     void post(const Value& event);
 
@@ -110,16 +100,6 @@ private:
 };
 
 // The module "vllibrary.VLTouchControl": its `new` is VLTouchControl::create.
-class TouchControlModule : public Object {
-public:
-    explicit TouchControlModule(engine::App& app) : app_(app) {}
-    std::string typeName() const override { return "VLTouchControl"; }
-    std::shared_ptr<VLTouchControl> create(TouchControlOptions options = {}) const {
-        return VLTouchControl::create(app_, std::move(options));
-    }
-
-private:
-    engine::App& app_;
-};
+using TouchControlModule = FactoryModule<VLTouchControl>;
 
 }  // namespace vl

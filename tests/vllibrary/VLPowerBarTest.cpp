@@ -274,6 +274,7 @@ TEST_F(PowerBarFixture, ImagesComeFromSheetsFilesOrBuilders) {
 
     auto module = t->modules().load(vl::modules::VLPowerBar).value.asObjectOf<vl::PowerBarModule>();
     ASSERT_TRUE(module);
+    EXPECT_EQ(module->typeName(), "VLPowerBar");
     EXPECT_EQ(module->create(bar())->finalY(), 50);
 }
 
