@@ -265,7 +265,7 @@ TEST_F(TiltControlFixture, RangesDefaultToTheScreenAndTheRateIsSetOnTheDevice) {
     EXPECT_EQ(module->create({.xMin = 0, .xMax = 100})->x(), 50);
 }
 
-TEST_F(TiltControlFixture, TheDesktopTiltKeysSteerTheRunsControlFullyAtOnceAndLetGoAtOnce) {
+TEST_F(TiltControlFixture, TheDesktopKeyTiltSteersTheRunsControlFullyAtOnceAndLetsGoAtOnce) {
     // The run's control: gain 1.5, 20 readings a second. Full steering is a control gravity of
     // a third (three times it is the hero's full speed), the clamp is a half.
     auto& acc = t->get<engine::Accelerometer>();
