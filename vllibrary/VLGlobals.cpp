@@ -67,6 +67,13 @@ std::string configModule(engine::App& app, engine::ModuleId id) {
 Value global(engine::App& app, std::string_view name) { return app.globals().get(Value(name)); }
 void setGlobal(engine::App& app, std::string_view name, Value value) { app.globals().set(Value(name), std::move(value)); }
 
+void errorHitOrPrint(engine::App& app, const std::string& text) {
+    Value sendErrorHit = global(app, "__vlSendErrorHit");
+    // The error-hit function never fails toward its caller; if it does, the console has it.
+    if (sendErrorHit.isFunction() && !protectedCall([&] { sendErrorHit(text); })) return;
+    app.console().print(text);
+}
+
 const char* bootOutcomeName(BootOutcome outcome) {
     switch (outcome) {
         case BootOutcome::Loaded: return "loaded";

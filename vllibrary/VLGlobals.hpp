@@ -80,6 +80,9 @@ std::string configModule(engine::App& app, engine::ModuleId id);
 Value global(engine::App& app, std::string_view name);
 // Sets a global; nil removes it.
 void setGlobal(engine::App& app, std::string_view name, Value value);
+// Sends `text` as an error hit through the global `__vlSendErrorHit` when it is set; prints it
+// when it is not, or when the error-hit function itself fails.
+void errorHitOrPrint(engine::App& app, const std::string& text);
 
 // ---- the start-up trace ----
 

@@ -31,6 +31,7 @@ inline constexpr engine::ModuleId VLBitmapText{"vllibrary.VLBitmapText", kLibrar
 inline constexpr engine::ModuleId VLCache{"vllibrary.VLCache", kLibraryPrefix};
 inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
+inline constexpr engine::ModuleId VLCrashlytics{"vllibrary.VLCrashlytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
@@ -41,6 +42,8 @@ inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManag
 inline constexpr engine::ModuleId VLGameNetwork{"vllibrary.VLGameNetwork", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
+inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
@@ -79,13 +82,19 @@ namespace ExternalLibraries {
 inline constexpr engine::ModuleId sceneManager{"vllibrary.ExternalLibraries.sceneManager", kLibraryPrefix};
 }  // namespace ExternalLibraries
 
+namespace VLNatives {
+inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+}  // namespace VLNatives
+
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
 namespace VLConfig {
+inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};
