@@ -252,7 +252,8 @@ TEST(VLAnalyticsSampling, APerDeviceRateDrawsOnlyWhenItChanges) {
         VLAnalytics& a = d.facade();
         a.sendEventHit("VL-General", "Start");
         d.answer();
-        EXPECT_EQ(vl::encodeJson(d.settings().read(key)), R"({"collecting":true,"rate":100})");
+        EXPECT_EQ(d.settings().read(key).get("rate"), Value(100));
+        EXPECT_EQ(d.settings().read(key).get("collecting"), Value(true));
         EXPECT_EQ(d.tracker->calls.back(), "event VL-General Start - -");
         // initCollectingHits afterwards changes nothing.
         a.initCollectingHits();
@@ -263,7 +264,8 @@ TEST(VLAnalyticsSampling, APerDeviceRateDrawsOnlyWhenItChanges) {
         Downloaded d(R"({"deviceSampleRate": 0})");
         VLAnalytics& a = d.facade();
         d.answer();
-        EXPECT_EQ(vl::encodeJson(d.settings().read(key)), R"({"collecting":false,"rate":0})");
+        EXPECT_EQ(d.settings().read(key).get("rate"), Value(0));
+        EXPECT_EQ(d.settings().read(key).get("collecting"), Value(false));
         EXPECT_EQ(a.collection(), VLAnalytics::Collection::NotCollecting);
     }
 }
