@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLVersion.hpp"
@@ -64,8 +65,8 @@ std::optional<Value> BootScript::call(const Value& module, std::string_view modu
     return f.call(args);
 }
 
-void BootScript::done(std::string what) { record(std::move(what), BootOutcome::Done); }
 void BootScript::called(std::string what) { record(std::move(what), BootOutcome::Called); }
+void BootScript::done(std::string what) { record(std::move(what), BootOutcome::Done); }
 void BootScript::skip(std::string what) { record(std::move(what), BootOutcome::Skipped); }
 
 Value BootScript::held(const std::string& name) const {
@@ -144,7 +145,15 @@ const std::vector<BootStep>& libraryBootSteps() {
         {12, "the Facebook client VLFB and the Facebook app-events analytics module",
          [](BootScript& s) { s.load(lib(s, modules::VLFacebookAppEvents)); }},
         {13, "whether hits are collected; the queued hits sent",
-         [](BootScript& s) { s.call(s.held("VLAnalytics"), modules::VLAnalytics.local(), "initCollectingHits"); }},
+         [](BootScript& s) {
+             Value analytics = s.held("VLAnalytics");
+             if (auto facade = analytics.asObjectOf<VLAnalytics>()) {
+                 facade->initCollectingHits();
+                 s.called(std::string(modules::VLAnalytics.local()) + ".initCollectingHits");
+             } else {
+                 s.call(analytics, modules::VLAnalytics.local(), "initCollectingHits");
+             }
+         }},
         {14, "VLOmniata again: the loader returns the module already loaded",
          [](BootScript& s) { s.load(lib(s, modules::VLOmniata)); }},
         {15, "the global VLSettings: the stored settings, saved again on suspend and exit",

@@ -35,6 +35,7 @@ inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibr
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLConfigSelectorByStore{"vllibrary.VLConfigSelectorByStore", kLibraryPrefix};
 inline constexpr engine::ModuleId VLContentStack{"vllibrary.VLContentStack", kLibraryPrefix};
+inline constexpr engine::ModuleId VLCrashlytics{"vllibrary.VLCrashlytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
@@ -48,6 +49,8 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
+inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
@@ -100,6 +103,9 @@ namespace VLContents::VLContentBlockedVersion {
 inline constexpr engine::ModuleId VLContentBlockedVersion{
     "vllibrary.VLContents.VLContentBlockedVersion.VLContentBlockedVersion", kLibraryPrefix};
 }  // namespace VLContents::VLContentBlockedVersion
+namespace VLNatives {
+inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+}  // namespace VLNatives
 
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
@@ -107,7 +113,9 @@ inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDis
 
 // ---- the configuration modules the application supplies ----
 namespace VLConfig {
+inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};

@@ -63,7 +63,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 9", lib::VLStyle},
         {"VLLibrary 9", lib::VLUI},
-        {"VLLibrary 10", lib::VLAnalytics},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
@@ -92,7 +91,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VL 10", lib::VLAchievementsManager},
         {"VL 11", lib::VLAchievementsReporter},
         {"VL 12", lib::VLHighScoresManager},
-        {"VL 13", lib::VLAnalytics},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));

@@ -6,10 +6,12 @@
 #include "game/VL.hpp"
 #include "game/main.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 
@@ -129,6 +131,20 @@ TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
     EXPECT_EQ(names.back(), "vllibrary.VLAnalytics");
     EXPECT_TRUE(vl::global(*b.t, "VLChronometer")["new"].isFunction());
     EXPECT_EQ(vl::global(*b.t, "kChronometerEvent"), Value("chronometer"));
+}
+
+TEST(Main, TheGlobalVLAnalyticsIsTheFacadeWithTheGameConfiguration) {
+    Booted b;
+    b.run();
+    auto& facade = b.t->get<vl::VLAnalytics>();
+    EXPECT_EQ(vl::global(*b.t, "VLAnalytics").asObjectOf<vl::VLAnalytics>().get(), &facade);
+    // Only Flurry keys: no tracker property, so no listener and no download; every hit collected.
+    EXPECT_TRUE(b.t->console().contains("VLAnalytics:: WARNING :: Analytics configuration not found"));
+    EXPECT_EQ(facade.collection(), vl::VLAnalytics::Collection::Collecting);
+    Value flurry = vl::require(*b.t, vl::configModule(*b.t, lib::VLConfig::VLAnalyticsConfig))["flurry"];
+    EXPECT_EQ(flurry["iOS"].asString().size(), 20u);
+    EXPECT_EQ(flurry["android"].asString().size(), 20u);
+    EXPECT_EQ(flurry["amazon"], Value(""));
 }
 
 TEST(Main, DebugIsARunTimeFlag) {

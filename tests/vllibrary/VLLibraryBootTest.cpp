@@ -6,6 +6,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -179,6 +180,28 @@ TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
     EXPECT_TRUE(vl::global(*t, "VLNotification").get("notify").isFunction());
     EXPECT_EQ(vl::global(*t, "kVLWillBlockUI"), Value("kVLWillBlockUI"));
     EXPECT_TRUE(vl::global(*t, "VLTransitionImproved").get("to").isFunction());
+}
+
+TEST(LibraryBoot, TheAnalyticsStepsRunWithTheRealFacade) {
+    testing_support::TestApp t;
+    supplyVersionConfig(*t);
+    // A hit sent by a module loaded between steps 10 and 13 waits for the decision of step 13.
+    t->modules().installFactory(lib::VLOmniata, [](engine::App& app) {
+        app.get<vl::VLAnalytics>().sendEventHit("VL-General", "Omniata");
+        return Value(true);
+    });
+    ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
+    std::vector<std::pair<std::string, BootOutcome>> analytics;
+    for (const auto& r : t->get<vl::BootTrace>().records)
+        if (r.what.find("VLAnalytics") != std::string::npos) analytics.emplace_back(r.step + " " + r.what, r.outcome);
+    EXPECT_EQ(analytics, (std::vector<std::pair<std::string, BootOutcome>>{
+                             {"VLLibrary 10 vllibrary.VLAnalytics", BootOutcome::Loaded},
+                             {"VLLibrary 13 VLAnalytics.initCollectingHits", BootOutcome::Called}}));
+    auto& facade = t->get<vl::VLAnalytics>();
+    EXPECT_EQ(facade.collection(), vl::VLAnalytics::Collection::Collecting);
+    EXPECT_EQ(facade.pendingHits(), 0u);
+    EXPECT_EQ(t->modules().loaded(lib::VLAnalytics).asObjectOf<vl::VLAnalytics>().get(), &facade);
+    EXPECT_TRUE(vl::global(*t, "__vlSendErrorHit").isFunction());
 }
 
 TEST(ModuleNames, LibraryAndConfigurationNamesFollowTheConfiguredPaths) {
