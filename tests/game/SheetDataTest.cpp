@@ -17,6 +17,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSheetInfo.hpp"
+#include "vllibrary/VLUtilImageSheets.hpp"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST(GameSheetData, NamesASheetLacksGiveNoFrame) {
     // Three explosion frames only; the home sheet has no mascot.
     EXPECT_EQ(items->getFrameIndex("explosion3"), 9u);
     EXPECT_EQ(items->getFrameIndex("explosion4"), std::nullopt);
+    EXPECT_EQ(vl::frameIndexesFromImageSheetByFormat(*items, "explosion%d", 1, 4), (std::vector<std::size_t>{7, 8, 9}));
     EXPECT_EQ(items->getFrameIndex("Coin1"), std::nullopt);
     EXPECT_EQ(home->getFrameIndex("game_titlemascot01"), std::nullopt);
     EXPECT_TRUE(t->console().lines().empty());
