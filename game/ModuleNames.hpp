@@ -14,6 +14,17 @@ inline constexpr engine::ModuleId config{"config"};
 inline constexpr engine::ModuleId VLConfig{"VLConfig"};
 inline constexpr engine::ModuleId VL{"VL"};
 inline constexpr engine::ModuleId VLStyleConfig{"VLStyleConfig"};
+inline constexpr engine::ModuleId SkinsManager{"SkinsManager"};
+
+// The sprite factories.
+namespace Sprites {
+inline constexpr engine::ModuleId SpriteHero{"Sprites.SpriteHero"};
+inline constexpr engine::ModuleId SpriteItem{"Sprites.SpriteItem"};
+inline constexpr engine::ModuleId SpriteEffects{"Sprites.SpriteEffects"};
+inline constexpr engine::ModuleId SpriteBlocks{"Sprites.SpriteBlocks"};
+inline constexpr engine::ModuleId SpritePlatform{"Sprites.SpritePlatform"};
+inline constexpr engine::ModuleId SpriteHome{"Sprites.SpriteHome"};
+}  // namespace Sprites
 
 namespace Screens {
 inline constexpr engine::ModuleId ScreenHome{"Screens.ScreenHome.ScreenHome"};
