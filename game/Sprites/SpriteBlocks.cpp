@@ -11,11 +11,8 @@ namespace game {
 using namespace sprites;
 
 SpriteBlocks::SpriteBlocks(engine::App& app) : app_(app) {
-    setSequenceGlobals(app, {{"kObstacleSequenceIdle", kObstacleSequenceIdle},
-                             {"kObstacleSequenceMenace", kObstacleSequenceMenace},
-                             {"kObstacleSequenceStab", kObstacleSequenceStab},
-                             {"kObstacleSequenceUp", kObstacleSequenceUp},
-                             {"kObstacleSequenceRetract", kObstacleSequenceRetract}});
+    setSequenceGlobals(app, {kObstacleSequenceIdle, kObstacleSequenceMenace, kObstacleSequenceStab,
+                             kObstacleSequenceUp, kObstacleSequenceRetract});
     auto [sheet, info] = vl::newImageSheet(app, std::string(gameResourcesFolder) + "Blocks-sheet.png",
                                            std::string(modules::assets::ScreenGame::BlocksSheet));
     auto seq = [&info = *info](std::string_view name, const std::vector<std::string>& frames, double time) {

@@ -15,7 +15,7 @@ std::string shieldKey(int id) { return std::string(kShieldEffect) + std::to_stri
 }  // namespace
 
 SpriteEffects::SpriteEffects(engine::App& app) : app_(app) {
-    setSequenceGlobals(app, {{"kEffectLoopSequence", kEffectLoopSequence}});
+    setSequenceGlobals(app, {kEffectLoopSequence});
     const std::string items = std::string(gameResourcesFolder) + "Items-sheet.png";
     const std::string blocks = std::string(gameResourcesFolder) + "Blocks-sheet.png";
     const vl::SheetInfoPtr itemsInfo =

@@ -34,8 +34,8 @@ engine::SpritePtr makeSprite(engine::App& app, const engine::ImageSheetPtr& shee
     return vl::newSprite(app, sheet, sequences);
 }
 
-void setSequenceGlobals(engine::App& app, std::initializer_list<std::pair<std::string_view, std::string_view>> names) {
-    for (const auto& [global, value] : names) vl::setGlobal(app, global, vl::Value(value));
+void setSequenceGlobals(engine::App& app, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) vl::setGlobal(app, name, vl::Value(name));
 }
 
 void programmingError(std::string_view factory, std::string_view function, const std::string& problem) {

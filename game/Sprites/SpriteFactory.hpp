@@ -39,8 +39,8 @@ engine::SpritePtr makeSprite(engine::App& app, const engine::ImageSheetPtr& shee
                              const std::vector<engine::SpriteSequence>& sequences, std::string_view factory,
                              std::string_view function);
 
-// Sets the globals that hold the factory's sequence names: (global, value) pairs.
-void setSequenceGlobals(engine::App& app, std::initializer_list<std::pair<std::string_view, std::string_view>> names);
+// Sets the globals of the factory's sequence names, each holding its own name.
+void setSequenceGlobals(engine::App& app, std::initializer_list<std::string_view> names);
 
 // Raises "ERROR : <factory> : <function> - <problem>" (a caller's programming error).
 [[noreturn]] void programmingError(std::string_view factory, std::string_view function, const std::string& problem);

@@ -42,11 +42,8 @@ const std::array<HeroSkin, 6>& SpriteHero::heroSkins() {
 }
 
 SpriteHero::SpriteHero(engine::App& app) : app_(app), skins_(app.get<SkinsManager>()) {
-    setSequenceGlobals(app, {{"kHeroIdleSequence", kHeroIdleSequence},
-                             {"kHeroRunSequence", kHeroRunSequence},
-                             {"kHeroHitSequence", kHeroHitSequence},
-                             {"kHeroFallSequence", kHeroFallSequence},
-                             {"kHeroBallSequence", kHeroBallSequence}});
+    setSequenceGlobals(app,
+                       {kHeroIdleSequence, kHeroRunSequence, kHeroHitSequence, kHeroFallSequence, kHeroBallSequence});
     for (const HeroSkin& h : heroSkins()) {
         const std::string sheet = std::string(h.sheet) + "-sheet";
         skins_.configureSkin(kSkinTypeHero, *skinIdForHero(h.heroType),

@@ -12,7 +12,7 @@ namespace game {
 using namespace sprites;
 
 SpriteHome::SpriteHome(engine::App& app) : app_(app) {
-    setSequenceGlobals(app, {{"kHomeHeroRunSequence", kHomeHeroRunSequence}});
+    setSequenceGlobals(app, {kHomeHeroRunSequence});
     auto [sheet, info] = vl::newImageSheet(app, std::string(homeResourcesFolder) + "Home-sheet.png",
                                            std::string(modules::assets::ScreenHome::HomeSheet));
     hero_ = {sheet, info, {numberedSequence(*info, kHomeHeroRunSequence, "game_titlemascot%02d", 1, 4, 400, 0)}};

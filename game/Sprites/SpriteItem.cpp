@@ -4,6 +4,7 @@
 #include "engine/Modules.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/SlotModule.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLUtilImageSheets.hpp"
 
 namespace game {
@@ -11,10 +12,9 @@ namespace game {
 using namespace sprites;
 
 SpriteItem::SpriteItem(engine::App& app) : app_(app) {
-    setSequenceGlobals(app, {{"kItemIdleSequence", kItemIdleSequence},
-                             {"kItemRotateSequence", kItemRotateSequence},
-                             {"kItemCollectSequence", kItemCollectSequence},
-                             {"kSparkleOverlaySequence", kSparkleOverlaySequence}});
+    setSequenceGlobals(app, {kItemIdleSequence, kItemCollectSequence, kSparkleOverlaySequence});
+    // The one sequence global whose value is not its name.
+    vl::setGlobal(app, "kItemRotateSequence", vl::Value(kItemRotateSequence));
     auto [sheet, info] = vl::newImageSheet(app, std::string(gameResourcesFolder) + "Items-sheet.png",
                                            std::string(modules::assets::ScreenGame::ItemsSheet));
     // "explosion%d" from 1 to 4: the sheet has three.

@@ -11,9 +11,7 @@ namespace game {
 using namespace sprites;
 
 SpritePlatform::SpritePlatform(engine::App& app) : app_(app) {
-    setSequenceGlobals(app, {{"kSequencePlatformIdle", kSequencePlatformIdle},
-                             {"kSequencePlatformBreak", kSequencePlatformBreak},
-                             {"kSequencePlatformBreakFast", kSequencePlatformBreakFast}});
+    setSequenceGlobals(app, {kSequencePlatformIdle, kSequencePlatformBreak, kSequencePlatformBreakFast});
     auto [sheet, info] = vl::newImageSheet(app, std::string(gameResourcesFolder) + "Platforms-sheet.png",
                                            std::string(modules::assets::ScreenGame::PlatformsSheet));
     // Each part's frame names and the number of its intact stage.
