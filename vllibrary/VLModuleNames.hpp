@@ -17,6 +17,11 @@ namespace vl {
 inline constexpr std::string_view kLibraryPrefix = "vllibrary.";
 inline constexpr std::string_view kConfigPrefix = "VLConfig.";
 
+// The three data modules of one sprite sheet: the base and its "-ipad" and "-ipadhd" twins.
+struct SheetModules {
+    engine::ModuleId base, ipad, ipadhd;
+};
+
 namespace modules {
 
 // ---- the library ----
@@ -106,6 +111,38 @@ inline constexpr engine::ModuleId VLContentBlockedVersion{
 namespace VLNatives {
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
 }  // namespace VLNatives
+// The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
+// vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
+// with its twins; the handles are VLAssets::<folder>::<sheet>Sheet, <sheet>SheetIpad and
+// <sheet>SheetIpadhd.
+#define VL_CONTENT_SHEETS(X)                                                                           \
+    X(VLContentFeedback, VLContentFeedback) X(VLContentLoading, VLContentLoading)                      \
+    X(VLContentParentalGate, VLContentParentalGate) X(VLContentParentalGate, VLContentParentalGateTiles) \
+    X(VLContentRating, VLContentRatingTiles) X(VLContentYearPicker, VLContentYearPicker)               \
+    X(VLContentYearPicker, VLContentYearPickerTiles)
+
+namespace VLAssets {
+#define VL_CONTENT_SHEET_NAME(folder, sheet, suffix) "vllibrary.VLAssets." #folder "." #sheet "-sheet" suffix
+#define VL_DECLARE_CONTENT_SHEET(folder, sheet)                                                          \
+    namespace folder {                                                                                 \
+    inline constexpr engine::ModuleId sheet##Sheet{VL_CONTENT_SHEET_NAME(folder, sheet, ""), kLibraryPrefix}; \
+    inline constexpr engine::ModuleId sheet##SheetIpad{VL_CONTENT_SHEET_NAME(folder, sheet, "-ipad"),      \
+                                                       kLibraryPrefix};                                \
+    inline constexpr engine::ModuleId sheet##SheetIpadhd{VL_CONTENT_SHEET_NAME(folder, sheet, "-ipadhd"),  \
+                                                         kLibraryPrefix};                              \
+    }
+VL_CONTENT_SHEETS(VL_DECLARE_CONTENT_SHEET)
+#undef VL_DECLARE_CONTENT_SHEET
+#undef VL_CONTENT_SHEET_NAME
+
+// Every content sheet, its base module first.
+inline constexpr SheetModules kSheets[] = {
+#define VL_LIST_CONTENT_SHEET(folder, sheet) \
+    {folder::sheet##Sheet, folder::sheet##SheetIpad, folder::sheet##SheetIpadhd},
+    VL_CONTENT_SHEETS(VL_LIST_CONTENT_SHEET)
+#undef VL_LIST_CONTENT_SHEET
+};
+}  // namespace VLAssets
 
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};

@@ -247,22 +247,27 @@ TEST_F(VLI18nTest, RecordsAreLocalisedAsCopiesByTheirFormat) {
     EXPECT_EQ(i.lt(formats.Text, Value::record({{"label", ""}})).get("label"), Value(""));
 }
 
-struct FakeSheet : vl::Object, vl::SheetInfo {
-    explicit FakeSheet(std::vector<std::string> frames) : frames(std::move(frames)) {}
-    std::optional<int> getFrameIndex(std::string_view name) const override {
-        for (std::size_t k = 0; k < frames.size(); ++k)
-            if (frames[k] == name) return static_cast<int>(k + 1);
-        return std::nullopt;
+// Sheet data holding `frames` (each 1 x 1, side by side).
+std::shared_ptr<vl::SheetInfo> fakeSheet(const std::vector<std::string>& frames) {
+    Value list = Value::table(), index = Value::table();
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        list.asTable()->push(Value::record({{"x", static_cast<double>(k)}, {"y", 0}, {"width", 1}, {"height", 1}}));
+        index.set(frames[k], static_cast<double>(k + 1));
     }
-    std::vector<std::string> frames;
-};
+    Value data = Value::record(
+        {{"sheet", Value::record({{"frames", list},
+                                  {"sheetContentWidth", static_cast<double>(frames.size())},
+                                  {"sheetContentHeight", 1}})},
+         {"frameIndex", index}});
+    return vl::SheetInfo::fromJson(vl::encodeJson(data), "fake");
+}
 
 TEST_F(VLI18nTest, ImageSheetsOfTheFirstLocaleThatHoldsEveryFrame) {
     Localised l;
     l.supports({"pt-BR"}, Value::record({{"currentLocale", "pt-BR"}}));
     int loads = 0;
     auto sheetModule = [&](const std::string& name, std::vector<std::string> frames) {
-        auto sheet = std::make_shared<FakeSheet>(std::move(frames));
+        auto sheet = fakeSheet(frames);
         l.t->modules().installFactory(name, [sheet, &loads](engine::App&) {
             ++loads;
             return Value(sheet);
