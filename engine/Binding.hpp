@@ -78,6 +78,11 @@ inline std::string_view kindOf(const Value& v) { return typeName(v.type()); }
 
 // The object a value refers to, looking through a module's view to the module object.
 ObjectPtr objectOf(const Value& v);
+// The same as a T (nullptr for another kind): objectOf<VLAnalytics>(require(app, name)).
+template <class T>
+std::shared_ptr<T> objectOf(const Value& v) {
+    return std::dynamic_pointer_cast<T>(objectOf(v));
+}
 
 // ---- conversion traits ----
 //
@@ -218,8 +223,8 @@ template <class T>
     requires std::is_polymorphic_v<T>
 struct Convert<std::shared_ptr<T>> {
     static constexpr std::string_view kind = "userdata";
-    static bool fits(const Value& v) { return v.isNil() || (v.isObject() && std::dynamic_pointer_cast<T>(objectOf(v))); }
-    static std::shared_ptr<T> from(const Value& v, const Where&) { return std::dynamic_pointer_cast<T>(objectOf(v)); }
+    static bool fits(const Value& v) { return v.isNil() || (v.isObject() && objectOf<T>(v)); }
+    static std::shared_ptr<T> from(const Value& v, const Where&) { return objectOf<T>(v); }
     static Value to(const std::shared_ptr<T>& x) {
         if constexpr (std::is_base_of_v<Object, T>)
             return Value(x);

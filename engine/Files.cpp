@@ -26,10 +26,27 @@ std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return (v && *v) ? std::string(v) : fallback;
 }
-void setError(FileError* error, int code) {
+void setError(FileError* error, int code, FileStep step = FileStep::None) {
     if (!error) return;
     error->code = code;
     error->reason = code > 0 ? std::strerror(code) : "Unk";
+    error->step = step;
+}
+
+// Writes all of `data` to `fd`; 0 or the errno of the failed write.
+int writeAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    return 0;
 }
 // A path with a NUL byte names a shorter path to the system: refused.
 bool refused(const std::string& path, FileError* error = nullptr) {
@@ -125,7 +142,7 @@ std::optional<std::string> Files::read(const std::string& path, FileError* error
     if (refused(path, error)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        setError(error, errno);
+        setError(error, errno, FileStep::Open);
         return std::nullopt;
     }
     std::string out;
@@ -136,10 +153,31 @@ std::optional<std::string> Files::read(const std::string& path, FileError* error
     int code = errno;
     std::fclose(f);
     if (bad) {
-        setError(error, code);
+        setError(error, code, FileStep::Read);
         return std::nullopt;
     }
     return out;
+}
+
+bool Files::writeInPlace(const std::string& path, std::string_view data, FileError* error) {
+    if (refused(path, error)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setError(error, errno, FileStep::Open);
+        return false;
+    }
+    int code = writeAll(fd, data);
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (code != 0) {
+        ::close(fd);
+        setError(error, code, FileStep::Write);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        setError(error, errno, FileStep::Close);
+        return false;
+    }
+    return true;
 }
 
 bool Files::writeAtomic(const std::string& path, std::string_view data, FileError* error) {
@@ -160,17 +198,7 @@ bool Files::writeAtomic(const std::string& path, std::string_view data, FileErro
         return false;
     };
     if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) return fail(errno);
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
-    }
+    if (int code = writeAll(fd, data)) return fail(code);
     if (::fsync(fd) != 0) return fail(errno);
     const int closed = ::close(fd);
     fd = -1;
@@ -195,6 +223,10 @@ bool Files::rename(const std::string& from, const std::string& to, FileError* er
     if (refused(from, error) || refused(to, error)) return false;
     if (::rename(from.c_str(), to.c_str()) != 0) {
         setError(error, errno);
+        return false;
+    }
+    if (int code = syncDirectoryOf(to)) {
+        setError(error, code);  // renamed, but the rename may not survive a crash
         return false;
     }
     return true;

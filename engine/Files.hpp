@@ -13,9 +13,13 @@ namespace engine {
 
 enum class Directory { Documents, Resource, Temporary, Caches };
 
+// The step of a file operation that failed.
+enum class FileStep { None, Open, Read, Write, Close };
+
 struct FileError {
     int code = -1;              // errno of the failing step, -1 when none is known
     std::string reason = "Unk"; // the system's text for it
+    FileStep step = FileStep::None;  // set by read and writeInPlace
 };
 
 class Files {
@@ -35,13 +39,22 @@ public:
     std::string pathFor(std::string_view name, Directory d = Directory::Resource) const;
 
     static bool exists(const std::string& path);
+    // The whole file. On failure `error` says whether it did not open (FileStep::Open) or
+    // failed while being read (FileStep::Read).
     static std::optional<std::string> read(const std::string& path, FileError* error = nullptr);
+    // Writes `data` to `path` itself: created when absent, truncated, written, synced to the
+    // disk, closed. Not atomic (a crash midway leaves part of it): for protocols that stage
+    // their own temporary file and rename it. `error` names the failing step (Open, Write for
+    // the write and the sync, Close).
+    static bool writeInPlace(const std::string& path, std::string_view data, FileError* error = nullptr);
     // Writes through a temporary file beside the target, fsync, a rename and an fsync of the
     // directory: either the whole new content is there afterwards or the old file is
     // untouched. The new file keeps the mode of the one it replaces; a new file gets the
     // permissions the umask allows. Any name the directory takes can be written.
     static bool writeAtomic(const std::string& path, std::string_view data, FileError* error = nullptr);
     static bool remove(const std::string& path, FileError* error = nullptr);
+    // Renames (replacing `to` atomically), then syncs the directory of `to` so that the rename
+    // survives a crash.
     static bool rename(const std::string& from, const std::string& to, FileError* error = nullptr);
     // Creates a directory and its parents; true when it exists afterwards.
     static bool makeDirectories(const std::string& path);

@@ -28,7 +28,17 @@ int Database::close() {
 
 bool Database::exec(const char* sql) {
     if (!db_) return false;
+    if (injectedFault(sql) != 0) return false;
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void Database::setFaultHook(FaultHook hook) {
+    hook_ = hook ? std::make_shared<FaultHook>(std::move(hook)) : nullptr;
+}
+
+int Database::injectedFault(std::string_view sql) {
+    injected_ = hook_ ? (*hook_)(sql) : 0;
+    return injected_;
 }
 
 Statement Database::prepare(std::string_view sql) {
@@ -38,15 +48,36 @@ Statement Database::prepare(std::string_view sql) {
         sqlite3_finalize(s);
         return Statement();
     }
-    return Statement(s);
+    return Statement(s, this);
 }
 
 std::int64_t Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
-std::string Database::errorMessage() const { return db_ ? sqlite3_errmsg(db_) : "database is closed"; }
+std::string Database::errorMessage() const {
+    if (injected_ != 0) return sqlite3_errstr(injected_);
+    return db_ ? sqlite3_errmsg(db_) : "database is closed";
+}
+
+bool Database::damaged() const {
+    const int code = injected_ != 0 ? injected_ : db_ ? sqlite3_errcode(db_) : SQLITE_OK;
+    return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+}
+
+Transaction::Transaction(Database& db) : db_(db) { begun_ = db_.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+    if (begun_) db_.exec("ROLLBACK");
+}
+
+bool Transaction::commit() {
+    if (!begun_) return false;
+    if (!db_.exec("COMMIT")) return false;  // the destructor rolls back what is left
+    begun_ = false;
+    return true;
+}
 
 Statement::Statement(Statement&& other) noexcept
-    : stmt_(other.stmt_), done_(other.done_), failed_(other.failed_) {
+    : stmt_(other.stmt_), db_(other.db_), done_(other.done_), failed_(other.failed_) {
     other.stmt_ = nullptr;
 }
 
@@ -54,6 +85,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(stmt_);
         stmt_ = other.stmt_;
+        db_ = other.db_;
         done_ = other.done_;
         failed_ = other.failed_;
         other.stmt_ = nullptr;
@@ -106,6 +138,10 @@ bool Statement::bindNamed(std::string_view name, const vl::Value& v) {
 
 bool Statement::step() {
     if (!stmt_ || done_) return false;
+    if (db_ && db_->injectedFault(sqlite3_sql(stmt_)) != 0) {
+        done_ = failed_ = true;
+        return false;
+    }
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     done_ = true;
@@ -118,6 +154,11 @@ bool Statement::run() {
     while (step()) {
     }
     return !failed_;
+}
+
+std::string Statement::errorMessage() const {
+    if (db_) return db_->errorMessage();
+    return stmt_ ? sqlite3_errmsg(sqlite3_db_handle(stmt_)) : "statement is not prepared";
 }
 
 void Statement::reset() {

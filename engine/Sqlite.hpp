@@ -1,7 +1,10 @@
 #pragma once
-// A thin, safe SQLite binding: RAII connections and prepared statements with bound values.
-// SQL text is always a constant of the caller; data only ever enters through bind().
+// A thin, safe SQLite binding: RAII connections, prepared statements with bound values and
+// transactions. SQL text is always a constant of the caller; data only ever enters through
+// bind(). A fault hook lets a test fail any statement of a connection with an SQLite result code,
+// to show what an interrupted write leaves behind.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,10 @@ struct sqlite3_stmt;
 namespace engine::sql {
 
 class Statement;
+
+// Called with the SQL text before every statement of a connection runs (each step, each exec);
+// a result other than 0 fails that statement with that SQLite result code.
+using FaultHook = std::function<int(std::string_view sql)>;
 
 class Database {
 public:
@@ -33,15 +40,43 @@ public:
     std::int64_t lastInsertRowId() const;
     int changes() const;
     std::string errorMessage() const;
+    // True when the last failure said the file is no database or a damaged one (as opposed to
+    // a busy, full or unwritable one).
+    bool damaged() const;
     const std::string& path() const { return path_; }
     // Closes now and returns SQLite's result code (0 = OK); later calls fail cleanly.
     int close();
     sqlite3* handle() const { return db_; }
+    // Installs (or, with an empty hook, removes) the fault hook for every later statement.
+    void setFaultHook(FaultHook hook);
 
 private:
+    friend class Statement;
     Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    // The code the fault hook gives `sql` (0 when there is no hook); remembered for errorMessage().
+    int injectedFault(std::string_view sql);
     sqlite3* db_;
     std::string path_;
+    std::shared_ptr<FaultHook> hook_;
+    int injected_ = 0;
+};
+
+// An immediate transaction: begun when made, rolled back when it ends without commit(), so a
+// write of several statements lands whole or not at all.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // The transaction began.
+    bool ok() const { return begun_; }
+    // Commits; false (and the transaction rolled back) on failure.
+    bool commit();
+
+private:
+    Database& db_;
+    bool begun_ = false;
 };
 
 class Statement {
@@ -71,6 +106,8 @@ public:
     bool run();
     bool done() const { return done_; }
     bool failed() const { return failed_; }
+    // The reason of the last failure ("" before any).
+    std::string errorMessage() const;
     void reset();
 
     int columnCount() const;
@@ -88,8 +125,9 @@ public:
 
 private:
     friend class Database;
-    explicit Statement(sqlite3_stmt* s) : stmt_(s) {}
+    Statement(sqlite3_stmt* s, Database* db) : stmt_(s), db_(db) {}
     sqlite3_stmt* stmt_ = nullptr;
+    Database* db_ = nullptr;  // the connection that made it (fault hook, error text)
     bool done_ = false;
     bool failed_ = false;
 };

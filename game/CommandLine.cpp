@@ -1,5 +1,6 @@
 #include "game/CommandLine.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -16,6 +17,14 @@ bool parseCount(const std::string& text, std::uint64_t& out) {
     out = v;
     return true;
 }
+
+// A locale as the environment gives one: "pt_BR", "pt-BR", "de_AT.UTF-8@euro".
+bool isLocaleText(const std::string& text) {
+    if (text.empty() || text.size() > 64) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' && c != '@') return false;
+    return true;
+}
 }  // namespace
 
 std::string usage() {
@@ -28,6 +37,7 @@ std::string usage() {
            "  --debug             turn on the library's debug checks and overlays\n"
            "  --screenshot FILE   write a PNG of the 320 x 480 stage to FILE\n"
            "  --at-frame N        ... after frame N (default: the last frame)\n"
+           "  --locale LOCALE     the device's locale (pt_BR, en_GB, ...) instead of LC_ALL, LC_MESSAGES or LANG\n"
            "  --help              show this text\n";
 }
 
@@ -72,6 +82,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             std::uint64_t n;
             if (!value(v) || !parseCount(v, n)) return fail("--at-frame needs a whole number");
             cl.screenshotAt = n;
+        } else if (a == "--locale") {
+            if (!value(v) || !isLocaleText(v)) return fail("--locale needs a locale such as pt_BR");
+            cl.locale = v;
         } else {
             return fail("unknown option: " + a);
         }

@@ -18,6 +18,7 @@ struct CommandLine {
     bool help = false;
     std::optional<std::string> screenshot;     // write a PNG of the stage to this file
     std::optional<std::uint64_t> screenshotAt;  // ... after this frame (default: the last)
+    std::optional<std::string> locale;          // the device locale, instead of LC_ALL/LC_MESSAGES/LANG
 };
 
 // Parses the arguments (without the program name); nothing and `error` on a bad option.

@@ -8,6 +8,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLTable.hpp"
 
 namespace game {
@@ -104,9 +105,11 @@ Reminders remindersFor(engine::App& app) {
             },
         };
     }
-    // The engine's own notifications; the switch is on unless the configuration starts it off.
+    // The engine's own notifications, under the reminders' setting; it is on unless the player
+    // turned it off or the configuration starts it off.
     engine::App* a = &app;
-    bool enabled = !localNotificationsConfig(app)["startsDisabled"].truthy();
+    const bool startsEnabled = !localNotificationsConfig(app)["startsDisabled"].truthy();
+    bool enabled = app.get<vl::VLSettingsFile>().read(kLocalNotificationsEnabledSetting, startsEnabled).truthy();
     return {
         [a, enabled] {
             if (enabled) a->get<engine::LocalNotifications>().setBadge(0);

@@ -4,6 +4,7 @@
 // of the system events keeps the reminder notification: start and resume clear the badge,
 // suspend cancels every reminder and schedules one 604800 s ahead when reminders are enabled.
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "engine/Value.hpp"
@@ -24,10 +25,14 @@ const std::vector<vl::BootStep>& mainSteps();
 // operation of the boot that raises) raises vl::Error and stops the start-up.
 void runMain(engine::App& app);
 
+// The setting that switches the reminders on and off.
+inline constexpr std::string_view kLocalNotificationsEnabledSetting = "kVLLocalNotificationsEnabled";
+
 // What the system-event handler calls of the reminder notifications: the operations of the
 // module VLLocalNotifications (its function fields clearBadge, unregisterAll,
 // registerIfEnabled) when it is part of the build, else the engine's local notifications with
-// reminders enabled unless VLLocalNotificationsConfig says startsDisabled.
+// reminders enabled as the setting kLocalNotificationsEnabledSetting says (default: enabled
+// unless VLLocalNotificationsConfig says startsDisabled).
 struct Reminders {
     std::function<void()> clearBadge;
     std::function<void()> unregisterAll;

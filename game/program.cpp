@@ -9,6 +9,7 @@
 #include "engine/Drivers.hpp"
 #include "engine/Error.hpp"
 #include "engine/WallClock.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     engine::App app(options);
     if (!dataDirectoryUsable(app)) return 1;
     engine::installPlatformServices(app);
+    if (cl->locale) app.get<engine::DeviceInfo>().useLocale(*cl->locale);
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;

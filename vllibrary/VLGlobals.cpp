@@ -67,6 +67,13 @@ std::string configModule(engine::App& app, engine::ModuleId id) {
 Value global(engine::App& app, std::string_view name) { return app.globals().get(Value(name)); }
 void setGlobal(engine::App& app, std::string_view name, Value value) { app.globals().set(Value(name), std::move(value)); }
 
+bool sendErrorHit(engine::App& app, const std::string& text) {
+    Value hit = global(app, "__vlSendErrorHit");
+    if (hit.isFunction() && !protectedCall([&] { hit(text); })) return true;
+    app.console().print(text);
+    return false;
+}
+
 const char* bootOutcomeName(BootOutcome outcome) {
     switch (outcome) {
         case BootOutcome::Loaded: return "loaded";

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
+#include "engine/Modules.hpp"
 #include "engine/Value.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
@@ -80,6 +82,20 @@ std::string configModule(engine::App& app, engine::ModuleId id);
 Value global(engine::App& app, std::string_view name);
 // Sets a global; nil removes it.
 void setGlobal(engine::App& app, std::string_view name, Value value);
+// The factory of a module whose value (moduleValue<M>) loading also sets as the global `name`:
+// VL_REGISTER_MODULE(modules::VLSettingsFile, moduleValueAsGlobal<VLSettingsFile>("VLSettingsFile")).
+template <class M>
+engine::ModuleFactory moduleValueAsGlobal(std::string_view name) {
+    return [global = std::string(name)](engine::App& app) {
+        Value module = moduleValue<M>(app);
+        setGlobal(app, global, module);
+        return module;
+    };
+}
+// Sends `text` as an analytics error hit through the global `__vlSendErrorHit` when it is a
+// function (it never fails toward the caller); prints it on the console when there is none or
+// it raised. True when the hit went out.
+bool sendErrorHit(engine::App& app, const std::string& text);
 
 // ---- the start-up trace ----
 

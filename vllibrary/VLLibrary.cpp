@@ -2,8 +2,11 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLVersion.hpp"
+#include "vllibrary/VLVersionChecker.hpp"
 
 namespace vl {
 
@@ -62,6 +65,7 @@ std::optional<Value> BootScript::call(const Value& module, std::string_view modu
     return f.call(args);
 }
 
+void BootScript::called(std::string what) { record(std::move(what), BootOutcome::Called); }
 void BootScript::done(std::string what) { record(std::move(what), BootOutcome::Done); }
 void BootScript::skip(std::string what) { record(std::move(what), BootOutcome::Skipped); }
 
@@ -93,6 +97,20 @@ void bindAll(BootScript& s, std::initializer_list<engine::ModuleId> ids) {
 // Loads a library module and calls its operation `op`.
 std::optional<Value> callOf(BootScript& s, engine::ModuleId id, std::string_view op) {
     return s.call(s.load(lib(s, id)), id.local(), op);
+}
+
+// The same for a module that is the App's object of class M: its typed operation `typed` runs
+// (a stand-in module of another kind is called by name).
+template <class M, class F>
+void operationOf(BootScript& s, engine::ModuleId id, std::string_view op, F typed) {
+    Value module = s.load(lib(s, id));
+    auto object = objectOf<M>(module);
+    if (!object) {
+        s.call(module, id.local(), op);
+        return;
+    }
+    s.called(std::string(id.local()) + "." + std::string(op));
+    typed(*object);
 }
 }  // namespace
 
@@ -127,13 +145,21 @@ const std::vector<BootStep>& libraryBootSteps() {
         {12, "the Facebook client VLFB and the Facebook app-events analytics module",
          [](BootScript& s) { s.load(lib(s, modules::VLFacebookAppEvents)); }},
         {13, "whether hits are collected; the queued hits sent",
-         [](BootScript& s) { s.call(s.held("VLAnalytics"), modules::VLAnalytics.local(), "initCollectingHits"); }},
+         [](BootScript& s) {
+             Value analytics = s.held("VLAnalytics");
+             if (auto facade = objectOf<VLAnalytics>(analytics)) {
+                 facade->initCollectingHits();
+                 s.called(std::string(modules::VLAnalytics.local()) + ".initCollectingHits");
+             } else {
+                 s.call(analytics, modules::VLAnalytics.local(), "initCollectingHits");
+             }
+         }},
         {14, "VLOmniata again: the loader returns the module already loaded",
          [](BootScript& s) { s.load(lib(s, modules::VLOmniata)); }},
         {15, "the global VLSettings: the stored settings, saved again on suspend and exit",
          [](BootScript& s) { s.bindGlobal("VLSettings", lib(s, modules::VLSettingsFile)); }},
         {16, "data-version fixtures or the first-install setup, then the install or update hit",
-         [](BootScript& s) { callOf(s, modules::VLVersion, "init"); }},
+         [](BootScript& s) { operationOf<VLVersion>(s, modules::VLVersion, "init", [](VLVersion& v) { v.init(); }); }},
         {17, "the global VLLogger", [](BootScript& s) { bindAll(s, {modules::VLLogger}); }},
         {18, "the global VLRating: the rating scheduler and its content stack",
          [](BootScript& s) { bindAll(s, {modules::VLRating}); }},
@@ -169,6 +195,13 @@ const std::vector<BootStep>& libraryBootSteps() {
          [](BootScript& s) {
              constexpr auto checker = modules::VLVersionChecker;
              Value module = s.load(lib(s, checker));
+             if (auto gate = objectOf<VLVersionChecker>(module)) {
+                 s.called("VLVersionChecker.validateAppVersion");
+                 if (gate->validateAppVersion()) return;
+                 s.called("VLVersionChecker.showBlockedVersionPopup");
+                 gate->showBlockedVersionPopup();
+                 return;
+             }
              auto valid = s.call(module, checker.local(), "validateAppVersion");
              if (valid && !valid->truthy()) s.call(module, checker.local(), "showBlockedVersionPopup");
          }},

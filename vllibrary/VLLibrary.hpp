@@ -48,6 +48,8 @@ public:
     // an error raised by the operation goes on to the caller and stops the start-up.
     std::optional<Value> call(const Value& module, std::string_view moduleName, std::string_view op,
                               const Args& args = {});
+    // Records an operation the step called on a module's typed interface.
+    void called(std::string what);
     // Records a step that did its own work, or one whose condition did not hold.
     void done(std::string what);
     void skip(std::string what);

@@ -17,9 +17,15 @@ namespace vl {
 inline constexpr std::string_view kLibraryPrefix = "vllibrary.";
 inline constexpr std::string_view kConfigPrefix = "VLConfig.";
 
+// The three data modules of one sprite sheet: the base and its "-ipad" and "-ipadhd" twins.
+struct SheetModules {
+    engine::ModuleId base, ipad, ipadhd;
+};
+
 namespace modules {
 
 // ---- the library ----
+inline constexpr engine::ModuleId VLAccelerometerControl{"vllibrary.VLAccelerometerControl", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievementsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
@@ -28,10 +34,15 @@ inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryP
 inline constexpr engine::ModuleId VLAudio{"vllibrary.VLAudio", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBackKeyListeners{"vllibrary.VLBackKeyListeners", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBitmapText{"vllibrary.VLBitmapText", kLibraryPrefix};
+inline constexpr engine::ModuleId VLBuildSettingsInfo{"vllibrary.VLBuildSettingsInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCache{"vllibrary.VLCache", kLibraryPrefix};
 inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
+inline constexpr engine::ModuleId VLConfigSelectorByStore{"vllibrary.VLConfigSelectorByStore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentStack{"vllibrary.VLContentStack", kLibraryPrefix};
+inline constexpr engine::ModuleId VLCrashlytics{"vllibrary.VLCrashlytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -40,17 +51,23 @@ inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsMan
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameNetwork{"vllibrary.VLGameNetwork", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
+inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNonStandardTableUtil{"vllibrary.VLNonStandardTableUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNormalizer{"vllibrary.VLNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNotification{"vllibrary.VLNotification", kLibraryPrefix};
 inline constexpr engine::ModuleId VLOmniata{"vllibrary.VLOmniata", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRegister{"vllibrary.VLRegister", kLibraryPrefix};
@@ -66,7 +83,14 @@ inline constexpr engine::ModuleId VLStateMachine{"vllibrary.VLStateMachine", kLi
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableProxy{"vllibrary.VLTableProxy", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTouchControl{"vllibrary.VLTouchControl", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
@@ -79,16 +103,62 @@ namespace ExternalLibraries {
 inline constexpr engine::ModuleId sceneManager{"vllibrary.ExternalLibraries.sceneManager", kLibraryPrefix};
 }  // namespace ExternalLibraries
 
+namespace VLContents::VLContentBlockedVersion {
+// The forced-update content.
+inline constexpr engine::ModuleId VLContentBlockedVersion{
+    "vllibrary.VLContents.VLContentBlockedVersion.VLContentBlockedVersion", kLibraryPrefix};
+}  // namespace VLContents::VLContentBlockedVersion
+namespace VLNatives {
+inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+}  // namespace VLNatives
+// The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
+// vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
+// with its twins; the handles are VLAssets::<folder>::<sheet>Sheet, <sheet>SheetIpad and
+// <sheet>SheetIpadhd.
+#define VL_CONTENT_SHEETS(X)                                                                           \
+    X(VLContentFeedback, VLContentFeedback) X(VLContentLoading, VLContentLoading)                      \
+    X(VLContentParentalGate, VLContentParentalGate) X(VLContentParentalGate, VLContentParentalGateTiles) \
+    X(VLContentRating, VLContentRatingTiles) X(VLContentYearPicker, VLContentYearPicker)               \
+    X(VLContentYearPicker, VLContentYearPickerTiles)
+
+namespace VLAssets {
+#define VL_CONTENT_SHEET_NAME(folder, sheet, suffix) "vllibrary.VLAssets." #folder "." #sheet "-sheet" suffix
+#define VL_DECLARE_CONTENT_SHEET(folder, sheet)                                                          \
+    namespace folder {                                                                                 \
+    inline constexpr engine::ModuleId sheet##Sheet{VL_CONTENT_SHEET_NAME(folder, sheet, ""), kLibraryPrefix}; \
+    inline constexpr engine::ModuleId sheet##SheetIpad{VL_CONTENT_SHEET_NAME(folder, sheet, "-ipad"),      \
+                                                       kLibraryPrefix};                                \
+    inline constexpr engine::ModuleId sheet##SheetIpadhd{VL_CONTENT_SHEET_NAME(folder, sheet, "-ipadhd"),  \
+                                                         kLibraryPrefix};                              \
+    }
+VL_CONTENT_SHEETS(VL_DECLARE_CONTENT_SHEET)
+#undef VL_DECLARE_CONTENT_SHEET
+#undef VL_CONTENT_SHEET_NAME
+
+// Every content sheet, its base module first.
+inline constexpr SheetModules kSheets[] = {
+#define VL_LIST_CONTENT_SHEET(folder, sheet) \
+    {folder::sheet##Sheet, folder::sheet##SheetIpad, folder::sheet##SheetIpadhd},
+    VL_CONTENT_SHEETS(VL_LIST_CONTENT_SHEET)
+#undef VL_LIST_CONTENT_SHEET
+};
+}  // namespace VLAssets
+
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
 namespace VLConfig {
+inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLVersionConfig{"VLConfig.VLVersionConfig", kConfigPrefix};
 }  // namespace VLConfig
 
 }  // namespace modules

@@ -100,13 +100,7 @@ void VLRequire::report(const std::string& fullName, std::string message) {
     auto [it, first] = firstFailures_.emplace(fullName, message);
     if (message.find(kLoopMessage) != std::string::npos) message = "(loop or previous error) " + it->second;
     (void)first;
-    std::string text = "VLRequire: require for '" + fullName + "' failed with message: " + message;
-    Value sendErrorHit = global(app_, "__vlSendErrorHit");
-    if (sendErrorHit.isFunction()) {
-        // The error-hit function never fails toward its caller; if it does, the console has it.
-        if (!protectedCall([&] { sendErrorHit(text); })) return;
-    }
-    app_.console().print(text);
+    sendErrorHit(app_, "VLRequire: require for '" + fullName + "' failed with message: " + message);
 }
 
 RequireResult VLRequire::requireResult(const std::string& name) {

@@ -6,9 +6,16 @@
 //    device axes: x to the right, y up the screen, z out of it), xInstant, yInstant, zInstant
 //   (change of each since the previous sample), isShake = false, deltaTime (seconds since the
 //   previous sample)}.
-// A desktop has no sensor: the tilt keys set a target for the x gravity (-1 full left, +1 full
-// right, 0 level) and every sample moves it toward the target by rampPerSecond per second of
+// A desktop has no sensor: the tilt keys set a target for the x gravity (kKeyTilt to either
+// side, 0 level) and every sample moves it toward the target by rampPerSecond per second of
 // virtual time; the device lies level otherwise (gravity (0, 0, -1)).
+//
+// The keys tilt as a player tilts a phone to steer: about 24 degrees (an x gravity of 0.4), a
+// little past where the game's steering is at its full speed and its control at its clamp
+// (0.22 and 0.33 of g), reached in a tenth of a second. So a held key steers fully from the
+// second sample at the game's rate of 20 a second, and a released one is off the clamp at the
+// first sample after the release and level at the second: the hero answers at once, and does
+// not keep running at full speed while the tilt comes back (as a tilt of a whole g would).
 #include "engine/Runtime.hpp"
 
 namespace engine {
@@ -25,6 +32,7 @@ public:
     static constexpr double kDefaultFrequency = 10;  // samples per second
     static constexpr double kMaxFrequency = Runtime::kFps;  // at most one sample per frame
     static constexpr double kDefaultRampPerSecond = 4;  // x gravity change per second toward the target
+    static constexpr double kKeyTilt = 0.4;  // the x gravity a held tilt key steers to, either side
 
     explicit Accelerometer(App& app);
     ~Accelerometer();
@@ -42,7 +50,7 @@ public:
     void stop();
     bool running() const { return timer_ != 0; }
 
-    // Where the tilt keys steer the x gravity, clamped to -1..1.
+    // Where the x gravity goes (the tilt keys: ±kKeyTilt or 0), clamped to -1..1.
     void setTiltTarget(double x);
     double tiltTarget() const { return target_; }
     // x gravity per second of virtual time that a sample moves toward the target.

@@ -62,6 +62,12 @@ std::pair<std::string, std::string> DeviceInfo::parseLocale(std::string_view pos
     return {locale, language};
 }
 
+void DeviceInfo::useLocale(std::string_view posix) {
+    auto [locale, language] = parseLocale(posix);
+    facts_.locale = locale;
+    facts_.language = language;
+}
+
 DeviceInfo::DeviceInfo(App& app) {
     struct utsname u {};
     if (::uname(&u) == 0) {
@@ -77,9 +83,7 @@ DeviceInfo::DeviceInfo(App& app) {
             break;
         }
     }
-    auto [locale, language] = parseLocale(lc ? lc : "");
-    facts_.locale = locale;
-    facts_.language = language;
+    useLocale(lc ? lc : "");
     facts_.deviceId = desktopDeviceId(app);
     facts_.userAgent = "Mozilla/5.0 (X11; Linux " + (facts_.architecture.empty() ? std::string("x86_64")
                                                                                   : facts_.architecture) +

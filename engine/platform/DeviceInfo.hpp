@@ -44,6 +44,10 @@ public:
     // contentScaleY, displayWidthInches, displayHeightInches} (absent facts are absent fields).
     vl::Value toValue() const;
 
+    // Sets the locale and the language from a locale text as parseLocale reads it (the program's
+    // --locale option, in place of the environment's).
+    void useLocale(std::string_view posix);
+
     // Locale and language from a POSIX locale text ("de_AT.UTF-8@euro" -> "de_AT", "de");
     // "C", "POSIX" and empty give "en_US", "en".
     static std::pair<std::string, std::string> parseLocale(std::string_view posix);

@@ -42,7 +42,8 @@ DesktopInput::DesktopInput(App& app) : app_(app) {}
 
 void DesktopInput::updateTilt() {
     const bool left = !leftKeys_.empty(), right = !rightKeys_.empty();
-    app_.get<Accelerometer>().setTiltTarget(left == right ? 0 : left ? -1 : 1);
+    const double tilt = left == right ? 0 : Accelerometer::kKeyTilt;
+    app_.get<Accelerometer>().setTiltTarget(left ? -tilt : tilt);
 }
 
 void DesktopInput::cancelMouseTouch() {

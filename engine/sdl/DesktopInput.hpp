@@ -9,7 +9,8 @@
 //   cancels a touch in progress, and so does a press or a move without the button whose
 //   release never arrived here (an input filter, a modal alert, took it).
 // - Left arrow or A and right arrow or D tilt the device: while one side is held the
-//   accelerometer's x gravity ramps toward -1 or +1, back to 0 when released (both held: 0).
+//   accelerometer's x gravity ramps toward -kKeyTilt or +kKeyTilt (engine/input/Accelerometer.hpp
+//   tells why that much), back to 0 when released (both held: 0).
 // - Escape and Backspace are the back key ("back", "down" then "up"; repeats are dropped).
 #include <cstdint>
 #include <optional>

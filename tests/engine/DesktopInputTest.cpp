@@ -196,32 +196,83 @@ void expectRamp(const std::vector<double>& got, const std::vector<double>& want)
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << "sample " << i;
 }
 
-TEST_F(TiltFixture, ArrowKeysRampTheXGravityTowardFullTiltAndBackOnTheVirtualClock) {
-    expectRamp(next(2), {0, 0});  // level while nothing is held
-    // 10 samples a second, 4 per second of ramp: 0.4 a sample.
+TEST_F(TiltFixture, TheTiltKeysRampTheXGravityLikeAPhoneTiltedToSteer) {
+    // Per step: the keys fed, then the x gravity of the samples that follow. A key tilts to 0.4
+    // of g in a tenth of a second: 0.2 a sample at the game's 20 samples a second.
+    struct Step {
+        std::vector<SDL_Event> keys;
+        std::vector<double> samples;
+    };
+    struct Case {
+        const char* what;
+        double hz;
+        std::vector<Step> steps;
+    };
+    const double k = Accelerometer::kKeyTilt;
+    const std::vector<Case> cases = {
+        {"held and released",
+         20,
+         {{{}, {0, 0}},
+          {{key(true, SDL_SCANCODE_RIGHT)}, {0.2, k, k}},
+          {{key(false, SDL_SCANCODE_RIGHT)}, {0.2, 0, 0}}}},
+        {"turned over from one side to the other",
+         20,
+         {{{key(true, SDL_SCANCODE_D)}, {0.2, k}},
+          {{key(false, SDL_SCANCODE_D), key(true, SDL_SCANCODE_A)}, {0.2, 0, -0.2, -k, -k}}}},
+        {"released half way",
+         20,
+         {{{key(true, SDL_SCANCODE_LEFT)}, {-0.2}}, {{key(false, SDL_SCANCODE_LEFT)}, {0, 0}}}},
+        {"both sides held are level; a side stays while one of its keys is held",
+         20,
+         {{{key(true, SDL_SCANCODE_RIGHT), key(true, SDL_SCANCODE_D)}, {0.2, k}},
+          {{key(true, SDL_SCANCODE_LEFT)}, {0.2, 0}},
+          {{key(false, SDL_SCANCODE_RIGHT), key(false, SDL_SCANCODE_D)}, {-0.2, -k}},
+          {{focusLost()}, {-0.2, 0}}}},
+        {"at the default rate the tilt is there at the first sample", 10,
+         {{{key(true, SDL_SCANCODE_A)}, {-k, -k}}, {{key(false, SDL_SCANCODE_A)}, {0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestApp app;
+        DesktopInput keys(*app);
+        std::vector<double> xs;
+        (void)app->runtime().addEventListener("accelerometer", [&](const vl::Value& e) {
+            xs.push_back(e.get("xGravity").asNumber());
+            return false;
+        });
+        auto& acc = app->get<Accelerometer>();
+        acc.setFrequency(c.hz);
+        acc.start();
+        for (const Step& step : c.steps) {
+            for (const SDL_Event& e : step.keys) keys.handle(e, view);
+            const std::size_t from = xs.size();
+            for (int guard = 0; xs.size() < from + step.samples.size() && guard < 1000; ++guard)
+                app->runtime().advanceFrames(1);
+            expectRamp(std::vector<double>(xs.begin() + static_cast<long>(from), xs.end()), step.samples);
+        }
+    }
+}
+
+TEST_F(TiltFixture, EachSampleTellsItsChangeItsIntervalAndTheLevelThatIsLeft) {
     feed(key(true, SDL_SCANCODE_RIGHT));
-    expectRamp(next(4), {0.4, 0.8, 1, 1});
+    expectRamp(next(2), {Accelerometer::kKeyTilt, Accelerometer::kKeyTilt});
     feed(key(false, SDL_SCANCODE_RIGHT));
-    expectRamp(next(3), {0.6, 0.2, 0});
     feed(key(true, SDL_SCANCODE_A));
-    expectRamp(next(3), {-0.4, -0.8, -1});
+    t->get<Accelerometer>().setRampPerSecond(2);  // 0.2 a sample at 10 a second
+    expectRamp(next(2), {0.2, 0});
     // Samples 100 ms apart on the virtual clock, each telling its change and its interval.
     const Sample& s = samples.back();
     EXPECT_NEAR(s.time - samples[samples.size() - 2].time, 100, 1e-6);
     EXPECT_NEAR(s.deltaTime, 0.1, 1e-6);
     EXPECT_NEAR(s.xInstant, -0.2, 1e-6);
-    EXPECT_NEAR(samples[samples.size() - 2].z, -std::sqrt(1 - 0.64), 1e-6);
-    EXPECT_NEAR(s.z, 0, 1e-6);
-    // Both sides held: level; one of two keys of a side released: still that side.
-    feed(key(true, SDL_SCANCODE_D));
-    expectRamp(next(3), {-0.6, -0.2, 0});
-    feed(key(false, SDL_SCANCODE_D));
-    feed(key(true, SDL_SCANCODE_LEFT));
-    feed(key(false, SDL_SCANCODE_A));
-    expectRamp(next(1), {-0.4});
-    // Losing the focus lets go of every key.
-    feed(focusLost());
-    expectRamp(next(2), {0, 0});
+    EXPECT_NEAR(samples[samples.size() - 2].z, -std::sqrt(1 - 0.04), 1e-6);
+    EXPECT_NEAR(s.z, -1, 1e-6);
+    // Beyond the key tilt, a set target is reached as well; the rate is settable.
+    t->get<Accelerometer>().setTiltTarget(1);
+    expectRamp(next(5), {0.2, 0.4, 0.6, 0.8, 1});
+    EXPECT_NEAR(samples.back().z, 0, 1e-6);
+    t->get<Accelerometer>().setRampPerSecond(-1);  // nonsense: back to the default
+    EXPECT_DOUBLE_EQ(t->get<Accelerometer>().rampPerSecond(), Accelerometer::kDefaultRampPerSecond);
 }
 
 TEST_F(TiltFixture, TheSamplingRateIsSettable) {
@@ -229,7 +280,7 @@ TEST_F(TiltFixture, TheSamplingRateIsSettable) {
     acc.setFrequency(20);
     EXPECT_DOUBLE_EQ(acc.intervalMs(), 50);
     feed(key(true, SDL_SCANCODE_RIGHT));
-    expectRamp(next(3), {0.2, 0.4, 0.6});
+    expectRamp(next(3), {0.2, 0.4, 0.4});
     EXPECT_NEAR(samples[2].time - samples[1].time, 50, 1e-6);
     // Clamped to one sample a frame at most; nonsense is ignored.
     acc.setFrequency(1000);

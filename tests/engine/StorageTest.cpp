@@ -199,6 +199,42 @@ TEST(Files, AtomicWriteSyncsTheDirectoryAfterTheRename) {
               syncedDirectories.end());
 }
 
+TEST(Files, WriteInPlaceSaysWhichStepFailed) {
+    TempDir dir;
+    engine::FileError err;
+    ASSERT_TRUE(Files::writeInPlace(dir.file("staged"), "longer content"));
+    ASSERT_TRUE(Files::writeInPlace(dir.file("staged"), "short", &err));
+    EXPECT_EQ(contentOf(dir.file("staged")), "short");
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_FALSE(Files::writeInPlace(dir.file("folder"), "x", &err));
+    EXPECT_EQ(err.step, engine::FileStep::Open);
+    EXPECT_EQ(err.code, EISDIR);
+    {
+        testing_support::FileSizeLimit full(2);
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(Files::writeInPlace(dir.file("staged"), "too long", &err));
+    }
+    EXPECT_EQ(err.step, engine::FileStep::Write);
+    EXPECT_EQ(err.code, EFBIG);
+    EXPECT_FALSE(Files::read(dir.file("none"), &err));
+    EXPECT_EQ(err.step, engine::FileStep::Open);
+}
+
+TEST(Files, RenameSyncsTheDirectoryOfTheTarget) {
+    TempDir dir;
+    ASSERT_TRUE(Files::writeInPlace(dir.file("a-new"), "x"));
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        syncedDirectories.clear();
+    }
+    ASSERT_TRUE(Files::rename(dir.file("a-new"), dir.file("a")));
+    EXPECT_EQ(contentOf(dir.file("a")), "x");
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    EXPECT_NE(std::find(syncedDirectories.begin(), syncedDirectories.end(),
+                        std::filesystem::canonical(dir.path()).string()),
+              syncedDirectories.end());
+}
+
 TEST(Files, TheStartRemovesStaleTemporariesOfAtomicWritesOnly) {
     TempDir dir;
     struct Entry {
@@ -356,6 +392,64 @@ TEST(Sqlite, ValuesBindByKind) {
     EXPECT_EQ(r["b"].asNumber(), 2.5);
     EXPECT_EQ(r["c"].asString(), "t");
     EXPECT_TRUE(r["d"].isNil());
+}
+
+TEST(Sqlite, ATransactionLandsWholeOrNotAtAll) {
+    TempDir dir;
+    auto db = engine::sql::Database::open(dir.file("t.db"));
+    ASSERT_TRUE(db->exec("CREATE TABLE t (k TEXT)"));
+    auto count = [&] {
+        auto s = db->prepare("SELECT count(*) FROM t");
+        return s.step() ? s.columnInt(0) : -1;
+    };
+    {
+        engine::sql::Transaction t(*db);
+        ASSERT_TRUE(t.ok());
+        db->prepare("INSERT INTO t VALUES ('a')").run();
+    }
+    EXPECT_EQ(count(), 0) << "a transaction that ends without commit rolls back";
+    {
+        engine::sql::Transaction t(*db);
+        db->prepare("INSERT INTO t VALUES ('a')").run();
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST(Sqlite, TheFaultHookFailsTheStatementsItNames) {
+    TempDir dir;
+    auto db = engine::sql::Database::open(dir.file("t.db"));
+    ASSERT_TRUE(db->exec("CREATE TABLE t (k TEXT)"));
+    std::vector<std::string> seen;
+    db->setFaultHook([&](std::string_view sql) {
+        seen.emplace_back(sql);
+        return sql.rfind("COMMIT", 0) == 0 ? 10 : 0;  // SQLITE_IOERR
+    });
+    {
+        engine::sql::Transaction t(*db);
+        auto insert = db->prepare("INSERT INTO t VALUES (?)");
+        EXPECT_TRUE(insert.bind(1, "a").run());
+        EXPECT_FALSE(t.commit());
+        EXPECT_EQ(db->errorMessage(), "disk I/O error");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"BEGIN IMMEDIATE", "INSERT INTO t VALUES (?)", "COMMIT", "ROLLBACK"}));
+    db->setFaultHook({});
+    auto s = db->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.columnInt(0), 0);
+    EXPECT_FALSE(db->damaged());
+}
+
+TEST(Sqlite, AFileThatIsNoDatabaseIsToldFromOtherFailures) {
+    TempDir dir;
+    ASSERT_TRUE(Files::writeAtomic(dir.file("junk.db"), std::string(4096, 'j')));
+    auto db = engine::sql::Database::open(dir.file("junk.db"));
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(db->exec("CREATE TABLE IF NOT EXISTS t (k TEXT)"));
+    EXPECT_TRUE(db->damaged());
+    auto good = engine::sql::Database::open(dir.file("good.db"));
+    EXPECT_FALSE(good->exec("CREATE TABLE"));
+    EXPECT_FALSE(good->damaged());
 }
 
 TEST(Crypto, KnownVectors) {

@@ -61,12 +61,9 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 9", lib::VLStyle},
         {"VLLibrary 9", lib::VLUI},
-        {"VLLibrary 10", lib::VLAnalytics},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
-        {"VLLibrary 15", lib::VLSettingsFile},
-        {"VLLibrary 16", lib::VLVersion},
         {"VLLibrary 17", lib::VLLogger},
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
@@ -82,7 +79,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VLLibrary 28", lib::VLActivityIndicator},
         {"VLLibrary 29", lib::VLBitmapText},
-        {"VLLibrary 30", lib::VLVersionChecker},
         {"VL 1", lib::VLFB},
         {"VL 2", lib::VLStage},
         {"VL 3", lib::VLStateButton},
@@ -93,7 +89,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VL 10", lib::VLAchievementsManager},
         {"VL 11", lib::VLAchievementsReporter},
         {"VL 12", lib::VLHighScoresManager},
-        {"VL 13", lib::VLAnalytics},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));

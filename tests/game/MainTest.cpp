@@ -7,10 +7,12 @@
 #include "game/VL.hpp"
 #include "game/main.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
 
@@ -145,6 +147,20 @@ TEST(Main, TheStartUpTurnsOnPurgingInTheEnginesSceneManager) {
     EXPECT_TRUE(t->get<engine::SceneManager>().purgeOnSceneChange());
 }
 
+TEST(Main, TheGlobalVLAnalyticsIsTheFacadeWithTheGameConfiguration) {
+    Booted b;
+    b.run();
+    auto& facade = b.t->get<vl::VLAnalytics>();
+    EXPECT_EQ(vl::objectOf<vl::VLAnalytics>(vl::global(*b.t, "VLAnalytics")).get(), &facade);
+    // Only Flurry keys: no tracker property, so no listener and no download; every hit collected.
+    EXPECT_TRUE(b.t->console().contains("VLAnalytics:: WARNING :: Analytics configuration not found"));
+    EXPECT_EQ(facade.collection(), vl::VLAnalytics::Collection::Collecting);
+    Value flurry = vl::require(*b.t, vl::configModule(*b.t, lib::VLConfig::VLAnalyticsConfig))["flurry"];
+    EXPECT_EQ(flurry["iOS"].asString().size(), 20u);
+    EXPECT_EQ(flurry["android"].asString().size(), 20u);
+    EXPECT_EQ(flurry["amazon"], Value(""));
+}
+
 TEST(Main, DebugIsARunTimeFlag) {
     engine::AppOptions options;
     options.debug = true;
@@ -194,6 +210,33 @@ TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
     b.system("applicationSuspend");
     EXPECT_TRUE(b.notifications().scheduled().empty());
     EXPECT_EQ(b.notifications().badge(), 2);
+}
+
+TEST(Main, TheReminderSwitchIsTheSetting) {
+    struct Case {
+        bool startsDisabled;
+        Value setting;  // nil: never set
+        bool scheduled;
+    };
+    const std::vector<Case> cases = {
+        {false, {}, true}, {false, false, false}, {false, true, true}, {true, {}, false}, {true, true, true},
+    };
+    for (const auto& c : cases) {
+        Booted b;
+        const bool startsDisabled = c.startsDisabled;
+        b.t->modules().installFactory(lib::VLConfig::VLLocalNotificationsConfig, [startsDisabled](engine::App&) {
+            return Value::record({{"startsDisabled", startsDisabled},
+                                  {"BasicLocalNotification", Value::record({{"alert", "Come and play Skyhopper!"}})}});
+        });
+        b.run();
+        // The boot's global VLSettings is the store the switch reads.
+        auto settings = vl::objectOf<vl::VLSettingsFile>(vl::global(*b.t, "VLSettings"));
+        ASSERT_TRUE(settings);
+        if (!c.setting.isNil()) settings->write(game::kLocalNotificationsEnabledSetting, c.setting);
+        b.system("applicationSuspend");
+        EXPECT_EQ(b.notifications().scheduled().size(), c.scheduled ? 1u : 0u)
+            << c.startsDisabled << " " << c.setting.toString();
+    }
 }
 
 TEST(Main, TheHandlerUsesTheReminderModuleWhenThereIsOne) {

@@ -46,7 +46,7 @@ std::optional<Child> Child::start(const std::vector<std::string>& argv, const st
 
 Child::~Child() {
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        ::kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
 }
@@ -58,12 +58,19 @@ int Child::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool Child::kill(int signal) { return pid_ > 0 && ::kill(pid_, signal) == 0; }
+
 bool Child::running() const {
     int status = 0;
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
 }
 
 std::string programPath() { return builtProgram("game/skyhopper"); }
+
+std::string helperPath(const std::string& name) {
+    const char* dir = std::getenv("SKYHOPPER_BINARY_DIR");
+    return std::string(dir && *dir ? dir : SKYHOPPER_BINARY_DIR) + "/tests/" + name;
+}
 
 std::pair<std::string, int> runCommand(const std::string& command) {
     std::string out;

@@ -20,6 +20,8 @@ bool onPath(const std::string& tool);
 
 // The skyhopper program of this build.
 std::string programPath();
+// A helper program of the test suite, built beside the test programs (tests/helpers/).
+std::string helperPath(const std::string& name);
 
 // A child process of this test, ended (SIGTERM) and reaped when it goes out of scope.
 class Child {
@@ -36,6 +38,8 @@ public:
     ~Child();
     // Waits for the exit; the exit status, or -1 when it did not exit normally.
     int wait();
+    // Sends `signal` to the child (SIGKILL: a crash it cannot see coming).
+    bool kill(int signal);
     bool running() const;
 
 private:

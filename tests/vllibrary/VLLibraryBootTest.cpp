@@ -6,6 +6,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -17,9 +18,16 @@ using vl::BootOutcome;
 using vl::Value;
 namespace lib = vl::modules;
 
+// The one configuration module the boot requires (the data version, step 16): the library is
+// booted here without the game's.
+void supplyVersionConfig(engine::App& app) {
+    app.modules().installFactory(lib::VLConfig::VLVersionConfig,
+                                 [](engine::App&) { return Value::record({{"version", 1}}); });
+}
+
 // Stand-ins for modules other subsystems build: each records when it loaded.
 struct FakeLibrary {
-    explicit FakeLibrary(engine::App& app) : app(app) {}
+    explicit FakeLibrary(engine::App& app) : app(app) { supplyVersionConfig(app); }
     engine::App& app;
     std::vector<std::string> events;
 
@@ -125,6 +133,7 @@ TEST(LibraryBoot, WindowsPhoneStepsRunOnlyThere) {
 
 TEST(LibraryBoot, AFailingModuleIsReportedAndItsGlobalStaysEmpty) {
     testing_support::TestApp t;
+    supplyVersionConfig(*t);
     t->modules().installFactory(lib::VLAudio, [](engine::App&) -> Value {
         throw vl::Error("ERROR : VLAudio : loadSound - sound.file not found!");
     });
@@ -149,6 +158,7 @@ TEST(LibraryBoot, AnOperationThatRaisesStopsTheBoot) {
 
 TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
     testing_support::TestApp t;
+    supplyVersionConfig(*t);
     ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
     std::map<std::string, std::string> stepOfModule;
     for (const auto& r : t->get<vl::BootTrace>().records)
@@ -170,6 +180,28 @@ TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
     EXPECT_TRUE(vl::global(*t, "VLNotification").get("notify").isFunction());
     EXPECT_EQ(vl::global(*t, "kVLWillBlockUI"), Value("kVLWillBlockUI"));
     EXPECT_TRUE(vl::global(*t, "VLTransitionImproved").get("to").isFunction());
+}
+
+TEST(LibraryBoot, TheAnalyticsStepsRunWithTheRealFacade) {
+    testing_support::TestApp t;
+    supplyVersionConfig(*t);
+    // A hit sent by a module loaded between steps 10 and 13 waits for the decision of step 13.
+    t->modules().installFactory(lib::VLOmniata, [](engine::App& app) {
+        app.get<vl::VLAnalytics>().sendEventHit("VL-General", "Omniata");
+        return Value(true);
+    });
+    ASSERT_TRUE(t->modules().load(lib::VLLibrary).ok());
+    std::vector<std::pair<std::string, BootOutcome>> analytics;
+    for (const auto& r : t->get<vl::BootTrace>().records)
+        if (r.what.find("VLAnalytics") != std::string::npos) analytics.emplace_back(r.step + " " + r.what, r.outcome);
+    EXPECT_EQ(analytics, (std::vector<std::pair<std::string, BootOutcome>>{
+                             {"VLLibrary 10 vllibrary.VLAnalytics", BootOutcome::Loaded},
+                             {"VLLibrary 13 VLAnalytics.initCollectingHits", BootOutcome::Called}}));
+    auto& facade = t->get<vl::VLAnalytics>();
+    EXPECT_EQ(facade.collection(), vl::VLAnalytics::Collection::Collecting);
+    EXPECT_EQ(facade.pendingHits(), 0u);
+    EXPECT_EQ(vl::objectOf<vl::VLAnalytics>(t->modules().loaded(lib::VLAnalytics)).get(), &facade);
+    EXPECT_TRUE(vl::global(*t, "__vlSendErrorHit").isFunction());
 }
 
 TEST(ModuleNames, LibraryAndConfigurationNamesFollowTheConfiguredPaths) {

@@ -1,6 +1,6 @@
 // The library's content sheets (one folder per content under vllibrary/VLAssets, frames in
 // byte order of their names), the year picker's border tiles, and the single images: the
-// year wheel's mask and the launch images.
+// year wheel's mask, the game's masks and the launch images.
 #include "tools/art/Sheets.hpp"
 #include "tools/art/paint/Painters.hpp"
 
@@ -75,6 +75,21 @@ std::vector<ImageDef> singleImages() {
     for (const auto& r : kResolutions)
         out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 100, 124,
                        100 * r.factor, 124 * r.factor, wheelMask()});
+    // The freeze's frost over the game scene (a full-screen mask), and the masks of the life
+    // bar's and the loading bar's fill; the bars' masks are named without an extension, as the
+    // bars name them.
+    struct Mask {
+        std::string path;
+        const char* extension;
+        int w, h;
+        Painter paint;
+    };
+    const Mask masks[] = {{"assets/ScreenGame/mask_frozen", ".png", 320, 480, frostMask()},
+                          {"assets/General/mask_life_bar", "", 200, 24, barMask()},
+                          {"assets/General/mask_loading_bar", "", 240, 20, barMask()}};
+    for (const Mask& m : masks)
+        for (const auto& r : kResolutions)
+            out.push_back({m.path + r.suffix + m.extension, m.w, m.h, m.w * r.factor, m.h * r.factor, m.paint});
     // Launch images: name, content size, pixel size.
     struct Launch {
         const char* name;

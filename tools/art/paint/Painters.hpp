@@ -109,4 +109,8 @@ Painter wheelMask();
 // ---- Whole screens (Screens.cpp)
 Painter launchScreen();
 
+// ---- Masks (Masks.cpp): white shows, black hides
+Painter frostMask();  // the freeze's frame of frost round the screen
+Painter barMask();    // a bar's fill: a rounded bar inside a black border
+
 }  // namespace art::paint

@@ -1,0 +1,151 @@
+#include "engine/SqlObjects.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace engine::sql {
+
+namespace {
+// Table and attribute names enter statement texts: they must be plain identifiers.
+const std::string& identifier(const std::string& name) {
+    const bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                       std::all_of(name.begin(), name.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    if (!plain) throw std::invalid_argument("not a plain SQL identifier: " + name);
+    return name;
+}
+}  // namespace
+
+vl::Value RowObject::get(const std::string& attribute) const {
+    auto it = values.find(attribute);
+    return it == values.end() ? vl::Value() : it->second;
+}
+
+void ObjectModel::registerType(const std::string& name, ValueType type) { types_[name] = std::move(type); }
+
+const ValueType* ObjectModel::type(const std::string& name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<Database> ObjectModel::connect(const std::string& path, std::string* error) {
+    if (auto open = connections_[path].lock()) return open;
+    std::shared_ptr<Database> db(Database::open(path, error));
+    if (!db) return nullptr;
+    if (hook_) db->setFaultHook(hook_);
+    connections_[path] = db;
+    return db;
+}
+
+PersistentClass::PersistentClass(ObjectModel& model, ClassSchema schema) : model_(model), schema_(std::move(schema)) {
+    table_ = identifier(schema_.name);
+    std::transform(table_.begin(), table_.end(), table_.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& a : schema_.attributes) identifier(a.name);
+}
+
+bool PersistentClass::connect(const std::string& path, std::string* error) {
+    db_ = model_.connect(path, error);
+    return db_ != nullptr;
+}
+
+int PersistentClass::close() {
+    if (!db_) return 0;
+    std::shared_ptr<Database> db = std::move(db_);
+    // The last class on the connection closes it; the others only let go of it.
+    return db.use_count() == 1 ? db->close() : 0;
+}
+
+bool PersistentClass::createTable(std::string* error) {
+    if (!db_) {
+        if (error) *error = "not connected";
+        return false;
+    }
+    if (db_->exec(schema_.createSql.c_str())) return true;
+    if (error) *error = db_->errorMessage();
+    return false;
+}
+
+vl::Value PersistentClass::stored(const std::string& attribute, const vl::Value& value) const {
+    for (const auto& a : schema_.attributes)
+        if (a.name == attribute && !a.type.empty())
+            if (const ValueType* t = model_.type(a.type); t && t->store) return t->store(value);
+    return value;
+}
+
+RowObject PersistentClass::rowFrom(const Statement& statement) const {
+    RowObject row;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const std::string column = statement.columnName(i);
+        vl::Value v = statement.column(i);
+        if (column == "id") {
+            if (v.isNumber()) row.id = static_cast<std::int64_t>(v.asNumber());
+            continue;
+        }
+        for (const auto& a : schema_.attributes)
+            if (a.name == column && !a.type.empty() && !v.isNil())
+                if (const ValueType* t = model_.type(a.type); t && t->load) v = t->load(v);
+        if (!v.isNil()) row.values[column] = v;
+    }
+    return row;
+}
+
+std::optional<RowObject> PersistentClass::findFirst(const std::string& attribute, const vl::Value& value,
+                                                    std::string* error) {
+    if (!db_) {
+        if (error) *error = "not connected";
+        return std::nullopt;
+    }
+    Statement select = db_->prepare("SELECT * FROM " + table_ + " WHERE " + identifier(attribute) + " = ?");
+    if (!select.ok()) {
+        if (error) *error = db_->errorMessage();
+        return std::nullopt;
+    }
+    select.bindValue(1, stored(attribute, value));
+    if (select.step()) return rowFrom(select);
+    if (select.failed() && error) *error = select.errorMessage();
+    return std::nullopt;
+}
+
+bool PersistentClass::save(RowObject& row, std::string* error) {
+    if (!db_) {
+        if (error) *error = "not connected";
+        return false;
+    }
+    std::vector<std::pair<std::string, vl::Value>> set;
+    for (const auto& a : schema_.attributes)
+        if (auto it = row.values.find(a.name); it != row.values.end() && !it->second.isNil())
+            set.emplace_back(a.name, stored(a.name, it->second));
+    std::string sql;
+    if (!row.id) {
+        std::string columns, marks;
+        for (const auto& [name, v] : set) {
+            columns += (columns.empty() ? "" : ", ") + name;
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sql = set.empty() ? "INSERT INTO " + table_ + " DEFAULT VALUES"
+                          : "INSERT INTO " + table_ + " (" + columns + ") VALUES (" + marks + ")";
+    } else {
+        sql = "UPDATE " + table_ + " SET id = ?";
+        for (const auto& [name, v] : set) sql += ", " + name + " = ?";
+        sql += " WHERE id = ?";
+    }
+    Statement statement = db_->prepare(sql);
+    if (!statement.ok()) {
+        if (error) *error = db_->errorMessage();
+        return false;
+    }
+    int index = 1;
+    if (row.id) statement.bind(index++, *row.id);
+    for (const auto& [name, v] : set) statement.bindValue(index++, v);
+    if (row.id) statement.bind(index++, *row.id);
+    if (!statement.run()) {
+        if (error) *error = statement.errorMessage();
+        return false;
+    }
+    if (!row.id) row.id = db_->lastInsertRowId();
+    return true;
+}
+
+}  // namespace engine::sql

@@ -1,0 +1,99 @@
+#pragma once
+// The object model over engine::sql: a persistent class is bound to one table of one database
+// file (the table is the class name in lower case); its rows are row objects that the class
+// finds by an attribute and saves. Values reach SQLite as bound parameters only: the statement
+// texts are made from the class's own table and attribute names, which are fixed identifiers
+// of the program, never from data.
+//
+// ObjectModel (an App slot) holds the value types by name and the connections: one per
+// database path, shared by the classes connected to it, and the fault hook that tests give
+// every connection made while it is set.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Sqlite.hpp"
+#include "engine/Value.hpp"
+
+namespace engine::sql {
+
+// A kind of attribute value: how a value is stored and how a stored value reads back.
+struct ValueType {
+    std::function<vl::Value(const vl::Value& value)> store;
+    std::function<vl::Value(const vl::Value& stored)> load;
+};
+
+// One attribute (column) of a persistent class; `type` names a registered value type, or is
+// empty for values as SQLite holds them.
+struct Attribute {
+    std::string name;
+    std::string type;
+};
+
+// What defines a persistent class.
+struct ClassSchema {
+    std::string name;          // "TableToDB"; the table is "tabletodb"
+    std::string databaseFile;  // the file name of its database in a directory
+    std::string createSql;     // its table's creation statement (constant SQL)
+    std::vector<Attribute> attributes;
+};
+
+// A row of a class's table: its id once stored, and the attributes that are set.
+struct RowObject {
+    std::optional<std::int64_t> id;
+    std::map<std::string, vl::Value> values;
+    vl::Value get(const std::string& attribute) const;
+    void set(const std::string& attribute, vl::Value value) { values[attribute] = std::move(value); }
+};
+
+class ObjectModel {
+public:
+    void registerType(const std::string& name, ValueType type);
+    const ValueType* type(const std::string& name) const;
+    // The open connection to `path`, or a new one; nullptr and `error` when it cannot be opened.
+    std::shared_ptr<Database> connect(const std::string& path, std::string* error);
+    // Every connection opened from now on fails a statement when `hook` says so (tests).
+    void setFaultHook(FaultHook hook) { hook_ = std::move(hook); }
+
+private:
+    std::map<std::string, ValueType> types_;
+    std::map<std::string, std::weak_ptr<Database>> connections_;
+    FaultHook hook_;
+};
+
+class PersistentClass {
+public:
+    PersistentClass(ObjectModel& model, ClassSchema schema);
+
+    const std::string& name() const { return schema_.name; }
+    const std::string& databaseFile() const { return schema_.databaseFile; }
+    const std::string& table() const { return table_; }
+    bool connected() const { return db_ != nullptr; }
+    // Connects the class to the database at `path` (replacing a connection it had).
+    bool connect(const std::string& path, std::string* error);
+    // Drops the class's connection; SQLite's result code when that closed it, else 0.
+    int close();
+    Database* connection() const { return db_.get(); }
+    // Runs the class's creation statement.
+    bool createTable(std::string* error);
+    // The first row whose `attribute` equals `value`; nothing when there is none, or on failure
+    // (then `error` is set).
+    std::optional<RowObject> findFirst(const std::string& attribute, const vl::Value& value, std::string* error);
+    // Inserts a row that has no id (and gives it the one SQLite assigned) or updates the row of
+    // its id, setting the id and every attribute.
+    bool save(RowObject& row, std::string* error);
+
+private:
+    RowObject rowFrom(const Statement& statement) const;
+    vl::Value stored(const std::string& attribute, const vl::Value& value) const;
+    ObjectModel& model_;
+    ClassSchema schema_;
+    std::string table_;
+    std::shared_ptr<Database> db_;
+};
+
+}  // namespace engine::sql

@@ -1,0 +1,137 @@
+// VLUtil's image sheets: shared sheets per image path, the two assertions, frame lists by name
+// and by format, and sprites from them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "tests/support/Png.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLUtilImageSheets.hpp"
+
+namespace {
+
+using testing_support::TestApp;
+using vl::SheetInfo;
+namespace loadingSheet = vl::modules::VLAssets::VLContentLoading;
+
+constexpr const char* kLoadingImage = "vllibrary/VLAssets/VLContentLoading/VLContentLoading-sheet.png";
+const std::string kLoadingData(loadingSheet::VLContentLoadingSheet.full());
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vl::Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Frames "a" (1), "b" (2) and "c_01" (3) over a 30 x 10 image; "c_01" is trimmed out of a
+// 12 x 14 page.
+vl::SheetInfoPtr threeFrames() {
+    return SheetInfo::fromJson(
+        R"({"sheet":{"frames":[{"x":0,"y":0,"width":10,"height":10},{"x":10,"y":0,"width":10,"height":10},)"
+        R"({"x":20,"y":0,"width":10,"height":10,"sourceX":1,"sourceY":2,"sourceWidth":12,"sourceHeight":14}],)"
+        R"("sheetContentWidth":30,"sheetContentHeight":10},"frameIndex":{"a":1,"b":2,"c_01":3}})",
+        "three");
+}
+
+TEST(VLUtilImageSheets, OneSheetPerImagePathWhileItIsHeld) {
+    TestApp t;
+    auto first = vl::newImageSheet(*t, std::string(kLoadingImage), kLoadingData);
+    ASSERT_TRUE(first.imageSheet && first.sheetInfo);
+    EXPECT_EQ(first.imageSheet->frameCount(), 4u);
+    // The data module is loaded once; the sheet is shared.
+    auto second = vl::newImageSheet(*t, std::string(kLoadingImage), kLoadingData);
+    EXPECT_EQ(second.imageSheet, first.imageSheet);
+    EXPECT_EQ(second.sheetInfo, first.sheetInfo);
+    EXPECT_EQ(vl::scaledImageSheet(*t, kLoadingData), first.sheetInfo);
+    // Another request for the path with other data gets the first sheet and its frames.
+    auto other = vl::newImageSheet(*t, std::string(kLoadingImage), threeFrames());
+    EXPECT_EQ(other.imageSheet, first.imageSheet);
+    EXPECT_EQ(other.imageSheet->frameCount(), 4u);
+    EXPECT_EQ(other.sheetInfo->frameCount(), 3u) << "the data returned is the data given";
+    // A sheet given is handed back as it is.
+    EXPECT_EQ(vl::newImageSheet(*t, first.imageSheet, threeFrames()).imageSheet, first.imageSheet);
+    // Once nothing holds it, the next request makes the sheet anew.
+    first = {};
+    second = {};
+    other = {};
+    EXPECT_EQ(t->get<vl::ImageSheetCache>().size(), 0u);
+    auto again = vl::newImageSheet(*t, std::string(kLoadingImage), kLoadingData);
+    ASSERT_TRUE(again.imageSheet);
+    EXPECT_EQ(t->get<vl::ImageSheetCache>().size(), 1u);
+}
+
+TEST(VLUtilImageSheets, NoDataOrNoImageIsAProgrammingError) {
+    TestApp t;
+    EXPECT_EQ(errorOf([&] { vl::newImageSheet(*t, std::string(kLoadingImage), std::string("assets.NoSuch-sheet")); }),
+              "ERROR : VLUtil : newImageSheet - sheetInfo could not be created");
+    EXPECT_EQ(errorOf([&] { vl::newImageSheet(*t, std::string(kLoadingImage), vl::SheetInfoPtr{}); }),
+              "ERROR : VLUtil : newImageSheet - sheetInfo could not be created");
+    EXPECT_EQ(errorOf([&] { vl::newImageSheet(*t, std::string("assets/no-such-sheet.png"), kLoadingData); }),
+              "ERROR : VLUtil : newImageSheet - imageSheet could not be created");
+    EXPECT_EQ(errorOf([&] { vl::newImageSheet(*t, engine::ImageSheetPtr{}, kLoadingData); }),
+              "ERROR : VLUtil : newImageSheet - imageSheet could not be created");
+    EXPECT_EQ(t->get<vl::ImageSheetCache>().size(), 0u);
+}
+
+TEST(VLUtilImageSheets, FrameListsLeaveOutNamesTheSheetLacks) {
+    auto info = threeFrames();
+    EXPECT_EQ(vl::frameIndexesFromImageSheetByName(*info, std::vector<std::string>{"a", "missing", "b"}),
+              (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(vl::frameIndexesFromImageSheetByName(*info, std::vector<std::string>{"b", "b", "a"}),
+              (std::vector<std::size_t>{2, 2, 1}));
+    EXPECT_EQ(vl::frameIndexesFromImageSheetByName(*info, "c_01"), (std::vector<std::size_t>{3}));
+    EXPECT_TRUE(vl::frameIndexesFromImageSheetByName(*info, "d").empty());
+    EXPECT_EQ(vl::frameIndexesFromImageSheetByFormat(*info, "c_%02d", 1, 3), (std::vector<std::size_t>{3}));
+    EXPECT_TRUE(vl::frameIndexesFromImageSheetByFormat(*info, "c_%d", 1, 3).empty());
+    EXPECT_EQ(vl::imageFromImageSheetSize(*info, "c_01"), std::make_pair(12.0, 14.0));
+    EXPECT_EQ(vl::imageFromImageSheetSize(*info, "a"), std::make_pair(10.0, 10.0));
+    EXPECT_EQ(vl::imageFromImageSheetSize(*info, "z"), std::nullopt);
+}
+
+TEST(VLUtilImageSheets, NumberedNames) {
+    struct Case {
+        const char* format;
+        int start, finish, increment;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"f%d", 1, 5, 2, {"f1", "f3", "f5"}},
+        {"star_%02d", 9, 11, 1, {"star_09", "star_10", "star_11"}},
+        {"x%3d!", 7, 7, 1, {"x  7!"}},
+        {"%02d", 1, -1, -1, {"01", "00", "-1"}},
+        {"100%%_%d", 1, 1, 1, {"100%_1"}},
+        {"same", 1, 2, 1, {"same", "same"}},
+        {"none%d", 3, 1, 1, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vl::numberedImageNames(c.format, c.start, c.finish, c.increment), c.names) << c.format;
+    const std::pair<const char*, int> refused[] = {{"%s", 1}, {"%d%d", 1}, {"%x", 1}, {"%", 1}, {"%123d", 1}, {"%d", 0}};
+    for (const auto& [format, increment] : refused)
+        EXPECT_NE(errorOf([&] { vl::numberedImageNames(format, 1, 2, increment); }), "") << format;
+    EXPECT_EQ(errorOf([] { vl::numberedImageNames("%s", 1, 2); }),
+              "ERROR : VLUtil : numberedImageNames - the format \"%s\" has a conversion other than %d");
+}
+
+TEST(VLUtilImageSheets, ASpriteOfTheNumberedFrames) {
+    TestApp t;
+    auto sheet = vl::newImageSheet(*t, std::string(kLoadingImage), kLoadingData);
+    // "loading%d" from 1 to 5: the sheet has four.
+    auto frames = vl::frameIndexesFromImageSheetByFormat(*sheet.sheetInfo, "loading%d", 1, 5);
+    EXPECT_EQ(frames, (std::vector<std::size_t>{1, 2, 3, 4}));
+    auto sprite = vl::newSprite(*t, sheet.imageSheet, {{.name = "spin", .frames = frames, .time = 0, .loopCount = 1}});
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->sequence(), "spin");
+    EXPECT_EQ(sprite->numFrames(), 4u);
+    EXPECT_FALSE(vl::newSprite(*t, sheet.imageSheet, {{.name = "bad", .frames = {5}}})) << "a frame it lacks";
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The data version with its fixtures and the install or update hit, and the minimum-version gate.
+#include <gtest/gtest.h>
+
+#include "engine/Error.hpp"
+#include "engine/Files.hpp"
+#include "tests/vllibrary/PersistenceRun.hpp"
+#include "tests/vllibrary/TagSourceDouble.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLLibrary.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
+#include "vllibrary/VLVersion.hpp"
+#include "vllibrary/VLVersionChecker.hpp"
+
+namespace {
+
+using persistence_testing::Installation;
+using persistence_testing::TagSourceDouble;
+using vl::Value;
+namespace lib = vl::modules;
+
+// One start of an installation whose build settings say `version` and `code` (nothing: no
+// file), with a data-version configuration and an analytics module that logs its event hits.
+struct Start {
+    Start(Installation& install, std::optional<std::string> version, Value config = Value::record({{"version", 1}}),
+          std::string code = "57") {
+        const std::string settings = install.resources() + "/VLBuildSettings.json";
+        engine::Files::makeDirectories(install.resources());
+        if (version)
+            engine::Files::writeAtomic(settings,
+                                       "{\"version\": \"" + *version + "\", \"versionCode\": \"" + code + "\"}");
+        else
+            engine::Files::remove(settings);
+        run = install.start();
+        engine::App& app = run->app();
+        app.modules().installFactory(lib::VLConfig::VLVersionConfig, [config](engine::App&) { return config; });
+        app.modules().installFactory(lib::VLAnalytics, [this](engine::App&) {
+            return Value::record({{"sendEventHit", vl::Function([this](const vl::Args& a) {
+                                       std::string hit;
+                                       for (const auto& v : a) hit += (hit.empty() ? "" : " ") + v.toString();
+                                       events.push_back(hit);
+                                       return Value();
+                                   })}});
+        });
+    }
+    engine::App& app() { return run->app(); }
+    vl::VLSettingsFile& settings() { return app().get<vl::VLSettingsFile>(); }
+    bool init() { return app().get<vl::VLVersion>().init(); }
+    std::unique_ptr<persistence_testing::Run> run;
+    std::vector<std::string> events;
+};
+
+TEST(VLVersion, InstallAndUpdateAreEachReportedOnce) {
+    Installation install;
+    std::vector<std::string> setup;
+    Value config = Value::record(
+        {{"version", 1},
+         {"initialSetup", Value::array({vl::Function([&](const vl::Args&) {
+                                            setup.push_back("first install");
+                                            return Value();
+                                        }),
+                                        Value::record({{"module", "no.such.Module"}, {"init", "prepare"}})})}});
+    {
+        Start first(install, "2.1", config);
+        EXPECT_FALSE(first.init());
+        EXPECT_EQ(first.events, std::vector<std::string>{"VL-General Install 2.1"});
+        EXPECT_EQ(setup, std::vector<std::string>{"first install"});
+        EXPECT_EQ(first.settings().read("VLVersionNumber"), Value(1));
+        EXPECT_EQ(first.settings().read("kLoggedVersion"), Value("2.1"));
+        EXPECT_EQ(vl::global(first.app(), "kVLVersionNumber"), Value("VLVersionNumber"));
+    }
+    struct Later {
+        std::optional<std::string> version;
+        std::vector<std::string> events;
+    };
+    const std::vector<Later> later = {
+        {"2.1", {}}, {"2.2", {"VL-General Update 2.2"}}, {"2.2", {}}, {std::nullopt, {"VL-General Update Unknown"}}};
+    for (const auto& l : later) {
+        Start s(install, l.version, config);
+        EXPECT_TRUE(s.init());
+        EXPECT_EQ(s.events, l.events) << l.version.value_or("none");
+    }
+    EXPECT_EQ(setup.size(), 1u) << "the setup runs on a fresh install only";
+}
+
+TEST(VLVersion, ADataVersionWithoutALoggedVersionIsAnUpdate) {
+    Installation install;
+    Start s(install, "3.0");
+    s.settings().write("VLVersionNumber", 1);
+    EXPECT_TRUE(s.init());
+    EXPECT_EQ(s.events, std::vector<std::string>{"VL-General Update 3.0"});
+}
+
+TEST(VLVersion, FixturesMigrateOneVersionAtATime) {
+    struct Case {
+        const char* what;
+        bool secondSucceeds;
+        double versionAfter;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"all succeed", true, 3, {}},
+        {"fixture 2 fails",
+         false,
+         1,
+         {"WARNING : VLVersion : forwardToVersion - failed when running fixture #2! (current version: 1)"}},
+    };
+    for (const auto& c : cases) {
+        Installation install;
+        std::vector<std::string> ran;
+        const bool ok = c.secondSucceeds;
+        Value fixtures = Value::table();
+        fixtures.set(2, vl::Function([&ran, ok](const vl::Args&) {
+                         ran.push_back("2");
+                         return Value(ok);
+                     }));
+        // Version 3 by a module's function.
+        Value migration = Value::record({{"toThree", vl::Function([&ran](const vl::Args&) {
+                                              ran.push_back("3");
+                                              return Value(true);
+                                          })}});
+        fixtures.set(3, Value::record({{"module", "Migrations"}, {"load", "toThree"}}));
+        Start s(install, "1.0", Value::record({{"version", 3}, {"fixtures", fixtures}}));
+        s.app().modules().installFactory("Migrations", [migration](engine::App&) { return migration; });
+        s.settings().write("VLVersionNumber", 1);
+        s.app().console().take();
+        EXPECT_TRUE(s.init());
+        EXPECT_EQ(s.settings().read("VLVersionNumber"), Value(c.versionAfter)) << c.what;
+        EXPECT_EQ(ran, (c.secondSucceeds ? std::vector<std::string>{"2", "3"} : std::vector<std::string>{"2"}));
+        EXPECT_EQ(s.app().console().take(), c.lines) << c.what;
+    }
+}
+
+TEST(VLVersion, MisconfigurationRaises) {
+    Installation install;
+    auto message = [](const std::function<void()>& f) { return vl::protectedCall(f).value_or("<none>"); };
+    {
+        Start s(install, "1.0");
+        s.app().modules().installFactory(lib::VLConfig::VLVersionConfig, [](engine::App&) { return Value(); });
+        EXPECT_EQ(message([&] { s.init(); }), "ERROR : VLVersion : init - VLVersionConfig not found!");
+    }
+    {
+        Start s(install, "1.0", Value::record({{"version", "one"}}));
+        EXPECT_EQ(message([&] { s.init(); }),
+                  "ERROR : VLVersion : setVersion - expected number on version (got stringinstead)!");
+    }
+    Start s(install, "1.0");
+    EXPECT_EQ(message([&] {
+                  s.app().get<vl::VLVersion>().loadFixture(Value::record({{"module", "none"}, {"load", "go"}}));
+              }),
+              "ERROR : VLVersion : loadFixture - load method go not found!");
+    s.settings().write("VLVersionNumber", 5);
+    s.app().console().take();
+    s.app().get<vl::VLVersion>().forwardToVersion(2);
+    EXPECT_EQ(s.app().console().take(),
+              std::vector<std::string>{
+                  "WARNING : VLVersion : forwardToVersion - update version is older that current version!"});
+    EXPECT_EQ(s.settings().read("VLVersionNumber"), Value(5));
+}
+
+TEST(VLVersionChecker, TheGateBlocksOnlyAMinimumAboveTheBuildsCode) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> buildCode;  // nothing: no build settings
+        Value minimum;                         // nil: no source holds it
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"a minimum above", "57", 58, false},
+        {"a minimum equal", "57", 57, true},
+        {"a minimum below", "57", 12, true},
+        {"no remote minimum", "57", {}, true},
+        {"no build settings: reported, not blocked", std::nullopt, 58, true},
+        {"a version code that is no number: reported, not blocked", "fifty", 58, true},
+    };
+    for (const auto& c : cases) {
+        Installation install;
+        Start s(install, c.buildCode ? std::optional<std::string>("1.0") : std::nullopt,
+                Value::record({{"version", 1}}), c.buildCode.value_or(""));
+        std::vector<std::string> log;
+        auto gtm = TagSourceDouble::install(s.app(), lib::VLGTM, "gtm", &log);
+        gtm->data.set("MinimumVersionCode", c.minimum);
+        auto& gate = s.app().get<vl::VLVersionChecker>();
+        EXPECT_EQ(gate.validateAppVersion(), c.valid) << c.what;
+        const bool unknown = !c.buildCode || *c.buildCode == "fifty";
+        EXPECT_EQ(s.run->takeHits().size(), unknown ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(VLVersionChecker, TheBlockedVersionContentGoesOnAStackOfItsOwn) {
+    for (bool doesntClose : {false, true}) {
+        Installation install;
+        Start s(install, "1.0");
+        std::vector<std::string> log;
+        TagSourceDouble::install(s.app(), lib::VLGTM, "gtm", &log)
+            ->data.set("VersionBlockerPopupDoesntClose", doesntClose);
+        std::vector<std::string> calls;
+        Value pushed;
+        s.app().modules().installFactory(lib::VLContentStack, [&](engine::App&) {
+            return Value::record({{"new", vl::Function([&](const vl::Args&) {
+                                       Value stack = Value::table();
+                                       stack.set("gameObject_start", vl::Function([&](const vl::Args&) {
+                                                     calls.push_back("start");
+                                                     return Value();
+                                                 }));
+                                       stack.set("pushContentAndStart", vl::Function([&](const vl::Args& a) {
+                                                     calls.push_back("push " + a.at(1).asString());
+                                                     pushed = a.at(2);
+                                                     return Value();
+                                                 }));
+                                       return stack;
+                                   })}});
+        });
+        Value callback = vl::Function([](const vl::Args&) { return Value(); });
+        s.app().get<vl::VLVersionChecker>().showBlockedVersionPopup(callback);
+        EXPECT_EQ(calls, (std::vector<std::string>{
+                             "start", "push vllibrary.VLContents.VLContentBlockedVersion.VLContentBlockedVersion"}));
+        EXPECT_EQ(pushed["finishStack"], Value(true));
+        EXPECT_EQ(pushed["canClose"], Value(!doesntClose));
+        EXPECT_EQ(pushed["callback"], callback);
+    }
+    // Without a content stack in the build, the absence is said.
+    Installation install;
+    Start s(install, "1.0");
+    s.app().get<vl::VLVersionChecker>().showBlockedVersionPopup();
+    EXPECT_TRUE(s.app().console().contains("the forced-update content is not shown"));
+}
+
+TEST(VLVersionChecker, TheBootShowsTheContentWhenTheGateFails) {
+    Installation install;
+    Start s(install, "1.0", Value::record({{"version", 1}}), "57");
+    std::vector<std::string> log;
+    TagSourceDouble::install(s.app(), lib::VLOmniata, "omniata", &log)->data.set("MinimumVersionCode", 58);
+    ASSERT_TRUE(s.app().modules().load(lib::VLLibrary).ok());
+    auto called = s.app().get<vl::BootTrace>().with(vl::BootOutcome::Called);
+    EXPECT_NE(std::find(called.begin(), called.end(), "VLVersion.init"), called.end());
+    EXPECT_NE(std::find(called.begin(), called.end(), "VLVersionChecker.showBlockedVersionPopup"), called.end());
+    EXPECT_EQ(s.events, std::vector<std::string>{"VL-General Install 1.0"});
+    EXPECT_TRUE(s.app().console().contains("the forced-update content is not shown"));
+}
+
+}  // namespace

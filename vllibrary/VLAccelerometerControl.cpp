@@ -1,0 +1,158 @@
+#include "vllibrary/VLAccelerometerControl.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "engine/Modules.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Stage.hpp"
+#include "engine/input/Accelerometer.hpp"
+#include "engine/input/DeviceOrientation.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+
+namespace vl {
+
+namespace {
+
+constexpr std::string_view kAccelerometerEvent = "accelerometer";
+constexpr std::string_view kOrientationEvent = "orientation";
+
+// A screen edge from the screen geometry's global, or the content area's edge while none is set.
+double screenEdge(engine::App& app, std::string_view name, double contentEdge) {
+    return global(app, name).numberOr(contentEdge);
+}
+
+struct Mapping {
+    std::string_view orientation, horizontalAxis, verticalAxis;
+    double xOrientation, yOrientation;
+};
+constexpr std::array<Mapping, 4> kMappings{{
+    {"portrait", "x", "y", 1, 1},
+    {"portraitUpsideDown", "x", "y", -1, -1},
+    {"landscapeLeft", "y", "x", 1, 1},
+    {"landscapeRight", "y", "x", -1, -1},
+}};
+
+double position(double min, double max, double scale, double gravity) {
+    return std::clamp(0.5 * (max + min + scale * gravity * (max - min)), min, max);
+}
+
+}  // namespace
+
+VLAccelerometerControl::VLAccelerometerControl(engine::App& app, Options options)
+    : app_(app),
+      options_(std::move(options)),
+      listener_(std::make_shared<Listener>([this](const std::string& name, const Value& event) {
+          if (name == kAccelerometerEvent)
+              onAccelerate(event);
+          else if (name == kOrientationEvent)
+              onChangeOrientation(event);
+          return false;
+      })) {
+    // The defaults complete the list position by position.
+    const Options defaults;
+    auto& list = options_.suportedOrientations;
+    if (!list.empty())
+        for (std::size_t i = list.size(); i < defaults.suportedOrientations.size(); ++i)
+            list.push_back(defaults.suportedOrientations[i]);
+    if (!options_.xMin) options_.xMin = screenEdge(app, "screenLeft", 0);
+    if (!options_.xMax) options_.xMax = screenEdge(app, "screenRight", engine::Display::kContentWidth);
+    if (!options_.yMin) options_.yMin = screenEdge(app, "screenTop", 0);
+    if (!options_.yMax) options_.yMax = screenEdge(app, "screenBottom", engine::Display::kContentHeight);
+}
+
+std::shared_ptr<VLAccelerometerControl> VLAccelerometerControl::create(engine::App& app, Options options) {
+    auto c = std::make_shared<VLAccelerometerControl>(app, std::move(options));
+    const auto& list = c->options_.suportedOrientations;
+    if (list.empty()) throw Error("ERROR : GameControl : addAccelerometerControl - Suported orientations is empty!");
+    const std::string& current = app.get<engine::DeviceOrientation>().current();
+    c->setOrientation(std::find(list.begin(), list.end(), current) != list.end() ? current : list.front());
+    c->initialize();
+    c->calibrate();
+    app.get<engine::Accelerometer>().setFrequency(c->options_.frequency);
+    return c;
+}
+
+void VLAccelerometerControl::activate() {
+    if (active_) return;
+    active_ = true;
+    auto& rt = app_.runtime();
+    listening_[0] = rt.addEventListener(kAccelerometerEvent, std::weak_ptr<engine::EventListenerObject>(listener_));
+    listening_[1] = rt.addEventListener(kOrientationEvent, std::weak_ptr<engine::EventListenerObject>(listener_));
+}
+
+void VLAccelerometerControl::deactivate() {
+    if (!active_) return;
+    active_ = false;
+    for (auto& c : listening_) c.disconnect();
+}
+
+void VLAccelerometerControl::calibrate() {
+    options_.xGravityOffset = -rawXGravity_.value_or(0);
+    options_.yGravityOffset = -rawYGravity_.value_or(0);
+    options_.xInstantOffset = -rawXInstant_.value_or(0);
+    options_.yInstantOffset = -rawYInstant_.value_or(0);
+}
+
+void VLAccelerometerControl::initialize() {
+    x_ = 0.5 * (xMin() + xMax());
+    y_ = 0.5 * (yMin() + yMax());
+}
+
+void VLAccelerometerControl::setOrientation(std::string_view orientation) {
+    const auto& list = options_.suportedOrientations;
+    if (std::find(list.begin(), list.end(), orientation) == list.end()) return;
+    for (const Mapping& m : kMappings) {
+        if (m.orientation != orientation) continue;
+        horizontalAxis_ = m.horizontalAxis;
+        verticalAxis_ = m.verticalAxis;
+        xOrientation_ = m.xOrientation;
+        yOrientation_ = m.yOrientation;
+    }
+}
+
+void VLAccelerometerControl::onChangeOrientation(const Value& event) { setOrientation(event.get("type").stringOr("")); }
+
+TiltValues VLAccelerometerControl::getGravityForEvent(const Value& event) {
+    const bool xFromY = horizontalAxis_ == "y", yFromX = verticalAxis_ == "x";
+    rawXGravity_ = event.get(xFromY ? "yGravity" : "xGravity").numberOr(0);
+    rawXInstant_ = event.get(xFromY ? "yInstant" : "xInstant").numberOr(0);
+    rawYGravity_ = event.get(yFromX ? "xGravity" : "yGravity").numberOr(0);
+    rawYInstant_ = event.get(yFromX ? "xInstant" : "yInstant").numberOr(0);
+    const Options& o = options_;
+    const double xGain = xOrientation_ * o.xAcceleration, yGain = yOrientation_ * -o.yAcceleration;
+    return TiltValues{xGain * (*rawXGravity_ + o.xGravityOffset), yGain * (*rawYGravity_ + o.yGravityOffset),
+                      xGain * (*rawXInstant_ + o.xInstantOffset), yGain * (*rawYInstant_ + o.yInstantOffset)};
+}
+
+void VLAccelerometerControl::onAccelerate(const Value& event) {
+    const TiltValues v = getGravityForEvent(event);
+    const Options& o = options_;
+    xGravity_ = std::clamp(v.xGravity, o.xGravityMin, o.xGravityMax);
+    yGravity_ = std::clamp(v.yGravity, o.yGravityMin, o.yGravityMax);
+    xInstant_ = v.xInstant;
+    yInstant_ = v.yInstant;
+    xGravityTotal_ = xGravityTotal_.value_or(0) + xInstant_;
+    yGravityTotal_ = yGravityTotal_.value_or(0) + yInstant_;
+    x_ = position(xMin(), xMax(), o.xGravityScale, xGravity_);
+    y_ = position(yMin(), yMax(), o.yGravityScale, yGravity_);
+
+    Value e = engine::copyEvent(event);
+    e.set("name", Value(kAccelerometerControlEvent));
+    e.set("x", *x_);
+    e.set("y", *y_);
+    e.set("xGravity", xGravity_);
+    e.set("yGravity", yGravity_);
+    e.set("xInstant", xInstant_);
+    e.set("yInstant", yInstant_);
+    e.set("xGravityTotal", *xGravityTotal_);
+    e.set("yGravityTotal", *yGravityTotal_);
+    app_.runtime().dispatchEvent(e);
+}
+
+VL_REGISTER_MODULE(modules::VLAccelerometerControl, moduleValue<AccelerometerControlModule>);
+
+}  // namespace vl

@@ -1,0 +1,244 @@
+#pragma once
+// VLAnalytics: the one entry point through which the library and the game report what happens.
+// Three roads, picked by the operation called:
+//
+// - events (`logEvent`, `logPurchase`): at once to every registered analytics module, in
+//   registration order; never queued, never sampled;
+// - hits (event, social, timing and view hits): to the tracker, held in a queue until the
+//   per-device sampling decision and afterwards forwarded only while this device collects;
+//   purchase hits and the tracker's settings go straight through;
+// - errors (`sendErrorHit`): to the crash reporter, at any time.
+//
+// Sections: the plug-in interfaces (analytics module, tracker, crash reporter) and the printing
+// tracker · the facade.
+//
+// The facade's constructor is the module's load-time work: the crash reporter, the tracker (the
+// printing tracker in debug builds, else the module VLNatives.VLGoogleAnalytics when it is part
+// of the build, else a tracker that does nothing, as the bridge does without its native module),
+// the configuration VLConfig.VLAnalyticsConfig, the global `__vlSendErrorHit`, the queue, and,
+// when the configuration names a tracker property, the tracker's set-up, the notification and
+// system listeners and the download of the sampling settings. Settings go through
+// the settings store VLSettingsFile, the time through the App's engine::WallClock.
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Connection.hpp"
+#include "engine/Value.hpp"
+
+namespace engine {
+class App;
+class Console;
+struct HttpResponse;
+}  // namespace engine
+
+namespace vl {
+
+// ---- the plug-in interfaces ----
+
+// An analytics module: hears every event and purchase. Parameters are flat records of numbers,
+// texts and booleans (nil when there are none); what a module raises reaches the caller.
+class AnalyticsModule {
+public:
+    virtual ~AnalyticsModule() = default;
+    virtual void track(const std::string& eventName, const Value& parameters) = 0;
+    virtual void logPurchase(const std::string& productId, double price, const std::string& currencyCode) = 0;
+};
+
+// The tracker behind the hit road. Every operation does nothing here (a tracker whose native
+// module is absent); isDryRunEnabled answers false.
+class AnalyticsTracker {
+public:
+    virtual ~AnalyticsTracker() = default;
+    virtual void newTracker(const std::string& propertyId) {}
+    virtual void setScreenName(const std::string& name) {}
+    virtual void sendViewHit() {}
+    virtual void dispatchLocalHits() {}
+    virtual bool isDryRunEnabled() { return false; }
+    virtual void setDryRun(bool enabled) {}
+    virtual void setLocalDispatchPeriod(double seconds) {}
+    virtual void setAppOptOut(bool optOut) {}
+    virtual void setSampleRate(double rate) {}
+    virtual void setSessionTimeout(double timeout) {}
+    virtual void sendSocialHit(const std::string& network, const std::string& action,
+                               const std::optional<std::string>& target) {}
+    virtual void sendTimingHit(const std::string& category, double value, const std::string& name,
+                               const std::string& label) {}
+    virtual void sendEventHit(const std::string& category, const std::string& action,
+                              const std::optional<std::string>& label, std::optional<double> value) {}
+    virtual void sendPurchaseHit(const std::string& productId, double price, const std::string& currencyCode) {}
+    virtual void sendErrorHit(const std::string& description) {}
+};
+
+// The tracker of debug builds: each operation prints one line "VLAnalytics :: debug :: ...";
+// an absent text prints as an empty text, numbers in decimal ("%.14g").
+class PrintingTracker : public AnalyticsTracker {
+public:
+    explicit PrintingTracker(engine::Console& console) : console_(console) {}
+    void newTracker(const std::string& propertyId) override;
+    void setScreenName(const std::string& name) override;
+    void sendViewHit() override;
+    void dispatchLocalHits() override;
+    bool isDryRunEnabled() override;  // true
+    void setDryRun(bool enabled) override;
+    void setLocalDispatchPeriod(double seconds) override;
+    void setAppOptOut(bool optOut) override;
+    void setSampleRate(double rate) override;
+    // The printing tracker has no time-out: it prints what it was given all the same.
+    void setSessionTimeout(double timeout) override;
+    void sendSocialHit(const std::string& network, const std::string& action,
+                       const std::optional<std::string>& target) override;
+    void sendTimingHit(const std::string& category, double value, const std::string& name,
+                       const std::string& label) override;
+    void sendEventHit(const std::string& category, const std::string& action, const std::optional<std::string>& label,
+                      std::optional<double> value) override;
+    void sendPurchaseHit(const std::string& productId, double price, const std::string& currencyCode) override;
+    void sendErrorHit(const std::string& description) override;
+
+private:
+    void print(std::string_view text);
+    engine::Console& console_;
+};
+
+// The crash reporter (the module VLCrashlytics, when it is part of the build, implements it).
+class CrashReporter {
+public:
+    virtual ~CrashReporter() = default;
+    // Reports a non-fatal error with its message (absent: a default one) and its traceback
+    // (absent: the current call stack).
+    virtual void logNonFatalError(const std::optional<std::string>& message,
+                                  const std::optional<std::string>& traceback) = 0;
+};
+
+// The desktop's stand-in for the crash reporter, which the desktop does not have: the printing
+// tracker's error hit, "VLAnalytics :: debug :: Sending error hit: " and the message.
+class PrintingCrashReporter : public CrashReporter {
+public:
+    explicit PrintingCrashReporter(engine::Console& console) : tracker_(console) {}
+    void logNonFatalError(const std::optional<std::string>& message,
+                          const std::optional<std::string>& traceback) override;
+
+private:
+    PrintingTracker tracker_;
+};
+
+// ---- the facade ----
+
+class VLAnalytics : public Object {
+public:
+    // The settings key of the sampling record {rate, collecting}.
+    static constexpr std::string_view kSamplingRecordKey = "VLAnalyticsSampling";
+    // The key of the per-device sampling rate in the analytics information document.
+    static constexpr std::string_view kDeviceSampleRateKey = "deviceSampleRate";
+    static constexpr std::string_view kNativeSampleRateKey = "VLCurrentNativeSampleRate";
+    static constexpr std::string_view kLastClosedAppTimeKey = "kLastClosedAppTime";
+    // Hits held before the sampling decision; later ones are dropped (with one warning) until it.
+    static constexpr std::size_t kMaxPendingHits = 1000;
+
+    enum class Collection { Undecided, Collecting, NotCollecting };
+
+    explicit VLAnalytics(engine::App& app);
+    ~VLAnalytics() override;
+    VLAnalytics(const VLAnalytics&) = delete;
+    VLAnalytics& operator=(const VLAnalytics&) = delete;
+    std::string typeName() const override { return "VLAnalytics"; }
+
+    // Events. In debug builds logEvent first prints "VLAnalytics.logEvent :: <name>" and the
+    // parameters' dump.
+    void logEvent(const std::string& eventName, const Value& parameters = {});
+    void logPurchase(const std::string& productId, double price, const std::string& currencyCode);
+    // Appends to the module list (a module added twice is called twice).
+    void addModule(std::shared_ptr<AnalyticsModule> module);
+
+    // Gated hits.
+    void sendEventHit(const std::string& category, const std::string& action,
+                      const std::optional<std::string>& label = std::nullopt, std::optional<double> value = std::nullopt);
+    // When forwarded, the social hit and then the event hit ("VL-Social", network, action).
+    void sendSocialHit(const std::string& network, const std::string& action,
+                       const std::optional<std::string>& target = std::nullopt);
+    void sendTimingHit(const std::string& category, double value, const std::string& name, const std::string& label);
+    // The view hit of the current screen name.
+    void sendViewHit();
+
+    // Screen names: the current name, the tracker's name, the event "screen" {screen_name} and a
+    // view hit.
+    void setScreenName(const std::string& name);
+    void pushScreenName(const std::string& name);
+    // Removes the name from the top of the stack (the new top becomes current) or from below it
+    // (nothing else changes); warns when the stack does not hold it.
+    void popScreenName(const std::string& name);
+    // "GameLevel-Level<n>" with one argument, "GameLevel-Pack<p>-Level<n>" with two.
+    void setGameLevel(int packOrLevel, std::optional<int> level = std::nullopt);
+    const std::optional<std::string>& screenName() const { return screenName_; }
+    const std::vector<std::string>& screenNameStack() const { return screenNameStack_; }
+
+    // category -> action -> {label, value}: one event hit per action.
+    void sendMultipleHits(const Value& hitConfig);
+    // step, 2 step, 3 step ... up to maxValue; empty when step is above maxValue or not positive.
+    static std::vector<double> buildSegments(double step, double maxValue);
+    // The label of a value's segment: "<s1" below the first, "s(i-1)~s(i)" for the first s(i)
+    // above it, ">sn" from the last on. Raises on an empty list.
+    static std::string segmentLabel(const std::vector<double>& segments, double value);
+    void sendSegmentedValueHit(const std::string& category, const std::string& action,
+                               const std::vector<double>& segments, double value);
+
+    // Straight to the tracker.
+    void sendPurchaseHit(const std::string& productId, double price, const std::string& currencyCode);
+    void setSessionTimeout(double timeout);
+    void dispatchLocalHits();
+    void setDryRun(bool enabled);
+    void setLocalDispatchPeriod(double seconds);
+    void setAppOptOut(bool optOut);
+    bool isDryRunEnabled();
+    // The tracker's rate, remembered under "VLCurrentNativeSampleRate" and applied again at the
+    // next start.
+    void setSampleRate(double rate);
+
+    // To the crash reporter, without a traceback the current call stack's; in debug builds also
+    // shown as a recoverable error. The global `__vlSendErrorHit` is this operation.
+    void sendErrorHit(const std::string& description, const std::optional<std::string>& traceback = std::nullopt);
+
+    // The sampling decision from the stored record (collecting when there is none), then the
+    // stored native rate unless one was set in this run. A later call repeats only what is open.
+    void initCollectingHits();
+
+    Collection collection() const { return collection_; }
+    std::size_t pendingHits() const { return pending_.size(); }
+    AnalyticsTracker& tracker() { return *tracker_; }
+
+private:
+    struct Alive {};
+    bool debug() const;
+    bool collecting() const { return collection_ == Collection::Collecting; }
+    // Before the decision: keeps `replay` (run through the forwarding operations at the decision)
+    // and answers true; afterwards false.
+    bool held(std::function<void()> replay);
+    // The first decision releases the queue; later ones only change the state.
+    void decide(bool collecting);
+    void setUpTracker(const Value& config);
+    void setUpFlurry(const Value& config);
+    void onAnalyticsInformation(const engine::HttpResponse& response);
+    void applyDeviceSampleRate(double rate);
+    bool onNotification(const Value& event);
+    bool onSystemEvent(const Value& event);
+
+    engine::App& app_;
+    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
+    engine::ScopedConnection onNotification_, onSystem_;  // the listeners, ended with the facade
+    std::shared_ptr<CrashReporter> crashReporter_;
+    std::shared_ptr<AnalyticsTracker> tracker_;
+    std::vector<std::shared_ptr<AnalyticsModule>> modules_;
+    Collection collection_ = Collection::Undecided;
+    bool nativeRateSet_ = false;
+    std::deque<std::function<void()>> pending_;
+    bool warnedFullQueue_ = false;
+    std::optional<std::string> screenName_;
+    std::vector<std::string> screenNameStack_;
+};
+
+}  // namespace vl

@@ -1,0 +1,53 @@
+#pragma once
+// vl::SteeringControl: what the run holds whatever the player chose to steer with, the tilt
+// control (VLAccelerometerControl.hpp) or the touch control (VLTouchControl.hpp).
+//
+// A control is inactive when made and listens to its input only between activate() and
+// deactivate(); the two may alternate any number of times, and activating an active control
+// (or deactivating an inactive one) does nothing. Each control re-posts what it derived as a
+// runtime event of its own ("accelerometerControl", "touchControl"). Neither holds timers.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/Events.hpp"
+#include "engine/Value.hpp"
+
+namespace vl {
+
+class SteeringControl : public Object {
+public:
+    // The steering position, content units. Tilt: always inside its ranges. Touch: where the
+    // active touch is; absent until the first touch.
+    std::optional<double> x() const { return x_; }
+    std::optional<double> y() const { return y_; }
+    bool isActive() const { return active_; }
+
+    // Starts listening to the input.
+    virtual void activate() = 0;
+    // Stops listening (the touch control also lets its touches go: see there).
+    virtual void deactivate() = 0;
+    // Tilt: the current tilt becomes level. Touch: nothing.
+    virtual void calibrate() = 0;
+    // x and y to their starting values (tilt: the centre of the ranges; touch: absent).
+    virtual void initialize() = 0;
+
+protected:
+    // `listenerClosure`: an object listener, held weakly by what it listens to and strongly by
+    // the control, that hands each event to the control.
+    class Listener : public engine::EventListenerObject {
+    public:
+        using Handler = std::function<bool(const std::string& name, const Value& event)>;
+        explicit Listener(Handler handler) : handler_(std::move(handler)) {}
+        bool onEvent(const std::string& name, const Value& event) override { return handler_(name, event); }
+
+    private:
+        Handler handler_;
+    };
+
+    std::optional<double> x_, y_;
+    bool active_ = false;
+};
+
+}  // namespace vl

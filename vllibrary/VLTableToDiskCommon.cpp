@@ -1,0 +1,83 @@
+#include "vllibrary/VLTableToDiskCommon.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/App.hpp"
+#include "engine/Binding.hpp"
+#include "engine/Error.hpp"
+#include "engine/SqlObjects.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+
+namespace vl {
+
+Value decodeRecord(std::string_view text) {
+    Value v = decodeJson(text);
+    return v.isTable() ? v : Value();
+}
+
+std::string encodeRecord(const Value& record) {
+    return toJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::pair<std::string, engine::Directory> VLTableToDiskCommon::getDefaultParams(
+    const std::optional<std::string>& filename, std::optional<engine::Directory> directory) {
+    return {filename.value_or(std::string(kDefaultLogicalFileName)), directory.value_or(engine::Directory::Documents)};
+}
+
+void VLTableToDiskCommon::report(const std::string& text) {
+    // A hit that went out leaves the console to the write's own line; one that did not has
+    // printed already.
+    if (sendErrorHit(app_, text) && writing_ > 0) app_.console().print(text);
+}
+
+std::optional<std::string> VLTableToDiskCommon::keepAside(std::string_view who, const std::string& path,
+                                                          std::string_view shown) {
+    engine::FileError err;
+    auto copy = engine::Files::keepAside(path, &err);
+    if (copy)
+        report(std::string(who) + ": '" + std::string(shown) + "' is damaged, kept aside as '" + *copy + "'.");
+    else
+        report(std::string(who) + ": '" + std::string(shown) +
+               "' is damaged and could not be kept aside: " + err.reason);
+    return copy;
+}
+
+bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged) {
+    std::string error;
+    bool connected = false;
+    // The object model's failures are reports, never errors of the caller.
+    if (auto raised = protectedCall([&] { connected = cls.connect(path, &error); })) error = *raised;
+    if (!connected) {
+        report(cls.name() + ": establish_connection to '" + path + "' failed: " + error);
+        return false;
+    }
+    if (cls.createTable(&error)) return true;
+    *damaged = cls.connection()->damaged();
+    cls.close();
+    report(cls.name() + ": execute sql_create to '" + path + "' failed: " + error);
+    return false;
+}
+
+bool VLTableToDiskCommon::openConnectionWithDirectory(engine::sql::PersistentClass& cls, engine::Directory directory) {
+    const std::string path = app_.files().pathFor(cls.databaseFile(), directory);
+    if (cls.connected()) report(cls.name() + ": trying to re-open connection to database " + path);
+    bool damaged = false;
+    if (connectAndCreate(cls, path, &damaged)) return true;
+    // A damaged database would fail every later call, so every later save would be lost: it
+    // goes aside with its journals (they belong to it, and must not touch the new one), and a
+    // new database takes its place. The resource directory is never changed.
+    if (!damaged || directory == engine::Directory::Resource) return false;
+    if (!keepAside(cls.name(), path, path)) return false;
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        if (engine::Files::exists(path + journal)) keepAside(cls.name(), path + journal, path + journal);
+    return connectAndCreate(cls, path, &damaged);
+}
+
+void VLTableToDiskCommon::closeConnectionWithLog(engine::sql::PersistentClass& cls) {
+    if (int rc = cls.close(); rc != 0) report(cls.name() + ": close_connection failed: " + std::to_string(rc));
+}
+
+VL_REGISTER_MODULE(modules::VLTableToDiskCommon, moduleValue<VLTableToDiskCommon>);
+
+}  // namespace vl

@@ -1,0 +1,98 @@
+#pragma once
+// VLTableToDiskCommon: what the table persistence family shares. The vocabulary (a logical
+// file's defaults, the back-end interface `TableStore`, what counts as a saved record), the
+// opening and closing of a persistent class's database in a directory, and the reports: every
+// run-time failure of the family is an analytics error hit (vl::sendErrorHit), and one made
+// while a write is in progress goes to the console as well, since that write is lost.
+//
+// Damaged content is never dropped nor silently replaced: a database that SQLite finds is no
+// database (or a corrupt one) is moved aside with its journals (engine::Files::keepAside) and
+// a fresh one takes its place; the back ends do the same with a saved record that is not JSON.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/Files.hpp"
+#include "engine/Value.hpp"
+
+namespace engine {
+class App;
+namespace sql {
+class PersistentClass;
+}
+}  // namespace engine
+
+namespace vl {
+
+// The logical file name taken when a caller gives none.
+inline constexpr std::string_view kDefaultLogicalFileName = "data.txt";
+
+// A logical file named as the default of a read (the file to copy from when nothing is found);
+// each part may be left out.
+struct LogicalFile {
+    std::optional<std::string> name;
+    std::optional<engine::Directory> directory;
+};
+
+// A back end of table persistence: where logical files are kept. The facade knows a back end
+// by the module path it was loaded by.
+class TableStore : public Object {
+public:
+    // The record saved under `name` in `directory`; false when there is none. With `fallback`,
+    // the record of that logical file when `name` has none, copied under `name`.
+    virtual Value read(const std::string& name, engine::Directory directory,
+                       const std::optional<LogicalFile>& fallback = std::nullopt) = 0;
+    // Saves `record` whole under `name`; false when it could not be saved (the failure is
+    // reported, and the previous record stays). A nil record raises vl::Error.
+    virtual bool write(const Value& record, const std::string& name, engine::Directory directory) = 0;
+};
+
+// The record a saved JSON text holds, or nil when the text is no JSON or holds anything but a
+// record (false, null, a number, a text): such a text counts as not a JSON file.
+Value decodeRecord(std::string_view text);
+
+// The JSON text a record is saved as. Text that is not valid UTF-8 is saved with replacement
+// characters rather than not at all.
+std::string encodeRecord(const Value& record);
+
+// One per App (app.get<VLTableToDiskCommon>()).
+class VLTableToDiskCommon : public Object {
+public:
+    explicit VLTableToDiskCommon(engine::App& app) : app_(app) {}
+
+    // Opens the class's database in `directory` and makes its table when absent; false (and
+    // reported) when that fails. A damaged database is kept aside and replaced by a new one.
+    bool openConnectionWithDirectory(engine::sql::PersistentClass& cls, engine::Directory directory);
+    // Closes the class's connection; a result other than SQLite's success is reported.
+    void closeConnectionWithLog(engine::sql::PersistentClass& cls);
+    // The name, or "data.txt"; the directory, or the documents directory.
+    static std::pair<std::string, engine::Directory> getDefaultParams(const std::optional<std::string>& filename,
+                                                                      std::optional<engine::Directory> directory);
+
+    // Reports a run-time failure (an error hit; the console too while a write is in progress).
+    void report(const std::string& text);
+    // Moves the damaged file at `path` aside and reports where it went ("<who>: '<shown>' is
+    // damaged, kept aside as '<copy>'.") or why it could not be moved. The copy's path, or
+    // nothing.
+    std::optional<std::string> keepAside(std::string_view who, const std::string& path, std::string_view shown);
+
+    // While one lives, the reports belong to a write.
+    class Writing {
+    public:
+        explicit Writing(VLTableToDiskCommon& common) : common_(common) { ++common_.writing_; }
+        ~Writing() { --common_.writing_; }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        VLTableToDiskCommon& common_;
+    };
+
+private:
+    bool connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged);
+    engine::App& app_;
+    int writing_ = 0;
+};
+
+}  // namespace vl

@@ -1,0 +1,44 @@
+#pragma once
+// VLVersion: the data version of the saved data and the install or update hit. The data
+// version lives in the settings ("VLVersionNumber", the global kVLVersionNumber); when a new
+// build raises it (the required configuration module VLVersionConfig: `version`, `fixtures`
+// by version, optional `initialSetup`), the fixtures run one version at a time, the version
+// saved after each, so an interrupted migration resumes from its last finished step. A fresh
+// install runs the first-install setup instead. Each install and each update of the build
+// version text is reported once, as the analytics event hit "VL-General" "Install" or "Update"
+// ("kLoggedVersion" in the settings remembers the version reported).
+#include <string_view>
+
+#include "engine/Value.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace vl {
+
+class VLVersion : public Object {
+public:
+    static constexpr std::string_view kVersionNumberKey = "VLVersionNumber";
+    static constexpr std::string_view kLoggedVersionKey = "kLoggedVersion";
+
+    // Sets the global kVLVersionNumber.
+    explicit VLVersion(engine::App& app);
+    std::string typeName() const override { return "VLVersion"; }
+
+    // The data-version step and the install or update hit; true when the installation had a
+    // data version before this start. Raises "ERROR : VLVersion : init - VLVersionConfig not
+    // found!" without the configuration.
+    bool init();
+    // Migrates the stored data version up to `target`, one fixture at a time.
+    void forwardToVersion(double target);
+    // Runs one fixture: a function, or {module, load} (the function `load` of that module).
+    Value loadFixture(const Value& fixture);
+
+private:
+    Value config();
+    void setVersion(const Value& version);
+    engine::App& app_;
+};
+
+}  // namespace vl

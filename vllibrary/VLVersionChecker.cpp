@@ -1,0 +1,52 @@
+#include "vllibrary/VLVersionChecker.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Binding.hpp"
+#include "engine/Error.hpp"
+#include "vllibrary/VLBuildSettingsInfo.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLTagsManager.hpp"
+
+namespace vl {
+
+VLVersionChecker::VLVersionChecker(engine::App& app) : app_(app) { app.get<VLTagsManager>(); }
+
+double VLVersionChecker::getMinimumVersionCode() {
+    double minimum = 0;
+    protectedCall([&] { minimum = app_.get<VLTagsManager>().getNumber("MinimumVersionCode"); });
+    return minimum;
+}
+
+bool VLVersionChecker::validateAppVersion() {
+    auto code = app_.get<VLBuildSettingsInfo>().versionCode();
+    if (!code) {
+        sendErrorHit(app_,
+                     "VLVersionChecker: the build's version code is unknown; the minimum-version gate lets it pass");
+        return true;
+    }
+    return getMinimumVersionCode() <= *code;
+}
+
+void VLVersionChecker::showBlockedVersionPopup(const Value& callback) {
+    Value stacks = require(app_, libModule(app_, modules::VLContentStack));
+    Value makeStack = stacks.get(Value("new"));
+    if (!makeStack.isFunction()) {
+        app_.console().print(
+            "WARNING : VLVersionChecker : showBlockedVersionPopup - no content stack in this build, the forced-update "
+            "content is not shown");
+        return;
+    }
+    Value stack = makeStack.call();
+    if (Value start = stack.get(Value("gameObject_start")); start.isFunction()) start(stack);
+    bool doesntClose = false;
+    protectedCall([&] { doesntClose = app_.get<VLTagsManager>().getBoolean("VersionBlockerPopupDoesntClose"); });
+    Value params = Value::record({{"callback", callback}, {"finishStack", true}, {"canClose", !doesntClose}});
+    if (Value push = stack.get(Value("pushContentAndStart")); push.isFunction())
+        push(stack, libModule(app_, modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion), params);
+}
+
+VL_REGISTER_MODULE(modules::VLVersionChecker, moduleValue<VLVersionChecker>);
+
+}  // namespace vl
