@@ -73,7 +73,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
-        {"VLLibrary 21", lib::VLAudio},
         {"VLLibrary 22", lib::VLRegister},
         {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 24", lib::VLProducts},
