@@ -9,6 +9,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLSlotModule.hpp"
 
 namespace vl {
 
@@ -505,8 +506,6 @@ std::vector<int> channelsIn(const std::map<int, SoundInfoPtr>& map) {
 ChannelCount VLAudio::pauseAllChannels() { return pauseChannels(channelsIn(channelMap_)); }
 ChannelCount VLAudio::resumeAllChannels() { return resumeChannels(channelsIn(channelMap_)); }
 
-VL_REGISTER_MODULE(modules::VLAudio, [](engine::App& app) {
-    return Value(std::static_pointer_cast<VLAudio>(app.get<VLAudio>().shared_from_this()));
-});
+VL_REGISTER_MODULE(modules::VLAudio, slotModuleValue<VLAudio>);
 
 }  // namespace vl

@@ -53,7 +53,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
         {"main 1", engine::modules::widget},
         {"main 7", game::modules::VLStyleConfig},
-        {"main 8", cfg::VLAudioConfig},
         {"main 9", cfg::VLUpgradableItemsConfig},
         {"main 13", lib::VLLocalNotifications},
         {"main 14", std::string(vl::kSceneManagerModule)},
