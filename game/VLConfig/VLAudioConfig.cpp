@@ -4,6 +4,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "game/Constants.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLSlotModule.hpp"
@@ -37,7 +38,6 @@ VLAudioConfig::VLAudioConfig(engine::App& app)
 #define SKYHOPPER_SOUND_GROUP_GLOBAL(group) vl::setGlobal(app, #group, vl::Value(group));
     SKYHOPPER_SOUND_GROUPS(SKYHOPPER_SOUND_GROUP_GLOBAL)
 #undef SKYHOPPER_SOUND_GROUP_GLOBAL
-    vl::setGlobal(app, "soundsResourcesFolder", vl::Value(soundsResourcesFolder));
 }
 #undef SKYHOPPER_SOUND_GROUP_MADE
 #undef SKYHOPPER_SOUND_RECORD_MADE

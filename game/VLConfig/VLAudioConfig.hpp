@@ -1,9 +1,9 @@
 #pragma once
 // The configuration module "VLConfig.VLAudioConfig": the game's 31 sound records and its three
 // sound groups (app.get<game::VLAudioConfig>(); the module's value is the same object). Every
-// record's file lies in the sounds folder; no record sets a duration, channel, fade, minimum
-// interval, media type or the switch exemption. Loading the module also sets each record and
-// group as the global of its name, and `soundsResourcesFolder`.
+// record's file lies in the sounds folder `soundsResourcesFolder`; no record sets a duration,
+// channel, fade, minimum interval, media type or the switch exemption. Loading the module also
+// sets each record and group as the global of its name.
 //
 // The table below is the one list of them: the members, the globals and records() come from it.
 #include <memory>
@@ -56,9 +56,6 @@ namespace game {
     X(kSFXBallRoll, "sfx_ball_roll.ogg", Effect, Endless, kGameSoundGroup)
 
 #define SKYHOPPER_SOUND_GROUPS(X) X(kGeneralSoundGroup) X(kGameMusicGroup) X(kGameSoundGroup)
-
-// The folder of the sound files among the resources (the global `soundsResourcesFolder`).
-inline constexpr std::string_view soundsResourcesFolder = "assets/Sounds/";
 
 class VLAudioConfig : public vl::Object {
 public:

@@ -62,7 +62,6 @@ TEST(VLAudioConfig, ThirtyOneRecordsInThreeGroupsEachRecordInOne) {
                                                    {"kSFXBallRoll", -1}}));
     EXPECT_EQ(config.kSFXCollectWatermelon->file, "assets/Sounds/sfx_collect_golden_watermelon.ogg");
     EXPECT_EQ(config.kSFXEnemySnake->file, "assets/Sounds/sfx_enemy_snake_loop.ogg");
-    EXPECT_EQ(vl::global(*t, "soundsResourcesFolder"), vl::Value("assets/Sounds/"));
     EXPECT_EQ(vl::global(*t, "kGameSoundGroup").asObjectOf<vl::SoundGroup>(), config.kGameSoundGroup);
 
     vl::Value module = vl::require(*t, vl::configModule(*t, vl::modules::VLConfig::VLAudioConfig));
