@@ -67,6 +67,15 @@ std::string configModule(engine::App& app, engine::ModuleId id) {
 Value global(engine::App& app, std::string_view name) { return app.globals().get(Value(name)); }
 void setGlobal(engine::App& app, std::string_view name, Value value) { app.globals().set(Value(name), std::move(value)); }
 
+ScreenGeometry screenGeometry(engine::App& app) {
+    ScreenGeometry g;
+    for (auto [name, field] : {std::pair{"centerX", &g.centerX}, {"centerY", &g.centerY},
+                               {"screenWidth", &g.screenWidth}, {"screenHeight", &g.screenHeight},
+                               {"screenTop", &g.screenTop}})
+        *field = global(app, name).numberOr(*field);
+    return g;
+}
+
 const char* bootOutcomeName(BootOutcome outcome) {
     switch (outcome) {
         case BootOutcome::Loaded: return "loaded";

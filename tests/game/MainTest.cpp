@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/platform/LocalNotifications.hpp"
+#include "engine/scene/SceneManager.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/VL.hpp"
 #include "game/main.hpp"
@@ -40,18 +41,23 @@ private:
     int badge_ = 0;
 };
 
+class HomeScene : public engine::Scene {
+public:
+    explicit HomeScene(std::vector<std::string>& events) : events_(events) {}
+    void show(const engine::SceneEvent& e) override {
+        if (e.phase == "did") events_.push_back("home shown");
+    }
+
+private:
+    std::vector<std::string>& events_;
+};
+
 struct Booted {
     explicit Booted(bool launchedFromNotification = false) {
         t->put<engine::LocalNotifications>(std::make_shared<NotificationsDouble>(*t, launchedFromNotification));
-        // A scene manager that records what it was asked.
-        t->modules().installFactory(lib::ExternalLibraries::sceneManager, [this](engine::App&) {
-            Value scenes = Value::table();
-            scenes.set("gotoSceneWithLoading", vl::Function([this](const vl::Args& a) {
-                           events.push_back("gotoSceneWithLoading " + a.at(0).asString() + " " +
-                                            a.at(1)["textFont"].asString());
-                           return Value();
-                       }));
-            return scenes;
+        // A home scene that records when it is shown.
+        t->modules().installFactory(game::modules::Screens::ScreenHome, [this](engine::App&) {
+            return Value(std::make_shared<HomeScene>(events));
         });
         // A module of the boot that listens for notifications as it loads.
         t->modules().installFactory(lib::VLAudio, [this](engine::App& app) {
@@ -107,7 +113,11 @@ TEST(Main, BootsThroughEveryPresentStepInOrder) {
     EXPECT_EQ(vl::global(*b.t, "kHeroStateIdle"), Value("kHeroStateIdle"));
     EXPECT_EQ(vl::global(*b.t, "kLeaderboardDistance"), Value("kLeaderboardDistance"));
     EXPECT_TRUE(vl::global(*b.t, "VLScoreNormalizer")["normalize"].isFunction());
-    EXPECT_EQ(b.events, std::vector<std::string>{"gotoSceneWithLoading Screens.ScreenHome.ScreenHome cartwheel"});
+    // On the desktop the home scene is entered at once: in the first frame.
+    EXPECT_TRUE(b.events.empty());
+    b.t->runtime().advanceFrames(1);
+    EXPECT_EQ(b.events, std::vector<std::string>{"home shown"});
+    EXPECT_EQ(b.t->get<engine::SceneManager>().currentSceneName(), "Screens.ScreenHome.ScreenHome");
 }
 
 TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
@@ -141,8 +151,8 @@ TEST(Main, DebugIsARunTimeFlag) {
 TEST(Main, ALaunchingNotificationReachesBootListenersOnceBeforeTheHomeScene) {
     Booted b(true);
     b.run();
-    EXPECT_EQ(b.events, (std::vector<std::string>{"notification local BasicLocalNotification",
-                                                  "gotoSceneWithLoading Screens.ScreenHome.ScreenHome cartwheel"}));
+    b.t->runtime().advanceFrames(1);
+    EXPECT_EQ(b.events, (std::vector<std::string>{"notification local BasicLocalNotification", "home shown"}));
 }
 
 TEST(Main, SuspendKeepsOneReminderSevenDaysAheadAndStartClearsTheBadge) {
