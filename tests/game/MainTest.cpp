@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/App.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/LocalNotifications.hpp"
+#include "engine/render/Picture.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/VL.hpp"
@@ -9,6 +13,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
+#include "vllibrary/VLLoadingScreen.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace {
@@ -118,6 +123,43 @@ TEST(Main, BootsThroughEveryPresentStepInOrder) {
     b.t->runtime().advanceFrames(1);
     EXPECT_EQ(b.events, std::vector<std::string>{"home shown"});
     EXPECT_EQ(b.t->get<engine::SceneManager>().currentSceneName(), "Screens.ScreenHome.ScreenHome");
+}
+
+// On a phone the launch image and the filling bar cover the screen until the bar is full, 5000 ms
+// after the start; then the home scene is entered. The picture at half time is kept in the
+// working directory (loading-screen-android.png) for looking at.
+TEST(Main, OnAPhoneTheHomeSceneComesWhenTheLoadingBarIsFull) {
+    Booted b;
+    b.t->get<engine::DeviceInfo>().facts().platformName = "android";
+    b.run();
+    auto& screen = b.t->get<vl::VLLoadingScreen>();
+    ASSERT_TRUE(screen.loadingGroup());
+    EXPECT_EQ(screen.pendingTarget(), "Screens.ScreenHome.ScreenHome");
+    while (b.t->runtime().now() < 2500 - 1e-6) b.t->runtime().advanceFrames(1);
+
+    engine::PictureRenderer renderer(*b.t);
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    const engine::Picture p = renderer.render();
+    std::string why;
+    EXPECT_TRUE(engine::writePng(p, "loading-screen-android.png", &why)) << why;
+    auto grey = [&](int x, int y) {
+        const auto c = p.at(x, y);
+        return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 8 ? int(c[0]) : -1;
+    };
+    // The launch image's sky, not the stage behind it.
+    const auto sky = p.at(160, 20);
+    EXPECT_FALSE(sky[0] == engine::kStageBackground[0] && sky[1] == engine::kStageBackground[1] &&
+                 sky[2] == engine::kStageBackground[2]);
+    // The bar at y 340: the outer rim, the half-grown fill on the left, the inner bar on the right.
+    EXPECT_NEAR(grey(250, 331), 219, 6);
+    EXPECT_NEAR(grey(80, 340), 219, 6);
+    EXPECT_NEAR(grey(240, 340), 255, 6);
+
+    while (b.events.empty() && b.t->runtime().now() < 6000) b.t->runtime().advanceFrames(1);
+    EXPECT_EQ(b.events, std::vector<std::string>{"home shown"});
+    EXPECT_GE(b.t->runtime().now(), 5000 - 1e-6);
+    EXPECT_LT(b.t->runtime().now(), 5000 + engine::Runtime::kFrameMs);
+    EXPECT_FALSE(screen.loadingGroup());
 }
 
 TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
