@@ -20,43 +20,40 @@ std::optional<double> travelTime(const LoadingBar& bar, const FillImage& fill, d
     return std::abs(distance / rate);
 }
 
-void tweenFill(LoadingBar& bar, FillImage& fill, TweenParams params, double time, std::function<void()> arrived) {
-    params.time = time;
-    params.transition = bar.transition();
-    params.onComplete = [arrived = std::move(arrived)](const Value&) { arrived(); };
-    bar.startTransition(VLTransitionImproved::to(bar.app(), fill.image, std::move(params)));
+// Brings a fill image to its target, which `to` names for a tween and `place` sets at once:
+// at once when not animated or without a speed, else over distance / speed with the bar's
+// easing, the tween held in the bar's registry. `arrived` is called when it is there.
+void bringTo(LoadingBar& bar, FillImage& fill, bool animated, double distance, const std::function<void()>& place,
+             TweenParams to, std::function<void()> arrived) {
+    const auto time = animated ? travelTime(bar, fill, distance) : std::nullopt;
+    if (!time) {
+        place();
+        return arrived();
+    }
+    to.time = *time;
+    to.transition = bar.transition();
+    to.onComplete = [arrived = std::move(arrived)](const Value&) { arrived(); };
+    bar.startTransition(VLTransitionImproved::to(bar.app(), fill.image, std::move(to)));
 }
 
 void animateMove(LoadingBar& bar, FillImage& fill, double p, bool animated, std::function<void()> arrived) {
     auto& image = *fill.image;
     image.setAnchor(bar.fillAnchorX(), bar.fillAnchorY());
-    const double x = fill.initialX + p * (fill.finalX - fill.initialX);
-    const double y = fill.initialY + p * (fill.finalY - fill.initialY);
-    const auto time = animated ? travelTime(bar, fill, std::hypot(x - image.x(), y - image.y())) : std::nullopt;
-    if (!time) {
-        image.setPosition(x, y);
-        return arrived();
-    }
     TweenParams to;
-    to.x = x;
-    to.y = y;
-    tweenFill(bar, fill, std::move(to), *time, std::move(arrived));
+    to.x = fill.initialX + p * (fill.finalX - fill.initialX);
+    to.y = fill.initialY + p * (fill.finalY - fill.initialY);
+    bringTo(bar, fill, animated, std::hypot(*to.x - image.x(), *to.y - image.y()),
+            [&] { image.setPosition(*to.x, *to.y); }, to, std::move(arrived));
 }
 
 void animateScale(LoadingBar& bar, FillImage& fill, double p, bool animated, std::function<void()> arrived) {
     auto& image = *fill.image;
-    const double sx = fill.initialXScale + p * (fill.finalXScale - fill.initialXScale);
-    const double sy = fill.initialYScale + p * (fill.finalYScale - fill.initialYScale);
-    const double dx = image.width() * (sx - image.xScale()), dy = image.height() * (sy - image.yScale());
-    const auto time = animated ? travelTime(bar, fill, std::hypot(dx, dy)) : std::nullopt;
-    if (!time) {
-        image.setScale(sx, sy);
-        return arrived();
-    }
     TweenParams to;
-    to.xScale = sx;
-    to.yScale = sy;
-    tweenFill(bar, fill, std::move(to), *time, std::move(arrived));
+    to.xScale = fill.initialXScale + p * (fill.finalXScale - fill.initialXScale);
+    to.yScale = fill.initialYScale + p * (fill.finalYScale - fill.initialYScale);
+    const double dx = image.width() * (*to.xScale - image.xScale()), dy = image.height() * (*to.yScale - image.yScale());
+    bringTo(bar, fill, animated, std::hypot(dx, dy), [&] { image.setScale(*to.xScale, *to.yScale); }, to,
+            std::move(arrived));
 }
 
 // One axis of a fill image's travel: its start and end offsets and scales.
