@@ -6,6 +6,7 @@
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLLoadingScreen.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -74,10 +75,14 @@ const std::vector<vl::BootStep>& mainSteps() {
                  s.done("sceneManager.purgeOnSceneChange");
              }
          }},
-        {15, "the home scene entered behind the loading screen",
+        {15, "the home scene entered behind the loading screen (on the desktop at once)",
          [](vl::BootScript& s) {
-             s.call(s.held("sceneManager"), "sceneManager", "gotoSceneWithLoading",
-                    {vl::Value(homeScreenSceneFile), vl::Value::record({{"textFont", "cartwheel"}})});
+             const std::string home(homeScreenSceneFile);
+             if (!s.present(home)) return;
+             vl::LoadingScreenParams params;
+             params.textFont = "cartwheel";
+             s.app().get<vl::VLLoadingScreen>().gotoSceneWithLoading(home, std::move(params));
+             s.done("VLLoadingScreen.gotoSceneWithLoading");
          }},
         {16, "the system-event handler of the reminder",
          [](vl::BootScript& s) {

@@ -107,14 +107,14 @@ void PrintingCrashReporter::logNonFatalError(const std::optional<std::string>& m
 VLAnalytics::VLAnalytics(engine::App& app) : app_(app) {
     // 1. The crash reporter.
     Value reporter = require(app, libModule(app, modules::VLCrashlytics));
-    if (reporter.isObject()) crashReporter_ = std::dynamic_pointer_cast<CrashReporter>(reporter.asObject());
+    crashReporter_ = objectOf<CrashReporter>(reporter);
     if (!crashReporter_) crashReporter_ = std::make_shared<PrintingCrashReporter>(app.console());
     // 2. The tracker.
     if (debug()) {
         tracker_ = std::make_shared<PrintingTracker>(app.console());
     } else {
         Value bridge = require(app, libModule(app, modules::VLNatives::VLGoogleAnalytics));
-        if (bridge.isObject()) tracker_ = std::dynamic_pointer_cast<AnalyticsTracker>(bridge.asObject());
+        tracker_ = objectOf<AnalyticsTracker>(bridge);
         if (!tracker_) tracker_ = std::make_shared<AnalyticsTracker>();
     }
     // 3. The configuration.

@@ -88,7 +88,7 @@ VLI18n::VLI18n(engine::App& app) : app_(app) {
     config_ = I18nConfig::from(require(app, configModule(app, modules::VLConfig::VLI18nConfig)));
     const std::string path = config_.backend.value_or(libModule(app, modules::VLI18nJsonBackend));
     Value backend = require(app, path);
-    if (backend.isObject()) backend_ = std::dynamic_pointer_cast<StringFileBackend>(backend.asObject());
+    backend_ = objectOf<StringFileBackend>(backend);
     if (!backend_) {
         app.console().print("WARNING : VLI18n : setup - '" + path +
                             "' is no string-file back end: the JSON string files are read instead");

@@ -47,6 +47,12 @@ Value BootScript::loadWithEngine(const std::string& fullName, bool optional) {
     throw Error(r.error.empty() ? "loop or previous error loading module '" + fullName + "'" : r.error);
 }
 
+bool BootScript::present(const std::string& fullName) {
+    if (app_.modules().exists(fullName)) return true;
+    record(fullName, BootOutcome::Absent);
+    return false;
+}
+
 Value BootScript::bindGlobal(std::string_view globalName, const std::string& fullName) {
     Value v = load(fullName);
     setGlobal(app_, globalName, v);

@@ -41,6 +41,9 @@ public:
     // library's loader exists). A module that is part of the build but fails raises vl::Error,
     // which stops the start-up; an absent one raises too unless `optional`.
     Value loadWithEngine(const std::string& fullName, bool optional = false);
+    // True when a module of that name is part of the build; otherwise records it Absent. Nothing
+    // is loaded.
+    bool present(const std::string& fullName);
     // Loads a module and sets the global `globalName` to its value (nil when absent).
     Value bindGlobal(std::string_view globalName, const std::string& fullName);
     // Calls operation `op` of a module value (a function field, called without the module as

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Image.hpp"
@@ -67,7 +68,7 @@ using SheetInfoPtr = std::shared_ptr<const SheetInfo>;
 
 // The sheet data of a module's value; nullptr when the value is no sheet data.
 inline SheetInfoPtr sheetInfoOf(const Value& module) {
-    return module.isObject() ? std::dynamic_pointer_cast<const SheetInfo>(module.asObject()) : nullptr;
+    return objectOf<const SheetInfo>(module);
 }
 
 // The data file of a sheet-data module, relative to the resource directory:

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/App.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/LocalNotifications.hpp"
+#include "engine/render/Picture.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/VL.hpp"
@@ -10,6 +14,7 @@
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
+#include "vllibrary/VLLoadingScreen.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -44,18 +49,23 @@ private:
     int badge_ = 0;
 };
 
+class HomeScene : public engine::Scene {
+public:
+    explicit HomeScene(std::vector<std::string>& events) : events_(events) {}
+    void show(const engine::SceneEvent& e) override {
+        if (e.phase == "did") events_.push_back("home shown");
+    }
+
+private:
+    std::vector<std::string>& events_;
+};
+
 struct Booted {
     explicit Booted(bool launchedFromNotification = false) {
         t->put<engine::LocalNotifications>(std::make_shared<NotificationsDouble>(*t, launchedFromNotification));
-        // A scene manager that records what it was asked.
-        t->modules().installFactory(lib::ExternalLibraries::sceneManager, [this](engine::App&) {
-            Value scenes = Value::table();
-            scenes.set("gotoSceneWithLoading", vl::Function([this](const vl::Args& a) {
-                           events.push_back("gotoSceneWithLoading " + a.at(0).asString() + " " +
-                                            a.at(1)["textFont"].asString());
-                           return Value();
-                       }));
-            return scenes;
+        // A home scene that records when it is shown.
+        t->modules().installFactory(game::modules::Screens::ScreenHome, [this](engine::App&) {
+            return Value(std::make_shared<HomeScene>(events));
         });
         // A module of the boot that listens for notifications as it loads.
         t->modules().installFactory(lib::VLAudio, [this](engine::App& app) {
@@ -111,7 +121,48 @@ TEST(Main, BootsThroughEveryPresentStepInOrder) {
     EXPECT_EQ(vl::global(*b.t, "kHeroStateIdle"), Value("kHeroStateIdle"));
     EXPECT_EQ(vl::global(*b.t, "kLeaderboardDistance"), Value("kLeaderboardDistance"));
     EXPECT_TRUE(vl::global(*b.t, "VLScoreNormalizer")["normalize"].isFunction());
-    EXPECT_EQ(b.events, std::vector<std::string>{"gotoSceneWithLoading Screens.ScreenHome.ScreenHome cartwheel"});
+    // On the desktop the home scene is entered at once: in the first frame.
+    EXPECT_TRUE(b.events.empty());
+    b.t->runtime().advanceFrames(1);
+    EXPECT_EQ(b.events, std::vector<std::string>{"home shown"});
+    EXPECT_EQ(b.t->get<engine::SceneManager>().currentSceneName(), "Screens.ScreenHome.ScreenHome");
+}
+
+// On a phone the launch image and the filling bar cover the screen until the bar is full, 5000 ms
+// after the start; then the home scene is entered. The picture at half time is kept in the
+// working directory (loading-screen-android.png) for looking at.
+TEST(Main, OnAPhoneTheHomeSceneComesWhenTheLoadingBarIsFull) {
+    Booted b;
+    b.t->get<engine::DeviceInfo>().facts().platformName = "android";
+    b.run();
+    auto& screen = b.t->get<vl::VLLoadingScreen>();
+    ASSERT_TRUE(screen.loadingGroup());
+    EXPECT_EQ(screen.pendingTarget(), "Screens.ScreenHome.ScreenHome");
+    while (b.t->runtime().now() < 2500 - 1e-6) b.t->runtime().advanceFrames(1);
+
+    engine::PictureRenderer renderer(*b.t);
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    const engine::Picture p = renderer.render();
+    std::string why;
+    EXPECT_TRUE(engine::writePng(p, "loading-screen-android.png", &why)) << why;
+    auto grey = [&](int x, int y) {
+        const auto c = p.at(x, y);
+        return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 8 ? int(c[0]) : -1;
+    };
+    // The launch image's sky, not the stage behind it.
+    const auto sky = p.at(160, 20);
+    EXPECT_FALSE(sky[0] == engine::kStageBackground[0] && sky[1] == engine::kStageBackground[1] &&
+                 sky[2] == engine::kStageBackground[2]);
+    // The bar at y 340: the outer rim, the half-grown fill on the left, the inner bar on the right.
+    EXPECT_NEAR(grey(250, 331), 219, 6);
+    EXPECT_NEAR(grey(80, 340), 219, 6);
+    EXPECT_NEAR(grey(240, 340), 255, 6);
+
+    while (b.events.empty() && b.t->runtime().now() < 6000) b.t->runtime().advanceFrames(1);
+    EXPECT_EQ(b.events, std::vector<std::string>{"home shown"});
+    EXPECT_GE(b.t->runtime().now(), 5000 - 1e-6);
+    EXPECT_LT(b.t->runtime().now(), 5000 + engine::Runtime::kFrameMs);
+    EXPECT_FALSE(screen.loadingGroup());
 }
 
 TEST(Main, TheModuleVLSetsItsGlobalsInOrder) {
@@ -172,8 +223,8 @@ TEST(Main, DebugIsARunTimeFlag) {
 TEST(Main, ALaunchingNotificationReachesBootListenersOnceBeforeTheHomeScene) {
     Booted b(true);
     b.run();
-    EXPECT_EQ(b.events, (std::vector<std::string>{"notification local BasicLocalNotification",
-                                                  "gotoSceneWithLoading Screens.ScreenHome.ScreenHome cartwheel"}));
+    b.t->runtime().advanceFrames(1);
+    EXPECT_EQ(b.events, (std::vector<std::string>{"notification local BasicLocalNotification", "home shown"}));
 }
 
 TEST(Main, SuspendKeepsOneReminderSevenDaysAheadAndStartClearsTheBadge) {
