@@ -20,7 +20,7 @@ engine::sql::ClassSchema VLTableToDB::schema() {
 }
 
 VLTableToDB::VLTableToDB(engine::App& app)
-    : app_(app), common_(app.get<VLTableToDiskCommon>()), class_(objectModel(app), schema()) {}
+    : common_(app.get<VLTableToDiskCommon>()), class_(objectModel(app), schema()) {}
 
 std::optional<engine::sql::RowObject> VLTableToDB::findRow(const std::string& name, bool* failed) {
     std::string error;

@@ -38,7 +38,6 @@ private:
     // The row of `name` on the open connection; `failed` when the search failed (reported).
     std::optional<engine::sql::RowObject> findRow(const std::string& name, bool* failed = nullptr);
     void keepRowAside(engine::sql::RowObject row, const std::string& name);
-    engine::App& app_;
     VLTableToDiskCommon& common_;
     engine::sql::PersistentClass class_;
 };

@@ -167,7 +167,7 @@ void DesktopLocalNotifications::load() {
     badge_ = wholeNumberWithin(number(doc->get("badge"), 0), INT_MIN, INT_MAX);
     nextId_ = wholeNumberWithin(number(doc->get("nextId"), 1), 1LL, kLargestExactWholeNumber);
     vl::Value items = doc->get("items");
-    if (!items.isTable() || !items.asTable()->hashSize() == 0) whole = false;
+    if (!items.isTable() || items.asTable()->hashSize() != 0) whole = false;
     if (items.isTable())
         for (const auto& v : items.asTable()->array()) {
             vl::Value id = v.get("id"), at = v.get("fireAt"), options = v.get("options");

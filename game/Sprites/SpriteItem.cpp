@@ -19,7 +19,7 @@ SpriteItem::SpriteItem(engine::App& app) : app_(app) {
                                            std::string(modules::assets::ScreenGame::ItemsSheet));
     // "explosion%d" from 1 to 4: the sheet has three.
     const engine::SpriteSequence collect = numberedSequence(*info, kItemCollectSequence, "explosion%d", 1, 4, 300, 1);
-    auto item = [&](std::string_view type, engine::SpriteSequence first) {
+    auto item = [&, &sheet = sheet, &info = info](std::string_view type, engine::SpriteSequence first) {
         items_.emplace(std::string(type), SpriteConfiguration{sheet, info, {std::move(first), collect}});
     };
     item(kCoinType1,

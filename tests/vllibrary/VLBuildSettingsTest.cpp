@@ -37,11 +37,15 @@ TEST(VLBuildSettingsInfo, TheRecordOfTheResourcesOrFalse) {
         persistence_testing::Installation install;
         engine::Files::makeDirectories(install.resources());
         const std::string path = install.resources() + "/VLBuildSettings.json";
-        if (c.file) ASSERT_TRUE(engine::Files::writeAtomic(path, *c.file));
+        if (c.file) {
+            ASSERT_TRUE(engine::Files::writeAtomic(path, *c.file));
+        }
         auto run = install.start();
         auto& info = run->app().get<vl::VLBuildSettingsInfo>();
         EXPECT_EQ(info.record().isTable(), c.record) << c.what;
-        if (!c.record) EXPECT_EQ(info.record(), Value(false)) << c.what;
+        if (!c.record) {
+            EXPECT_EQ(info.record(), Value(false)) << c.what;
+        }
         EXPECT_EQ(info.versionCode(), c.versionCode) << c.what;
         EXPECT_EQ(run->takeHits(), c.hits) << c.what;
         // The module's value is the record itself; the resources are never changed.

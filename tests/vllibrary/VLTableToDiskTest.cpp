@@ -96,7 +96,9 @@ TEST(VLTableToDisk, BothBackEndsRoundTripNestedRecords) {
         // Where it went.
         EXPECT_EQ(writerOf(install.data(), "save.json"), simulator ? kFile : kDB);
         EXPECT_EQ(Files::exists(install.data() + "/save.json"), simulator);
-        if (!simulator) EXPECT_EQ(vl::decodeJson(rowOf(install.data(), "save.json"))["coins"], Value(1250));
+        if (!simulator) {
+            EXPECT_EQ(vl::decodeJson(rowOf(install.data(), "save.json"))["coins"], Value(1250));
+        }
         EXPECT_TRUE(run->hits.empty());
     }
 }
@@ -372,7 +374,9 @@ TEST(VLTableToDisk, AnInterruptedDatabaseWriteLeavesThePreviousCopy) {
         Installation install;
         auto run = install.start(false);
         auto& disk = run->app().get<vl::VLTableToDisk>();
-        if (!c.firstWrite) ASSERT_TRUE(disk.write(Value::record({{"v", 1}}), "s.json"));
+        if (!c.firstWrite) {
+            ASSERT_TRUE(disk.write(Value::record({{"v", 1}}), "s.json"));
+        }
         const std::string failing = c.failing;
         run->app().get<engine::sql::ObjectModel>().setFaultHook(
             [failing](std::string_view sql) { return sql.substr(0, failing.size()) == failing ? SQLITE_IOERR : 0; });

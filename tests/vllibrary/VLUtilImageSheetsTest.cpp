@@ -116,7 +116,9 @@ TEST(VLUtilImageSheets, NumberedNames) {
         EXPECT_EQ(vl::numberedImageNames(c.format, c.start, c.finish, c.increment), c.names) << c.format;
     const std::pair<const char*, int> refused[] = {{"%s", 1}, {"%d%d", 1}, {"%x", 1}, {"%", 1}, {"%123d", 1}, {"%d", 0}};
     for (const auto& [format, increment] : refused)
-        EXPECT_NE(errorOf([&] { vl::numberedImageNames(format, 1, 2, increment); }), "") << format;
+        EXPECT_NE(errorOf([&, format = format, increment = increment] { vl::numberedImageNames(format, 1, 2, increment); }),
+                  "")
+            << format;
     EXPECT_EQ(errorOf([] { vl::numberedImageNames("%s", 1, 2); }),
               "ERROR : VLUtil : numberedImageNames - the format \"%s\" has a conversion other than %d");
 }
