@@ -73,9 +73,9 @@ namespace game {
 
 // Every other constant: value = name.
 #define SKYHOPPER_SELF_NAMED_CONSTANTS(X)                                                                   \
-    /* rating event and high-score category */                                                             \
+    /* rating event, high-score category and leaderboard */                                                \
     X(kEventGameOver)                                                                                      \
-    X(kHighScoreCategoryDistance)                                                                          \
+    X(kHighScoreCategoryDistance) X(kLeaderboardDistance)                                                  \
     /* credits: the keys of the credit ledger (with the seven exceptions above) */                          \
     X(kCreditNoAds) X(kCreditCoins) X(kCreditContinue)                                                     \
     X(kCreditHero2) X(kCreditHero3) X(kCreditHero4) X(kCreditHero5) X(kCreditHero6)                        \

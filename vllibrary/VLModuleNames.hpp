@@ -153,8 +153,12 @@ inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDis
 namespace VLConfig {
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};

@@ -69,8 +69,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 22", lib::VLRegister},
         {"VLLibrary 23", lib::VLShop},
-        {"VLLibrary 24", lib::VLProducts},
-        {"VLLibrary 25", lib::VLCredits},
         {"VLLibrary 26", lib::VLCache},
         {"VLLibrary 26", lib::VLDebug},
         {"VLLibrary 26", lib::VLBackKeyListeners},
@@ -86,7 +84,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VL 9", lib::VLGameNetwork},
         {"VL 10", lib::VLAchievementsManager},
         {"VL 11", lib::VLAchievementsReporter},
-        {"VL 12", lib::VLHighScoresManager},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));

@@ -36,8 +36,8 @@ TEST(Constants, VocabularyValues) {
     }
     // 35 paths, 27 credits, 34 products, 10 notifications, 4 settings keys, 2 controls, 6 heroes,
     // 10 states, 11 inputs, 5 platforms, 2 coins, 5 power-ups, 3 effects, 3 obstacles, 8 bodies,
-    // 8 ball states and inputs, the rating event, the high-score category, kSkinTypeHero, kSkinIdHero.
-    EXPECT_EQ(count, 177u);
+    // 8 ball states and inputs, the rating event, the high-score category, its leaderboard, kSkinTypeHero, kSkinIdHero.
+    EXPECT_EQ(count, 178u);
     EXPECT_EQ(all["kSkinIdHero"][game::kHeroTypeNimbo], Value("kSkinIdHeroNimbo"));
 }
 

@@ -1,0 +1,126 @@
+// The high-score manager: list sizes, orders, initial scores, leaderboard posts and where the
+// record is stored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLHighScoresManager.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
+#include "vllibrary/VLTableToDisk.hpp"
+
+namespace {
+
+using vl::Value;
+using Scores = std::vector<Value>;
+namespace lib = vl::modules;
+
+Value list(std::initializer_list<Value> items) { return Value::array(items); }
+
+TEST(VLHighScoresManager, OrdersSizesAndInitialScores) {
+    struct Case {
+        const char* what;
+        Value category;
+        Scores added;
+        Scores before, scores, highScores;
+    };
+    const std::vector<Case> cases = {
+        {"the defaults: ten, greater first", Value::table(), {3, 1, 2}, {}, {2, 1, 3}, {3, 2, 1}},
+        {"ascending, size 2", Value::record({{"sort", "kSortAscending"}, {"size", 2}}), {3, 1, 2}, {}, {2, 1}, {1, 2}},
+        {"a function as the order",
+         Value::record({{"sort", vl::Function([](const vl::Args& a) {
+                            return Value(static_cast<int>(a[0].asNumber()) % 10 < static_cast<int>(a[1].asNumber()) % 10);
+                        })}}),
+         {19, 21, 5}, {}, {5, 21, 19}, {21, 5, 19}},
+        {"equal scores stay apart", Value::table(), {7, 7}, {}, {7, 7}, {7, 7}},
+        {"initial scores longer than the size stay whole until a score is added",
+         Value::record({{"size", 2}, {"initialScores", list({1, 9, 5})}}), {4}, {9, 5, 1}, {4, 1}, {9, 5}},
+    };
+    for (const auto& c : cases) {
+        testing_support::TestApp t;
+        Value config = Value::record({{"categories", Value::record({{"c", c.category}})}});
+        auto manager = vl::HighScoresManager::create(*t, config);
+        EXPECT_EQ(manager->getHighScoresForCategory("c"), c.before) << c.what;
+        for (const auto& s : c.added) manager->addScoreToCategory("c", s);
+        EXPECT_EQ(manager->getScoresForCategory("c"), c.scores) << c.what;
+        EXPECT_EQ(manager->getHighScoresForCategory("c"), c.highScores) << c.what;
+    }
+}
+
+TEST(VLHighScoresManager, PostsFirstAndStoresUnderItsKeyOrFile) {
+    testing_support::TempDir data;
+    engine::AppOptions options;
+    options.dataDir = data.path();
+    std::vector<std::pair<Value, Value>> posted;
+    auto network = [&posted](engine::App& app) {
+        app.modules().installFactory(lib::VLGameNetwork, [&posted](engine::App& a) {
+            (void)a;
+            return Value::record({{"postHighScore", vl::Function([&posted](const vl::Args& args) {
+                                       posted.emplace_back(args.at(0), args.at(1));
+                                       return Value();
+                                   })}});
+        });
+    };
+    Value config = Value::record({{"categories",
+                                   Value::record({{"plain", Value::record({{"leaderboard", "board"}})},
+                                                  {"records", Value::record({{"leaderboard", Value::record({{"id", "rb"}, {"key", "points"}})},
+                                                                             {"sort", vl::Function([](const vl::Args& a) {
+                                                                                  return Value(a[0]["points"].asNumber() > a[1]["points"].asNumber());
+                                                                              })}})}})}});
+    {
+        testing_support::TestApp t(options);
+        network(*t);
+        auto manager = vl::HighScoresManager::create(*t, config);
+        config.get("categories").set("plain", Value());  // a later change of the caller's record does not count
+        manager->addScoreToCategory("plain", 40);
+        manager->addScoreToCategory("records", Value::record({{"points", 8}}));
+        manager->addScoreToCategory("unconfigured", 1);  // no leaderboard
+        EXPECT_EQ(posted, (std::vector<std::pair<Value, Value>>{{"board", 40}, {"rb", 8}}));
+        EXPECT_EQ(manager->getHighScoresForCategory("plain"), Scores{40}) << "the other categories stay as stored";
+    }
+    testing_support::TestApp t(options);
+    Value stored = t->get<vl::VLSettingsFile>().read("kHighScoresSettingsKey");
+    EXPECT_EQ(stored["plain"]["highScores"][1], Value(40));
+    EXPECT_EQ(stored["unconfigured"]["scores"][1], Value(1));
+    EXPECT_EQ(stored["records"]["scores"][1]["points"], Value(8));
+
+    // With a file name the record is that whole file; a settings key of one's own elsewhere.
+    vl::HighScoresManager::create(*t, Value::record({{"filename", "scores.json"}}))->addScoreToCategory("a", 5);
+    vl::HighScoresManager::create(*t, Value::record({{"settingsKey", "mine"}}))->addScoreToCategory("a", 6);
+    EXPECT_EQ(t->get<vl::VLTableToDisk>().read("scores.json")["a"]["scores"][1], Value(5));
+    EXPECT_EQ(t->get<vl::VLSettingsFile>().read("mine")["a"]["scores"][1], Value(6));
+    // Reset: back to the initial scores, stored.
+    auto manager = vl::HighScoresManager::create(*t, Value());
+    manager->resetCategory("plain");
+    EXPECT_TRUE(manager->getScoresForCategory("plain").empty());
+}
+
+TEST(VLHighScoresManager, AnOrderThatIsNoneStopsWithItsMessage) {
+    testing_support::TestApp t;
+    struct Case {
+        Value sort;
+        const char* kind;
+    };
+    for (const auto& c : std::vector<Case>{{"kSortSideways", "nil"}, {3, "number"}, {true, "boolean"}}) {
+        auto manager = vl::HighScoresManager::create(
+            *t, Value::record({{"categories", Value::record({{"c", Value::record({{"sort", c.sort}})}})}}));
+        EXPECT_EQ(testing_support::errorOf([&] { manager->addScoreToCategory("c", 1); }),
+                  std::string("ERROR : VLHighScoresManager : sortScore - function expected got ") + c.kind + " instead");
+    }
+}
+
+TEST(VLHighScoresManager, TheModuleMakesManagers) {
+    testing_support::TestApp t;
+    Value module = vl::require(*t, lib::VLHighScoresManager);
+    Value manager = module.get("new")(Value::table());
+    manager.get("addScoreToCategory")(manager, "c", 3);
+    Value best = manager.get("getHighScoresForCategory")(manager, "c");
+    ASSERT_TRUE(best.isTable());
+    EXPECT_EQ(best.asTable()->array(), Scores{3});
+}
+
+}  // namespace
