@@ -111,7 +111,9 @@ TEST(Economy, ChangesPostTheirSignalWithPayloadAndLogOnlyWhileLoggingIsOn) {
             EXPECT_EQ(payload["newValue"], Value(c.now)) << c.what;
             EXPECT_EQ(payload["saved"], Value(c.saved)) << c.what;
         }
-        if (credit != g::kCreditCoins) EXPECT_TRUE(heard[credit].empty()) << c.what;
+        if (credit != g::kCreditCoins) {
+            EXPECT_TRUE(heard[credit].empty()) << c.what;
+        }
         // A change that was not saved waits in memory: the file still has the balance before it.
         EXPECT_EQ(saved(*run, "VLCreditsFile.json")[credit], Value(c.saved ? c.now : c.previous)) << c.what;
     }
