@@ -329,7 +329,7 @@ std::shared_ptr<UpdatableText> StyleModule::newUpdatableText(const UpdatableText
     auto out = UpdatableText::create(app(), std::move(text));
     if (shadowColor) out->setShadowTextColor(*shadowColor);
     const engine::Color color = requiredColor(style, "newUpdatableText");
-    applyColorAnchorPosition(*out, color, p);
+    applyColorAnchorPosition(*out, color, p.text());
     out->setFillColor(color);
     return out;
 }

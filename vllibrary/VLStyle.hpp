@@ -103,25 +103,36 @@ struct TextStyle {
 // One offset record (one with an `x` or a `y` entry) or a list of them.
 std::vector<TextOffset> textOffsets(const Value& offsets);
 
+// The members every text factory reads (a list, so that each parameter struct stays one flat
+// aggregate that screens fill with designated initializers).
+#define VL_TEXT_PARAM_MEMBERS                                                                        \
+    StyleRef style = 1;                                                                              \
+    Value styleSheet{}; /* a module path or a sheet record; nil: the default sheet */               \
+    std::string label{};                                                                             \
+    double x = 0, y = 0;                                                                             \
+    std::optional<double> width{}, height{};                                                         \
+    std::optional<std::string> align{};                                                              \
+    Value referencePoint{}; /* a reference-point constant; wins over the anchor */                   \
+    double anchorX = 0.5, anchorY = 0.5;                                                             \
+    StyleRef shadowStyle{}; /* else the style's */                                                   \
+    Value shadowOffset{};   /* else the style's */
+
 // The parameters of the text factories.
 struct TextParams {
-    StyleRef style = 1;
-    Value styleSheet{};  // a module path or a sheet record; nil: the default sheet
-    std::string label{};
-    double x = 0, y = 0;
-    std::optional<double> width{}, height{};
-    std::optional<std::string> align{};
-    Value referencePoint{};  // a reference-point constant; wins over the anchor
-    double anchorX = 0.5, anchorY = 0.5;
-    StyleRef shadowStyle{};  // else the style's
-    Value shadowOffset{};    // else the style's
+    VL_TEXT_PARAM_MEMBERS
     static void schema(Schema<TextParams>& s);
 };
-struct UpdatableTextStyleParams : TextParams {
+// newUpdatableText's: the text members, then the number and its format.
+struct UpdatableTextStyleParams {
+    VL_TEXT_PARAM_MEMBERS
     double value = 0;
     std::string stringFormat = "%d";
     static void schema(Schema<UpdatableTextStyleParams>& s);
+    TextParams text() const {
+        return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
+    }
 };
+#undef VL_TEXT_PARAM_MEMBERS
 
 // A tiled image: copies of `image` in a row, a column or a block covering width x height (and at
 // least the tile counts), each step widened by the tile offset; unless `constrainScale`, the row
