@@ -6,6 +6,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "engine/Runtime.hpp"
 
 namespace vl {
 
@@ -166,11 +167,12 @@ void UpdatableText::setValue(double target, double timeMs, double tickMs, std::f
     const double steps = tickMs >= 1 && timeMs > 0 ? timeMs / tickMs : 1;
     stopAllTimers();
     if (difference == 0) return;
-    step(target, difference / steps, steps, std::make_shared<double>(0), tickMs, std::move(onComplete));
+    step(target, difference / steps, steps, std::make_shared<double>(0), tickMs, timerApp().runtime().now(),
+         std::move(onComplete));
 }
 
 void UpdatableText::step(double target, double increment, double steps, std::shared_ptr<double> counter,
-                         double tickMs, std::function<void()> onComplete) {
+                         double tickMs, double plannedMs, std::function<void()> onComplete) {
     *counter += 1;
     if (*counter >= steps) {
         setText(getLabel(target));
@@ -180,9 +182,15 @@ void UpdatableText::step(double target, double increment, double steps, std::sha
     }
     value_ += increment;
     setText(getLabel(value_));
+    // Steps keep their cadence of one per tick although timers fire on frames: the next one is
+    // due a tick after this one was planned. A step later than a whole tick (the count was
+    // paused) starts the cadence anew from now.
+    const double now = timerApp().runtime().now();
+    if (now - plannedMs >= tickMs) plannedMs = now;
+    const double next = plannedMs + tickMs;
     std::weak_ptr<UpdatableText> weak = std::static_pointer_cast<UpdatableText>(self());
-    startTimer(tickMs, [weak, target, increment, steps, counter, tickMs, onComplete](const TimerEvent&) {
-        if (auto me = weak.lock()) me->step(target, increment, steps, counter, tickMs, onComplete);
+    startTimer(next - now, [weak, target, increment, steps, counter, tickMs, next, onComplete](const TimerEvent&) {
+        if (auto me = weak.lock()) me->step(target, increment, steps, counter, tickMs, next, onComplete);
     });
 }
 

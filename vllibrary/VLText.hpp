@@ -118,9 +118,12 @@ public:
     void setShadowTextColor(const engine::Color& c);
 
 private:
-    UpdatableText(engine::App& app, NumberFormat format) : TimerControls(app), format_(std::move(format)) {}
+    UpdatableText(engine::App& app, NumberFormat format)
+        : TimerControls(app), app_(&app), format_(std::move(format)) {}
     void step(double target, double increment, double steps, std::shared_ptr<double> counter, double tickMs,
-              std::function<void()> onComplete);
+              double plannedMs, std::function<void()> onComplete);
+    engine::App& timerApp() const { return *app_; }
+    engine::App* app_;
     NumberFormat format_;
     double value_ = 0;
     engine::DisplayObjectPtr content_;

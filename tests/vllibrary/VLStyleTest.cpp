@@ -220,6 +220,7 @@ TEST_F(StyledTexts, UpdatableTextsCountOnTheVirtualClock) {
     EXPECT_EQ(counter->value(), 105);
     EXPECT_EQ(shown.size(), 50u) << "49 intermediate values and the target";
     EXPECT_GE(doneAt - start, 980 - 1e-6);
+    EXPECT_LE(doneAt - start, 980 + engine::Runtime::kFrameMs) << "a tick's cadence, although timers fire on frames";
     // No time: at once, synchronously; the same number: nothing at all.
     counter->setValue(3, 0, 20, [&] { ++completions; });
     EXPECT_EQ(counter->text(), "3");
