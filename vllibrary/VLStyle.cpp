@@ -104,6 +104,11 @@ void UpdatableTextStyleParams::schema(Schema<UpdatableTextStyleParams>& s) {
     s.field("value", &UpdatableTextStyleParams::value).field("stringFormat", &UpdatableTextStyleParams::stringFormat);
 }
 
+void LineSpacedTextParams::schema(Schema<LineSpacedTextParams>& s) {
+    textFields(s);
+    s.field("lineSpacing", &LineSpacedTextParams::lineSpacing);
+}
+
 void TiledImageParams::schema(Schema<TiledImageParams>& s) {
     using P = TiledImageParams;
     s.field("image", &P::image)
@@ -334,6 +339,57 @@ std::shared_ptr<UpdatableText> StyleModule::newUpdatableText(const UpdatableText
     return out;
 }
 
+void setTextOf(engine::DisplayObject& text, const std::string& wording) {
+    if (auto* plain = dynamic_cast<engine::Text*>(&text)) plain->setText(wording);
+    else if (auto* shadowed = dynamic_cast<ShadowText*>(&text)) shadowed->setText(wording);
+}
+
+std::shared_ptr<LineSpacedText> StyleModule::newLineSpacedText(const LineSpacedTextParams& p) {
+    auto group = std::shared_ptr<LineSpacedText>(new LineSpacedText(*this, p));
+    group->setAnchorChildren(true);
+    group->setText(p.label);
+    return group;
+}
+
+engine::DisplayObjectPtr LineSpacedText::addLine() {
+    auto line = style_->newMultilineText(params_.text());
+    line->setY(params_.lineSpacing * static_cast<double>(lines_.size()));
+    insert(line);
+    lines_.push_back(line);
+    return line;
+}
+
+void LineSpacedText::setLineText(std::size_t index, const std::string& text) {
+    const engine::DisplayObjectPtr line = index >= 1 && index <= lines_.size() ? lines_[index - 1] : addLine();
+    setTextOf(*line, text);
+    line->setVisible(true);
+}
+
+void LineSpacedText::clearLine(std::size_t index) {
+    if (index < 1 || index > lines_.size()) return;
+    setTextOf(*lines_[index - 1], "");
+    lines_[index - 1]->setVisible(false);
+}
+
+void LineSpacedText::setText(const std::string& text) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", i);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > i) setLineText(++count, text.substr(i, stop - i));
+        i = stop + 1;
+    }
+    for (std::size_t line = count + 1; line <= lines_.size(); ++line) clearLine(line);
+}
+
+void LineSpacedText::setFillColor(const engine::Color& c) {
+    for (const auto& line : lines_) {
+        if (auto* shadowed = dynamic_cast<ShadowText*>(line.get())) shadowed->setFillColor(c);
+        else line->setFillColor(c.r, c.g, c.b, c.a);
+    }
+}
+
 // ---- images ----
 
 namespace {
@@ -540,6 +596,8 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newAlignedText", [](StyleModule& m, const TextParams& p) { return m.newAlignedText(p); })
         .function("newUpdatableText",
                   [](StyleModule& m, const UpdatableTextStyleParams& p) { return m.newUpdatableText(p); })
+        .function("newLineSpacedText",
+                  [](StyleModule& m, const LineSpacedTextParams& p) { return m.newLineSpacedText(p); })
         .function("getImageSize",
                   [](StyleModule& m, const ImageParams& p) {
                       auto size = m.getImageSize(p);

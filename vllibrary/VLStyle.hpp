@@ -132,7 +132,45 @@ struct UpdatableTextStyleParams {
         return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
     }
 };
+// newLineSpacedText's: the text members, then the distance between line origins.
+struct LineSpacedTextParams {
+    VL_TEXT_PARAM_MEMBERS
+    double lineSpacing = 20;
+    static void schema(Schema<LineSpacedTextParams>& s);
+    TextParams text() const {
+        return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
+    }
+};
 #undef VL_TEXT_PARAM_MEMBERS
+
+class StyleModule;
+
+// Lines of one text style at a fixed spacing, in a group anchored at the centre of its content.
+// Lines are made on demand and never removed: a cleared line is emptied and hidden.
+class LineSpacedText : public engine::Group {
+public:
+    std::string typeName() const override { return "lineSpacedText"; }
+    // Every line made, the first at the top (an engine::Text or a ShadowText each).
+    const std::vector<engine::DisplayObjectPtr>& lines() const { return lines_; }
+    engine::DisplayObjectPtr addLine();
+    // Line `index` (from 1; a new line is appended when there is none) shows `text`.
+    void setLineText(std::size_t index, const std::string& text);
+    void clearLine(std::size_t index);
+    // One line per run of characters other than "\r" and "\n" (empty lines dropped); the lines
+    // after the last run are cleared.
+    void setText(const std::string& text);
+    void setFillColor(const engine::Color& c);
+
+private:
+    friend class StyleModule;
+    LineSpacedText(StyleModule& style, LineSpacedTextParams params) : style_(&style), params_(std::move(params)) {}
+    StyleModule* style_;
+    LineSpacedTextParams params_;
+    std::vector<engine::DisplayObjectPtr> lines_;
+};
+
+// Writes the wording of a text the text factories made (an engine::Text or a ShadowText).
+void setTextOf(engine::DisplayObject& text, const std::string& wording);
 
 // A tiled image: copies of `image` in a row, a column or a block covering width x height (and at
 // least the tile counts), each step widened by the tile offset; unless `constrainScale`, the row
@@ -204,6 +242,8 @@ public:
     // A plain text, never shadowed, no alignment.
     engine::TextPtr newAlignedText(const TextParams& params);
     std::shared_ptr<UpdatableText> newUpdatableText(const UpdatableTextStyleParams& params);
+    // Lines made with newMultilineText of the same parameters, `lineSpacing` apart; shows `label`.
+    std::shared_ptr<LineSpacedText> newLineSpacedText(const LineSpacedTextParams& params);
 
     // ---- images ----
     std::optional<std::pair<double, double>> getImageSize(const ImageParams& params);
@@ -226,6 +266,9 @@ inline engine::DisplayObjectPtr newText(engine::App& app, const TextParams& p) {
 inline engine::DisplayObjectPtr newMultilineText(engine::App& app, const TextParams& p) { return of(app).newMultilineText(p); }
 inline std::shared_ptr<UpdatableText> newUpdatableText(engine::App& app, const UpdatableTextStyleParams& p) {
     return of(app).newUpdatableText(p);
+}
+inline std::shared_ptr<LineSpacedText> newLineSpacedText(engine::App& app, const LineSpacedTextParams& p) {
+    return of(app).newLineSpacedText(p);
 }
 inline engine::DisplayObjectPtr newImage(engine::App& app, const ImageParams& p) { return of(app).newImage(p); }
 inline std::shared_ptr<TiledImage> newTiledImage(engine::App& app, const TiledImageParams& p) {

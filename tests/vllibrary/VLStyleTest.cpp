@@ -195,6 +195,26 @@ TEST_F(StyledTexts, ShadowsFollowTheirOffsetsBehindTheMainText) {
     }
 }
 
+TEST_F(StyledTexts, LineSpacedTextsReuseTheirLines) {
+    auto lines = vl::VLStyle::newLineSpacedText(*t, {.label = "one\r\n\ntwo"});
+    ASSERT_EQ(lines->lines().size(), 2u) << "the empty line is dropped";
+    auto text = [&](std::size_t i) { return std::dynamic_pointer_cast<engine::Text>(lines->lines()[i]); };
+    EXPECT_EQ(text(0)->text(), "one");
+    EXPECT_EQ(text(1)->text(), "two");
+    EXPECT_EQ(text(1)->y() - text(0)->y(), 20);
+    lines->setText("only");
+    EXPECT_EQ(lines->lines().size(), 2u);
+    EXPECT_FALSE(text(1)->isVisible());
+    EXPECT_EQ(text(1)->text(), "");
+    lines->setText("a\nb\nc");
+    ASSERT_EQ(lines->lines().size(), 3u);
+    EXPECT_TRUE(text(1)->isVisible());
+    EXPECT_EQ(text(1)->text(), "b");
+    EXPECT_EQ(text(2)->y() - text(0)->y(), 40);
+    lines->setFillColor({1, 0, 0, 1});
+    EXPECT_EQ(std::get<engine::Color>(text(2)->fill()), (engine::Color{1, 0, 0, 1}));
+}
+
 void runTo(engine::App& app, double ms) {
     while (app.runtime().now() < ms - 1e-6) app.runtime().runFrame(engine::Runtime::kFrameMs);
 }
