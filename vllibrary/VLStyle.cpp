@@ -465,35 +465,34 @@ struct TileBuilder {
         return image;
     }
 
-    engine::GroupPtr row() {
+    // One row (across) or one column (down) of tiles.
+    engine::GroupPtr line(bool across) {
+        const char* name = across ? "addNewHorizontalLine" : "addNewVerticalLine";
+        const double length = across ? p.width : p.height, count = across ? p.horizontalTiles : p.verticalTiles;
+        const double offset = across ? p.tileOffsetX : p.tileOffsetY;
+        const bool mirror = across ? p.mirrorHorizontally : p.mirrorVertically;
         auto group = engine::Group::create();
         double covered = 0;
-        for (int i = 0; covered < p.width || i < p.horizontalTiles; ++i) {
-            auto image = tile("addNewHorizontalLine");
-            image->setX(covered);
-            if (p.mirrorHorizontally && i % 2 == 1) image->setXScale(-image->xScale());
-            const double step = image->width() + p.tileOffsetX;
-            if (!(step > 0)) throw Error("ERROR: Style : addNewHorizontalLine - tileOffsetX + tile width is negative");
+        for (int i = 0; covered < length || i < count; ++i) {
+            auto image = tile(name);
+            if (across) image->setX(covered);
+            else image->setY(covered);
+            if (mirror && i % 2 == 1) {
+                if (across) image->setXScale(-image->xScale());
+                else image->setYScale(-image->yScale());
+            }
+            const double step = (across ? image->width() : image->height()) + offset;
+            if (!(step > 0))
+                throw Error(std::string("ERROR: Style : ") + name +
+                            (across ? " - tileOffsetX + tile width is negative" : " - tileOffsetY + tile height is negative"));
             covered += step;
             group->insert(image);
         }
-        if (!p.constrainScale && group->width() > 0) group->setXScale(p.width / group->width());
-        return group;
-    }
-
-    engine::GroupPtr column() {
-        auto group = engine::Group::create();
-        double covered = 0;
-        for (int i = 0; covered < p.height || i < p.verticalTiles; ++i) {
-            auto image = tile("addNewVerticalLine");
-            image->setY(covered);
-            if (p.mirrorVertically && i % 2 == 1) image->setYScale(-image->yScale());
-            const double step = image->height() + p.tileOffsetY;
-            if (!(step > 0)) throw Error("ERROR: Style : addNewVerticalLine - tileOffsetY + tile height is negative");
-            covered += step;
-            group->insert(image);
+        const double size = across ? group->width() : group->height();
+        if (!p.constrainScale && size > 0) {
+            if (across) group->setXScale(length / size);
+            else group->setYScale(length / size);
         }
-        if (!p.constrainScale && group->height() > 0) group->setYScale(p.height / group->height());
         return group;
     }
 
@@ -501,13 +500,13 @@ struct TileBuilder {
         auto group = engine::Group::create();
         double covered = 0;
         for (int i = 0; covered < p.height || i < p.verticalTiles; ++i) {
-            auto line = row();
-            line->setY(covered);
-            if (p.mirrorVertically && i % 2 == 1) line->setYScale(-line->yScale());
-            const double step = line->height() + p.tileOffsetY;
+            auto row = line(true);
+            row->setY(covered);
+            if (p.mirrorVertically && i % 2 == 1) row->setYScale(-row->yScale());
+            const double step = row->height() + p.tileOffsetY;
             if (!(step > 0)) throw Error("ERROR: Style : addNewBlock - tileOffsetY + line height is negative");
             covered += step;
-            group->insert(line);
+            group->insert(row);
         }
         if (!p.constrainScale && group->height() > 0) group->setYScale(p.height / group->height());
         return group;
@@ -519,7 +518,7 @@ std::shared_ptr<TiledImage> StyleModule::newTiledImage(const TiledImageParams& p
     out->setAnchorChildren(true);
     TileBuilder builder{*this, p, *out};
     const bool across = p.width > 0 || p.horizontalTiles > 0, down = p.height > 0 || p.verticalTiles > 0;
-    auto content = across && down ? builder.block() : across ? builder.row() : builder.column();
+    auto content = across && down ? builder.block() : builder.line(across);
     out->insert(content);
     return out;
 }
