@@ -583,6 +583,36 @@ engine::DisplayObjectPtr StyleModule::newBackground(const BackgroundParams& p) {
     return nullptr;
 }
 
+std::shared_ptr<StateImage> StyleModule::newStateImage(const StateImageParams& p) {
+    const FrameSource source = frameSource(app(), p.sheetInfo);
+    if (!source.info) throw Error("ERROR : VLStyle : newStateImage - sheetInfo could not be created");
+    const engine::ImageSheetPtr sheet = newImageSheet(app(), p.imageSheet, source.info).imageSheet;
+    auto out = std::shared_ptr<StateImage>(new StateImage());
+    out->setAnchorChildren(true);
+    std::vector<engine::SpriteSequence> sequences;
+    for (const auto& [state, frame] : p.states) {
+        const std::string key = injectiveToString(state);
+        out->keys_.emplace_back(state, key);
+        const auto number = source.info->getFrameIndex(frame);
+        if (!number) throw Error("ERROR : VLStyle : newStateImage - cant find image " + frame);
+        sequences.push_back(engine::SpriteSequence{.name = key, .frames = {*number}, .time = 0, .loopCount = 1});
+    }
+    out->sprite_ = newSprite(app(), sheet, std::move(sequences));
+    if (!out->sprite_) throw Error("ERROR : VLStyle : newStateImage - the sprite could not be made");
+    out->insert(out->sprite_);
+    if (p.initialState.truthy()) out->setImageState(p.initialState);
+    return out;
+}
+
+void StateImage::setImageState(const Value& state) {
+    for (const auto& [known, key] : keys_)
+        if (known == state) {
+            sprite_->setSequence(key);
+            state_ = state;
+            return;
+        }
+}
+
 StyleModule& VLStyle::of(engine::App& app) { return app.get<StyleModule>(); }
 
 // ---- the binding ----

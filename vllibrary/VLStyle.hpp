@@ -214,6 +214,34 @@ struct BackgroundParams {
     static void schema(Schema<BackgroundParams>& s);
 };
 
+// An image that switches between named frames: one single-frame sequence per state, named by
+// the state's text form ("true", "2", "\"on\"" as injectiveToString writes it).
+struct StateImageParams {
+    ImageSheetSource imageSheet{};
+    Value sheetInfo{};  // a sheet-data module name or the sheet data
+    std::vector<std::pair<Value, std::string>> states{};  // state -> frame name, in order
+    Value initialState{};  // shown at once when a true value
+};
+
+// A children-anchored group holding the sprite of the states.
+class StateImage : public engine::Group {
+public:
+    std::string typeName() const override { return "stateImage"; }
+    const engine::SpritePtr& sprite() const { return sprite_; }
+    // The sequence name of each state.
+    const std::vector<std::pair<Value, std::string>>& stateToSequenceKey() const { return keys_; }
+    const Value& imageState() const { return state_; }
+    // Shows the frame of `state`; a state the image lacks changes nothing.
+    void setImageState(const Value& state);
+
+private:
+    friend class StyleModule;
+    StateImage() = default;
+    engine::SpritePtr sprite_;
+    std::vector<std::pair<Value, std::string>> keys_;
+    Value state_{};
+};
+
 // The module "vllibrary.VLStyle" (app.get<StyleModule>()): the default style sheet, the lookup
 // and every factory, also as the global `VLStyle`.
 class StyleModule : public ModuleObject {
@@ -252,6 +280,7 @@ public:
     std::shared_ptr<engine::Rect> newGradient(const GradientParams& params);
     engine::DisplayObjectPtr newBackgroundImage(const ImageParams& params);
     engine::DisplayObjectPtr newBackground(const BackgroundParams& params);
+    std::shared_ptr<StateImage> newStateImage(const StateImageParams& params);
 
 private:
     engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);

@@ -336,4 +336,23 @@ TEST_F(ImageFactories, ImagesFromSheetsFilesBuildersAndNothing) {
     EXPECT_EQ(style.newBackground({.style = 2, .width = 5, .height = 6})->height(), 6);
 }
 
+TEST_F(ImageFactories, StateImagesShowTheFrameOfTheirState) {
+    auto info = vl::SheetInfo::fromJson(
+        R"({"sheet":{"frames":[{"x":0,"y":0,"width":10,"height":10},{"x":10,"y":0,"width":10,"height":10}],)"
+        R"("sheetContentWidth":30,"sheetContentHeight":10},"frameIndex":{"on":1,"off":2}})",
+        "states");
+    auto image = style.newStateImage({.imageSheet = std::string(kLoadingImage),
+                                      .sheetInfo = Value(std::const_pointer_cast<vl::SheetInfo>(info)),
+                                      .states = {{Value(true), "on"}, {Value(false), "off"}},
+                                      .initialState = Value(true)});
+    ASSERT_EQ(image->stateToSequenceKey().size(), 2u);
+    EXPECT_EQ(image->stateToSequenceKey()[0].second, "true");
+    EXPECT_EQ(image->stateToSequenceKey()[1].second, "false");
+    EXPECT_EQ(image->sprite()->sheetFrame(), 1u);
+    image->setImageState(Value(false));
+    EXPECT_EQ(image->imageState(), Value(false));
+    EXPECT_EQ(image->sprite()->sequence(), "false");
+    EXPECT_EQ(image->sprite()->sheetFrame(), 2u);
+}
+
 }  // namespace
