@@ -5,6 +5,7 @@
 #include "engine/App.hpp"
 #include "engine/Console.hpp"
 #include "engine/Error.hpp"
+#include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -122,6 +123,17 @@ void TiledImageParams::schema(Schema<TiledImageParams>& s) {
         .field("mirrorHorizontally", &P::mirrorHorizontally)
         .field("mirrorVertically", &P::mirrorVertically)
         .completesRecord();
+}
+
+void TexturedImageParams::schema(Schema<TexturedImageParams>& s) {
+    using P = TexturedImageParams;
+    s.field("image", &P::image)
+        .field("width", &P::width)
+        .field("height", &P::height)
+        .field("tileWidth", &P::tileWidth)
+        .field("tileHeight", &P::tileHeight)
+        .field("xTextureWrapMode", &P::xTextureWrapMode)
+        .field("yTextureWrapMode", &P::yTextureWrapMode);
 }
 
 void GradientParams::schema(Schema<GradientParams>& s) {
@@ -583,6 +595,48 @@ engine::DisplayObjectPtr StyleModule::newBackground(const BackgroundParams& p) {
     return nullptr;
 }
 
+std::shared_ptr<engine::Rect> StyleModule::newTiledTexturedImage(const TexturedImageParams& p) {
+    auto& display = app().get<engine::Display>();
+    // The engine's default wrap modes are the record's while the fill is made, and restored
+    // afterwards, also when the record is refused (a refusal never leaves them changed).
+    struct Restore {
+        engine::Display& d;
+        engine::WrapMode x = d.textureWrapX(), y = d.textureWrapY();
+        ~Restore() {
+            d.setTextureWrapX(x);
+            d.setTextureWrapY(y);
+        }
+    } restore{display};
+    display.setTextureWrapX(engine::wrapModeFromName(p.xTextureWrapMode).value_or(engine::WrapMode::Repeat));
+    display.setTextureWrapY(engine::wrapModeFromName(p.yTextureWrapMode).value_or(engine::WrapMode::Repeat));
+    std::optional<std::pair<double, double>> frameSize;
+    std::optional<engine::ImageFill> fill;
+    if (p.image.hasSheetPair()) {
+        const FrameSource source = frameSource(app(), p.image.sheetInfo);
+        if (!source.info) throw Error("ERROR : VLStyle : newTiledTexturedImage - sheetInfo could not be created");
+        const auto sheet = newImageSheet(app(), p.image.imageSheet, source.info).imageSheet;
+        frameSize = imageFromImageSheetSize(*source.info, p.image.name);
+        fill = engine::makeImageFill(app(), sheet, 1);
+    } else {
+        fill = engine::makeImageFill(app(), p.image.name);
+    }
+    const auto width = p.width ? p.width : frameSize ? std::optional(frameSize->first) : std::nullopt;
+    const auto height = p.height ? p.height : frameSize ? std::optional(frameSize->second) : std::nullopt;
+    if (!width || !height) throw Error("ERROR : VLStyle : newTiledTexturedImage - missing width or height fields");
+    auto rect = engine::Rect::create(*width, *height);
+    const auto tileWidth = p.tileWidth ? p.tileWidth : frameSize ? std::optional(frameSize->first) : std::nullopt;
+    const auto tileHeight = p.tileHeight ? p.tileHeight : frameSize ? std::optional(frameSize->second) : std::nullopt;
+    if (!tileWidth || !tileHeight)
+        throw Error("ERROR : VLStyle : newTiledTexturedImage - missing tileWidth or tileHeight fields");
+    if (fill) {
+        fill->rotation = p.image.rotation;
+        fill->scaleX = *tileWidth / *width;
+        fill->scaleY = *tileHeight / *height;
+        rect->setFill(*fill);
+    }
+    return rect;
+}
+
 std::shared_ptr<StateImage> StyleModule::newStateImage(const StateImageParams& p) {
     const FrameSource source = frameSource(app(), p.sheetInfo);
     if (!source.info) throw Error("ERROR : VLStyle : newStateImage - sheetInfo could not be created");
@@ -634,6 +688,8 @@ void StyleModule::bind(Binder<StyleModule>& b) {
                   })
         .function("newImage", [](StyleModule& m, const ImageParams& p) { return m.newImage(p); })
         .function("newTiledImage", [](StyleModule& m, const TiledImageParams& p) { return m.newTiledImage(p); })
+        .function("newTiledTexturedImage",
+                  [](StyleModule& m, const TexturedImageParams& p) { return m.newTiledTexturedImage(p); })
         .function("newGradient", [](StyleModule& m, const GradientParams& p) { return m.newGradient(p); })
         .function("newBackgroundImage", [](StyleModule& m, const ImageParams& p) { return m.newBackgroundImage(p); })
         .function("newBackground", [](StyleModule& m, const BackgroundParams& p) { return m.newBackground(p); })

@@ -214,6 +214,16 @@ struct BackgroundParams {
     static void schema(Schema<BackgroundParams>& s);
 };
 
+// One rectangle whose image fill repeats every tileWidth x tileHeight. With a sheet pair the
+// texture is the sheet's first frame (`name` only gives the default sizes: the frame's
+// untrimmed size); without, the image file `name`, and every size must be given.
+struct TexturedImageParams {
+    ImageParams image{};
+    std::optional<double> width{}, height{}, tileWidth{}, tileHeight{};
+    std::string xTextureWrapMode = "repeat", yTextureWrapMode = "repeat";
+    static void schema(Schema<TexturedImageParams>& s);
+};
+
 // An image that switches between named frames: one single-frame sequence per state, named by
 // the state's text form ("true", "2", "\"on\"" as injectiveToString writes it).
 struct StateImageParams {
@@ -281,6 +291,7 @@ public:
     engine::DisplayObjectPtr newBackgroundImage(const ImageParams& params);
     engine::DisplayObjectPtr newBackground(const BackgroundParams& params);
     std::shared_ptr<StateImage> newStateImage(const StateImageParams& params);
+    std::shared_ptr<engine::Rect> newTiledTexturedImage(const TexturedImageParams& params);
 
 private:
     engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);

@@ -9,6 +9,7 @@
 #include "engine/Console.hpp"
 #include "engine/Error.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/display/Display.hpp"
 #include "engine/display/Text.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -334,6 +335,31 @@ TEST_F(ImageFactories, ImagesFromSheetsFilesBuildersAndNothing) {
     EXPECT_EQ(rect->width(), 50);
     EXPECT_EQ(style.newBackground({.style = 2}), nullptr);
     EXPECT_EQ(style.newBackground({.style = 2, .width = 5, .height = 6})->height(), 6);
+}
+
+TEST_F(ImageFactories, TexturedImagesRepeatPerTileAndRestoreTheWrapModes) {
+    auto info = vl::SheetInfo::fromJson(
+        R"({"sheet":{"frames":[{"x":0,"y":0,"width":10,"height":10},{"x":10,"y":0,"width":8,"height":8,"sourceX":1,"sourceY":1,"sourceWidth":20,"sourceHeight":16}],)"
+        R"("sheetContentWidth":30,"sheetContentHeight":10},"frameIndex":{"plain":1,"wide":2}})",
+        "textures");
+    const vl::ImageParams pair{.imageSheet = std::string(kLoadingImage),
+                               .sheetInfo = Value(std::const_pointer_cast<vl::SheetInfo>(info)), .name = "wide"};
+    auto& display = t->get<engine::Display>();
+    // Sizes default to the named frame's untrimmed size; the texture is the first frame.
+    auto rect = style.newTiledTexturedImage({.image = pair, .width = 80});
+    EXPECT_EQ(rect->width(), 80);
+    EXPECT_EQ(rect->height(), 16);
+    const auto& fill = std::get<engine::ImageFill>(rect->fill());
+    EXPECT_DOUBLE_EQ(fill.scaleX, 20.0 / 80);
+    EXPECT_DOUBLE_EQ(fill.scaleY, 1);
+    EXPECT_EQ(fill.wrapX, engine::WrapMode::Repeat);
+    EXPECT_EQ(display.textureWrapX(), engine::WrapMode::ClampToEdge);
+    const vl::ImageParams file{.name = kLoadingImage};
+    EXPECT_EQ(errorOf([&] { style.newTiledTexturedImage({.image = file, .width = 5, .xTextureWrapMode = "mirroredRepeat"}); }),
+              "ERROR : VLStyle : newTiledTexturedImage - missing width or height fields");
+    EXPECT_EQ(errorOf([&] { style.newTiledTexturedImage({.image = file, .width = 5, .height = 5}); }),
+              "ERROR : VLStyle : newTiledTexturedImage - missing tileWidth or tileHeight fields");
+    EXPECT_EQ(display.textureWrapX(), engine::WrapMode::ClampToEdge) << "a refusal leaves the defaults as they were";
 }
 
 TEST_F(ImageFactories, StateImagesShowTheFrameOfTheirState) {
