@@ -458,6 +458,34 @@ void TiledImage::setFillColor(const engine::Color& c) {
     for (const auto& tile : images_) tile->setFillColor(c.r, c.g, c.b, c.a);
 }
 
+namespace {
+template <class F>
+void eachSprite(const std::vector<engine::DisplayObjectPtr>& tiles, F f) {
+    for (const auto& tile : tiles)
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(tile.get())) f(*sprite);
+}
+}  // namespace
+
+void TiledImage::play() { eachSprite(images_, [](engine::Sprite& s) { s.play(); }); }
+void TiledImage::pause() { eachSprite(images_, [](engine::Sprite& s) { s.pause(); }); }
+void TiledImage::setSequence(const std::string& name) {
+    eachSprite(images_, [&](engine::Sprite& s) { s.setSequence(name); });
+}
+
+std::shared_ptr<TiledImage> StyleModule::newTiledSprite(const TiledSpriteParams& p) {
+    TiledImageParams tiled;
+    tiled.image.builder = [this, p]() -> engine::DisplayObjectPtr {
+        auto sprite = newSprite(app(), p.imageSheet, p.sequenceData);
+        if (sprite && !p.sequenceName.empty()) sprite->setSequence(p.sequenceName);
+        return sprite;
+    };
+    tiled.tileOffsetX = p.tileOffsetX;
+    tiled.tileOffsetY = p.tileOffsetY;
+    tiled.width = p.width;
+    tiled.height = p.height;
+    return newTiledImage(tiled);
+}
+
 // Lays the tiles of one tiled image.
 struct TileBuilder {
     StyleModule& style;

@@ -189,6 +189,10 @@ struct TiledImageParams {
 class TiledImage : public engine::Group {
 public:
     static std::shared_ptr<TiledImage> create() { return std::shared_ptr<TiledImage>(new TiledImage()); }
+    // The tiles that are sprites play, pause or take a sequence together.
+    void play();
+    void pause();
+    void setSequence(const std::string& name);
     std::string typeName() const override { return "tiledImage"; }
     // Every tile in the order made.
     const std::vector<engine::DisplayObjectPtr>& images() const { return images_; }
@@ -198,6 +202,16 @@ private:
     TiledImage() = default;
     friend struct TileBuilder;
     std::vector<engine::DisplayObjectPtr> images_;
+};
+
+// A tiled image of sprites: each tile is a sprite of `imageSheet` and `sequenceData`, set to
+// `sequenceName`.
+struct TiledSpriteParams {
+    engine::ImageSheetPtr imageSheet{};
+    std::vector<engine::SpriteSequence> sequenceData{};
+    std::string sequenceName{};
+    double tileOffsetX = 0, tileOffsetY = 0;
+    double width = 0, height = 0;
 };
 
 struct GradientParams {
@@ -287,6 +301,7 @@ public:
     std::optional<std::pair<double, double>> getImageSize(const ImageParams& params);
     engine::DisplayObjectPtr newImage(const ImageParams& params);
     std::shared_ptr<TiledImage> newTiledImage(const TiledImageParams& params);
+    std::shared_ptr<TiledImage> newTiledSprite(const TiledSpriteParams& params);
     std::shared_ptr<engine::Rect> newGradient(const GradientParams& params);
     engine::DisplayObjectPtr newBackgroundImage(const ImageParams& params);
     engine::DisplayObjectPtr newBackground(const BackgroundParams& params);

@@ -362,6 +362,27 @@ TEST_F(ImageFactories, TexturedImagesRepeatPerTileAndRestoreTheWrapModes) {
     EXPECT_EQ(display.textureWrapX(), engine::WrapMode::ClampToEdge) << "a refusal leaves the defaults as they were";
 }
 
+TEST_F(ImageFactories, TiledSpritesPlayTogether) {
+    engine::ImageSheetOptions options;
+    options.frames = {{0, 0, 10, 10}, {10, 0, 10, 10}};
+    auto sheet = engine::ImageSheet::create(*t, kLoadingImage, options);
+    ASSERT_TRUE(sheet);
+    auto strip = style.newTiledSprite({.imageSheet = sheet,
+                                       .sequenceData = {{.name = "spin", .frames = {1, 2}, .time = 100},
+                                                        {.name = "still", .frames = {2}}},
+                                       .sequenceName = "spin", .width = 35});
+    ASSERT_EQ(strip->images().size(), 4u);
+    strip->play();
+    for (const auto& tile : strip->images()) {
+        auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile);
+        ASSERT_TRUE(sprite);
+        EXPECT_TRUE(sprite->isPlaying());
+        EXPECT_EQ(sprite->sequence(), "spin");
+    }
+    strip->setSequence("still");
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Sprite>(strip->images()[3])->sequence(), "still");
+}
+
 TEST_F(ImageFactories, StateImagesShowTheFrameOfTheirState) {
     auto info = vl::SheetInfo::fromJson(
         R"({"sheet":{"frames":[{"x":0,"y":0,"width":10,"height":10},{"x":10,"y":0,"width":10,"height":10}],)"
