@@ -260,6 +260,22 @@ TEST_F(StyledTexts, UpdatableTextsCountOnTheVirtualClock) {
     EXPECT_DOUBLE_EQ(counter->value(), reached - 10);
 }
 
+TEST_F(StyledTexts, APausedCountResumesWhereItStood) {
+    auto counter = vl::VLStyle::newUpdatableText(*t, {});
+    counter->setValue(100, 1000, 20);
+    runTo(*t, 200);
+    counter->pause();
+    const std::string held = counter->text();
+    runTo(*t, 5200);
+    EXPECT_EQ(counter->text(), held) << "nothing steps while paused";
+    counter->resume();
+    runTo(*t, 5400);
+    EXPECT_GT(counter->value(), std::stod(held));
+    EXPECT_LT(counter->value(), 100);
+    runTo(*t, 6300);
+    EXPECT_EQ(counter->text(), "100");
+}
+
 TEST(NumberFormats, OneNumericConversionOrARefusal) {
     struct Ok {
         const char* format;
