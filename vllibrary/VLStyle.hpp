@@ -1,14 +1,33 @@
 #pragma once
-// VLStyle: the style-sheet factories. So far only `newImage` is built (the power bar draws
-// with it); the module registers no value until its factories are here, so the start-up step
-// that binds the global VLStyle still finds it absent.
+// VLStyle: the style engine. Screens build their texts and images from styles of a style sheet:
+// a record from category ("text", "background", "gradient", ...) to a map from style id (a
+// number, 5 and 5.1 being distinct, or a text such as "Default") to style record. A factory
+// names its style by a StyleRef (an id, an inline record or a builder) and, optionally, the sheet
+// (a module path or a record); without one the default sheet is used, which is the global
+// `configVLStyle` as the first lookup finds it unless configureDefaultStyleSheet set another.
+//
+// Each factory takes a parameter struct whose members carry the factory's defaults; dynamic
+// callers hand records, which convert through the structs' field schemas and are completed in
+// place with the defaults (fresh values each time, so a later write through one caller's record
+// never reaches the defaults or another caller's record). Values come from the caller first,
+// then the style, then the built-in default.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
+#include "engine/display/DisplayObject.hpp"
+#include "engine/display/Fonts.hpp"
 #include "engine/display/Geometry.hpp"
 #include "engine/display/Image.hpp"
+#include "engine/display/Shapes.hpp"
+#include "vllibrary/VLText.hpp"
+#include "vllibrary/VLUtilImageSheets.hpp"
 
 namespace engine {
 class App;
@@ -16,26 +35,302 @@ class App;
 
 namespace vl {
 
-// An image params record.
+// A colour record: {r, g, b, a}, fractions (alpha 1 when left out).
+template <>
+struct Convert<engine::Color> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v);
+    static engine::Color from(const Value& v, const Where&);
+    static Value to(const engine::Color& c);
+};
+
+// A style reference: an id (a number or a text), an inline style record, or a builder called at
+// every lookup that returns the style record. Absent by default.
+struct StyleRef {
+    Value value{};                       // an id, a record, or a function value (a dynamic builder)
+    std::function<Value()> builder{};    // a C++ builder
+
+    StyleRef() = default;
+    StyleRef(int id) : value(static_cast<double>(id)) {}
+    StyleRef(double id) : value(id) {}
+    StyleRef(const char* id) : value(std::string(id)) {}
+    StyleRef(std::string id) : value(std::move(id)) {}
+    StyleRef(Value v) : value(std::move(v)) {}
+    StyleRef(std::function<Value()> b) : builder(std::move(b)) {}
+    bool absent() const { return value.isNil() && !builder; }
+};
+template <>
+struct Convert<StyleRef> {
+    static constexpr std::string_view kind = "value";
+    static bool fits(const Value&) { return true; }
+    static StyleRef from(const Value& v, const Where&) { return StyleRef(v); }
+    static Value to(const StyleRef& r) { return r.value; }
+};
+
+// An image params record. With `imageSheet` and `sheetInfo` (the sheet pair), `name` is a frame
+// of the sheet; without, it is the image file, shown at `width` x `height` (both needed).
 struct ImageParams {
-    // With a sheet and its data, `name` is a frame of the sheet.
-    engine::ImageSheetPtr imageSheet{};
-    Value sheetInfo{};  // the sheet's data record: its `frameIndex` maps frame names to numbers
-    // The frame's name, or else the image file's (in the resources).
+    ImageSheetSource imageSheet{};  // an image path, or a sheet made before; "" = none
+    Value sheetInfo{};              // a sheet-data module name, or the sheet data
     std::string name{};
-    // A file image's size; absent: its natural size.
     std::optional<double> width{}, height{};
     std::optional<engine::Color> color{};  // tints the image
     double rotation = 0;                   // degrees
+    bool usePlainImage = false;            // with a sheet pair: no trimmed-image behaviour
     // A builder given instead of the fields above: called, and its result is the image.
     std::function<engine::DisplayObjectPtr()> builder{};
+
+    bool hasSheetPair() const;
+};
+template <>
+struct Convert<ImageParams> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable() || v.isFunction(); }
+    static ImageParams from(const Value& v, const Where& w);
+    static Value to(const ImageParams& p);
 };
 
+// A text style, as the "text" category holds it. `color` is required.
+struct TextStyle {
+    std::string font = engine::Fonts::kSystemFont;
+    double size = 14;
+    std::optional<engine::Color> color{};
+    Value shadowStyle{};   // a style reference into "text"
+    Value shadowOffset{};  // an offset record {x, y} or a list of them
+    static void schema(Schema<TextStyle>& s);
+};
+
+// One offset record (one with an `x` or a `y` entry) or a list of them.
+std::vector<TextOffset> textOffsets(const Value& offsets);
+
+// The members every text factory reads (a list, so that each parameter struct stays one flat
+// aggregate that screens fill with designated initializers).
+#define VL_TEXT_PARAM_MEMBERS                                                                        \
+    StyleRef style = 1;                                                                              \
+    Value styleSheet{}; /* a module path or a sheet record; nil: the default sheet */               \
+    std::string label{};                                                                             \
+    double x = 0, y = 0;                                                                             \
+    std::optional<double> width{}, height{};                                                         \
+    std::optional<std::string> align{};                                                              \
+    Value referencePoint{}; /* a reference-point constant; wins over the anchor */                   \
+    double anchorX = 0.5, anchorY = 0.5;                                                             \
+    StyleRef shadowStyle{}; /* else the style's */                                                   \
+    Value shadowOffset{};   /* else the style's */
+
+// The parameters of the text factories.
+struct TextParams {
+    VL_TEXT_PARAM_MEMBERS
+    static void schema(Schema<TextParams>& s);
+};
+// newUpdatableText's: the text members, then the number and its format.
+struct UpdatableTextStyleParams {
+    VL_TEXT_PARAM_MEMBERS
+    double value = 0;
+    std::string stringFormat = "%d";
+    static void schema(Schema<UpdatableTextStyleParams>& s);
+    TextParams text() const {
+        return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
+    }
+};
+// newLineSpacedText's: the text members, then the distance between line origins.
+struct LineSpacedTextParams {
+    VL_TEXT_PARAM_MEMBERS
+    double lineSpacing = 20;
+    static void schema(Schema<LineSpacedTextParams>& s);
+    TextParams text() const {
+        return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
+    }
+};
+#undef VL_TEXT_PARAM_MEMBERS
+
+class StyleModule;
+
+// Lines of one text style at a fixed spacing, in a group anchored at the centre of its content.
+// Lines are made on demand and never removed: a cleared line is emptied and hidden.
+class LineSpacedText : public engine::Group {
+public:
+    std::string typeName() const override { return "lineSpacedText"; }
+    // Every line made, the first at the top (an engine::Text or a ShadowText each).
+    const std::vector<engine::DisplayObjectPtr>& lines() const { return lines_; }
+    engine::DisplayObjectPtr addLine();
+    // Line `index` (from 1; a new line is appended when there is none) shows `text`.
+    void setLineText(std::size_t index, const std::string& text);
+    void clearLine(std::size_t index);
+    // One line per run of characters other than "\r" and "\n" (empty lines dropped); the lines
+    // after the last run are cleared.
+    void setText(const std::string& text);
+    void setFillColor(const engine::Color& c);
+
+private:
+    friend class StyleModule;
+    LineSpacedText(StyleModule& style, LineSpacedTextParams params) : style_(&style), params_(std::move(params)) {}
+    StyleModule* style_;
+    LineSpacedTextParams params_;
+    std::vector<engine::DisplayObjectPtr> lines_;
+};
+
+// Writes the wording of a text the text factories made (an engine::Text or a ShadowText).
+void setTextOf(engine::DisplayObject& text, const std::string& wording);
+
+// A tiled image: copies of `image` in a row, a column or a block covering width x height (and at
+// least the tile counts), each step widened by the tile offset; unless `constrainScale`, the row
+// is squeezed to `width` and the column or block to `height`.
+struct TiledImageParams {
+    ImageParams image{};
+    double tileOffsetX = 0, tileOffsetY = 0;
+    double width = 0, height = 0;
+    double horizontalTiles = 0, verticalTiles = 0;
+    bool constrainScale = false;
+    bool mirrorHorizontally = false, mirrorVertically = false;
+    static void schema(Schema<TiledImageParams>& s);
+};
+
+// The group of tiles, children-anchored at the centre of its content.
+class TiledImage : public engine::Group {
+public:
+    static std::shared_ptr<TiledImage> create() { return std::shared_ptr<TiledImage>(new TiledImage()); }
+    // The tiles that are sprites play, pause or take a sequence together.
+    void play();
+    void pause();
+    void setSequence(const std::string& name);
+    std::string typeName() const override { return "tiledImage"; }
+    // Every tile in the order made.
+    const std::vector<engine::DisplayObjectPtr>& images() const { return images_; }
+    void setFillColor(const engine::Color& c);
+
+private:
+    TiledImage() = default;
+    friend struct TileBuilder;
+    std::vector<engine::DisplayObjectPtr> images_;
+};
+
+// A tiled image of sprites: each tile is a sprite of `imageSheet` and `sequenceData`, set to
+// `sequenceName`.
+struct TiledSpriteParams {
+    engine::ImageSheetPtr imageSheet{};
+    std::vector<engine::SpriteSequence> sequenceData{};
+    std::string sequenceName{};
+    double tileOffsetX = 0, tileOffsetY = 0;
+    double width = 0, height = 0;
+};
+
+struct GradientParams {
+    StyleRef style{};  // absent: the inline default {white opaque up to black clear}
+    Value styleSheet{};
+    std::optional<double> width{}, height{};  // else the screen's, as the module found it
+    static void schema(Schema<GradientParams>& s);
+};
+
+struct BackgroundParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::optional<double> width{}, height{};
+    static void schema(Schema<BackgroundParams>& s);
+};
+
+// One rectangle whose image fill repeats every tileWidth x tileHeight. With a sheet pair the
+// texture is the sheet's first frame (`name` only gives the default sizes: the frame's
+// untrimmed size); without, the image file `name`, and every size must be given.
+struct TexturedImageParams {
+    ImageParams image{};
+    std::optional<double> width{}, height{}, tileWidth{}, tileHeight{};
+    std::string xTextureWrapMode = "repeat", yTextureWrapMode = "repeat";
+    static void schema(Schema<TexturedImageParams>& s);
+};
+
+// An image that switches between named frames: one single-frame sequence per state, named by
+// the state's text form ("true", "2", "\"on\"" as injectiveToString writes it).
+struct StateImageParams {
+    ImageSheetSource imageSheet{};
+    Value sheetInfo{};  // a sheet-data module name or the sheet data
+    std::vector<std::pair<Value, std::string>> states{};  // state -> frame name, in order
+    Value initialState{};  // shown at once when a true value
+};
+
+// A children-anchored group holding the sprite of the states.
+class StateImage : public engine::Group {
+public:
+    std::string typeName() const override { return "stateImage"; }
+    const engine::SpritePtr& sprite() const { return sprite_; }
+    // The sequence name of each state.
+    const std::vector<std::pair<Value, std::string>>& stateToSequenceKey() const { return keys_; }
+    const Value& imageState() const { return state_; }
+    // Shows the frame of `state`; a state the image lacks changes nothing.
+    void setImageState(const Value& state);
+
+private:
+    friend class StyleModule;
+    StateImage() = default;
+    engine::SpritePtr sprite_;
+    std::vector<std::pair<Value, std::string>> keys_;
+    Value state_{};
+};
+
+// The module "vllibrary.VLStyle" (app.get<StyleModule>()): the default style sheet, the lookup
+// and every factory, also as the global `VLStyle`.
+class StyleModule : public ModuleObject {
+public:
+    explicit StyleModule(engine::App& app);
+    VL_BOUND(StyleModule);
+
+    // A module path (loaded, must give a record) or a record replaces the default sheet; on a
+    // failure the previous sheet stays.
+    void configureDefaultStyleSheet(const Value& pathOrTable);
+    // The default sheet, taken from `configVLStyle` when none is set yet; nil while none exists.
+    Value defaultStyleSheet();
+
+    // The category `styleType` of the sheet `styleSheet` designates (nil: the default sheet).
+    Value getStyleSheet(const Value& styleSheet, std::string_view styleType);
+    // The style record `ref` designates within `category`; nil only when `allowNil`.
+    Value getStyle(const StyleRef& ref, const Value& category, std::string_view functionName, bool allowNil = false);
+    // The text style `ref` designates, typed.
+    TextStyle textStyle(const StyleRef& ref, const Value& styleSheet, std::string_view functionName);
+
+    // ---- texts ----
+    // A text (an engine::Text, or a ShadowText when a shadow style applies).
+    engine::DisplayObjectPtr newText(const TextParams& params);
+    // As newText, the box and alignment passed as they are.
+    engine::DisplayObjectPtr newMultilineText(const TextParams& params);
+    // A plain text, never shadowed, no alignment.
+    engine::TextPtr newAlignedText(const TextParams& params);
+    std::shared_ptr<UpdatableText> newUpdatableText(const UpdatableTextStyleParams& params);
+    // Lines made with newMultilineText of the same parameters, `lineSpacing` apart; shows `label`.
+    std::shared_ptr<LineSpacedText> newLineSpacedText(const LineSpacedTextParams& params);
+
+    // ---- images ----
+    std::optional<std::pair<double, double>> getImageSize(const ImageParams& params);
+    engine::DisplayObjectPtr newImage(const ImageParams& params);
+    std::shared_ptr<TiledImage> newTiledImage(const TiledImageParams& params);
+    std::shared_ptr<TiledImage> newTiledSprite(const TiledSpriteParams& params);
+    std::shared_ptr<engine::Rect> newGradient(const GradientParams& params);
+    engine::DisplayObjectPtr newBackgroundImage(const ImageParams& params);
+    engine::DisplayObjectPtr newBackground(const BackgroundParams& params);
+    std::shared_ptr<StateImage> newStateImage(const StateImageParams& params);
+    std::shared_ptr<engine::Rect> newTiledTexturedImage(const TexturedImageParams& params);
+
+private:
+    engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);
+    Value defaultSheet_{};
+    double screenWidth_, screenHeight_;  // as the screen was when the module loaded
+};
+
+// The factories on the App's module, for C++ screens: VLStyle::newText(app, {.style = 11, .label = "PLAY"}).
 namespace VLStyle {
-
-// The image of `params`. A frame the sheet lacks raises "ERROR : VLStyle : newImage - cant
-// find image <name>"; a missing image file gives nullptr.
-engine::DisplayObjectPtr newImage(engine::App& app, const ImageParams& params);
-
+StyleModule& of(engine::App& app);
+inline engine::DisplayObjectPtr newText(engine::App& app, const TextParams& p) { return of(app).newText(p); }
+inline engine::DisplayObjectPtr newMultilineText(engine::App& app, const TextParams& p) { return of(app).newMultilineText(p); }
+inline std::shared_ptr<UpdatableText> newUpdatableText(engine::App& app, const UpdatableTextStyleParams& p) {
+    return of(app).newUpdatableText(p);
+}
+inline std::shared_ptr<LineSpacedText> newLineSpacedText(engine::App& app, const LineSpacedTextParams& p) {
+    return of(app).newLineSpacedText(p);
+}
+inline engine::DisplayObjectPtr newImage(engine::App& app, const ImageParams& p) { return of(app).newImage(p); }
+inline std::shared_ptr<TiledImage> newTiledImage(engine::App& app, const TiledImageParams& p) {
+    return of(app).newTiledImage(p);
+}
+inline std::shared_ptr<engine::Rect> newGradient(engine::App& app, const GradientParams& p) { return of(app).newGradient(p); }
+inline engine::DisplayObjectPtr newBackground(engine::App& app, const BackgroundParams& p) { return of(app).newBackground(p); }
 }  // namespace VLStyle
+
 }  // namespace vl

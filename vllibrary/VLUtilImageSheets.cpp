@@ -4,7 +4,10 @@
 
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
+#include "engine/Console.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLMath.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
@@ -15,19 +18,20 @@ SheetInfoPtr scaledImageSheet(engine::App& app, std::string_view moduleName) {
 
 // ---- the cache ----
 
-engine::ImageSheetPtr ImageSheetCache::find(const std::string& path) const {
-    auto it = sheets_.find(path);
-    return it == sheets_.end() ? nullptr : it->second.lock();
+engine::ImageSheetPtr ImageSheetCache::find(const std::string& path, const SheetInfoPtr& info) const {
+    auto it = sheets_.find({path, info.get()});
+    if (it == sheets_.end() || it->second.info.lock() != info) return nullptr;
+    return it->second.sheet.lock();
 }
 
-void ImageSheetCache::put(const std::string& path, const engine::ImageSheetPtr& sheet) {
-    std::erase_if(sheets_, [](const auto& entry) { return entry.second.expired(); });
-    sheets_[path] = sheet;
+void ImageSheetCache::put(const std::string& path, const SheetInfoPtr& info, const engine::ImageSheetPtr& sheet) {
+    std::erase_if(sheets_, [](const auto& entry) { return entry.second.sheet.expired() || entry.second.info.expired(); });
+    sheets_[{path, info.get()}] = Entry{info, sheet};
 }
 
 std::size_t ImageSheetCache::size() const {
     std::size_t live = 0;
-    for (const auto& [path, sheet] : sheets_) live += !sheet.expired();
+    for (const auto& [key, entry] : sheets_) live += !entry.sheet.expired() && !entry.info.expired();
     return live;
 }
 
@@ -41,10 +45,10 @@ ImageSheetWithInfo newImageSheet(engine::App& app, const ImageSheetSource& image
     if (!out.sheetInfo) throw Error("ERROR : VLUtil : newImageSheet - sheetInfo could not be created");
     if (const auto* path = std::get_if<std::string>(&imageSheet)) {
         auto& cache = app.get<ImageSheetCache>();
-        out.imageSheet = cache.find(*path);
+        out.imageSheet = cache.find(*path, out.sheetInfo);
         if (!out.imageSheet) {
             out.imageSheet = engine::ImageSheet::create(app, *path, out.sheetInfo->getSheet());
-            if (out.imageSheet) cache.put(*path, out.imageSheet);
+            if (out.imageSheet) cache.put(*path, out.sheetInfo, out.imageSheet);
         }
     } else {
         out.imageSheet = std::get<engine::ImageSheetPtr>(imageSheet);
@@ -144,6 +148,111 @@ std::optional<std::pair<double, double>> imageFromImageSheetSize(const SheetInfo
 engine::SpritePtr newSprite(engine::App& app, const engine::ImageSheetPtr& imageSheet,
                             std::vector<engine::SpriteSequence> sequenceData) {
     return engine::Sprite::create(app, imageSheet, std::move(sequenceData));
+}
+
+// ---- trimmed images ----
+
+TrimmedImage::TrimmedImage(engine::App& app, const engine::ImageSheetPtr& sheet, std::size_t number,
+                           const engine::SheetFrame& frame)
+    : engine::Image(sheet, number, frame.width, frame.height), app_(&app), frame_(frame) {}
+
+std::shared_ptr<TrimmedImage> TrimmedImage::create(engine::App& app, const engine::ImageSheetPtr& sheet,
+                                                   std::size_t number, const engine::SheetFrame& frame) {
+    if (!sheet || !sheet->hasFrame(number)) return nullptr;
+    return std::shared_ptr<TrimmedImage>(new TrimmedImage(app, sheet, number, frame));
+}
+
+engine::Bounds TrimmedImage::untrimmedBounds() const {
+    const engine::Point origin = localToContent(0, 0);
+    const double w = untrimmedWidth(), h = untrimmedHeight();
+    const double offX = (anchorX() - 0.5) * w, offY = (anchorY() - 0.5) * h;
+    engine::Bounds out;
+    for (double cx : {-w / 2, w / 2})
+        for (double cy : {-h / 2, h / 2}) {
+            Point corner{xScale() * (cx - offX), yScale() * (cy - offY)};
+            rotateVector(corner, rotation() * kDegreesToRadians);
+            out.add(origin.x + corner.x, origin.y + corner.y);
+        }
+    return out;
+}
+
+std::optional<double> TrimmedImage::extraProperty(std::string_view name) const {
+    if (name == "width") return untrimmedWidth();
+    if (name == "height") return untrimmedHeight();
+    if (name == "trimWidth") return width();
+    if (name == "trimHeight") return height();
+    if (name == "contentWidth") return untrimmedBounds().width();
+    if (name == "contentHeight") return untrimmedBounds().height();
+    return std::nullopt;
+}
+
+bool TrimmedImage::setExtraProperty(std::string_view name, double value) {
+    const bool trimmedAxis = (name == "width" && frame_.sourceWidth) || (name == "height" && frame_.sourceHeight);
+    if (trimmedAxis) app_->get<engine::Console>().print("WARNING: Setting " + std::string(name) + " on a trimmed image.");
+    if (name == "width" || name == "trimWidth") return setWidth(value);
+    if (name == "height" || name == "trimHeight") return setHeight(value);
+    return false;
+}
+
+Value TrimmedImage::getField(const Value& key) const {
+    if (key.isString() && key.asString() == "contentBounds" && !isRemoved()) {
+        const engine::Bounds b = untrimmedBounds();
+        return Value::record({{"xMin", b.xMin}, {"yMin", b.yMin}, {"xMax", b.xMax}, {"yMax", b.yMax}});
+    }
+    return engine::Image::getField(key);
+}
+
+engine::ImagePtr imageFromImageSheet(engine::App& app, const engine::ImageSheetPtr& imageSheet,
+                                     const SheetInfo& sheetInfo, const FrameRef& frame, bool usePlainImage) {
+    if (!imageSheet) throw Error("ERROR : VLUtil : imageFromImageSheet - missing input ");
+    std::optional<std::size_t> number;
+    if (const auto* name = std::get_if<std::string>(&frame)) number = sheetInfo.getFrameIndex(*name);
+    else number = std::get<std::size_t>(frame);
+    const engine::SheetFrame* f = number ? sheetInfo.frame(*number) : nullptr;
+    if (!f) return nullptr;
+    engine::ImagePtr image;
+    if (f->trimmed() && !usePlainImage) image = TrimmedImage::create(app, imageSheet, *number, *f);
+    else image = engine::Image::fromFrame(imageSheet, *number, f->width, f->height);
+    if (!image) return nullptr;
+    const std::pair<const char*, std::optional<double>> source[] = {
+        {"sourceWidth", f->sourceWidth}, {"sourceHeight", f->sourceHeight}, {"sourceX", f->sourceX}, {"sourceY", f->sourceY}};
+    for (const auto& [field, value] : source)
+        if (value) image->setField(Value(field), Value(*value));
+    return image;
+}
+
+double fitProportion(double w, double h, double wIn, double hIn) {
+    return wIn / w >= hIn / h ? w / wIn : h / hIn;
+}
+
+double fillProportion(double w, double h, double wIn, double hIn) {
+    return wIn / w >= hIn / h ? h / hIn : w / wIn;
+}
+
+engine::ImagePtr bgImageFromImageSheet(engine::App& app, const engine::ImageSheetPtr& imageSheet,
+                                       const SheetInfo& sheetInfo, const FrameRef& frame) {
+    auto image = imageFromImageSheet(app, imageSheet, sheetInfo, frame);
+    if (!image) return nullptr;
+    const auto screen = screenGeometry(app);
+    const double w = image->getProperty("width").value_or(image->width());
+    const double h = image->getProperty("height").value_or(image->height());
+    const double scale = fillProportion(screen.screenWidth, screen.screenHeight, w, h);
+    image->setProperty("xScale", scale);
+    image->setProperty("yScale", scale);
+    return image;
+}
+
+engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& imageName) {
+    const Value config = global(app, "config");
+    const double bgWidth = config.get("bgWidth").numberOr(384), bgHeight = config.get("bgHeight").numberOr(512);
+    const auto screen = screenGeometry(app);
+    const double scale = fillProportion(screen.screenWidth, screen.screenHeight, bgWidth, bgHeight);
+    auto image = engine::Image::create(app, imageName, bgWidth * scale, bgHeight * scale);
+    if (image) {
+        image->setX(screen.centerX);
+        image->setY(screen.centerY);
+    }
+    return image;
 }
 
 }  // namespace vl

@@ -71,6 +71,10 @@ Box ImageSheet::textureRect(std::size_t number) const {
 Image::Image(std::shared_ptr<Texture> texture, Box source, double w, double h)
     : texture_(std::move(texture)), source_(source), width_(w), height_(h) {}
 
+Image::Image(const ImageSheetPtr& sheet, std::size_t number, double w, double h)
+    : texture_(sheet->texture()), source_(sheet->textureRect(number)), sheet_(sheet), frame_(number), width_(w),
+      height_(h) {}
+
 std::shared_ptr<Image> Image::create(App& app, const std::string& file, Directory dir) {
     auto t = app.get<Display>().texture(file, dir);
     if (!t) return nullptr;
@@ -96,10 +100,7 @@ std::shared_ptr<Image> Image::fromFrame(const ImageSheetPtr& sheet, std::size_t 
 
 std::shared_ptr<Image> Image::fromFrame(const ImageSheetPtr& sheet, std::size_t number, double width, double height) {
     if (!sheet || !sheet->hasFrame(number)) return nullptr;
-    auto img = std::shared_ptr<Image>(new Image(sheet->texture(), sheet->textureRect(number), width, height));
-    img->sheet_ = sheet;
-    img->frame_ = number;
-    return img;
+    return std::shared_ptr<Image>(new Image(sheet, number, width, height));
 }
 
 bool Image::setWidth(double w) {

@@ -67,6 +67,8 @@ private:
 };
 
 using ImageSheetPtr = std::shared_ptr<ImageSheet>;
+class Image;
+using ImagePtr = std::shared_ptr<Image>;
 
 // An image from a file, or an image rectangle of a sheet frame, drawn over its box.
 class Image : public DisplayObject {
@@ -94,6 +96,10 @@ public:
     std::size_t frameNumber() const { return frame_; }
     // The texture pixels drawn over the whole box.
     std::optional<TextureRegion> textureRegion() const override;
+
+protected:
+    // Frame `number` of `sheet` at w x h, for kinds built on a frame image (the sheet has the frame).
+    Image(const ImageSheetPtr& sheet, std::size_t number, double w, double h);
 
 private:
     Image(std::shared_ptr<Texture> texture, Box source, double w, double h);

@@ -58,7 +58,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 5", lib::VLScreenDimensions},
         {"VLLibrary 6", lib::VLDevices},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
-        {"VLLibrary 9", lib::VLStyle},
         {"VLLibrary 9", lib::VLUI},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/App.hpp"
+#include "engine/Console.hpp"
 #include "engine/Error.hpp"
 #include "tests/support/Png.hpp"
 #include "tests/support/TestApp.hpp"
@@ -52,11 +53,13 @@ TEST(VLUtilImageSheets, OneSheetPerImagePathWhileItIsHeld) {
     EXPECT_EQ(second.imageSheet, first.imageSheet);
     EXPECT_EQ(second.sheetInfo, first.sheetInfo);
     EXPECT_EQ(vl::scaledImageSheet(*t, kLoadingData), first.sheetInfo);
-    // Another request for the path with other data gets the first sheet and its frames.
+    // The same image cut by other data gets a sheet of its own, with that data's frames (one
+    // path with two layouts never hands out the first layout's frames).
     auto other = vl::newImageSheet(*t, std::string(kLoadingImage), threeFrames());
-    EXPECT_EQ(other.imageSheet, first.imageSheet);
-    EXPECT_EQ(other.imageSheet->frameCount(), 4u);
+    EXPECT_NE(other.imageSheet, first.imageSheet);
+    EXPECT_EQ(other.imageSheet->frameCount(), 3u);
     EXPECT_EQ(other.sheetInfo->frameCount(), 3u) << "the data returned is the data given";
+    EXPECT_EQ(vl::newImageSheet(*t, std::string(kLoadingImage), other.sheetInfo).imageSheet, other.imageSheet);
     // A sheet given is handed back as it is.
     EXPECT_EQ(vl::newImageSheet(*t, first.imageSheet, threeFrames()).imageSheet, first.imageSheet);
     // Once nothing holds it, the next request makes the sheet anew.
@@ -134,6 +137,114 @@ TEST(VLUtilImageSheets, ASpriteOfTheNumberedFrames) {
     EXPECT_EQ(sprite->sequence(), "spin");
     EXPECT_EQ(sprite->numFrames(), 4u);
     EXPECT_FALSE(vl::newSprite(*t, sheet.imageSheet, {{.name = "bad", .frames = {5}}})) << "a frame it lacks";
+}
+
+// Trimmed frames: the image reads the artist's full frame as its size, writes warn, and the plain
+// image (or an untrimmed frame) behaves as the engine's image.
+TEST(VLUtilImageSheets, TrimmedImagesReadTheUntrimmedSize) {
+    TestApp t;
+    t->get<engine::Console>().capture();
+    auto sheet = vl::newImageSheet(*t, std::string(kLoadingImage), threeFrames());
+    auto trimmed = vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::string("c_01"));
+    ASSERT_TRUE(trimmed);
+    const vl::Value image(trimmed);
+    EXPECT_EQ(image.get("width").asNumber(), 12);
+    EXPECT_EQ(image.get("height").asNumber(), 14);
+    EXPECT_EQ(image.get("trimWidth").asNumber(), 10);
+    EXPECT_EQ(image.get("trimHeight").asNumber(), 10);
+    EXPECT_EQ(image.get("sourceX").asNumber(), 1);
+    EXPECT_EQ(image.get("sourceHeight").asNumber(), 14);
+    EXPECT_EQ(image.get("contentWidth").asNumber(), 12);
+    EXPECT_TRUE(t->get<engine::Console>().lines().empty());
+    image.set("width", 20);
+    EXPECT_EQ(t->get<engine::Console>().take(), std::vector<std::string>{"WARNING: Setting width on a trimmed image."});
+    EXPECT_EQ(trimmed->width(), 20) << "the write still reaches the drawn image";
+    image.set("trimHeight", 5);
+    EXPECT_EQ(trimmed->height(), 5);
+    EXPECT_TRUE(t->get<engine::Console>().lines().empty()) << "trimWidth/trimHeight write silently";
+
+    struct Case {
+        vl::FrameRef frame;
+        bool plain;
+        double width;
+    };
+    const Case cases[] = {
+        {std::string("c_01"), true, 10},  // the plain image of a trimmed frame
+        {std::size_t{3}, true, 10},       // the same by number
+        {std::string("a"), false, 10},    // an untrimmed frame
+    };
+    for (const Case& c : cases) {
+        auto plain = vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, c.frame, c.plain);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(vl::Value(plain).get("width").asNumber(), c.width);
+        vl::Value(plain).set("width", 3);
+        EXPECT_EQ(plain->width(), 3);
+    }
+    EXPECT_TRUE(t->get<engine::Console>().lines().empty());
+    EXPECT_FALSE(vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::string("missing")));
+    EXPECT_FALSE(vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::size_t{9}));
+    EXPECT_EQ(errorOf([&] { vl::imageFromImageSheet(*t, nullptr, *sheet.sheetInfo, std::string("a")); }),
+              "ERROR : VLUtil : imageFromImageSheet - missing input ");
+}
+
+TEST(VLUtilImageSheets, TrimmedContentBoundsFollowTheImagesOwnTransform) {
+    TestApp t;
+    auto info = SheetInfo::fromJson(
+        R"({"sheet":{"frames":[{"x":0,"y":0,"width":20,"height":10,"sourceX":4,"sourceY":2,"sourceWidth":100,"sourceHeight":50}],)"
+        R"("sheetContentWidth":30,"sheetContentHeight":10},"frameIndex":{"t":1}})",
+        "trim");
+    auto sheet = vl::newImageSheet(*t, std::string(kLoadingImage), info);
+    auto image = vl::imageFromImageSheet(*t, sheet.imageSheet, *info, std::string("t"));
+    ASSERT_TRUE(image);
+    image->setX(200);
+    image->setY(100);
+    image->setRotation(90);
+    const vl::Value bounds = vl::Value(image).get("contentBounds");
+    EXPECT_NEAR(bounds.get("xMax").asNumber() - bounds.get("xMin").asNumber(), 50, 1e-9);
+    EXPECT_NEAR(bounds.get("yMax").asNumber() - bounds.get("yMin").asNumber(), 100, 1e-9);
+    EXPECT_NEAR(bounds.get("xMin").asNumber(), 175, 1e-9);
+    EXPECT_NEAR(bounds.get("yMin").asNumber(), 50, 1e-9);
+    // Anchored at its top-left corner and scaled, the box hangs from the origin.
+    image->setRotation(0);
+    image->setAnchorX(0);
+    image->setAnchorY(0);
+    image->setXScale(2);
+    const vl::Value moved = vl::Value(image).get("contentBounds");
+    EXPECT_NEAR(moved.get("xMin").asNumber(), 200, 1e-9);
+    EXPECT_NEAR(moved.get("xMax").asNumber(), 400, 1e-9);
+    EXPECT_NEAR(moved.get("yMax").asNumber(), 150, 1e-9);
+}
+
+TEST(VLUtilImageSheets, FitAndFillProportions) {
+    struct Case {
+        double w, h, wIn, hIn, fit, fill;
+    };
+    const Case cases[] = {
+        {320, 480, 640, 480, 0.5, 1},
+        {320, 480, 384, 512, 320.0 / 384, 480.0 / 512},
+        {100, 100, 50, 200, 0.5, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(vl::fitProportion(c.w, c.h, c.wIn, c.hIn), c.fit);
+        EXPECT_DOUBLE_EQ(vl::fillProportion(c.w, c.h, c.wIn, c.hIn), c.fill);
+    }
+}
+
+TEST(VLUtilImageSheets, BackgroundsCoverTheScreen) {
+    TestApp t;
+    auto sheet = vl::newImageSheet(*t, std::string(kLoadingImage), threeFrames());
+    // The trimmed frame's untrimmed 12 x 14 decides the cover scale: 480 / 14 over 320 / 12.
+    auto bg = vl::bgImageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::string("c_01"));
+    ASSERT_TRUE(bg);
+    EXPECT_DOUBLE_EQ(bg->xScale(), 480.0 / 14);
+    EXPECT_DOUBLE_EQ(bg->yScale(), 480.0 / 14);
+    EXPECT_FALSE(vl::bgImageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::string("missing")));
+    auto file = vl::bgImageFromImageName(*t, kLoadingImage);
+    ASSERT_TRUE(file);
+    EXPECT_DOUBLE_EQ(file->width(), 384 * (480.0 / 512));
+    EXPECT_DOUBLE_EQ(file->height(), 480);
+    EXPECT_EQ(file->x(), 160);
+    EXPECT_EQ(file->y(), 240);
 }
 
 }  // namespace
