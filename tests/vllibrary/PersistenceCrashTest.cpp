@@ -58,7 +58,9 @@ TEST(PersistenceCrash, EveryRestartAfterAKillReadsAWholeCopy) {
             vl::Value back = run->app().get<vl::VLTableToDisk>().read("crash.json");
             ASSERT_TRUE(back.isTable()) << "round " << round;
             const long long seq = static_cast<long long>(back["seq"].numberOr(-1));
-            EXPECT_TRUE(seq == acknowledged || seq == acknowledged + 1) << seq << " after " << acknowledged;
+            // The writer goes on saving while its acknowledgement is read and the kill is sent, so
+            // on a busy machine it may finish further saves first: never an earlier copy, though.
+            EXPECT_GE(seq, acknowledged) << "round " << round;
             EXPECT_EQ(vl::encodeJson(back), vl::encodeJson(crashRecord(static_cast<double>(seq)))) << "round " << round;
             EXPECT_TRUE(run->hits.empty()) << ::testing::PrintToString(run->hits);
             for (const auto& entry : std::filesystem::directory_iterator(install.data()))
