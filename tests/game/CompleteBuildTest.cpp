@@ -55,8 +55,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"main 9", cfg::VLUpgradableItemsConfig},
         {"main 13", lib::VLLocalNotifications},
         {"main 15", game::modules::Screens::ScreenHome},
-        {"VLLibrary 5", lib::VLScreenDimensions},
-        {"VLLibrary 6", lib::VLDevices},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 9", lib::VLStyle},
         {"VLLibrary 9", lib::VLUI},
