@@ -69,7 +69,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 24", lib::VLProducts},
         {"VLLibrary 25", lib::VLCredits},
-        {"VLLibrary 26", lib::VLCache},
         {"VLLibrary 26", lib::VLDebug},
         {"VLLibrary 26", lib::VLBackKeyListeners},
         {"VLLibrary 27", lib::VLLocalNotifications},
