@@ -70,7 +70,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 24", lib::VLProducts},
         {"VLLibrary 25", lib::VLCredits},
         {"VLLibrary 26", lib::VLDebug},
-        {"VLLibrary 26", lib::VLBackKeyListeners},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VLLibrary 28", lib::VLActivityIndicator},
         {"VLLibrary 29", lib::VLBitmapText},
