@@ -74,7 +74,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 28", lib::VLActivityIndicator},
         {"VLLibrary 29", lib::VLBitmapText},
         {"VL 1", lib::VLFB},
-        {"VL 2", lib::VLStage},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},
         {"VL 6", lib::VLGameLevelsManager},
