@@ -87,11 +87,7 @@ void BackKeyListenerStack::bind(Binder<BackKeyListenerStack>& b) {
         .method("removeBackKeyBlocker", &S::removeBackKeyBlocker)
         .method("addQuitAppEvent", [](S&) {})
         .method("removeQuitAppEvent", [](S&) {})
-        .property("listeners", [](const S& s) {
-            Value list = Value::table();
-            for (std::size_t i = 0; i < s.listeners().size(); ++i) list.set(static_cast<double>(i + 1), s.listeners()[i]);
-            return list;
-        });
+        .property("listeners", &S::listeners);
 }
 
 // ---- the module ----

@@ -31,11 +31,7 @@ void ObjectCache::cleanupCache(const std::function<void(const Value&)>& each) {
         for (const Value& object : pooled) each(object);
 }
 
-Value ObjectCache::objects() const {
-    Value list = Value::table();
-    for (std::size_t i = 0; i < objects_.size(); ++i) list.set(static_cast<double>(i + 1), objects_[i]);
-    return list;
-}
+std::vector<Value> ObjectCache::objects() const { return {objects_.begin(), objects_.end()}; }
 
 void ObjectCache::bind(Binder<ObjectCache>& b) {
     b.name("cache")

@@ -38,7 +38,7 @@ public:
     std::size_t size() const { return size_; }
     std::size_t count() const { return objects_.size(); }
     // The pooled objects, oldest first.
-    Value objects() const;
+    std::vector<Value> objects() const;
 
 private:
     std::size_t size_;

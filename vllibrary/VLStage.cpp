@@ -220,11 +220,6 @@ void VLStage::update(std::optional<double> tick) {
 
 void VLStage::bind(Binder<VLStage>& b) {
     using S = VLStage;
-    auto list = [](const std::vector<Value>& values) {
-        Value t = Value::table();
-        for (std::size_t i = 0; i < values.size(); ++i) t.set(static_cast<double>(i + 1), values[i]);
-        return t;
-    };
     b.name("VLStage")
         .method("init", &S::init)
         .method("finish", &S::finish)
@@ -239,9 +234,9 @@ void VLStage::bind(Binder<VLStage>& b) {
         .method("removeAllItemsFromStage", &S::removeAllItemsFromStage)
         .method("addItemToStage", &S::addItemToStage)
         .method("updateBuffer", &S::updateBuffer)
-        .property("items", [list](const S& s) { return list(s.items()); })
-        .property("itemParamsBuffer", [list](const S& s) { return list(s.itemParamsBuffer()); })
-        .property("itemsToRemove", [list](const S& s) { return list(s.itemsToRemove()); })
+        .property("items", &S::items)
+        .property("itemParamsBuffer", &S::itemParamsBuffer)
+        .property("itemsToRemove", &S::itemsToRemove)
         .property("tick", &S::tick)
         .property("group", [](const S& s) { return Value(std::static_pointer_cast<Object>(s.group())); });
 }
