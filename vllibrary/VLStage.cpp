@@ -122,10 +122,18 @@ bool VLStage::shouldRemoveItemParams(const Value& record) const {
 }
 
 bool VLStage::shouldRemoveItem(const Value& item) const {
-    auto object = item.asObjectOf<engine::DisplayObject>();
-    if (!object) return false;  // an item without display bounds leaves only when asked
-    const engine::Bounds b = object->contentBounds();
-    return rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax});
+    if (auto object = item.asObjectOf<engine::DisplayObject>()) {
+        const engine::Bounds b = object->contentBounds();
+        return rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax});
+    }
+    // An item without display bounds that records its rectangle (centre x, y and its width and
+    // height, in the group's coordinates: the grid's placeholder tiles) leaves by that; any
+    // other leaves only when asked.
+    if (!item.get("width").isNumber() || !item.get("height").isNumber()) return false;
+    return rectIsOutOfFrame(getItemParamsRect(Value::record({{"triggerX", item.get("x")},
+                                                             {"triggerY", item.get("y")},
+                                                             {"triggerWidth", item.get("width")},
+                                                             {"triggerHeight", item.get("height")}})));
 }
 
 // ---- events ----
