@@ -32,5 +32,7 @@ int runHeadless(App& app, const DriverOptions& options);
 int runWindow(App& app, const DriverOptions& options);
 // Asks the running driver to stop after the current frame (an exit request).
 void requestExit(App& app);
+// True once an exit was requested.
+bool exitRequested(App& app);
 
 }  // namespace engine

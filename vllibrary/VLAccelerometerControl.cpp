@@ -11,6 +11,7 @@
 #include "engine/input/Accelerometer.hpp"
 #include "engine/input/DeviceOrientation.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
@@ -21,9 +22,6 @@ constexpr std::string_view kAccelerometerEvent = "accelerometer";
 constexpr std::string_view kOrientationEvent = "orientation";
 
 // A screen edge from the screen geometry's global, or the content area's edge while none is set.
-double screenEdge(engine::App& app, std::string_view name, double contentEdge) {
-    return global(app, name).numberOr(contentEdge);
-}
 
 struct Mapping {
     std::string_view orientation, horizontalAxis, verticalAxis;
@@ -58,10 +56,11 @@ VLAccelerometerControl::VLAccelerometerControl(engine::App& app, Options options
     if (!list.empty())
         for (std::size_t i = list.size(); i < defaults.suportedOrientations.size(); ++i)
             list.push_back(defaults.suportedOrientations[i]);
-    if (!options_.xMin) options_.xMin = screenEdge(app, "screenLeft", 0);
-    if (!options_.xMax) options_.xMax = screenEdge(app, "screenRight", engine::Display::kContentWidth);
-    if (!options_.yMin) options_.yMin = screenEdge(app, "screenTop", 0);
-    if (!options_.yMax) options_.yMax = screenEdge(app, "screenBottom", engine::Display::kContentHeight);
+    const ScreenGeometry screen = screenGeometry(app);
+    if (!options_.xMin) options_.xMin = screen.screenLeft;
+    if (!options_.xMax) options_.xMax = screen.screenRight;
+    if (!options_.yMin) options_.yMin = screen.screenTop;
+    if (!options_.yMax) options_.yMax = screen.screenBottom;
 }
 
 std::shared_ptr<VLAccelerometerControl> VLAccelerometerControl::create(engine::App& app, Options options) {

@@ -74,15 +74,6 @@ bool sendErrorHit(engine::App& app, const std::string& text) {
     return false;
 }
 
-ScreenGeometry screenGeometry(engine::App& app) {
-    ScreenGeometry g;
-    for (auto [name, field] : {std::pair{"centerX", &g.centerX}, {"centerY", &g.centerY},
-                               {"screenWidth", &g.screenWidth}, {"screenHeight", &g.screenHeight},
-                               {"screenTop", &g.screenTop}})
-        *field = global(app, name).numberOr(*field);
-    return g;
-}
-
 const char* bootOutcomeName(BootOutcome outcome) {
     switch (outcome) {
         case BootOutcome::Loaded: return "loaded";

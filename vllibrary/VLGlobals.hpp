@@ -97,15 +97,6 @@ engine::ModuleFactory moduleValueAsGlobal(std::string_view name) {
 // it raised. True when the hit went out.
 bool sendErrorHit(engine::App& app, const std::string& text);
 
-// The screen geometry globals in content units. Each one that no module has set yet reads as
-// the 320 x 480 content area filling the screen.
-struct ScreenGeometry {
-    double centerX = 160, centerY = 240;
-    double screenWidth = 320, screenHeight = 480;
-    double screenTop = 0;
-};
-ScreenGeometry screenGeometry(engine::App& app);
-
 // ---- the start-up trace ----
 
 // What one start-up step did with one module or operation.

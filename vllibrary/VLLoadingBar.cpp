@@ -7,6 +7,7 @@
 #include "engine/display/Image.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 
 namespace vl {
 

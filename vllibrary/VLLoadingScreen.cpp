@@ -12,6 +12,7 @@
 #include "engine/platform/DeviceInfo.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
 
 namespace vl {

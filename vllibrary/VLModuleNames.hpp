@@ -92,6 +92,8 @@ inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibr
 inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchControl{"vllibrary.VLTouchControl", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTouchLocker{"vllibrary.VLTouchLocker", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTracker{"vllibrary.VLTracker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};

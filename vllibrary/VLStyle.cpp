@@ -8,6 +8,7 @@
 #include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {

@@ -9,6 +9,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLMath.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 
 namespace vl {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Files.hpp"
+#include "engine/Letterbox.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Stage.hpp"
 #include "engine/display/Texture.hpp"
@@ -53,6 +54,22 @@ public:
     std::shared_ptr<Texture> texture(const std::string& file, Directory dir = Directory::Resource);
     TextureCache& textures() { return textures_; }
 
+    // The fit of the content into the screen (the window driver sets it at start and on every
+    // resize; headless, the content fills the screen exactly). The screen's visible area in
+    // content units follows from it: its top-left corner (the screen origin, negative where
+    // the screen shows more than the content) and its size.
+    const Letterbox& letterbox() const { return letterbox_; }
+    // A fit of zero scale (a window minimised to nothing) keeps the previous one.
+    void setLetterbox(const Letterbox& fit) {
+        if (fit.scale > 0) letterbox_ = fit;
+    }
+    double screenOriginX() const { return -letterbox_.offsetX / letterbox_.scale; }
+    double screenOriginY() const { return -letterbox_.offsetY / letterbox_.scale; }
+    double contentWidth() const { return letterbox_.contentWidth; }
+    double contentHeight() const { return letterbox_.contentHeight; }
+    double contentCenterX() const { return letterbox_.contentWidth / 2; }
+    double contentCenterY() const { return letterbox_.contentHeight / 2; }
+
     // Wrap modes given to image fills made from now on ("clampToEdge" by default).
     WrapMode textureWrapX() const { return wrapX_; }
     WrapMode textureWrapY() const { return wrapY_; }
@@ -63,6 +80,7 @@ private:
     App& app_;
     StagePtr stage_;
     double pixelScale_ = 1;
+    Letterbox letterbox_ = Letterbox::fit(kContentWidth, kContentHeight);
     TextureCache textures_;
     WrapMode wrapX_ = WrapMode::ClampToEdge, wrapY_ = WrapMode::ClampToEdge;
 };

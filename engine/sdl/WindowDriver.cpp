@@ -4,6 +4,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
+#include "engine/display/Display.hpp"
 #include "engine/sdl/NativeUiOverlay.hpp"
 #include "engine/sdl/SdlWindow.hpp"
 #include "engine/sdl/DesktopHost.hpp"
@@ -23,10 +24,11 @@ struct SdlWindowSlot {
     SdlWindow* window = nullptr;
 };
 
-void updateLetterbox(SdlWindow& w) {
+void updateLetterbox(App& app, SdlWindow& w) {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(w.renderer, &ww, &wh);
     w.letterbox = Letterbox::fit(ww, wh);
+    app.get<Display>().setLetterbox(w.letterbox);
     int pw = 0, ph = 0;
     SDL_GetWindowSize(w.window, &pw, &ph);
     w.pixelsPerPoint = pw > 0 ? static_cast<double>(ww) / pw : 1;
@@ -122,7 +124,7 @@ int runWindow(App& app, const DriverOptions& options) {
         SDL_Quit();
         return 1;
     }
-    updateLetterbox(w);
+    updateLetterbox(app, w);
     installDesktop(app, w);
     app.get<SdlWindowSlot>().window = &w;
     WindowCloser closer(app, w);
@@ -149,7 +151,7 @@ int runWindow(App& app, const DriverOptions& options) {
             } else if (ev.type == SDL_WINDOWEVENT) {
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        updateLetterbox(w);
+                        updateLetterbox(app, w);
                         rt.queueEvent(makeEvent("resize"));
                         break;
                     case SDL_WINDOWEVENT_MOVED:

@@ -8,6 +8,7 @@
 // read-back of the resized window by a number of attempts.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,7 +48,7 @@ TEST(ProgramPicture, HeadlessScreenshotAtAFrameAndNoneWhenTheRunEndsBefore) {
     EXPECT_FALSE(std::filesystem::exists(late));
 }
 
-TEST(ProgramWindow, OpensLetterboxedTakesClicksAndClosesOnTheBackKey) {
+TEST(ProgramWindow, OpensLetterboxedTakesClicksAndKeepsTheBackKeyForTheLibrary) {
     auto x = XServer::start();
     if (!x) GTEST_SKIP() << "no X server could be started (Xvfb is missing or failed): the window is not tested";
     for (const char* tool : {"xdotool", "import", "timeout"}) ASSERT_TRUE(onPath(tool)) << tool << " is missing";
@@ -96,9 +97,14 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndClosesOnTheBackKey) {
     ASSERT_EQ(run(xdo + "mousemove --window " + id + " 300 360 click 1").second, 0);
     ASSERT_EQ(run(xdo + "mousemove --window " + id + " 20 360 click 1").second, 0);
     EXPECT_TRUE(program->running());
-    // Escape is the back key; nothing handles it, so the app closes as a phone leaves it,
-    // writing its screenshot of the stage after the last frame.
+    // Escape is the back key. The library's back-key stack owns it: with no listener on the
+    // stack it is swallowed, and the program goes on (a read-back of the window lets it run).
     ASSERT_EQ(run(xdo + "windowfocus --sync " + id + " key Escape").second, 0);
+    ASSERT_EQ(run(env + " timeout 10 import -window " + id + " png:" + capture).second, 0);
+    EXPECT_TRUE(program->running());
+    // A termination request closes it as the window's close does, writing its screenshot of
+    // the stage after the last frame.
+    ASSERT_TRUE(program->kill(SIGTERM));
     EXPECT_EQ(program->wait(), 0);
     std::string error;
     auto stage = engine::readPicture(shot, &error);

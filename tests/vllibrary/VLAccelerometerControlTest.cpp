@@ -13,7 +13,9 @@
 #include "engine/input/DeviceOrientation.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLAccelerometerControl.hpp"
+#include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace {
@@ -246,17 +248,15 @@ TEST_F(TiltControlFixture, TheOrientationListIsCompletedAndMustNotBeEmpty) {
 }
 
 TEST_F(TiltControlFixture, RangesDefaultToTheScreenAndTheRateIsSetOnTheDevice) {
-    vl::setGlobal(*t, "screenLeft", -20);
-    vl::setGlobal(*t, "screenRight", 340);
-    vl::setGlobal(*t, "screenTop", 10);
-    vl::setGlobal(*t, "screenBottom", 470);
+    // A 3:4 screen shows 20 units beside the content on each side.
+    t->get<engine::Display>().setLetterbox(engine::Letterbox::fit(360, 480));
     auto control = VLAccelerometerControl::create(*t, {.yMax = 400, .frequency = 20});
     EXPECT_EQ(control->xMin(), -20);
     EXPECT_EQ(control->xMax(), 340);
-    EXPECT_EQ(control->yMin(), 10);
+    EXPECT_EQ(control->yMin(), 0);
     EXPECT_EQ(control->yMax(), 400);
     EXPECT_EQ(*control->x(), 160);
-    EXPECT_EQ(*control->y(), 205);
+    EXPECT_EQ(*control->y(), 200);
     EXPECT_EQ(t->get<engine::Accelerometer>().frequency(), 20);
 
     // The module's `new` is the same creation.

@@ -11,7 +11,9 @@
 #include "engine/App.hpp"
 #include "engine/display/Shapes.hpp"
 #include "tests/support/TestApp.hpp"
+#include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLLoadingBar.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -218,14 +220,16 @@ TEST(VLLoadingBar, PartsPlaceAnchorsAndAnAnimationOfTheCallersOwn) {
 
 TEST(VLLoadingBar, TheModuleSetsItsGlobalsAndPlacesBarsWhereTheScreenWasAtLoad) {
     Rig rig;
-    vl::setGlobal(*rig.t, "centerX", 200);
-    vl::setGlobal(*rig.t, "screenTop", -20);
+    // A 400-unit-wide content on a screen 40 units taller than it: centre x 200, top -20.
+    rig.t->get<engine::Display>().setLetterbox(engine::Letterbox::fit(400, 520, 400, 480));
     vl::Value module = vl::require(*rig.t, vl::libModule(*rig.t, vl::modules::VLLoadingBar));
     EXPECT_EQ(vl::objectOf<vl::VLLoadingBar>(module).get(), &rig.t->get<vl::VLLoadingBar>());
     EXPECT_EQ(vl::global(*rig.t, "kLoadingBarAnimationMove"), vl::Value("kLoadingBarAnimationMove"));
     EXPECT_EQ(vl::global(*rig.t, "kLoadingBarAnimationScale"), vl::Value("kLoadingBarAnimationScale"));
     EXPECT_EQ(vl::VLLoadingBar::animations().size(), 2u);
-    vl::setGlobal(*rig.t, "centerX", 0);
+    rig.t->get<engine::Display>().setLetterbox(engine::Letterbox::fit(320, 480));
+    rig.t->get<vl::ScreenDimensions>().recompute();
+    ASSERT_EQ(vl::global(*rig.t, "centerX"), vl::Value(160));
     LoadingBarParams p;
     p.fillImages = {fillOf(10, 10)};
     auto bar = rig.bar(p);

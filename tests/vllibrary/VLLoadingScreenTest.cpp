@@ -76,7 +76,7 @@ TEST(LaunchImages, TheScreenIsReadFromTheDeviceAndTheScreenGlobals) {
     facts.platformName = "iphone os";
     facts.model = "iPad Simulator";
     facts.contentScaleX = facts.contentScaleY = 0.5;
-    vl::setGlobal(*t, "screenWidth", 360);
+    t->get<engine::Display>().setLetterbox(engine::Letterbox::fit(360, 480));
     LaunchScreen s = t->get<VLLoadingScreen>().launchScreen();
     EXPECT_EQ(s.platformName, "iphone os");
     EXPECT_TRUE(s.iPad);

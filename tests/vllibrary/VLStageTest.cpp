@@ -1,0 +1,207 @@
+// The item stage: trigger rectangles and ticks, the order of its events, the buffer's refill,
+// and streaming many items past the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/App.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/display/Shapes.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLStage.hpp"
+
+namespace {
+
+using vl::Value;
+
+// A stage on a group at the origin of a 320 x 480 screen, recording its events.
+struct Rig {
+    testing_support::TestApp t;
+    std::shared_ptr<engine::Group> group = engine::Group::create();
+    std::vector<std::string> events;
+    engine::ScopedConnection heard;
+
+    Rig() {
+        t->get<engine::Display>().stage()->insert(group);
+        heard = t->runtime().addEventListener("stage", [this](const Value& e) {
+            std::string line = e.get("phase").toString();
+            if (Value item = e.get("item"); !item.isNil()) line += ":" + item.get("label").toString();
+            events.push_back(line);
+            return false;
+        });
+    }
+    std::shared_ptr<vl::VLStage> stage(vl::StageConfiguration c = {}) { return vl::VLStage::create(*t, group, c); }
+    // A record whose builder makes a 10 x 10 rectangle at its trigger point, labelled.
+    static Value record(const std::string& label, double x, double y, Value extra = Value::table()) {
+        extra.set("triggerX", x);
+        extra.set("triggerY", y);
+        extra.set("label", label);
+        extra.set("newItem", vl::Function([label](const vl::Args& a) {
+                      auto r = engine::Rect::create(10, 10);
+                      r->setX(a.at(0).get("triggerX").asNumber());
+                      r->setY(a.at(0).get("triggerY").asNumber());
+                      Value item(std::static_pointer_cast<vl::Object>(r));
+                      item.set("label", label);
+                      return item;
+                  }));
+        return extra;
+    }
+};
+
+TEST(VLStage, TheDefaultFrameIsTheScreenWidenedBy30AndTouchingEdgesCount) {
+    Rig rig;
+    auto stage = rig.stage({.minimumBufferSize = 1});  // a configuration of one key keeps the default edges
+    EXPECT_EQ(stage->getInsertFrameAbsolute(), (vl::StageRect{-30, 350, -30, 510}));
+    EXPECT_EQ(stage->getRemoveFrameAbsolute(), stage->getInsertFrameAbsolute());
+    struct Case {
+        const char* what;
+        double x, y, width, height;
+        bool built;
+    };
+    for (const Case& c : {Case{"a point on the left edge", -30, 100, 0, 0, true},
+                          Case{"a point just outside", -30.5, 100, 0, 0, false},
+                          Case{"a tile 100 above the top", 160, -130, 320, 141, false},
+                          Case{"a tile 60 above the top", 160, -90, 320, 141, true}}) {
+        SCOPED_TRACE(c.what);
+        auto s = rig.stage();
+        s->addParamsToBuffer(Rig::record("r", c.x, c.y,
+                                         Value::record({{"triggerWidth", c.width}, {"triggerHeight", c.height}})));
+        s->update();
+        EXPECT_EQ(s->items().size(), c.built ? 1u : 0u);
+        s->finish();
+    }
+}
+
+TEST(VLStage, ARecordWithATriggerTickWaitsThatManyUpdatesInFrame) {
+    Rig rig;
+    auto stage = rig.stage();
+    Value r = Rig::record("late", 160, 900, Value::record({{"triggerTick", 3}}));
+    stage->addParamsToBuffer(r);
+    stage->update(9);  // out of frame
+    rig.group->setY(-600);  // the camera reaches it
+    for (double tick : {10, 11, 12}) {
+        stage->update(tick);
+        EXPECT_TRUE(stage->items().empty()) << tick;
+    }
+    EXPECT_EQ(r.get("startingTick"), Value(10));
+    stage->update(13);
+    EXPECT_EQ(stage->items().size(), 1u);
+    stage->update(5);  // a given tick may go back
+    EXPECT_EQ(stage->tick(), 5);
+    stage->update();
+    EXPECT_EQ(stage->tick(), 6);
+}
+
+TEST(VLStage, AnUpdateRemovesThenRefillsThenBuildsInOrder) {
+    Rig rig;
+    auto stage = rig.stage({.minimumBufferSize = 2});
+    rig.events.clear();  // the construction's own low-buffer check
+    stage->addParamsToBuffer(Rig::record("a", 100, 100));
+    stage->addParamsToBuffer(Rig::record("b", 100, 700));
+    stage->update();  // builds a; b waits below the screen
+    ASSERT_EQ(stage->items().size(), 1u);
+    Value a = stage->items()[0];
+    EXPECT_EQ(rig.events, std::vector<std::string>{"add:a"});
+
+    int refills = 0;
+    stage->addNewItemParamsToBuffer = [&](vl::VLStage& s) {
+        ++refills;
+        s.addParamsToBuffer(Rig::record("c", 100, 720));
+        s.addParamsToBuffer(Rig::record("d", 100, 740));
+    };
+    stage->addItemToStage(Rig::record("x", 160, 240));  // placed at once, outside the buffer
+    stage->removeItemOnUpdate(stage->lastItem());
+    stage->removeItemOnUpdate(stage->lastItem());  // queued twice: removed once
+    rig.events.clear();
+    rig.group->setY(-400);  // a leaves the frames; b, c and d enter
+    stage->update();
+    EXPECT_EQ(rig.events, (std::vector<std::string>{"remove:x", "didRemove:x", "remove:a", "didRemove:a", "lowBuffer",
+                                                    "add:b", "add:c", "add:d"}));
+    EXPECT_EQ(refills, 1);
+    EXPECT_TRUE(a.asObjectOf<engine::DisplayObject>()->isRemoved());
+    EXPECT_EQ(stage->firstItem().get("label"), Value("b"));
+    EXPECT_EQ(stage->lastItem().get("label"), Value("d"));
+
+    rig.events.clear();
+    stage->finish();
+    EXPECT_EQ(rig.events, (std::vector<std::string>{"remove:b", "didRemove:b", "remove:c", "didRemove:c", "remove:d",
+                                                    "didRemove:d"}));
+    EXPECT_TRUE(stage->items().empty());
+    EXPECT_TRUE(stage->itemParamsBuffer().empty());
+    EXPECT_TRUE(stage->firstItem().isNil());
+}
+
+TEST(VLStage, AListenerThatChangesTheBufferDuringAddCannotDropAnotherRecord) {
+    Rig rig;
+    auto stage = rig.stage();
+    Value kept = Rig::record("kept", 100, 2000);  // far below: stays buffered
+    stage->addParamsToBuffer(Rig::record("first", 100, 100));
+    auto listener = rig.t->runtime().addEventListener("stage", [&](const Value& e) {
+        if (e.get("phase").toString() == "add" && e.get("item").get("label") == Value("first"))
+            stage->addParamsToBuffer(kept);  // moves every position by one
+        return false;
+    });
+    stage->update();
+    ASSERT_EQ(stage->itemParamsBuffer().size(), 1u);
+    EXPECT_EQ(stage->itemParamsBuffer()[0], kept);
+    listener.disconnect();
+}
+
+TEST(VLStage, WithoutBuildingOnUpdateRemovableRecordsStillLeave) {
+    Rig rig;
+    auto stage = rig.stage({.shouldAddItemOnUpdate = false});
+    Value gone = Rig::record("gone", 100, 2000, Value::record({{"isRemovable", true}}));
+    Value stays = Rig::record("stays", 100, 100, Value::record({{"triggerTick", 0}}));
+    stage->addParamsToBuffer(gone);
+    stage->addParamsToBuffer(stays);
+    stage->update();
+    EXPECT_TRUE(stage->items().empty());
+    EXPECT_EQ(stage->itemParamsBuffer(), std::vector<Value>{stays});
+    EXPECT_TRUE(stays.get("startingTick").isNil());  // the insert test never ran
+}
+
+TEST(VLStage, StreamingAThousandItemsKeepsOnlyThoseInTheFrameAlive) {
+    Rig rig;
+    // Infinite sides, as the platform stage has them; one item every 20 units down the shaft.
+    auto stage = rig.stage({.stageOffsetLeft = -std::numeric_limits<double>::infinity(),
+                            .stageOffsetRight = std::numeric_limits<double>::infinity()});
+    for (int i = 0; i < 1000; ++i) stage->addParamsToBuffer(Rig::record(std::to_string(i), 160, 20.0 * i));
+    std::size_t most = 0;
+    for (double y = 0; y > -20000; y -= 25) {
+        rig.group->setY(y);
+        stage->update();
+        // In frame: the 540 units from -30 to 510, with an item's 5 units either side.
+        EXPECT_LE(stage->items().size(), 28u);
+        EXPECT_EQ(rig.group->numChildren(), stage->items().size());
+        most = std::max(most, stage->items().size());
+    }
+    EXPECT_GE(most, 27u);
+    EXPECT_TRUE(stage->itemParamsBuffer().empty());
+}
+
+TEST(VLStage, TheModuleMakesAStageFromARecord) {
+    Rig rig;
+    Value module = vl::require(*rig.t, vl::libModule(*rig.t, vl::modules::VLStage));
+    Value stage = module.get("new")(Value::record(
+        {{"group", Value(std::static_pointer_cast<vl::Object>(rig.group))},
+         {"configuration", Value::record({{"stageOffsetTop", -100}})}}));
+    auto s = stage.asObjectOf<vl::VLStage>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getInsertFrameAbsolute(), (vl::StageRect{-30, 350, -100, 510}));
+    stage.get("addParamsToBuffer")(stage, Rig::record("a", 0, 0));
+    stage.get("update")(stage);
+    EXPECT_EQ(stage.get("items").get(1).get("label"), Value("a"));
+    EXPECT_EQ(stage.get("tick"), Value(1));
+    EXPECT_EQ(testing_support::errorOf([&] { module.get("new")(Value::table()); }),
+              "ERROR : VLStage : new - params.group must be a display group");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// VLDevices: the global `platform` record, computed once at load from the engine's device
+// information: the platform flags (at most one of android, ios, tvOS, win, mac, winphone is
+// set; the others stay unset), `name`, `iPad`, `kindle`, `tablet`, `simulator`,
+// `shouldEnableHighP` and `majorVersion`.
+#include <string>
+#include <string_view>
+
+#include "engine/Binding.hpp"
+#include "engine/Value.hpp"
+
+namespace engine {
+class App;
+struct DeviceFacts;
+}  // namespace engine
+
+namespace vl {
+
+struct PlatformFlags {
+    bool android = false, ios = false, tvOS = false, win = false, mac = false, winphone = false;
+    std::string name;  // the engine's platform name, lower case
+    bool iPad = false, kindle = false, tablet = false, simulator = false;
+    bool shouldEnableHighP = false;
+    int majorVersion = 0;
+
+    static PlatformFlags from(const engine::DeviceFacts& facts);
+    // The `platform` record: the six platform flags only when set.
+    Value record() const;
+};
+
+// The first run of digits in an OS version text as a number ("4.4.2" -> 4, "10" -> 10); 0
+// when there is none.
+int majorVersionOf(std::string_view osVersion);
+
+class Devices : public ModuleObject {
+public:
+    explicit Devices(engine::App& app);
+    VL_BOUND(Devices);
+    const PlatformFlags& platform() const { return platform_; }
+
+private:
+    PlatformFlags platform_;
+};
+
+}  // namespace vl

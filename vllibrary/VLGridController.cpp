@@ -1,0 +1,248 @@
+#include "vllibrary/VLGridController.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "engine/Random.hpp"
+#include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+
+namespace vl {
+
+namespace {
+
+// 1 + ((index - 1) mod count), never negative.
+int wrapped(int index, int count) {
+    const int m = (index - 1) % count;
+    return 1 + (m < 0 ? m + count : m);
+}
+
+}  // namespace
+
+GridController::GridController(engine::App& app, GridParams params) : app_(app), params_(std::move(params)) {
+    if (!params_.group) throw Error("ERROR : VLGridController : newGridController - a grid needs its group");
+    if (!params_.images.empty()) {
+        rows_ = static_cast<int>(params_.images.size());
+        columns_ = static_cast<int>(params_.images.front().size());
+    } else if (params_.getGridDimensions) {
+        std::tie(columns_, rows_) = params_.getGridDimensions();
+    }
+    const ScreenGeometry g = screenGeometry(app);
+    const GridParams& p = params_;
+    StageConfiguration c;
+    c.stageOffsetLeft = g.screenLeft - p.offsetLeft * p.width;
+    c.stageOffsetRight = g.screenRight + p.offsetRight * p.width;
+    c.stageOffsetTop = g.screenTop - p.offsetTop * p.height;
+    c.stageOffsetBottom = g.screenBottom + p.offsetBottom * p.height;
+    c.stageExitOffsetLeft = g.screenLeft - p.exitOffsetLeft.value_or(p.offsetLeft) * p.width;
+    c.stageExitOffsetRight = g.screenRight + p.exitOffsetRight.value_or(p.offsetRight) * p.width;
+    c.stageExitOffsetTop = g.screenTop - p.exitOffsetTop.value_or(p.offsetTop) * p.height;
+    c.stageExitOffsetBottom = g.screenBottom + p.exitOffsetBottom.value_or(p.offsetBottom) * p.height;
+    stage_ = VLStage::create(app, params_.group, c);
+}
+
+std::shared_ptr<GridController> GridController::create(engine::App& app, GridParams params) {
+    auto grid = std::make_shared<GridController>(app, std::move(params));
+    std::weak_ptr<GridController> weak = grid;
+    grid->stage_->addItem = [weak](VLStage&, const Value& cell) {
+        auto g = weak.lock();
+        return g ? g->buildTile(cell) : Value();
+    };
+    grid->stage_->removeItem = [weak](VLStage&, const Value& tile) {
+        if (auto g = weak.lock()) g->releaseTile(tile);
+    };
+    grid->loadCoordinate(grid->params_.xInitial, grid->params_.yInitial);
+    grid->update();
+    return grid;
+}
+
+std::pair<int, int> GridController::indexForPosition(double x, double y) const {
+    return {1 + static_cast<int>(std::floor(x / params_.width)), 1 + static_cast<int>(std::floor(y / params_.height))};
+}
+
+engine::Point GridController::positionForIndex(int column, int row) const {
+    return {(column - 1) * params_.width + params_.width / 2, (row - 1) * params_.height + params_.height / 2};
+}
+
+std::pair<std::optional<int>, std::optional<int>> GridController::imageIndexForIndex(int column, int row) const {
+    auto axis = [](int index, int count, bool loops) -> std::optional<int> {
+        if (count <= 0) return std::nullopt;
+        if (loops) return wrapped(index, count);
+        if (index >= 1 && index <= count) return index;
+        return std::nullopt;
+    };
+    return {axis(column, columns_, params_.loopsX), axis(row, rows_, params_.loopsY)};
+}
+
+bool GridController::getOccupiedForColumnRow(int column, int row) const {
+    auto it = occupied_.find({column, row});
+    return it != occupied_.end() && it->second;
+}
+
+void GridController::loadCoordinate(double x, double y) {
+    stage_->clearBuffer();
+    const auto [column, row] = indexForPosition(x, y);
+    const double wastedW = x - (column - 1) * params_.width, wastedH = y - (row - 1) * params_.height;
+    const ScreenGeometry g = screenGeometry(app_);
+    const int columns = 1 + static_cast<int>(std::ceil((g.screenWidth - params_.width + wastedW) / params_.width));
+    const int rows = 1 + static_cast<int>(std::ceil((g.screenHeight - params_.height + wastedH) / params_.height));
+    for (int c = column; c < column + columns; ++c)
+        for (int r = row; r < row + rows; ++r) addBufferParamsForColumnRow(c, r);
+}
+
+void GridController::addIndexToBoundary(int column, int row) {
+    if (!boundary_) {
+        boundary_ = Boundary{column, column, row, row};
+        return;
+    }
+    boundary_->minCol = std::min(boundary_->minCol, column);
+    boundary_->maxCol = std::max(boundary_->maxCol, column);
+    boundary_->minRow = std::min(boundary_->minRow, row);
+    boundary_->maxRow = std::max(boundary_->maxRow, row);
+}
+
+void GridController::updateBoundary() {
+    const StageRect frame = stage_->getInsertFrame();
+    const auto [minCol, minRow] = indexForPosition(frame.left, frame.top);
+    const auto [maxCol, maxRow] = indexForPosition(frame.right, frame.bottom);
+    boundary_ = Boundary{minCol, maxCol, minRow, maxRow};
+    for (const Value& tile : stage_->items()) {
+        const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
+        addIndexToBoundary(c, r);
+    }
+}
+
+void GridController::addBufferParamsForColumnRow(int column, int row) {
+    if (getOccupiedForColumnRow(column, row)) return;
+    const auto [imageColumn, imageRow] = imageIndexForIndex(column, row);
+    if (!imageColumn || !imageRow) return;
+    const engine::Point centre = positionForIndex(column, row);
+    stage_->addParamsToBuffer(Value::record({{"x", centre.x},
+                                             {"y", centre.y},
+                                             {"column", column},
+                                             {"imageColumn", *imageColumn},
+                                             {"row", row},
+                                             {"imageRow", *imageRow},
+                                             {"triggerX", centre.x},
+                                             {"triggerY", centre.y},
+                                             {"triggerWidth", params_.width},
+                                             {"triggerHeight", params_.height}}));
+}
+
+void GridController::updateBoundaryBuffer() {
+    if (!boundary_) return;
+    stage_->clearBuffer();
+    const Boundary b = *boundary_;
+    for (int r = b.minRow; r <= b.maxRow; ++r)
+        for (int c = b.minCol; c <= b.maxCol; ++c) addBufferParamsForColumnRow(c, r);
+    const int left = b.minCol - 1, right = b.maxCol + 1, bottom = b.maxRow + 1, top = b.minRow - 1;
+    auto columnInside = [&](int c) { return c >= 1 && c <= columns_; };
+    auto rowInside = [&](int r) { return r >= 1 && r <= rows_; };
+    const bool lx = params_.loopsX, ly = params_.loopsY;
+    for (int c : {left, right})
+        if (lx || columnInside(c))
+            for (int r = b.minRow; r <= b.maxRow; ++r) addBufferParamsForColumnRow(c, r);
+    for (int r : {bottom, top})
+        if (ly || rowInside(r))
+            for (int c = b.minCol; c <= b.maxCol; ++c) addBufferParamsForColumnRow(c, r);
+    for (auto [c, r] : {std::pair{left, bottom}, {left, top}, {right, bottom}, {right, top}})
+        if ((lx && ly) || (columnInside(c) && rowInside(r))) addBufferParamsForColumnRow(c, r);
+}
+
+Value GridController::buildTile(const Value& cell) {
+    const int column = static_cast<int>(cell.get("column").asNumber()), row = static_cast<int>(cell.get("row").asNumber());
+    addIndexToBoundary(column, row);
+    setOccupiedForColumnRow(true, column, row);
+    const int ic = static_cast<int>(cell.get("imageColumn").asNumber()), ir = static_cast<int>(cell.get("imageRow").asNumber());
+    const GridImage entry = !params_.images.empty() ? params_.images[ir - 1][ic - 1]
+                            : params_.getImageForCoordinates ? params_.getImageForCoordinates(*this, ic, ir)
+                                                             : GridImage{};
+    const double x = cell.get("x").asNumber(), y = cell.get("y").asNumber();
+    auto object = entry.image.isFunction() ? entry.image().asObjectOf<engine::DisplayObject>() : nullptr;
+    if (!object)  // a placeholder: the cell it stands for
+        return Value::record({{"x", x}, {"y", y}, {"width", params_.width}, {"height", params_.height}});
+    auto& random = app_.get<engine::Random>();
+    const double ox = entry.offsetX + random.real() * entry.offsetXVariation;
+    const double oy = entry.offsetY + random.real() * entry.offsetYVariation;
+    object->setX(x + ox);
+    object->setY(y + oy);
+    Value tile(std::static_pointer_cast<Object>(object));
+    std::optional<std::size_t> at;
+    if (params_.getZIndexForItem) at = params_.getZIndexForItem(*this, tile, column, row);
+    if (at)
+        params_.group->insert(*at, object);
+    else
+        params_.group->insert(object);
+    return tile;
+}
+
+void GridController::releaseTile(const Value& tile) {
+    if (auto object = tile.asObjectOf<engine::DisplayObject>()) object->removeSelf();
+    const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
+    setOccupiedForColumnRow(false, c, r);
+}
+
+void GridController::update() {
+    auto self = shared_from_this();
+    stage_->update();
+    updateBoundary();
+    updateBoundaryBuffer();
+}
+
+// ---- parallax ----
+
+std::shared_ptr<Parallax> Parallax::create(engine::App& app, std::vector<ParallaxLayer> layers, double velocity,
+                                           engine::Point orientation) {
+    auto p = std::make_shared<Parallax>(app);
+    for (ParallaxLayer& layer : layers) {
+        auto group = engine::Group::create();
+        p->insert(std::min(layer.zIndex > 0 ? layer.zIndex - 1 : 0, p->numChildren()), group);
+        layer.grid.group = group;
+        auto grid = GridController::create(app, layer.grid);
+        grid->velocityFactorX = layer.velocityFactorX;
+        grid->velocityFactorY = layer.velocityFactorY;
+        group->setX(layer.layerXOffset);
+        group->setY(layer.layerYOffset);
+        grid->update();
+        p->layers_.push_back(grid);
+    }
+    p->velocity = velocity;
+    p->orientation = orientation;
+    return p;
+}
+
+void Parallax::move(double dx, double dy) {
+    for (const auto& layer : layers_) {
+        layer->group()->translate(dx * layer->velocityFactorX, dy * layer->velocityFactorY);
+        layer->update();
+    }
+}
+
+void Parallax::setPosition(double x, double y) {
+    const double dx = x - this->x(), dy = y - this->y();
+    setX(x);
+    setY(y);
+    for (const auto& layer : layers_) {
+        layer->group()->translate(-(dx - dx * layer->velocityFactorX), -(dy - dy * layer->velocityFactorY));
+        layer->update();
+    }
+}
+
+void Parallax::loadPosition(double x, double y) {
+    for (const auto& layer : layers_) {
+        layer->finish();
+        layer->loadCoordinate(x, y);
+    }
+}
+
+void Parallax::start() {
+    std::weak_ptr<Object> self = weak_from_this();
+    frames_ = app_.runtime().addEventListener("enterFrame", self, [this](const Value&) {
+        move(velocity * orientation.x, velocity * orientation.y);
+        return false;
+    });
+}
+
+}  // namespace vl

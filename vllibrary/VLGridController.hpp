@@ -1,0 +1,127 @@
+#pragma once
+// VLGridController: an endless plane of equal cells, tiled from a small matrix of image entries
+// that repeats on the axes the grid loops on; a tile exists only for the cells near the screen.
+// It is an item stage (VLStage) whose items are tiles and whose buffer is rebuilt after every
+// update from the boundary of the tiles present and the ring of cells around it.
+// Cell (column, row), numbered from 1, covers x from (column - 1) x width to column x width
+// (exclusive) in the group's coordinates, and y likewise; 0 and negative numbers are cells too.
+//
+// VLParallax: a group of grid layers, each moved by its own fraction (`velocityFactor`) of the
+// group's movement.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
+#include "engine/Value.hpp"
+#include "engine/display/Group.hpp"
+#include "vllibrary/VLStage.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace vl {
+
+class GridController;
+
+// What a cell shows: `image`, a builder (function value) giving the tile's display object;
+// without one the tile is a placeholder record of the cell. The offsets and their variations
+// must keep the tile inside its cell.
+struct GridImage {
+    Value image;
+    double offsetX = 0, offsetY = 0, offsetXVariation = 0, offsetYVariation = 0;
+};
+
+struct GridParams {
+    std::shared_ptr<engine::Group> group;           // required
+    std::vector<std::vector<GridImage>> images;     // by image row, then image column
+    double width = 320, height = 480;
+    double offsetLeft = 0, offsetRight = 0, offsetTop = 0, offsetBottom = 0;  // in cells
+    std::optional<double> exitOffsetLeft, exitOffsetRight, exitOffsetTop, exitOffsetBottom;
+    double xInitial = 0, yInitial = 0;
+    bool loopsX = true, loopsY = true;
+    // Used without an `images` matrix.
+    std::function<GridImage(GridController&, int column, int row)> getImageForCoordinates;
+    std::function<std::pair<int, int>()> getGridDimensions;  // columns, rows
+    // A position among the group's children for a new tile (0-based), or nothing: on top.
+    std::function<std::optional<std::size_t>(GridController&, const Value& tile, int column, int row)> getZIndexForItem;
+};
+
+class GridController : public Object {
+public:
+    GridController(engine::App& app, GridParams params);
+    static std::shared_ptr<GridController> create(engine::App& app, GridParams params);
+    std::string typeName() const override { return "gridController"; }
+
+    VLStage& stage() { return *stage_; }
+    const std::shared_ptr<engine::Group>& group() const { return params_.group; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+
+    void loadCoordinate(double x, double y);
+    std::pair<int, int> indexForPosition(double x, double y) const;
+    std::pair<std::optional<int>, std::optional<int>> imageIndexForIndex(int column, int row) const;
+    engine::Point positionForIndex(int column, int row) const;
+    void addIndexToBoundary(int column, int row);
+    void updateBoundary();
+    void addBufferParamsForColumnRow(int column, int row);
+    void updateBoundaryBuffer();
+    void setOccupiedForColumnRow(bool occupied, int column, int row) { occupied_[{column, row}] = occupied; }
+    bool getOccupiedForColumnRow(int column, int row) const;
+    // The stage's update, then the boundary and its buffer.
+    void update();
+    void finish() { stage_->finish(); }
+
+    struct Boundary {
+        int minCol = 0, maxCol = 0, minRow = 0, maxRow = 0;
+    };
+    const std::optional<Boundary>& boundary() const { return boundary_; }
+    double velocityFactorX = 1, velocityFactorY = 1;
+
+private:
+    Value buildTile(const Value& cell);
+    void releaseTile(const Value& tile);
+    engine::App& app_;
+    GridParams params_;
+    int columns_ = 0, rows_ = 0;
+    std::shared_ptr<VLStage> stage_;
+    std::map<std::pair<int, int>, bool> occupied_;
+    std::optional<Boundary> boundary_;
+};
+
+struct ParallaxLayer {
+    GridParams grid;
+    double layerXOffset = 0, layerYOffset = 0;
+    double velocityFactorX = 1, velocityFactorY = 1;
+    std::size_t zIndex = 1;
+};
+
+class Parallax : public engine::Group {
+public:
+    // Each layer's group is made here (its grid's `group` is set to it).
+    static std::shared_ptr<Parallax> create(engine::App& app, std::vector<ParallaxLayer> layers, double velocity = 1,
+                                            engine::Point orientation = {-1, 0});
+    explicit Parallax(engine::App& app) : app_(app) {}
+    std::string typeName() const override { return "parallax"; }
+
+    void move(double dx, double dy);
+    void setPosition(double x, double y);
+    void loadPosition(double x, double y);
+    void start();
+    void stop() { frames_.disconnect(); }
+    const std::vector<std::shared_ptr<GridController>>& layers() const { return layers_; }
+    double velocity = 1;
+    engine::Point orientation{-1, 0};
+
+private:
+    engine::App& app_;
+    std::vector<std::shared_ptr<GridController>> layers_;
+    engine::ScopedConnection frames_;
+};
+
+}  // namespace vl

@@ -1,0 +1,60 @@
+#pragma once
+// VLScreenDimensions: the screen geometry in content units, from the engine's letterbox fit.
+// Loading it sets the geometry globals (`centerX`, `centerY`, `screenX`, `screenY`,
+// `screenWidth`, `screenHeight`, `screenLeft`, `screenRight`, `screenTop`, `screenBottom`,
+// `screenFixedXZero`, `screenFixedYZero`), creates the global record `VL` (with its record
+// `old`) when there is none, and recomputes everything on every "resize" runtime event, after
+// which it posts {"VLScreenDimensionsChanged"} on the default notification centre.
+//
+// Layout that fills the screen asks the module for the content size: `contentWidth()` and
+// `contentHeight()` answer the visible size (the module's geometry), never the engine's content
+// area. C++ readers take `vl::screenGeometry(app)`.
+#include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace vl {
+
+// The geometry globals (defaults: the 320 x 480 content filling the screen).
+struct ScreenGeometry {
+    double centerX = 160, centerY = 240;
+    double screenX = 0, screenY = 0;
+    double screenWidth = 320, screenHeight = 480;
+    double screenLeft = 0, screenRight = 320, screenTop = 0, screenBottom = 480;
+    double screenFixedXZero = 0, screenFixedYZero = 0;
+
+    // From the content centre, the screen origin, the content size and the device's model
+    // name (a "Kindle Fire" loses 10 units of height at the bottom).
+    static ScreenGeometry compute(double centerX, double centerY, double originX, double originY,
+                                  double contentWidth, double contentHeight, std::string_view model);
+};
+
+class ScreenDimensions : public ModuleObject {
+public:
+    explicit ScreenDimensions(engine::App& app);
+    VL_BOUND(ScreenDimensions);
+
+    const ScreenGeometry& geometry() const { return geometry_; }
+    // The content size every layout reads: the visible size.
+    double contentWidth() const { return geometry_.screenWidth; }
+    double contentHeight() const { return geometry_.screenHeight; }
+
+    // Reads the engine's letterbox again and sets the globals (what a resize does, without the
+    // notification).
+    void recompute();
+    // Android immersive full-screen mode: wanted on Google builds that force it.
+    bool immersiveWanted() const;
+
+private:
+    void onResize();
+    ScreenGeometry geometry_;
+    engine::ScopedConnection resize_;
+};
+
+// The module's geometry (the module loads on first use).
+ScreenGeometry screenGeometry(engine::App& app);
+
+}  // namespace vl

@@ -1,0 +1,269 @@
+#include "vllibrary/VLStage.hpp"
+
+#include <algorithm>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "engine/Events.hpp"
+#include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+
+namespace vl {
+
+bool rectIntersectsRect(const StageRect& r, const StageRect& f) {
+    return !(f.left > r.right || f.right < r.left || f.top > r.bottom || f.bottom < r.top);
+}
+
+void StageConfiguration::schema(Schema<StageConfiguration>& s) {
+    using C = StageConfiguration;
+    s.field("shouldAddItemOnUpdate", &C::shouldAddItemOnUpdate)
+        .field("minimumBufferSize", &C::minimumBufferSize)
+        .field("maximumBufferSize", &C::maximumBufferSize)
+        .field("stageOffsetLeft", &C::stageOffsetLeft)
+        .field("stageOffsetRight", &C::stageOffsetRight)
+        .field("stageOffsetTop", &C::stageOffsetTop)
+        .field("stageOffsetBottom", &C::stageOffsetBottom)
+        .field("stageExitOffsetLeft", &C::stageExitOffsetLeft)
+        .field("stageExitOffsetRight", &C::stageExitOffsetRight)
+        .field("stageExitOffsetTop", &C::stageExitOffsetTop)
+        .field("stageExitOffsetBottom", &C::stageExitOffsetBottom);
+}
+
+namespace {
+
+Value objectValue(const std::shared_ptr<Object>& o) { return Value(o); }
+
+bool erase(std::vector<Value>& list, const Value& v) {
+    auto at = std::find(list.begin(), list.end(), v);
+    if (at == list.end()) return false;
+    list.erase(at);
+    return true;
+}
+
+}  // namespace
+
+// ---- construction ----
+
+VLStage::VLStage(engine::App& app, std::shared_ptr<engine::Group> group, StageConfiguration configuration)
+    : app_(app), group_(std::move(group)) {
+    if (!group_) throw Error("ERROR : VLStage : new - a stage needs its group");
+    addItem = [](VLStage& stage, const Value& record) {
+        Value item = record.get("newItem")(record);
+        if (auto object = item.asObjectOf<engine::DisplayObject>()) stage.group()->insert(object);
+        return item;
+    };
+    removeItem = [](VLStage&, const Value& item) {
+        if (auto object = item.asObjectOf<engine::DisplayObject>()) object->removeSelf();
+    };
+    const StageRect defaults = app.get<StageModule>().defaultInsertFrame;
+    configuration.stageOffsetLeft = configuration.stageOffsetLeft.value_or(defaults.left);
+    configuration.stageOffsetRight = configuration.stageOffsetRight.value_or(defaults.right);
+    configuration.stageOffsetTop = configuration.stageOffsetTop.value_or(defaults.top);
+    configuration.stageOffsetBottom = configuration.stageOffsetBottom.value_or(defaults.bottom);
+    config_ = configuration;
+}
+
+std::shared_ptr<VLStage> VLStage::create(engine::App& app, std::shared_ptr<engine::Group> group,
+                                         StageConfiguration configuration) {
+    auto stage = std::make_shared<VLStage>(app, std::move(group), configuration);
+    stage->setConfiguration(stage->config_);
+    return stage;
+}
+
+void VLStage::setConfiguration(const StageConfiguration& configuration) {
+    clearBuffer();
+    StageConfiguration next = configuration;
+    next.stageOffsetLeft = next.stageOffsetLeft.value_or(*config_.stageOffsetLeft);
+    next.stageOffsetRight = next.stageOffsetRight.value_or(*config_.stageOffsetRight);
+    next.stageOffsetTop = next.stageOffsetTop.value_or(*config_.stageOffsetTop);
+    next.stageOffsetBottom = next.stageOffsetBottom.value_or(*config_.stageOffsetBottom);
+    config_ = next;
+    updateBuffer();
+}
+
+// ---- geometry ----
+
+StageRect VLStage::getInsertFrameAbsolute() const {
+    return {*config_.stageOffsetLeft, *config_.stageOffsetRight, *config_.stageOffsetTop, *config_.stageOffsetBottom};
+}
+
+StageRect VLStage::getRemoveFrameAbsolute() const {
+    const StageRect in = getInsertFrameAbsolute();
+    return {config_.stageExitOffsetLeft.value_or(in.left), config_.stageExitOffsetRight.value_or(in.right),
+            config_.stageExitOffsetTop.value_or(in.top), config_.stageExitOffsetBottom.value_or(in.bottom)};
+}
+
+StageRect VLStage::toLocal(const StageRect& r) const {
+    const auto a = group_->contentToLocal(r.left, r.top).value_or(engine::Point{r.left, r.top});
+    const auto b = group_->contentToLocal(r.right, r.bottom).value_or(engine::Point{r.right, r.bottom});
+    return {a.x, b.x, a.y, b.y};
+}
+
+StageRect VLStage::getItemParamsRect(const Value& record) const {
+    const double x = record.get("triggerX").numberOr(0), y = record.get("triggerY").numberOr(0);
+    const double hw = record.get("triggerWidth").numberOr(0) / 2, hh = record.get("triggerHeight").numberOr(0) / 2;
+    const engine::Point a = group_->localToContent(x - hw, y - hh), b = group_->localToContent(x + hw, y + hh);
+    return {a.x, b.x, a.y, b.y};
+}
+
+engine::Point VLStage::getStageOffset() const { return group_->contentToLocal(0, 0).value_or(engine::Point{}); }
+
+bool VLStage::shouldInsertItemWithParams(const Value& record) {
+    const bool inFrame = rectIsInFrame(getItemParamsRect(record));
+    const Value triggerTick = record.get("triggerTick");
+    if (triggerTick.isNil() || !inFrame) return inFrame;
+    if (record.get("startingTick").isNil()) record.set("startingTick", tick_);
+    return tick_ - record.get("startingTick").numberOr(tick_) >= triggerTick.numberOr(0);
+}
+
+bool VLStage::shouldRemoveItemParams(const Value& record) const {
+    return record.get("isRemovable").truthy() && rectIsOutOfFrame(getItemParamsRect(record));
+}
+
+bool VLStage::shouldRemoveItem(const Value& item) const {
+    if (auto object = item.asObjectOf<engine::DisplayObject>()) {
+        const engine::Bounds b = object->contentBounds();
+        return rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax});
+    }
+    // An item without display bounds that records its rectangle (centre x, y and its width and
+    // height, in the group's coordinates: the grid's placeholder tiles) leaves by that; any
+    // other leaves only when asked.
+    if (!item.get("width").isNumber() || !item.get("height").isNumber()) return false;
+    return rectIsOutOfFrame(getItemParamsRect(Value::record({{"triggerX", item.get("x")},
+                                                             {"triggerY", item.get("y")},
+                                                             {"triggerWidth", item.get("width")},
+                                                             {"triggerHeight", item.get("height")}})));
+}
+
+// ---- events ----
+
+void VLStage::dispatchStageEvent(const std::string& phase, const Value& item) {
+    Value event = engine::makeEvent("stage");
+    const Value self = objectValue(shared_from_this());
+    event.set("target", self);
+    event.set("phase", phase);
+    if (!item.isNil()) event.set("item", item);
+    group_->dispatchEvent(event);
+    event.set("target", self);  // the group's dispatch names the group; the stage is the target
+    app_.runtime().dispatchEvent(event);
+}
+
+// ---- items ----
+
+void VLStage::removeItemFromStage(const Value& item) {
+    if (std::find(items_.begin(), items_.end(), item) == items_.end()) return;
+    dispatchStageEvent("remove", item);
+    erase(items_, item);
+    removeItem(*this, item);
+    dispatchStageEvent("didRemove", item);
+}
+
+void VLStage::removeItemsFromStage(const std::vector<Value>& items) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) removeItemFromStage(*it);
+}
+
+void VLStage::removeAllItemsFromStage() {
+    removeItemsFromStage(std::vector<Value>(items_));
+    items_.clear();
+    toRemove_.clear();
+    buffer_.clear();
+}
+
+void VLStage::finish() {
+    if (onFinish) onFinish(*this);
+    removeAllItemsFromStage();
+}
+
+void VLStage::addItemToStage(const Value& record) {
+    Value item = addItem(*this, record);
+    items_.insert(items_.begin(), item);
+    dispatchStageEvent("add", item);
+}
+
+void VLStage::buildFromBuffer(const Value& record) {
+    addItemToStage(record);
+    erase(buffer_, record);  // by identity: the listeners of "add" may have moved the buffer
+}
+
+void VLStage::removeParamsFromBuffer(const Value& recordOrPosition) {
+    ++bufferEdits_;
+    if (recordOrPosition.isNumber()) {
+        const double at = recordOrPosition.asNumber();
+        if (at >= 1 && at <= static_cast<double>(buffer_.size()))
+            buffer_.erase(buffer_.begin() + static_cast<std::ptrdiff_t>(at - 1));
+        return;
+    }
+    erase(buffer_, recordOrPosition);
+}
+
+void VLStage::updateBuffer() {
+    if (static_cast<double>(buffer_.size()) >= config_.minimumBufferSize) return;
+    dispatchStageEvent("lowBuffer");
+    if (addNewItemParamsToBuffer) addNewItemParamsToBuffer(*this);
+}
+
+void VLStage::update(std::optional<double> tick) {
+    auto self = shared_from_this();  // a listener may drop the owner's last hold
+    tick_ = tick ? *tick : tick_ + 1;
+    std::vector<Value> queued;
+    queued.swap(toRemove_);
+    for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
+    const std::vector<Value> present(items_);
+    for (auto it = present.rbegin(); it != present.rend(); ++it)
+        if (shouldRemoveItem(*it)) removeItemFromStage(*it);
+    updateBuffer();
+    // The scan goes over the records as they stand now; once a listener has changed the
+    // buffer, each record is checked to be still there before it is looked at.
+    const std::vector<Value> records(buffer_);
+    const std::uint64_t edits = bufferEdits_;
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), *it) == buffer_.end()) continue;
+        if (config_.shouldAddItemOnUpdate && shouldInsertItemWithParams(*it))
+            buildFromBuffer(*it);
+        else if (shouldRemoveItemParams(*it))
+            erase(buffer_, *it);
+    }
+}
+
+void VLStage::bind(Binder<VLStage>& b) {
+    using S = VLStage;
+    b.name("VLStage")
+        .method("init", &S::init)
+        .method("finish", &S::finish)
+        .method("update", [](S& s, std::optional<double> tick) { s.update(tick); })
+        .method("clearBuffer", &S::clearBuffer)
+        .method("firstItem", &S::firstItem)
+        .method("lastItem", &S::lastItem)
+        .method("addParamsToBuffer", &S::addParamsToBuffer)
+        .method("removeParamsFromBuffer", &S::removeParamsFromBuffer)
+        .method("removeItemOnUpdate", &S::removeItemOnUpdate)
+        .method("removeItemFromStage", &S::removeItemFromStage)
+        .method("removeAllItemsFromStage", &S::removeAllItemsFromStage)
+        .method("addItemToStage", &S::addItemToStage)
+        .method("updateBuffer", &S::updateBuffer)
+        .property("items", &S::items)
+        .property("itemParamsBuffer", &S::itemParamsBuffer)
+        .property("itemsToRemove", &S::itemsToRemove)
+        .property("tick", &S::tick)
+        .property("group", [](const S& s) { return Value(std::static_pointer_cast<Object>(s.group())); });
+}
+
+// ---- the module ----
+
+StageModule::StageModule(engine::App& app) : ModuleObject(app) {
+    const ScreenGeometry g = screenGeometry(app);
+    defaultInsertFrame = {g.screenLeft - 30, g.screenRight + 30, g.screenTop - 30, g.screenBottom + 30};
+}
+
+void StageModule::bind(Binder<StageModule>& b) {
+    b.name("VLStage").function("new", [](engine::App& app, const Value& params, const Where& where) {
+        auto group = params.get("group").asObjectOf<engine::Group>();
+        if (!group) throw Error(where.error("params.group must be a display group"));
+        return VLStage::create(app, group, fromValue<StageConfiguration>(params.get("configuration"), where));
+    });
+}
+
+VL_REGISTER_MODULE(modules::VLStage, moduleValue<StageModule>);
+
+}  // namespace vl

@@ -1,0 +1,139 @@
+#pragma once
+// VLStage: streams items into and out of a frame around the visible screen while its owner
+// moves the stage's group like a camera. The owner buffers stage item records (trigger
+// rectangle in the group's coordinates: `triggerX`, `triggerY`, `triggerWidth`,
+// `triggerHeight`; optional `triggerTick`, `isRemovable`; the builder `newItem`); every update
+// builds the records whose trigger rectangle reaches the insert frame and drops the items that
+// left both frames, announcing each step as a "stage" event {name, target = the stage, phase =
+// "lowBuffer" | "add" | "remove" | "didRemove", item}, first to the group's "stage" listeners,
+// then as a runtime event.
+//
+// Within one update: "remove"/"didRemove" of the queued items (last queued first), then of the
+// items out of frame (oldest first), then "lowBuffer", then "add" (oldest record first).
+// A built record leaves the buffer by identity, so a listener that changes the buffer during
+// "add" cannot make the stage drop another record.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Binding.hpp"
+#include "engine/Value.hpp"
+#include "engine/display/Group.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace vl {
+
+struct StageRect {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const StageRect&) const = default;
+};
+// Touching edges intersect.
+bool rectIntersectsRect(const StageRect& a, const StageRect& frame);
+
+struct StageConfiguration {
+    bool shouldAddItemOnUpdate = true;
+    double minimumBufferSize = 0;
+    double maximumBufferSize = 20;  // kept; the stage applies no limit by it
+    // The insert frame in content coordinates (defaults: the screen 30 units wider each side,
+    // as the screen stood when the module loaded).
+    std::optional<double> stageOffsetLeft, stageOffsetRight, stageOffsetTop, stageOffsetBottom;
+    // The remove frame; a missing edge is the insert frame's.
+    std::optional<double> stageExitOffsetLeft, stageExitOffsetRight, stageExitOffsetTop, stageExitOffsetBottom;
+    static void schema(Schema<StageConfiguration>& s);
+};
+
+class VLStage : public Object {
+public:
+    VLStage(engine::App& app, std::shared_ptr<engine::Group> group, StageConfiguration configuration);
+    VL_BOUND(VLStage);
+    static std::shared_ptr<VLStage> create(engine::App& app, std::shared_ptr<engine::Group> group,
+                                           StageConfiguration configuration = {});
+    std::string typeName() const override { return "stage"; }
+
+    // ---- owner hooks (replaceable) ----
+    // Builds a record's item (default: the record's `newItem` called with the record, the
+    // result inserted on top of the group).
+    std::function<Value(VLStage&, const Value& record)> addItem;
+    // Takes an item off the display (default: removes its display object).
+    std::function<void(VLStage&, const Value& item)> removeItem;
+    // Refills a low buffer; runs once per low-buffer check.
+    std::function<void(VLStage&)> addNewItemParamsToBuffer;
+    // Runs first in finish.
+    std::function<void(VLStage&)> onFinish;
+
+    // ---- operations ----
+    void init() { update(); }
+    void finish();
+    void update(std::optional<double> tick = std::nullopt);
+    void setConfiguration(const StageConfiguration& configuration);
+    void clearBuffer() {
+        buffer_.clear();
+        ++bufferEdits_;
+    }
+    void addParamsToBuffer(const Value& record) {
+        buffer_.insert(buffer_.begin(), record);
+        ++bufferEdits_;
+    }
+    // A number is a 1-based buffer position; anything else is looked up by identity.
+    void removeParamsFromBuffer(const Value& recordOrPosition);
+    void removeItemOnUpdate(const Value& item) { toRemove_.push_back(item); }
+    void removeItemFromStage(const Value& item);
+    void removeItemsFromStage(const std::vector<Value>& items);
+    void removeAllItemsFromStage();
+    void addItemToStage(const Value& record);
+    void updateBuffer();
+
+    Value firstItem() const { return items_.empty() ? Value() : items_.back(); }
+    Value lastItem() const { return items_.empty() ? Value() : items_.front(); }
+    const std::vector<Value>& items() const { return items_; }
+    const std::vector<Value>& itemParamsBuffer() const { return buffer_; }
+    const std::vector<Value>& itemsToRemove() const { return toRemove_; }
+    double tick() const { return tick_; }
+    const std::shared_ptr<engine::Group>& group() const { return group_; }
+    const StageConfiguration& configuration() const { return config_; }
+
+    // ---- geometry ----
+    StageRect getItemParamsRect(const Value& record) const;
+    StageRect getInsertFrameAbsolute() const;
+    StageRect getRemoveFrameAbsolute() const;
+    StageRect getInsertFrame() const { return toLocal(getInsertFrameAbsolute()); }
+    StageRect getRemoveFrame() const { return toLocal(getRemoveFrameAbsolute()); }
+    bool rectIsInFrame(const StageRect& r) const { return rectIntersectsRect(r, getInsertFrameAbsolute()); }
+    bool rectIsOutOfFrame(const StageRect& r) const {
+        return !rectIntersectsRect(r, getRemoveFrameAbsolute()) && !rectIntersectsRect(r, getInsertFrameAbsolute());
+    }
+    bool shouldInsertItemWithParams(const Value& record);
+    bool shouldRemoveItemParams(const Value& record) const;
+    bool shouldRemoveItem(const Value& item) const;
+    // The content origin in the group's coordinates.
+    engine::Point getStageOffset() const;
+
+    void dispatchStageEvent(const std::string& phase, const Value& item = {});
+
+private:
+    StageRect toLocal(const StageRect& r) const;
+    void buildFromBuffer(const Value& record);
+    engine::App& app_;
+    std::shared_ptr<engine::Group> group_;
+    StageConfiguration config_;
+    std::vector<Value> items_, toRemove_, buffer_;
+    double tick_ = 0;
+    std::uint64_t bufferEdits_ = 0;  // changes of the buffer through the operations
+};
+
+// The module "vllibrary.VLStage": `new` {group, configuration}. The default insert edges are
+// taken from the screen geometry once, when the module loads.
+class StageModule : public ModuleObject {
+public:
+    explicit StageModule(engine::App& app);
+    VL_BOUND(StageModule);
+    StageRect defaultInsertFrame;
+};
+
+}  // namespace vl
