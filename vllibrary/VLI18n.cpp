@@ -260,7 +260,7 @@ std::pair<std::string, std::string> VLI18n::localizeImageSheet(const std::vector
         if (module.isNil()) continue;
         bool qualifies = true;
         if (!frameNames.empty()) {
-            auto info = sheetInfoOf(module);
+            auto info = objectOf<const SheetInfo>(module);
             for (const auto& name : frameNames) qualifies = qualifies && info && info->getFrameIndex(name).has_value();
         }
         if (qualifies) {

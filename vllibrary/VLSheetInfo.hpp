@@ -66,10 +66,6 @@ private:
 
 using SheetInfoPtr = std::shared_ptr<const SheetInfo>;
 
-// The sheet data of a module's value; nullptr when the value is no sheet data.
-inline SheetInfoPtr sheetInfoOf(const Value& module) {
-    return objectOf<const SheetInfo>(module);
-}
 
 // The data file of a sheet-data module, relative to the resource directory:
 // "assets.ScreenGame.Items-sheet" -> "assets/ScreenGame/Items-sheet.json".

@@ -414,7 +414,7 @@ struct FrameSource {
 };
 FrameSource frameSource(engine::App& app, const Value& sheetInfo) {
     if (sheetInfo.isString()) return {scaledImageSheet(app, sheetInfo.asString()), {}};
-    if (auto info = sheetInfoOf(sheetInfo)) return {info, {}};
+    if (auto info = objectOf<const SheetInfo>(sheetInfo)) return {info, {}};
     return {nullptr, sheetInfo.get("frameIndex")};
 }
 }  // namespace
