@@ -7,6 +7,7 @@
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLGridController.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -150,6 +151,10 @@ void BackgroundParams::schema(Schema<BackgroundParams>& s) {
         .field("width", &BackgroundParams::width)
         .field("height", &BackgroundParams::height)
         .completesRecord();
+}
+
+void ParallaxParams::schema(Schema<ParallaxParams>& s) {
+    s.field("style", &ParallaxParams::style).field("styleSheet", &ParallaxParams::styleSheet).completesRecord();
 }
 
 std::vector<TextOffset> textOffsets(const Value& offsets) {
@@ -698,6 +703,11 @@ void StateImage::setImageState(const Value& state) {
 
 StyleModule& VLStyle::of(engine::App& app) { return app.get<StyleModule>(); }
 
+std::shared_ptr<Parallax> StyleModule::newParallax(const ParallaxParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "parallax"), "newParallax");
+    return ParallaxModule::fromRecord(app(), style, Where{&app().get<engine::Console>(), "VLStyle", "newParallax"});
+}
+
 // ---- the binding ----
 
 void StyleModule::bind(Binder<StyleModule>& b) {
@@ -722,6 +732,7 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newGradient", [](StyleModule& m, const GradientParams& p) { return m.newGradient(p); })
         .function("newBackgroundImage", [](StyleModule& m, const ImageParams& p) { return m.newBackgroundImage(p); })
         .function("newBackground", [](StyleModule& m, const BackgroundParams& p) { return m.newBackground(p); })
+        .function("newParallax", [](StyleModule& m, const ParallaxParams& p) { return m.newParallax(p); })
         .property("defaultStyleSheet", [](StyleModule& m) { return m.defaultStyleSheet(); });
 }
 

@@ -228,6 +228,15 @@ struct BackgroundParams {
     static void schema(Schema<BackgroundParams>& s);
 };
 
+// A parallax group made from a style of the "parallax" category: the style record is the
+// group's parameter record (VLParallax), completed in place.
+struct ParallaxParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    static void schema(Schema<ParallaxParams>& s);
+};
+class Parallax;
+
 // One rectangle whose image fill repeats every tileWidth x tileHeight. With a sheet pair the
 // texture is the sheet's first frame (`name` only gives the default sizes: the frame's
 // untrimmed size); without, the image file `name`, and every size must be given.
@@ -305,6 +314,7 @@ public:
     std::shared_ptr<engine::Rect> newGradient(const GradientParams& params);
     engine::DisplayObjectPtr newBackgroundImage(const ImageParams& params);
     engine::DisplayObjectPtr newBackground(const BackgroundParams& params);
+    std::shared_ptr<Parallax> newParallax(const ParallaxParams& params);
     std::shared_ptr<StateImage> newStateImage(const StateImageParams& params);
     std::shared_ptr<engine::Rect> newTiledTexturedImage(const TexturedImageParams& params);
 
