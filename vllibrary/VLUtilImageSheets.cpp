@@ -256,4 +256,16 @@ engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& image
     return image;
 }
 
+void addSelfRemoveToSprite(const engine::SpritePtr& sprite, std::string phase,
+                           std::function<void(const Value& event)> callback) {
+    if (!sprite) return;
+    std::weak_ptr<engine::Sprite> weak = sprite;
+    // Bound to the sprite: the registration ends with it.
+    (void)sprite->addEventListener("sprite", weak, [weak, phase = std::move(phase), callback](const Value& event) {
+        if (callback) callback(event);
+        if (auto s = weak.lock(); s && event.get("phase") == Value(phase)) s->removeSelf();
+        return false;
+    });
+}
+
 }  // namespace vl
