@@ -253,6 +253,17 @@ void Parallax::start() {
     });
 }
 
+// ---- the style factory ----
+
+std::shared_ptr<Parallax> StyleModule::newParallax(const ParallaxParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "parallax"), "newParallax");
+    return ParallaxModule::fromRecord(app(), style, Where{&app().get<engine::Console>(), "VLStyle", "newParallax"});
+}
+
+Value parallaxValue(StyleModule& style, const ParallaxParams& params) {
+    return Value(std::static_pointer_cast<Object>(style.newParallax(params)));
+}
+
 // ---- the dynamic face ----
 
 void GridImage::schema(Schema<GridImage>& s) {

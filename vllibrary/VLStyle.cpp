@@ -7,7 +7,6 @@
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
-#include "vllibrary/VLGridController.hpp"
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -779,11 +778,6 @@ void StateImage::setImageState(const Value& state) {
 
 StyleModule& VLStyle::of(engine::App& app) { return app.get<StyleModule>(); }
 
-std::shared_ptr<Parallax> StyleModule::newParallax(const ParallaxParams& p) {
-    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "parallax"), "newParallax");
-    return ParallaxModule::fromRecord(app(), style, Where{&app().get<engine::Console>(), "VLStyle", "newParallax"});
-}
-
 // ---- the binding ----
 
 void StyleModule::bind(Binder<StyleModule>& b) {
@@ -808,7 +802,7 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newGradient", [](StyleModule& m, const GradientParams& p) { return m.newGradient(p); })
         .function("newBackgroundImage", [](StyleModule& m, const ImageParams& p) { return m.newBackgroundImage(p); })
         .function("newBackground", [](StyleModule& m, const BackgroundParams& p) { return m.newBackground(p); })
-        .function("newParallax", [](StyleModule& m, const ParallaxParams& p) { return m.newParallax(p); })
+        .function("newParallax", [](StyleModule& m, const ParallaxParams& p) { return parallaxValue(m, p); })
         .function("newTiledSprite", [](StyleModule& m, const TiledSpriteParams& p) { return m.newTiledSprite(p); })
         .function("newStateImage", [](StyleModule& m, const StateImageParams& p) { return m.newStateImage(p); })
         .property("defaultStyleSheet", [](StyleModule& m) { return m.defaultStyleSheet(); });

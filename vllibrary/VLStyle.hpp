@@ -252,6 +252,9 @@ struct ParallaxParams {
     static void schema(Schema<ParallaxParams>& s);
 };
 class Parallax;
+class StyleModule;
+// newParallax's result as a value (made in VLGridController.cpp, where parallax groups live).
+Value parallaxValue(StyleModule& style, const ParallaxParams& params);
 
 // One rectangle whose image fill repeats every tileWidth x tileHeight. With a sheet pair the
 // texture is the sheet's first frame (`name` only gives the default sizes: the frame's
