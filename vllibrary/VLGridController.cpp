@@ -7,7 +7,10 @@
 #include "engine/Error.hpp"
 #include "engine/Random.hpp"
 #include "engine/display/DisplayObject.hpp"
+#include "engine/display/Group.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLStyle.hpp"
 
 namespace vl {
 
@@ -160,7 +163,12 @@ Value GridController::buildTile(const Value& cell) {
                             : params_.getImageForCoordinates ? params_.getImageForCoordinates(*this, ic, ir)
                                                              : GridImage{};
     const double x = cell.get("x").asNumber(), y = cell.get("y").asNumber();
-    auto object = entry.image.isFunction() ? entry.image().asObjectOf<engine::DisplayObject>() : nullptr;
+    engine::DisplayObjectPtr object;
+    if (entry.image.isFunction())
+        object = entry.image().asObjectOf<engine::DisplayObject>();
+    else if (entry.image.isTable())
+        object = app_.get<StyleModule>().newImage(
+            fromValue<ImageParams>(entry.image, Where{&app_.get<engine::Console>(), "VLGridController", "addItem"}));
     if (!object)  // a placeholder: the cell it stands for
         return Value::record({{"x", x}, {"y", y}, {"width", params_.width}, {"height", params_.height}});
     auto& random = app_.get<engine::Random>();
@@ -244,5 +252,192 @@ void Parallax::start() {
         return false;
     });
 }
+
+// ---- the style factory ----
+
+std::shared_ptr<Parallax> StyleModule::newParallax(const ParallaxParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "parallax"), "newParallax");
+    return ParallaxModule::fromRecord(app(), style, Where{&app().get<engine::Console>(), "VLStyle", "newParallax"});
+}
+
+Value parallaxValue(StyleModule& style, const ParallaxParams& params) {
+    return Value(std::static_pointer_cast<Object>(style.newParallax(params)));
+}
+
+// ---- the dynamic face ----
+
+void GridImage::schema(Schema<GridImage>& s) {
+    s.field("image", &GridImage::image)
+        .field("offsetX", &GridImage::offsetX)
+        .field("offsetY", &GridImage::offsetY)
+        .field("offsetXVariation", &GridImage::offsetXVariation)
+        .field("offsetYVariation", &GridImage::offsetYVariation)
+        .completesRecord();
+}
+
+void GridParams::schema(Schema<GridParams>& s) {
+    using P = GridParams;
+    s.field("group", &P::group)
+        .field("images", &P::images)
+        .field("width", &P::width)
+        .field("height", &P::height)
+        .field("offsetLeft", &P::offsetLeft)
+        .field("offsetRight", &P::offsetRight)
+        .field("offsetTop", &P::offsetTop)
+        .field("offsetBottom", &P::offsetBottom)
+        .field("exitOffsetLeft", &P::exitOffsetLeft)
+        .field("exitOffsetRight", &P::exitOffsetRight)
+        .field("exitOffsetTop", &P::exitOffsetTop)
+        .field("exitOffsetBottom", &P::exitOffsetBottom)
+        .field("xInitial", &P::xInitial)
+        .field("yInitial", &P::yInitial)
+        .completesRecord();
+}
+
+namespace {
+
+Value gridValue(GridController& grid) { return Value(grid.shared_from_this()); }
+
+int whole(const Value& v) { return static_cast<int>(std::floor(v.numberOr(0))); }
+
+// A flag for both axes, or a record of `x` and `y`; absent: the default.
+std::pair<bool, bool> axisFlags(const Value& v, bool byDefault) {
+    if (v.isTable()) return {v.get("x").isNil() ? byDefault : v.get("x").truthy(), v.get("y").isNil() ? byDefault : v.get("y").truthy()};
+    if (v.isNil()) return {byDefault, byDefault};
+    return {v.truthy(), v.truthy()};
+}
+
+std::pair<double, double> axisNumbers(const Value& v, double byDefault) {
+    if (v.isTable()) return {v.get("x").numberOr(byDefault), v.get("y").numberOr(byDefault)};
+    return {v.numberOr(byDefault), v.numberOr(byDefault)};
+}
+
+}  // namespace
+
+GridParams gridParamsFrom(const Value& record, const Where& where) {
+    GridParams p = fromValue<GridParams>(record, where);
+    if (!record.isTable()) return p;
+    if (record.get("loops").isNil()) record.set("loops", true);
+    std::tie(p.loopsX, p.loopsY) = axisFlags(record.get("loops"), true);
+    if (Value f = record.get("getImageForCoordinates"); f.isFunction())
+        p.getImageForCoordinates = [f, where](GridController& g, int column, int row) {
+            return fromValue<GridImage>(f(gridValue(g), column, row), where);
+        };
+    if (Value f = record.get("getGridDimensions"); f.isFunction())
+        p.getGridDimensions = [f]() {
+            // Two results in one record: {columns, rows} as a list, or named.
+            Value r = f();
+            if (!r.get("columns").isNil()) return std::pair{whole(r.get("columns")), whole(r.get("rows"))};
+            return std::pair{whole(r.get(1)), whole(r.get(2))};
+        };
+    if (Value f = record.get("getZIndexForItem"); f.isFunction())
+        p.getZIndexForItem = [f](GridController& g, const Value& tile, int column, int row) -> std::optional<std::size_t> {
+            Value at = f(gridValue(g), tile, column, row);
+            if (!at.isNumber() || at.asNumber() < 1) return std::nullopt;
+            return static_cast<std::size_t>(at.asNumber()) - 1;  // 1-based on the dynamic side
+        };
+    return p;
+}
+
+ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where) {
+    ParallaxLayer layer;
+    layer.grid = gridParamsFrom(record, where);
+    if (!record.isTable()) return layer;
+    for (auto [key, value] : {std::pair{"layerXOffset", 0.0}, {"layerYOffset", 0.0}, {"velocityFactor", 1.0}, {"zIndex", 1.0}})
+        if (record.get(key).isNil()) record.set(key, value);
+    layer.layerXOffset = record.get("layerXOffset").numberOr(0);
+    layer.layerYOffset = record.get("layerYOffset").numberOr(0);
+    std::tie(layer.velocityFactorX, layer.velocityFactorY) = axisNumbers(record.get("velocityFactor"), 1);
+    layer.zIndex = static_cast<std::size_t>(std::max(1.0, record.get("zIndex").numberOr(1)));
+    return layer;
+}
+
+void GridController::bind(Binder<GridController>& b) {
+    using G = GridController;
+    b.name("VLGridController")
+        .method("loadCoordinate", &G::loadCoordinate)
+        .method("indexForPosition",
+                [](G& g, double x, double y) {
+                    auto [c, r] = g.indexForPosition(x, y);
+                    return Value::record({{"column", c}, {"row", r}});
+                })
+        .method("imageIndexForIndex",
+                [](G& g, int column, int row) {
+                    auto [c, r] = g.imageIndexForIndex(column, row);
+                    Value out = Value::table();
+                    if (c) out.set("imageColumn", *c);
+                    if (r) out.set("imageRow", *r);
+                    return out;
+                })
+        .method("positionForIndex",
+                [](G& g, int column, int row) {
+                    auto p = g.positionForIndex(column, row);
+                    return Value::record({{"x", p.x}, {"y", p.y}});
+                })
+        .method("addIndexToBoundary", &G::addIndexToBoundary)
+        .method("updateBoundary", &G::updateBoundary)
+        .method("addBufferParamsForColumnRow", &G::addBufferParamsForColumnRow)
+        .method("updateBoundaryBuffer", &G::updateBoundaryBuffer)
+        .method("setOccupiedForColumnRow", &G::setOccupiedForColumnRow)
+        .method("getOccupiedForColumnRow", &G::getOccupiedForColumnRow)
+        .method("update", &G::update)
+        .method("finish", &G::finish)
+        .property("stage", [](const G& g) { return Value(std::static_pointer_cast<Object>(g.stage_)); })
+        .property("group", [](const G& g) { return Value(std::static_pointer_cast<Object>(g.group())); })
+        .property("columns", &G::columns)
+        .property("rows", &G::rows)
+        .property("velocityFactorX", &G::velocityFactorX)
+        .property("velocityFactorY", &G::velocityFactorY);
+}
+
+void Parallax::bind(Binder<Parallax>& b) {
+    using P = Parallax;
+    b.name("VLParallax")
+        .include<engine::Group>()
+        .method("move", &P::move)
+        .method("setPosition", &P::setPosition)
+        .method("loadPosition", &P::loadPosition)
+        .method("start", &P::start)
+        .method("stop", &P::stop)
+        .property("velocity", &P::velocity)
+        .property("orientation", [](const P& p) { return Value::record({{"x", p.orientation.x}, {"y", p.orientation.y}}); })
+        .property("layers", [](const P& p) {
+            Value list = Value::table();
+            for (const auto& layer : p.layers()) list.asTable()->push(Value(std::static_pointer_cast<Object>(layer)));
+            return list;
+        });
+}
+
+void GridControllerModule::bind(Binder<GridControllerModule>& b) {
+    b.name("VLGridController").function("newGridController", [](engine::App& app, const Value& params, const Where& where) {
+        Value record = params.isTable() ? params : Value::table();
+        return GridController::create(app, gridParamsFrom(record, where));
+    });
+}
+
+std::shared_ptr<Parallax> ParallaxModule::fromRecord(engine::App& app, const Value& params, const Where& where) {
+    if (!params.isTable() || !params.get("layers").isTable()) throw Error(where.error("params.layers must be a list of layer records"));
+    if (params.get("velocity").isNil()) params.set("velocity", 1);
+    if (params.get("orientation").isNil()) params.set("orientation", Value::record({{"x", -1}, {"y", 0}}));
+    const Value records = params.get("layers");
+    std::vector<ParallaxLayer> layers;
+    for (std::size_t i = 1; i <= records.asTable()->length(); ++i) layers.push_back(parallaxLayerFrom(records.get(i), where));
+    const Value o = params.get("orientation");
+    auto parallax = Parallax::create(app, std::move(layers), params.get("velocity").numberOr(1),
+                                     {o.get("x").numberOr(-1), o.get("y").numberOr(0)});
+    for (std::size_t i = 1; i <= records.asTable()->length() && i <= parallax->layers().size(); ++i)
+        if (records.get(i).isTable())
+            records.get(i).set("group", Value(std::static_pointer_cast<Object>(parallax->layers()[i - 1]->group())));
+    return parallax;
+}
+
+void ParallaxModule::bind(Binder<ParallaxModule>& b) {
+    b.name("VLParallax").function("new", [](engine::App& app, const Value& params, const Where& where) {
+        return fromRecord(app, params, where);
+    });
+}
+
+VL_REGISTER_MODULE(modules::VLGridController, moduleValue<GridControllerModule>);
+VL_REGISTER_MODULE(modules::VLParallax, moduleValue<ParallaxModule>);
 
 }  // namespace vl

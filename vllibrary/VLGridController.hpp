@@ -35,6 +35,7 @@ class GridController;
 struct GridImage {
     Value image;
     double offsetX = 0, offsetY = 0, offsetXVariation = 0, offsetYVariation = 0;
+    static void schema(Schema<GridImage>& s);
 };
 
 struct GridParams {
@@ -50,13 +51,20 @@ struct GridParams {
     std::function<std::pair<int, int>()> getGridDimensions;  // columns, rows
     // A position among the group's children for a new tile (0-based), or nothing: on top.
     std::function<std::optional<std::size_t>(GridController&, const Value& tile, int column, int row)> getZIndexForItem;
+    // The record fields (the callbacks and `loops` are read by gridParamsFrom).
+    static void schema(Schema<GridParams>& s);
 };
+
+// A grid parameter record, completed in place from the defaults, with its callbacks (function
+// values, called with the grid controller first) and `loops` (a flag or a record of `x`, `y`).
+GridParams gridParamsFrom(const Value& record, const Where& where);
 
 class GridController : public Object {
 public:
     GridController(engine::App& app, GridParams params);
     static std::shared_ptr<GridController> create(engine::App& app, GridParams params);
     std::string typeName() const override { return "gridController"; }
+    VL_BOUND(GridController);
 
     VLStage& stage() { return *stage_; }
     const std::shared_ptr<engine::Group>& group() const { return params_.group; }
@@ -94,6 +102,11 @@ private:
     std::optional<Boundary> boundary_;
 };
 
+// A layer record (every grid field, `layerXOffset`, `layerYOffset`, `velocityFactor`: a
+// number for both axes or a record of `x` and `y`, `zIndex`), completed in place.
+struct ParallaxLayer;
+ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where);
+
 struct ParallaxLayer {
     GridParams grid;
     double layerXOffset = 0, layerYOffset = 0;
@@ -108,6 +121,7 @@ public:
                                             engine::Point orientation = {-1, 0});
     explicit Parallax(engine::App& app) : app_(app) {}
     std::string typeName() const override { return "parallax"; }
+    VL_BOUND(Parallax);
 
     void move(double dx, double dy);
     void setPosition(double x, double y);
@@ -122,6 +136,22 @@ private:
     engine::App& app_;
     std::vector<std::shared_ptr<GridController>> layers_;
     engine::ScopedConnection frames_;
+};
+
+// The module "vllibrary.VLGridController": `newGridController` (params).
+class GridControllerModule : public ModuleObject {
+public:
+    explicit GridControllerModule(engine::App& app) : ModuleObject(app) {}
+    VL_BOUND(GridControllerModule);
+};
+
+// The module "vllibrary.VLParallax": `new` {layers, velocity, orientation}, the parameter
+// record and each layer record completed in place, each layer record receiving its group.
+class ParallaxModule : public ModuleObject {
+public:
+    explicit ParallaxModule(engine::App& app) : ModuleObject(app) {}
+    VL_BOUND(ParallaxModule);
+    static std::shared_ptr<Parallax> fromRecord(engine::App& app, const Value& params, const Where& where);
 };
 
 }  // namespace vl

@@ -1,6 +1,7 @@
 #include "vllibrary/VLStage.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -33,6 +34,37 @@ void StageConfiguration::schema(Schema<StageConfiguration>& s) {
 namespace {
 
 Value objectValue(const std::shared_ptr<Object>& o) { return Value(o); }
+
+// An owner hook as a live field: reading it gives the hook as it is now (a function of the
+// stage and its other arguments, so that a replacement can call the hook it replaced), writing
+// a function value replaces it, writing nil switches an optional hook off.
+template <class R, class... A>
+Value hookValue(const std::function<R(VLStage&, const A&...)>& hook) {
+    if (!hook) return {};
+    return Value(Function([hook](const Args& args) -> Value {
+        auto stage = args.empty() ? nullptr : args[0].asObjectOf<VLStage>();
+        if (!stage) throw Error("ERROR : VLStage : a stage hook is called with its stage first");
+        std::size_t i = 1;
+        auto next = [&]() -> Value { return i < args.size() ? args[i++] : Value(); };
+        if constexpr (std::is_void_v<R>) {
+            hook(*stage, (static_cast<void>(sizeof(A)), next())...);
+            return Value();
+        } else {
+            return hook(*stage, (static_cast<void>(sizeof(A)), next())...);
+        }
+    }));
+}
+
+template <class R, class... A>
+std::function<R(VLStage&, const A&...)> hookOf(const Value& fn, bool required, std::string_view name) {
+    if (fn.isNil() && !required) return {};
+    if (!fn.isFunction())
+        throw Error("ERROR : VLStage : " + std::string(name) + " must be a function" + (required ? "" : " or nil"));
+    return [fn](VLStage& stage, const A&... a) -> R {
+        Value result = fn.call(Args{Value(stage.shared_from_this()), Value(a)...});
+        if constexpr (!std::is_void_v<R>) return result;
+    };
+}
 
 bool erase(std::vector<Value>& list, const Value& v) {
     auto at = std::find(list.begin(), list.end(), v);
@@ -246,7 +278,19 @@ void VLStage::bind(Binder<VLStage>& b) {
         .property("itemParamsBuffer", &S::itemParamsBuffer)
         .property("itemsToRemove", &S::itemsToRemove)
         .property("tick", &S::tick)
-        .property("group", [](const S& s) { return Value(std::static_pointer_cast<Object>(s.group())); });
+        .property("group", [](const S& s) { return Value(std::static_pointer_cast<Object>(s.group())); })
+        .property(
+            "addItem", [](const S& s) { return hookValue(s.addItem); },
+            [](S& s, const Value& fn) { s.addItem = hookOf<Value, Value>(fn, true, "addItem"); })
+        .property(
+            "removeItem", [](const S& s) { return hookValue(s.removeItem); },
+            [](S& s, const Value& fn) { s.removeItem = hookOf<void, Value>(fn, true, "removeItem"); })
+        .property(
+            "addNewItemParamsToBuffer", [](const S& s) { return hookValue(s.addNewItemParamsToBuffer); },
+            [](S& s, const Value& fn) { s.addNewItemParamsToBuffer = hookOf<void>(fn, false, "addNewItemParamsToBuffer"); })
+        .property(
+            "onFinish", [](const S& s) { return hookValue(s.onFinish); },
+            [](S& s, const Value& fn) { s.onFinish = hookOf<void>(fn, false, "onFinish"); });
 }
 
 // ---- the module ----

@@ -7,6 +7,7 @@
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -56,6 +57,7 @@ ImageParams Convert<ImageParams>::from(const Value& v, const Where& w) {
     p.rotation = v.get("rotation").numberOr(0);
     if (v.get("rotation").isNil()) v.set("rotation", 0.0);  // completed in place, as a nested default record
     p.usePlainImage = v.get("usePlainImage").truthy();
+    p.localize = v.get("localize").truthy();
     return p;
 }
 
@@ -95,6 +97,9 @@ void textFields(Schema<P>& s) {
         .field("anchorY", static_cast<double P::*>(&P::anchorY))
         .field("shadowStyle", static_cast<StyleRef P::*>(&P::shadowStyle))
         .field("shadowOffset", static_cast<Value P::*>(&P::shadowOffset))
+        .field("localize", static_cast<bool P::*>(&P::localize))
+        .field("labelOptions", static_cast<Value P::*>(&P::labelOptions))
+        .field("colorForCharacter", static_cast<Value P::*>(&P::colorForCharacter))
         .completesRecord();
 }
 }  // namespace
@@ -150,6 +155,10 @@ void BackgroundParams::schema(Schema<BackgroundParams>& s) {
         .field("width", &BackgroundParams::width)
         .field("height", &BackgroundParams::height)
         .completesRecord();
+}
+
+void ParallaxParams::schema(Schema<ParallaxParams>& s) {
+    s.field("style", &ParallaxParams::style).field("styleSheet", &ParallaxParams::styleSheet).completesRecord();
 }
 
 std::vector<TextOffset> textOffsets(const Value& offsets) {
@@ -300,7 +309,16 @@ engine::DisplayObjectPtr StyleModule::makeText(const TextParams& p, std::string_
     return out;
 }
 
-engine::DisplayObjectPtr StyleModule::newText(const TextParams& params) { return makeText(params, "newText", true); }
+engine::DisplayObjectPtr StyleModule::newText(const TextParams& params) {
+    if (!params.localize || params.label.empty()) return makeText(params, "newText", true);
+    // The translated copy is what is shown; the caller's parameters keep the key.
+    TextParams localized = params;
+    const Value copy = app().get<VLI18n>().localizeTable(
+        VLI18n::formats().Text, Value::record({{"label", params.label}, {"labelOptions", params.labelOptions}}));
+    localized.label = copy.get("label").toString();
+    localized.labelOptions = Value();
+    return makeText(localized, "newText", true);
+}
 
 engine::DisplayObjectPtr StyleModule::newMultilineText(const TextParams& params) {
     return makeText(params, "newMultilineText", false);
@@ -426,8 +444,17 @@ std::optional<std::pair<double, double>> StyleModule::getImageSize(const ImagePa
     return std::nullopt;
 }
 
-engine::DisplayObjectPtr StyleModule::newImage(const ImageParams& p) {
-    if (p.builder) return p.builder();
+engine::DisplayObjectPtr StyleModule::newImage(const ImageParams& params) {
+    if (params.builder) return params.builder();
+    ImageParams p = params;
+    // Localised: the sheet pair of the first locale of the fallback chain whose sheet holds the
+    // frame. Only paths are localised; sheets and data given loaded stay as they are.
+    if (p.localize && std::holds_alternative<std::string>(p.imageSheet) && p.sheetInfo.isString()) {
+        auto [sheet, data] = app().get<VLI18n>().localizeImageSheet({p.name}, std::get<std::string>(p.imageSheet),
+                                                                    p.sheetInfo.asString());
+        p.imageSheet = sheet;
+        p.sheetInfo = data;
+    }
     engine::DisplayObjectPtr image;
     if (p.hasSheetPair()) {
         const FrameSource source = frameSource(app(), p.sheetInfo);
@@ -687,6 +714,59 @@ std::shared_ptr<StateImage> StyleModule::newStateImage(const StateImageParams& p
     return out;
 }
 
+TiledSpriteParams Convert<TiledSpriteParams>::from(const Value& v, const Where& w) {
+    TiledSpriteParams p;
+    if (!v.isTable()) return p;
+    for (const char* key : {"tileOffsetX", "tileOffsetY", "width", "height"})
+        if (v.get(key).isNil()) v.set(key, 0.0);
+    p.imageSheet = objectOf<engine::ImageSheet>(v.get("imageSheet"));
+    p.sequenceData = engine::SpriteSequence::fromValue(v.get("sequenceData"));
+    if (v.get("sequenceName").isString()) p.sequenceName = v.get("sequenceName").asString();
+    p.tileOffsetX = fromValue<double>(v.get("tileOffsetX"), w);
+    p.tileOffsetY = fromValue<double>(v.get("tileOffsetY"), w);
+    p.width = fromValue<double>(v.get("width"), w);
+    p.height = fromValue<double>(v.get("height"), w);
+    return p;
+}
+
+StateImageParams Convert<StateImageParams>::from(const Value& v, const Where&) {
+    StateImageParams p;
+    if (!v.isTable()) return p;
+    const Value sheet = v.get("imageSheet");
+    if (sheet.isString()) p.imageSheet = sheet.asString();
+    else if (auto made = objectOf<engine::ImageSheet>(sheet)) p.imageSheet = made;
+    p.sheetInfo = v.get("sheetInfo");
+    if (Value states = v.get("states"); states.isTable())
+        for (const auto& [state, frame] : states.asTable()->entries()) p.states.emplace_back(state, frame.toString());
+    p.initialState = v.get("initialState");
+    return p;
+}
+
+void TiledImage::bind(Binder<TiledImage>& b) {
+    b.name("VLStyle")
+        .include<engine::Group>()
+        .method("play", &TiledImage::play)
+        .method("pause", &TiledImage::pause)
+        .method("setSequence", &TiledImage::setSequence)
+        .property("images", [](const TiledImage& t) {
+            Value list = Value::table();
+            for (const auto& image : t.images()) list.asTable()->push(Value(std::static_pointer_cast<Object>(image)));
+            return list;
+        });
+}
+
+void StateImage::bind(Binder<StateImage>& b) {
+    b.name("VLStyle")
+        .include<engine::Group>()
+        .method("setImageState", &StateImage::setImageState)
+        .property("imageState", &StateImage::imageState)
+        .property("stateToSequenceKey", [](const StateImage& s) {
+            Value map = Value::table();
+            for (const auto& [state, key] : s.stateToSequenceKey()) map.set(state, key);
+            return map;
+        });
+}
+
 void StateImage::setImageState(const Value& state) {
     for (const auto& [known, key] : keys_)
         if (known == state) {
@@ -722,6 +802,9 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newGradient", [](StyleModule& m, const GradientParams& p) { return m.newGradient(p); })
         .function("newBackgroundImage", [](StyleModule& m, const ImageParams& p) { return m.newBackgroundImage(p); })
         .function("newBackground", [](StyleModule& m, const BackgroundParams& p) { return m.newBackground(p); })
+        .function("newParallax", [](StyleModule& m, const ParallaxParams& p) { return parallaxValue(m, p); })
+        .function("newTiledSprite", [](StyleModule& m, const TiledSpriteParams& p) { return m.newTiledSprite(p); })
+        .function("newStateImage", [](StyleModule& m, const StateImageParams& p) { return m.newStateImage(p); })
         .property("defaultStyleSheet", [](StyleModule& m) { return m.defaultStyleSheet(); });
 }
 

@@ -77,6 +77,7 @@ struct ImageParams {
     std::optional<engine::Color> color{};  // tints the image
     double rotation = 0;                   // degrees
     bool usePlainImage = false;            // with a sheet pair: no trimmed-image behaviour
+    bool localize = false;                 // the sheet pair of the player's locale that holds `name`
     // A builder given instead of the fields above: called, and its result is the image.
     std::function<engine::DisplayObjectPtr()> builder{};
 
@@ -115,7 +116,11 @@ std::vector<TextOffset> textOffsets(const Value& offsets);
     Value referencePoint{}; /* a reference-point constant; wins over the anchor */                   \
     double anchorX = 0.5, anchorY = 0.5;                                                             \
     StyleRef shadowStyle{}; /* else the style's */                                                   \
-    Value shadowOffset{};   /* else the style's */
+    Value shadowOffset{};   /* else the style's */                                                   \
+    bool localize = false;  /* newText: the label is a key translated through VLI18n */              \
+    Value labelOptions{};   /* the translation's variables */                                         \
+    /* newText without a shadow: a colour per character position (bitmap-font texts honour it) */  \
+    Value colorForCharacter{};
 
 // The parameters of the text factories.
 struct TextParams {
@@ -129,7 +134,8 @@ struct UpdatableTextStyleParams {
     std::string stringFormat = "%d";
     static void schema(Schema<UpdatableTextStyleParams>& s);
     TextParams text() const {
-        return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
+        return {style,   styleSheet,  label,       x,        y,           width,       height,           align,
+                referencePoint, anchorX, anchorY, shadowStyle, shadowOffset, localize, labelOptions, colorForCharacter};
     }
 };
 // newLineSpacedText's: the text members, then the distance between line origins.
@@ -138,7 +144,8 @@ struct LineSpacedTextParams {
     double lineSpacing = 20;
     static void schema(Schema<LineSpacedTextParams>& s);
     TextParams text() const {
-        return {style, styleSheet, label, x, y, width, height, align, referencePoint, anchorX, anchorY, shadowStyle, shadowOffset};
+        return {style,   styleSheet,  label,       x,        y,           width,       height,           align,
+                referencePoint, anchorX, anchorY, shadowStyle, shadowOffset, localize, labelOptions, colorForCharacter};
     }
 };
 #undef VL_TEXT_PARAM_MEMBERS
@@ -194,6 +201,7 @@ public:
     void pause();
     void setSequence(const std::string& name);
     std::string typeName() const override { return "tiledImage"; }
+    VL_BOUND(TiledImage);
     // Every tile in the order made.
     const std::vector<engine::DisplayObjectPtr>& images() const { return images_; }
     void setFillColor(const engine::Color& c);
@@ -213,6 +221,14 @@ struct TiledSpriteParams {
     double tileOffsetX = 0, tileOffsetY = 0;
     double width = 0, height = 0;
 };
+// A record: `imageSheet` (a sheet made before), `sequenceData` (a list of sequence records),
+// `sequenceName`, the offsets and the size; completed in place.
+template <>
+struct Convert<TiledSpriteParams> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
+    static TiledSpriteParams from(const Value& v, const Where& w);
+};
 
 struct GradientParams {
     StyleRef style{};  // absent: the inline default {white opaque up to black clear}
@@ -227,6 +243,18 @@ struct BackgroundParams {
     std::optional<double> width{}, height{};
     static void schema(Schema<BackgroundParams>& s);
 };
+
+// A parallax group made from a style of the "parallax" category: the style record is the
+// group's parameter record (VLParallax), completed in place.
+struct ParallaxParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    static void schema(Schema<ParallaxParams>& s);
+};
+class Parallax;
+class StyleModule;
+// newParallax's result as a value (made in VLGridController.cpp, where parallax groups live).
+Value parallaxValue(StyleModule& style, const ParallaxParams& params);
 
 // One rectangle whose image fill repeats every tileWidth x tileHeight. With a sheet pair the
 // texture is the sheet's first frame (`name` only gives the default sizes: the frame's
@@ -246,11 +274,20 @@ struct StateImageParams {
     std::vector<std::pair<Value, std::string>> states{};  // state -> frame name, in order
     Value initialState{};  // shown at once when a true value
 };
+// A record: `imageSheet` and `sheetInfo` (paths or loaded), `states` (state -> frame name, in
+// the record's order), `initialState`.
+template <>
+struct Convert<StateImageParams> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
+    static StateImageParams from(const Value& v, const Where& w);
+};
 
 // A children-anchored group holding the sprite of the states.
 class StateImage : public engine::Group {
 public:
     std::string typeName() const override { return "stateImage"; }
+    VL_BOUND(StateImage);
     const engine::SpritePtr& sprite() const { return sprite_; }
     // The sequence name of each state.
     const std::vector<std::pair<Value, std::string>>& stateToSequenceKey() const { return keys_; }
@@ -305,6 +342,7 @@ public:
     std::shared_ptr<engine::Rect> newGradient(const GradientParams& params);
     engine::DisplayObjectPtr newBackgroundImage(const ImageParams& params);
     engine::DisplayObjectPtr newBackground(const BackgroundParams& params);
+    std::shared_ptr<Parallax> newParallax(const ParallaxParams& params);
     std::shared_ptr<StateImage> newStateImage(const StateImageParams& params);
     std::shared_ptr<engine::Rect> newTiledTexturedImage(const TexturedImageParams& params);
 

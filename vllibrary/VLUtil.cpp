@@ -579,7 +579,13 @@ constexpr const char* kUtilityGlobals[] = {
     "setCollisionFilterForShapes",  "bind",              "newKeyGroup",
     "newKey",      "depressButton", "doesFileExist",     "copyFile",
     "safeCall",    "convertReferencePointConstantsToAnchor", "convertReferenceToAnchor",
-    "relativePath"};
+    "relativePath",
+    // image sheets
+    "scaledImageSheet", "newImageSheet", "imageFromImageSheetSize", "imageFromImageSheet", "fitProportion",
+    "fillProportion", "bgImageFromImageSheet", "bgImageFromImageName", "frameIndexesFromImageSheetByName",
+    "numberedImageNames", "frameIndexesFromImageSheetByFormat", "addSelfRemoveToSprite", "newSprite"};
+
+
 
 engine::Directory directoryOr(std::optional<std::string_view> name) {
     return directoryNamed(name.value_or("resource")).value_or(engine::Directory::Resource);
@@ -636,6 +642,7 @@ void UtilModule::bind(Binder<UtilModule>& b) {
                       showSeriousError(app, message.toString(), trace.value_or(""));
                   })
         .function("distributeAlongAxis", &distributeAlongAxis);
+    bindImageSheets(b);
 }
 
 VL_REGISTER_MODULE(modules::VLUtil, moduleValue<UtilModule>);

@@ -193,6 +193,10 @@ class UtilModule : public ModuleObject {
 public:
     explicit UtilModule(engine::App& app);
     VL_BOUND(UtilModule);
+
+private:
+    // The image-sheet functions (VLUtilImageSheets.cpp).
+    static void bindImageSheets(Binder<UtilModule>& b);
 };
 
 }  // namespace vl

@@ -10,6 +10,7 @@
 #include "vllibrary/VLMath.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLUtil.hpp"
 
 namespace vl {
 
@@ -254,6 +255,120 @@ engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& image
         image->setY(screen.centerY);
     }
     return image;
+}
+
+void addSelfRemoveToSprite(const engine::SpritePtr& sprite, std::string phase,
+                           std::function<void(const Value& event)> callback) {
+    if (!sprite) return;
+    std::weak_ptr<engine::Sprite> weak = sprite;
+    // Bound to the sprite: the registration ends with it.
+    (void)sprite->addEventListener("sprite", weak, [weak, phase = std::move(phase), callback](const Value& event) {
+        if (callback) callback(event);
+        if (auto s = weak.lock(); s && event.get("phase") == Value(phase)) s->removeSelf();
+        return false;
+    });
+}
+
+// ---- the globals ----
+
+namespace {
+
+// The image-sheet globals' arguments: sheet data by module name or as loaded, a sheet by image
+// path or as made, a frame by name or number.
+SheetInfoPtr sheetInfoArg(engine::App& app, const Value& v, std::string_view error) {
+    if (v.isString()) return scaledImageSheet(app, v.asString());
+    if (auto info = objectOf<SheetInfo>(v)) return info;
+    if (error.empty()) return nullptr;
+    throw Error(std::string(error));
+}
+ImageSheetSource imageSheetArg(const Value& v) {
+    if (v.isString()) return v.asString();
+    return objectOf<engine::ImageSheet>(v);
+}
+FrameRef frameArg(const Value& v) {
+    if (v.isString()) return v.asString();
+    if (v.isNumber() && v.asNumber() >= 1) return static_cast<std::size_t>(v.asNumber());
+    throw Error("VLUtil : getSheetInfoAndIndex - Incorrect imageNameOrIndex!");
+}
+Value indexList(const std::vector<std::size_t>& indexes) {
+    Value list = Value::table();
+    for (std::size_t i : indexes) list.asTable()->push(Value(static_cast<double>(i)));
+    return list;
+}
+Value objectOrNil(const std::shared_ptr<Object>& o) { return o ? Value(o) : Value(); }
+Value infoValue(const SheetInfoPtr& info) { return objectOrNil(std::const_pointer_cast<SheetInfo>(info)); }
+
+}  // namespace
+
+void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
+    using engine::App;
+    b
+        .function("scaledImageSheet", [](App& app, std::string_view name) { return infoValue(scaledImageSheet(app, name)); })
+        .function("newImageSheet",
+                  [](App& app, const Value& sheet, const Value& info) {
+                      auto made = newImageSheet(app, imageSheetArg(sheet), sheetInfoArg(app, info, ""));
+                      return Value::array({Value(std::static_pointer_cast<Object>(made.imageSheet)),
+                                           infoValue(made.sheetInfo)});
+                  })
+        .function("imageFromImageSheetSize",
+                  [](App& app, const Value&, const Value& info, std::string_view name) {
+                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                      auto size = sheetInfo ? imageFromImageSheetSize(*sheetInfo, name) : std::nullopt;
+                      return size ? Value::array({size->first, size->second}) : Value();
+                  })
+        .function("imageFromImageSheet",
+                  [](App& app, const Value& sheet, const Value& info, const Value& frame, std::optional<bool> plain) {
+                      if (sheet.isNil() || info.isNil() || frame.isNil())
+                          throw Error("ERROR : VLUtil : imageFromImageSheet - missing input ");
+                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                      auto image = imageFromImageSheet(app, objectOf<engine::ImageSheet>(sheet), *sheetInfo, frameArg(frame),
+                                                       plain.value_or(false));
+                      return objectOrNil(image);
+                  })
+        .function("fitProportion", &fitProportion)
+        .function("fillProportion", &fillProportion)
+        .function("bgImageFromImageSheet",
+                  [](App& app, const Value& sheet, const Value& info, const Value& frame) {
+                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                      return objectOrNil(bgImageFromImageSheet(app, objectOf<engine::ImageSheet>(sheet), *sheetInfo, frameArg(frame)));
+                  })
+        .function("bgImageFromImageName",
+                  [](App& app, const std::string& name) { return objectOrNil(bgImageFromImageName(app, name)); })
+        .function("frameIndexesFromImageSheetByName",
+                  [](App& app, const Value& info, const Value& names) {
+                      auto sheetInfo = sheetInfoArg(app, info, "");
+                      if (!sheetInfo) return Value::table();
+                      if (names.isString()) return indexList(frameIndexesFromImageSheetByName(*sheetInfo, names.asString()));
+                      std::vector<std::string> list;
+                      if (names.isTable())
+                          for (const Value& n : names.asTable()->array())
+                              if (n.isString()) list.push_back(n.asString());
+                      return indexList(frameIndexesFromImageSheetByName(*sheetInfo, list));
+                  })
+        .function("numberedImageNames",
+                  [](std::string_view format, int start, int finish, std::optional<int> increment) {
+                      return toValue(numberedImageNames(format, start, finish, increment.value_or(1)));
+                  })
+        .function("frameIndexesFromImageSheetByFormat",
+                  [](App& app, const Value& info, std::string_view format, int start, int finish,
+                     std::optional<int> increment) {
+                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                      return indexList(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment.value_or(1)));
+                  })
+        .function("addSelfRemoveToSprite",
+                  [](const Value& sprite, const Value& phaseOrCallback, const Value& callback) {
+                      // A function in the phase's place is the callback, and the phase is "loop".
+                      const bool shifted = phaseOrCallback.isFunction();
+                      const std::string phase = phaseOrCallback.isString() ? phaseOrCallback.asString() : "loop";
+                      const Value fn = shifted ? phaseOrCallback : callback;
+                      std::function<void(const Value&)> call;
+                      if (fn.isFunction()) call = [fn](const Value& event) { fn(event); };
+                      addSelfRemoveToSprite(objectOf<engine::Sprite>(sprite), phase, call);
+                  })
+        .function("newSprite",
+                  [](App& app, const Value& sheet, const Value& sequences) {
+                      return objectOrNil(newSprite(app, objectOf<engine::ImageSheet>(sheet), engine::SpriteSequence::fromValue(sequences)));
+                  });
 }
 
 }  // namespace vl

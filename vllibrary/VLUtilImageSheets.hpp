@@ -7,8 +7,10 @@
 // it again afterwards. One image cut two ways (two data records) gets two sheets, each with its
 // own frames.
 //
-// These are C++ functions only for now (no globals of the same name yet).
+// Loading VLUtil also sets each of these as a global function of the same name (VLUtil.cpp);
+// there a pair of results comes back as a list of two.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -140,5 +142,11 @@ engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& image
 // the sheet lacks.
 engine::SpritePtr newSprite(engine::App& app, const engine::ImageSheetPtr& imageSheet,
                             std::vector<engine::SpriteSequence> sequenceData);
+
+// Makes the sprite remove itself from the display at `phase` of its animation ("loop", "ended"):
+// on every "sprite" event it calls `callback` (when given) with the event, then removes itself
+// when the event's phase is `phase`. The listener lives as long as the sprite.
+void addSelfRemoveToSprite(const engine::SpritePtr& sprite, std::string phase,
+                           std::function<void(const Value& event)> callback = {});
 
 }  // namespace vl

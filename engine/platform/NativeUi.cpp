@@ -63,6 +63,17 @@ bool NativeUi::dismissAlert() {
 // ---- indicator and progress ----
 
 void NativeUi::setActivityIndicator(bool visible) {
+    if (!replacement_ || inReplacement_) return setEngineActivityIndicator(visible);
+    inReplacement_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inReplacement_};
+    auto replacement = replacement_;  // it may replace itself
+    replacement(visible);
+}
+
+void NativeUi::setEngineActivityIndicator(bool visible) {
     if (indicator_ == visible) return;
     indicator_ = visible;
     touch();

@@ -133,7 +133,15 @@ public:
     bool dismissAlert();
 
     // ---- activity indicator and progress dialog ----
+    // What every caller uses: the replacement when one is installed (the library installs its
+    // choice of indicator at start-up), else the engine's own.
     virtual void setActivityIndicator(bool visible);
+    // The engine's own indicator, whatever replaced it.
+    void setEngineActivityIndicator(bool visible);
+    // Installs (or, with an empty function, removes) the replacement. Within the replacement,
+    // setActivityIndicator reaches the engine's own, so a replacement may fall back on it.
+    void replaceActivityIndicator(std::function<void(bool visible)> replacement) { replacement_ = std::move(replacement); }
+    bool activityIndicatorReplaced() const { return static_cast<bool>(replacement_); }
     bool activityIndicatorVisible() const { return indicator_; }
     virtual void showProgressDialog(std::string title, std::string message);
     // 0..1 (clamped); nothing = indeterminate.
@@ -195,6 +203,8 @@ private:
     };
     std::deque<Alert> alerts_;
     bool indicator_ = false;
+    std::function<void(bool)> replacement_;
+    bool inReplacement_ = false;
     ProgressDialog progress_;
     std::vector<View> views_;
     std::optional<View> popup_;

@@ -68,7 +68,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 26", lib::VLDebug},
         {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VLLibrary 28", lib::VLActivityIndicator},
         {"VLLibrary 29", lib::VLBitmapText},
         {"VL 1", lib::VLFB},
         {"VL 3", lib::VLStateButton},

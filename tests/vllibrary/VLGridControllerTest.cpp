@@ -12,7 +12,11 @@
 #include "engine/display/Group.hpp"
 #include "engine/display/Shapes.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLGridController.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLStyle.hpp"
 
 namespace {
 
@@ -154,6 +158,75 @@ TEST(VLParallax, LayersMoveByTheirFactors) {
 
     p2->loadPosition(0, 0);
     EXPECT_TRUE(p2->layers()[0]->stage().items().empty());
+}
+
+TEST(VLParallax, TheStyleFactoryMakesAGroupFromAParallaxStyleAndCompletesItsRecords) {
+    testing_support::TestApp t;
+    // Layer 1: an image params record per cell; layer 2: tiles from a callback, the grid's size
+    // from another, and a factor record.
+    std::vector<std::pair<int, int>> asked;
+    const Value imageEntry = Value::record(
+        {{"image", Value::record({{"name", "vllibrary/VLAssets/VLContentLoading/VLContentLoading-sheet.png"},
+                                  {"width", 320},
+                                  {"height", 141}})}});
+    const Value sky = Value::record({{"images", Value::array({Value::array({imageEntry})})},
+                                     {"width", 320},
+                                     {"height", 141},
+                                     {"loops", Value::record({{"x", false}, {"y", true}})}});
+    const Value clouds = Value::record(
+        {{"width", 160},
+         {"height", 240},
+         {"velocityFactor", Value::record({{"x", 0.5}, {"y", 0}})},
+         {"getGridDimensions", vl::Function([](const vl::Args&) { return Value::array({2, 1}); })},
+         {"getImageForCoordinates", vl::Function([&](const vl::Args& a) {
+              EXPECT_TRUE(a.at(0).asObjectOf<vl::GridController>());
+              asked.emplace_back(static_cast<int>(a.at(1).asNumber()), static_cast<int>(a.at(2).asNumber()));
+              return Value::record({{"image", tileBuilder()}});
+          })}});
+    const Value sheet = Value::record(
+        {{"parallax", Value::record({{1, Value::record({{"layers", Value::array({sky, clouds})}, {"velocity", 2}})}})}});
+    auto& style = vl::VLStyle::of(*t);
+    style.configureDefaultStyleSheet(sheet);
+    Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLStyle));
+    Value group = module.get("newParallax")(Value::table());
+    auto parallax = group.asObjectOf<vl::Parallax>();
+    ASSERT_TRUE(parallax);
+    ASSERT_EQ(parallax->layers().size(), 2u);
+    EXPECT_EQ(group.get("velocity"), Value(2));
+    EXPECT_EQ(group.get("orientation").get("x"), Value(-1));
+    EXPECT_EQ(group.get("layers").get(2).get("columns"), Value(2));
+
+    // The sky's cells are images from the records; the clouds' tiles came from the callback,
+    // for image columns 1 and 2 of the one row.
+    auto& skyGrid = *parallax->layers()[0];
+    ASSERT_FALSE(skyGrid.stage().items().empty());
+    EXPECT_TRUE(skyGrid.stage().items().front().asObjectOf<engine::DisplayObject>());
+    EXPECT_FALSE(asked.empty());
+    for (auto [c, r] : asked) {
+        EXPECT_TRUE(c == 1 || c == 2) << c;
+        EXPECT_EQ(r, 1);
+    }
+    EXPECT_EQ(parallax->layers()[1]->velocityFactorX, 0.5);
+    EXPECT_EQ(parallax->layers()[1]->velocityFactorY, 0);
+
+    // The style's records were completed in place: defaults written, each layer given its group.
+    EXPECT_EQ(sky.get("zIndex"), Value(1));
+    EXPECT_EQ(sky.get("offsetLeft"), Value(0));
+    EXPECT_EQ(clouds.get("loops"), Value(true));
+    EXPECT_EQ(sky.get("group").asObjectOf<engine::Group>(), skyGrid.group());
+    EXPECT_EQ(imageEntry.get("offsetX"), Value(0));
+
+    // Dynamic calls reach the typed operations.
+    Value grid = group.get("layers").get(1);
+    EXPECT_EQ(grid.get("indexForPosition")(grid, 330, 150).get("column"), Value(2));
+    EXPECT_EQ(grid.get("positionForIndex")(grid, 1, 1).get("y"), Value(70.5));
+    group.get("move")(group, 10, 0);
+    EXPECT_EQ(parallax->layers()[1]->group()->x(), 5);
+
+    // A parallax style needs its layers.
+    style.configureDefaultStyleSheet(Value::record({{"parallax", Value::record({{1, Value::table()}})}}));
+    EXPECT_EQ(testing_support::errorOf([&] { module.get("newParallax")(Value::table()); }),
+              "ERROR : VLStyle : newParallax - params.layers must be a list of layer records");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSheetInfo.hpp"
+#include "vllibrary/VLStyle.hpp"
+#include "engine/display/Text.hpp"
 
 namespace {
 
@@ -399,6 +401,29 @@ TEST_F(VLI18nTest, TheModuleValueIsTheServiceOfTheAppSlot) {
     other.library("en", R"({"Close": "Close it"})");
     EXPECT_EQ(other.i18n().t("Close"), "Close it");
     EXPECT_TRUE(other.t->console().contains("WARNING : VLI18n : setup - 'tests.NoBackend' is no string-file back end"));
+}
+
+// A styled text asked to localise shows the translation of its label with the caller's
+// variables; the caller's record keeps its key, and a text not asked to stays as it is.
+TEST_F(VLI18nTest, StyledTextsTranslateTheirLabelWhenAskedTo) {
+    Localised l;
+    l.app("en", R"({"best": "Best: %{score}"})");
+    vl::setGlobal(*l.t, "configVLStyle",
+                  Value::record({{"text", Value::record({{1, Value::record({{"size", 20}, {"color", Value::array({1, 1, 1})}})}})}}));
+    Value module = vl::require(*l.t, vl::libModule(*l.t, lib::VLStyle));
+    Value params = Value::record({{"label", "best"}, {"localize", true}, {"labelOptions", Value::record({{"score", 40}})}});
+    auto text = vl::objectOf<engine::Text>(module.get("newText")(params));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "Best: 40");
+    EXPECT_EQ(params.get("label"), Value("best"));
+    EXPECT_TRUE(params.get("labelOptions").isTable());
+    auto plain = std::dynamic_pointer_cast<engine::Text>(vl::VLStyle::newText(*l.t, {.label = "best"}));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->text(), "best");
+    // The text form of the format reaches printf only as the translation's own text.
+    auto percent = std::dynamic_pointer_cast<engine::Text>(vl::VLStyle::newText(*l.t, {.label = "100%s", .localize = true}));
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->text(), "100%s");
 }
 
 }  // namespace

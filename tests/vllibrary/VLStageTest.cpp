@@ -204,4 +204,38 @@ TEST(VLStage, TheModuleMakesAStageFromARecord) {
               "ERROR : VLStage : new - params.group must be a display group");
 }
 
+TEST(VLStage, AnOwnerReplacesAddAndRemoveFromTheDynamicSideAndCanCallTheHooksItReplaced) {
+    Rig rig;
+    Value module = vl::require(*rig.t, vl::libModule(*rig.t, vl::modules::VLStage));
+    Value stage = module.get("new")(Value::record({{"group", Value(std::static_pointer_cast<vl::Object>(rig.group))}}));
+    std::vector<std::string> calls;
+    Value originalAdd = stage.get("addItem"), originalRemove = stage.get("removeItem");
+    ASSERT_TRUE(originalAdd.isFunction());
+    stage.set("addItem", vl::Function([&](const vl::Args& a) {
+                  calls.push_back("add " + a.at(1).get("label").toString());
+                  Value item = originalAdd(a.at(0), a.at(1));  // the default builds and inserts
+                  item.set("wrapped", true);
+                  return item;
+              }));
+    stage.set("removeItem", vl::Function([&](const vl::Args& a) {
+                  calls.push_back("remove " + a.at(1).get("label").toString());
+                  originalRemove(a.at(0), a.at(1));
+                  return Value();
+              }));
+    stage.get("addParamsToBuffer")(stage, Rig::record("a", 0, 0));
+    stage.get("update")(stage);
+    Value item = stage.get("items").get(1);
+    EXPECT_EQ(item.get("wrapped"), Value(true));
+    EXPECT_EQ(rig.group->numChildren(), 1u);
+    stage.get("removeAllItemsFromStage")(stage);
+    EXPECT_EQ(calls, (std::vector<std::string>{"add a", "remove a"}));
+    EXPECT_EQ(rig.group->numChildren(), 0u);
+
+    // The optional hooks take nil; the required ones refuse anything but a function.
+    stage.set("onFinish", Value());
+    EXPECT_TRUE(stage.get("onFinish").isNil());
+    EXPECT_EQ(testing_support::errorOf([&] { stage.set("addItem", Value(3)); }),
+              "ERROR : VLStage : addItem must be a function");
+}
+
 }  // namespace

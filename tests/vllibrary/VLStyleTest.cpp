@@ -418,4 +418,45 @@ TEST_F(ImageFactories, StateImagesShowTheFrameOfTheirState) {
     EXPECT_EQ(image->sprite()->sheetFrame(), 2u);
 }
 
+// The two sprite factories from records: a tiled sprite whose record is completed, and a state
+// image whose states come from a map, switched through its dynamic operation.
+TEST_F(ImageFactories, SpriteFactoriesFromRecords) {
+    engine::ImageSheetOptions options;
+    options.frames = {{0, 0, 10, 10}, {10, 0, 10, 10}};
+    auto sheet = engine::ImageSheet::create(*t, kLoadingImage, options);
+    ASSERT_TRUE(sheet);
+    Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLStyle));
+    const Value sheetValue(std::static_pointer_cast<vl::Object>(sheet));
+    Value params = Value::record(
+        {{"imageSheet", sheetValue},
+         {"sequenceData", Value::array({Value::record({{"name", "spin"}, {"frames", Value::array({1, 2})}, {"time", 100}})})},
+         {"sequenceName", "spin"},
+         {"width", 35}});
+    Value strip = module.get("newTiledSprite")(params);
+    auto tiled = vl::objectOf<vl::TiledImage>(strip);
+    ASSERT_TRUE(tiled);
+    EXPECT_EQ(tiled->images().size(), 4u);
+    EXPECT_EQ(params.get("tileOffsetX"), Value(0));
+    strip.get("play")(strip);
+    EXPECT_TRUE(std::dynamic_pointer_cast<engine::Sprite>(tiled->images()[0])->isPlaying());
+
+    auto info = vl::SheetInfo::fromJson(
+        R"({"sheet":{"frames":[{"x":0,"y":0,"width":10,"height":10},{"x":10,"y":0,"width":10,"height":10}],)"
+        R"("sheetContentWidth":30,"sheetContentHeight":10},"frameIndex":{"on":1,"off":2}})",
+        "states");
+    Value states = Value::table();
+    states.set(true, "on");
+    states.set(false, "off");
+    Value image = module.get("newStateImage")(Value::record({{"imageSheet", kLoadingImage},
+                                                             {"sheetInfo", Value(std::const_pointer_cast<vl::SheetInfo>(info))},
+                                                             {"states", states},
+                                                             {"initialState", true}}));
+    auto stateImage = vl::objectOf<vl::StateImage>(image);
+    ASSERT_TRUE(stateImage);
+    EXPECT_EQ(image.get("imageState"), Value(true));
+    image.get("setImageState")(image, false);
+    EXPECT_EQ(stateImage->sprite()->sheetFrame(), 2u);
+    EXPECT_EQ(image.get("stateToSequenceKey").get(false), Value("false"));
+}
+
 }  // namespace

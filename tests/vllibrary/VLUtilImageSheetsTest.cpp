@@ -12,7 +12,10 @@
 #include "engine/Error.hpp"
 #include "tests/support/Png.hpp"
 #include "tests/support/TestApp.hpp"
+#include "engine/display/Display.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLUtilImageSheets.hpp"
 
 namespace {
@@ -245,6 +248,58 @@ TEST(VLUtilImageSheets, BackgroundsCoverTheScreen) {
     EXPECT_DOUBLE_EQ(file->height(), 480);
     EXPECT_EQ(file->x(), 160);
     EXPECT_EQ(file->y(), 240);
+}
+
+// The same functions as globals, set when VLUtil loads: two results come back as a list, the
+// argument checks raise the module's texts, and a sprite made there can remove itself.
+TEST(VLUtilImageSheets, TheGlobalsMakeSheetsImagesAndSelfRemovingSprites) {
+    TestApp t;
+    vl::require(*t, vl::libModule(*t, vl::modules::VLUtil));
+    auto global = [&](const char* name) { return vl::global(*t, name); };
+    vl::Value made = global("newImageSheet")(kLoadingImage, kLoadingData);
+    vl::Value sheet = made.get(1), info = made.get(2);
+    ASSERT_TRUE(vl::objectOf<engine::ImageSheet>(sheet));
+    EXPECT_EQ(vl::objectOf<SheetInfo>(info), vl::objectOf<SheetInfo>(global("scaledImageSheet")(kLoadingData)));
+
+    vl::Value byName = global("imageFromImageSheet")(sheet, kLoadingData, "loading1");
+    vl::Value byNumber = global("imageFromImageSheet")(sheet, info, 2);
+    EXPECT_TRUE(vl::objectOf<engine::Image>(byName));
+    EXPECT_TRUE(vl::objectOf<engine::Image>(byNumber));
+    EXPECT_TRUE(global("imageFromImageSheet")(sheet, info, "no-such-frame").isNil());
+    EXPECT_EQ(errorOf([&] { global("imageFromImageSheet")(sheet, info); }),
+              "ERROR : VLUtil : imageFromImageSheet - missing input ");
+    EXPECT_EQ(errorOf([&] { global("imageFromImageSheet")(sheet, 7, "loading1"); }),
+              "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+    EXPECT_EQ(errorOf([&] { global("imageFromImageSheet")(sheet, info, true); }),
+              "VLUtil : getSheetInfoAndIndex - Incorrect imageNameOrIndex!");
+
+    auto numbers = [](const vl::Value& list) { return vl::fromValue<std::vector<double>>(list); };
+    EXPECT_EQ(numbers(global("frameIndexesFromImageSheetByFormat")(info, "loading%d", 1, 5)),
+              (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(numbers(global("frameIndexesFromImageSheetByName")(info, vl::Value::array({"loading2", "x", "loading1"}))),
+              (std::vector<double>{2, 1}));
+    EXPECT_TRUE(numbers(global("frameIndexesFromImageSheetByName")(info, 3)).empty());
+    EXPECT_EQ(vl::fromValue<std::vector<std::string>>(global("numberedImageNames")("f%02d", 1, 3, 2)),
+              (std::vector<std::string>{"f01", "f03"}));
+    EXPECT_EQ(global("fitProportion")(100, 100, 50, 25), vl::Value(2));
+
+    // A sprite of one pass that removes itself when the pass ends, telling its callback first.
+    vl::Value sequences = vl::Value::array({vl::Value::record(
+        {{"name", "spin"}, {"frames", vl::Value::array({1, 2})}, {"time", 100}, {"loopCount", 1}})});
+    vl::Value sprite = global("newSprite")(sheet, sequences);
+    auto s = vl::objectOf<engine::Sprite>(sprite);
+    ASSERT_TRUE(s);
+    t->get<engine::Display>().stage()->insert(s);
+    std::vector<std::string> phases;
+    global("addSelfRemoveToSprite")(sprite, "ended", vl::Function([&](const vl::Args& a) {
+                                        phases.push_back(a.at(0).get("phase").toString());
+                                        return vl::Value();
+                                    }));
+    s->play();
+    t->runtime().advanceFrames(30);
+    EXPECT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), "ended");
+    EXPECT_EQ(s->parent(), nullptr);
 }
 
 }  // namespace
