@@ -691,6 +691,11 @@ struct StageRenderer::Impl {
             sweepLines();
         }
         stats.textures = textures.size() + lineTextures.size();
+        std::size_t bytes = 0;
+        for (const auto& [id, e] : textures) bytes += static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height) * 4;
+        for (const auto& [key, l] : lineTextures) bytes += static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height) * 4;
+        stats.textureBytes = bytes;
+        app.get<FrameReport>().textureBytes = bytes;
     }
 };
 
