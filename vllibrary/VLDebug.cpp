@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/App.hpp"
+#include "engine/Events.hpp"
 #include "engine/Modules.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Shapes.hpp"
@@ -207,6 +208,31 @@ void DebugModule::frame() {
     ++frameCounter_;
 }
 
+void DebugModule::toggleFakeNavigationBar() {
+    auto& dims = app().get<ScreenDimensions>();
+    const auto& display = app().get<engine::Display>();
+    if (!fakeBar_) {
+        const ScreenGeometry g = dims.geometry();
+        fakeBarAlongWidth_ = g.screenWidth > g.screenHeight;
+        auto bar = fakeBarAlongWidth_ ? engine::Rect::create(kFakeButtonsBarDimension, g.screenHeight)
+                                      : engine::Rect::create(g.screenWidth, kFakeButtonsBarDimension);
+        bar->setFillColor(0.5, 0.5, 0.5);
+        bar->setAnchor(1, 1);
+        bar->setPosition(g.screenRight, g.screenBottom);
+        display.stage()->insert(bar);
+        fakeBar_ = bar;
+        if (fakeBarAlongWidth_)
+            dims.setContentSizeOverride(display.contentWidth() - kFakeButtonsBarDimension, std::nullopt);
+        else
+            dims.setContentSizeOverride(std::nullopt, display.contentHeight() - kFakeButtonsBarDimension);
+    } else {
+        fakeBar_->removeSelf();
+        fakeBar_.reset();
+        dims.setContentSizeOverride(std::nullopt, std::nullopt);
+    }
+    app().runtime().dispatchEvent(engine::makeEvent("resize"));
+}
+
 bool DebugModule::key(const Value& e) {
     if (e.get("phase").stringOr("") != "up") return false;
     const std::string name = e.get("keyName").stringOr("");
@@ -219,6 +245,10 @@ bool DebugModule::key(const Value& e) {
         drawMode_ = drawMode_ == DebugDrawMode::Hybrid ? DebugDrawMode::Default : DebugDrawMode::Hybrid;
         return true;
     }
+    if (name == keys_.fakeNavigationBar) {
+        toggleFakeNavigationBar();
+        return true;
+    }
     return false;
 }
 
@@ -229,10 +259,11 @@ void DebugModule::bind(Binder<DebugModule>& b) {
         .function("setEnabled", [](DebugModule& m, const Value& on) { m.setEnabled(on.truthy()); })
         .function("showFPS", &DebugModule::showFPS)
         .function("addDebugToggles", &DebugModule::addDebugToggles)
+        .function("toggleFakeNavigationBar", &DebugModule::toggleFakeNavigationBar)
         .property("isEnabled", &DebugModule::isEnabled)
         .property("currentDisplayLine",
                   [](const DebugModule& m) { return m.currentDisplayLine() ? Value(m.currentDisplayLine()) : Value(); })
-        .constant("kFakeButtonsBarDimension", 30);
+        .constant("kFakeButtonsBarDimension", kFakeButtonsBarDimension);
 }
 
 VL_REGISTER_MODULE(modules::VLDebug, moduleValue<DebugModule>);

@@ -63,6 +63,13 @@ public:
     void setEnabled(bool enabled);
     void showFPS(const Value& params);
     void addDebugToggles(const Value& params);
+    // Activates the fake bar of on-screen navigation buttons, or reverts it: a grey bar of
+    // kFakeButtonsBarDimension across the bottom (the right side when the visible area is wider
+    // than high) and the content size shortened by as much, then a "resize" event, so that
+    // the screen geometry recomputes.
+    void toggleFakeNavigationBar();
+    static constexpr double kFakeButtonsBarDimension = 30;
+    bool fakeNavigationBarActive() const { return static_cast<bool>(fakeBar_); }
 
     bool isEnabled() const { return enabled_; }
     const DebugDisplayConfig& displayConfig() const { return config_; }
@@ -97,6 +104,8 @@ private:
     double shownTexture_ = -1;
     int touches_ = 0;
     double lastTouchTime_ = 0;
+    engine::DisplayObjectPtr fakeBar_;
+    bool fakeBarAlongWidth_ = false;
     engine::ScopedConnection frames_, keysListening_, touchListening_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/App.hpp"
+#include "engine/Console.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/display/Text.hpp"
@@ -13,6 +14,7 @@
 #include "engine/render/RenderStats.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLDebug.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
@@ -121,6 +123,64 @@ TEST_F(DebugOn, MappedKeysSwitchTheDrawModeAndAreConsumed) {
     debug->setEnabled(false);
     EXPECT_FALSE(press("n", "up"));
     EXPECT_EQ(debug->drawMode(), vl::DebugDrawMode::Hybrid);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebugOn, TheFakeNavigationBarShortensTheScreenAndComesBack) {
+    int resizes = 0;
+    (void)t->runtime().addEventListener("resize", [&](const Value&) { return ++resizes, false; });
+    Value m = t->modules().load(vl::modules::VLDebug).value;
+    EXPECT_EQ(vl::screenGeometry(*t).screenHeight, 480);
+    m.get("toggleFakeNavigationBar")();
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(vl::screenGeometry(*t).screenHeight, 450);
+    EXPECT_EQ(t->globals().get("screenBottom").asNumber(), 450);
+    ASSERT_TRUE(debug->fakeNavigationBarActive());
+    auto bar = t->get<engine::Display>().stage()->children().back();
+    EXPECT_EQ(bar->width(), 320);
+    EXPECT_EQ(bar->height(), 30);
+    EXPECT_EQ(bar->contentBounds().yMax, 480);
+    m.get("toggleFakeNavigationBar")();
+    EXPECT_EQ(resizes, 2);
+    EXPECT_EQ(vl::screenGeometry(*t).screenHeight, 480);
+    EXPECT_TRUE(bar->isRemoved());
+}
+
+TEST(VLLeakDetector, ReportsWhatIsStillHeldUntilStopped) {
+    testing_support::TestApp t;
+    t->get<engine::Console>().capture();
+    Value m = t->modules().load(vl::modules::VLLeakDetector).value;
+    Value d = m.get("new")();
+    auto kept = engine::Rect::create(1, 1);
+    auto dropped = engine::Rect::create(1, 1);
+    Value record = Value::table();
+    d.get("track")(d, Value(kept));
+    d.get("track")(d, Value(dropped));
+    d.get("track")(d, record);
+    int printed = 0;
+    Value print = vl::Function([&](const vl::Args&) { return ++printed, Value(); });
+    d.get("start")(d, Value::record({{"delay", 500}, {"print", print}}));
+    d.get("start")(d, Value::record({{"delay", 100}}));  // started: one stream only
+    t->runtime().advanceTime(500);
+    EXPECT_EQ(printed, 3);
+    dropped.reset();
+    record = Value();
+    t->runtime().advanceTime(500);
+    EXPECT_EQ(printed, 4);
+    auto lines = t->get<engine::Console>().take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("= VLLeakDetector START = : \t", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("= VLLeakDetector  END  = : \t", 0), 0u);
+    EXPECT_EQ(lines[lines.size() - 2], "tracked objects:\t1");
+    d.get("stop")(d);
+    t->runtime().advanceTime(2000);
+    EXPECT_EQ(printed, 4);
+    d.get("start")(d, Value::record({{"print", print}}));
+    t->runtime().advanceTime(500);
+    EXPECT_EQ(printed, 5);
 }
 
 }  // namespace
