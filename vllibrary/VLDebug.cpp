@@ -236,13 +236,25 @@ void DebugModule::toggleFakeNavigationBar() {
 bool DebugModule::key(const Value& e) {
     if (e.get("phase").stringOr("") != "up") return false;
     const std::string name = e.get("keyName").stringOr("");
+    auto apply = [this] {
+        auto& display = app().get<engine::Display>();
+        switch (drawMode_) {
+            case DebugDrawMode::Wireframe: display.setDrawMode(engine::DrawMode::Wireframe); break;
+            case DebugDrawMode::Hybrid:
+                (void)app().get<engine::PhysicsWorld>();  // the bodies to draw come from the world
+                display.setDrawMode(engine::DrawMode::Hybrid);
+                break;
+            default: display.setDrawMode(engine::DrawMode::Normal); break;
+        }
+    };
     if (name == keys_.wireframe) {
         drawMode_ = drawMode_ == DebugDrawMode::Wireframe ? DebugDrawMode::Default : DebugDrawMode::Wireframe;
+        apply();
         return true;
     }
     if (name == keys_.physicsHybrid) {
-        (void)app().get<engine::PhysicsWorld>();
         drawMode_ = drawMode_ == DebugDrawMode::Hybrid ? DebugDrawMode::Default : DebugDrawMode::Hybrid;
+        apply();
         return true;
     }
     if (name == keys_.fakeNavigationBar) {

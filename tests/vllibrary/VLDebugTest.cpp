@@ -115,10 +115,13 @@ TEST_F(DebugOn, MappedKeysSwitchTheDrawModeAndAreConsumed) {
     EXPECT_FALSE(press("volumeUp", "down"));  // a press goes on
     EXPECT_TRUE(press("volumeUp", "up"));     // the release is taken
     EXPECT_EQ(debug->drawMode(), vl::DebugDrawMode::Wireframe);
+    EXPECT_EQ(t->get<engine::Display>().drawMode(), engine::DrawMode::Wireframe);
     EXPECT_TRUE(press("volumeUp", "up"));
     EXPECT_EQ(debug->drawMode(), vl::DebugDrawMode::Default);
+    EXPECT_EQ(t->get<engine::Display>().drawMode(), engine::DrawMode::Normal);
     EXPECT_TRUE(press("n", "up"));
     EXPECT_EQ(debug->drawMode(), vl::DebugDrawMode::Hybrid);
+    EXPECT_EQ(t->get<engine::Display>().drawMode(), engine::DrawMode::Hybrid);
     EXPECT_FALSE(press("x", "up"));  // not mapped: left to others
     debug->setEnabled(false);
     EXPECT_FALSE(press("n", "up"));
