@@ -52,7 +52,10 @@ engine::Color debugSquareColor(double ms, double fps) {
     }
 }
 
-DebugModule::DebugModule(engine::App& app) : ModuleObject(app), previous_(app.runtime().now()) {}
+DebugModule::DebugModule(engine::App& app) : ModuleObject(app), previous_(app.runtime().now()) {
+    // Windows Phone shows the frame figures as squares.
+    config_.textualDisplay = !global(app, "platform").get("winphone").truthy();
+}
 
 void DebugModule::setDisplayConfig(const Value& p) {
     if (!p.isTable()) return;

@@ -124,11 +124,10 @@ geometry::Part partOf(const Value& record) {
     return p;
 }
 
-// Writes a part's geometry and density back into its record.
-void writeBack(const Value& record, const geometry::Part& p, bool density) {
+// Writes a part's geometry back into its record.
+void writeBack(const Value& record, const geometry::Part& p) {
     if (record.get("shape").isTable()) record.set("shape", toValue(p.shape));
     if (p.radius && record.get("radius").isNumber()) record.set("radius", *p.radius);
-    if (density) record.set("density", p.density);
 }
 
 void requireDensity(const Value& part, const Where& where) {
@@ -163,6 +162,22 @@ double bodyMass(const Args& parts, const Where& where) {
     return m;
 }
 
+// A shape list changed in place by `edit`.
+template <class F>
+void editShape(const Value& shape, F&& edit) {
+    Shape s = fromValue<Shape>(shape);
+    edit(s);
+    for (std::size_t i = 0; i < s.size(); ++i) shape.set(static_cast<double>(i + 1), s[i]);
+}
+
+// A part record's geometry changed in place by `edit`.
+template <class F>
+void editPart(const Value& part, F&& edit) {
+    auto p = partOf(part);
+    edit(p);
+    writeBack(part, p);
+}
+
 void scaleDensityOf(const Value& part, double factor) {
     if (part.get("density").isNumber()) part.set("density", part.get("density").asNumber() * factor);
 }
@@ -173,42 +188,30 @@ void GeometryAndPhysicsModule::bind(Binder<GeometryAndPhysicsModule>& b) {
     b.name("VLGeometryAndPhysics")
         .function("translateShape",
                   [](const Value& shape, double dx, double dy) {
-                      Shape s = fromValue<Shape>(shape);
-                      geometry::translateShape(s, dx, dy);
-                      for (std::size_t i = 0; i < s.size(); ++i) shape.set(static_cast<double>(i + 1), s[i]);
+                      editShape(shape, [&](Shape& s) { geometry::translateShape(s, dx, dy); });
                   })
         .function("translatePart",
                   [](const Value& part, double dx, double dy) {
-                      auto p = partOf(part);
-                      geometry::translatePart(p, dx, dy);
-                      writeBack(part, p, false);
+                      editPart(part, [&](geometry::Part& p) { geometry::translatePart(p, dx, dy); });
                   })
         .function("translateBody",
                   [](double dx, double dy, Args parts) {
                       return eachCopy(parts, [&](const Value& c) {
-                          auto p = partOf(c);
-                          geometry::translatePart(p, dx, dy);
-                          writeBack(c, p, false);
+                          editPart(c, [&](geometry::Part& p) { geometry::translatePart(p, dx, dy); });
                       });
                   })
         .function("scaleShapeDimensions",
                   [](const Value& shape, double sx, double sy) {
-                      Shape s = fromValue<Shape>(shape);
-                      geometry::scaleShapeDimensions(s, sx, sy);
-                      for (std::size_t i = 0; i < s.size(); ++i) shape.set(static_cast<double>(i + 1), s[i]);
+                      editShape(shape, [&](Shape& s) { geometry::scaleShapeDimensions(s, sx, sy); });
                   })
         .function("scalePartDimensions",
                   [](const Value& part, double sx, double sy, double sr) {
-                      auto p = partOf(part);
-                      geometry::scalePartDimensions(p, sx, sy, sr);
-                      writeBack(part, p, false);
+                      editPart(part, [&](geometry::Part& p) { geometry::scalePartDimensions(p, sx, sy, sr); });
                   })
         .function("scaleBodyDimensions",
                   [](double sx, double sy, double sr, Args parts) {
                       return eachCopy(parts, [&](const Value& c) {
-                          auto p = partOf(c);
-                          geometry::scalePartDimensions(p, sx, sy, sr);
-                          writeBack(c, p, false);
+                          editPart(c, [&](geometry::Part& p) { geometry::scalePartDimensions(p, sx, sy, sr); });
                       });
                   })
         .function("getShapeArea", [](const Shape& s) { return geometry::getShapeArea(s); })
