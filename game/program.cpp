@@ -14,6 +14,7 @@
 #include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
+#include "vllibrary/VLDebug.hpp"
 
 // Every save goes to the documents directory: one that cannot be made or written in stops the
 // start with one line instead of losing the saves later.
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skyhopper: the start-up stopped: %s\n", e.what());
             return false;
         }
+        // --debug shows the library's debug strip (frame figures, texture and heap memory).
+        if (cl->debug) app.get<vl::DebugModule>().setEnabled(true);
 #ifdef SKYHOPPER_RAISE_AT_FRAME
         // Only in the program the tests build with this defined: a listener raises from that
         // frame, as a faulty module would.

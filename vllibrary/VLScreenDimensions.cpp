@@ -49,7 +49,8 @@ ScreenDimensions::ScreenDimensions(engine::App& app) : ModuleObject(app) {
 void ScreenDimensions::recompute() {
     const auto& display = app().get<engine::Display>();
     geometry_ = ScreenGeometry::compute(display.contentCenterX(), display.contentCenterY(), display.screenOriginX(),
-                                        display.screenOriginY(), display.contentWidth(), display.contentHeight(),
+                                        display.screenOriginY(), widthOverride_.value_or(display.contentWidth()),
+                                        heightOverride_.value_or(display.contentHeight()),
                                         app().get<engine::DeviceInfo>().facts().model);
     const ScreenGeometry& g = geometry_;
     for (auto [name, value] : {std::pair{"centerX", g.centerX}, {"centerY", g.centerY}, {"screenX", g.screenX},

@@ -9,6 +9,9 @@
 // Layout that fills the screen asks the module for the content size: `contentWidth()` and
 // `contentHeight()` answer the visible size (the module's geometry), never the engine's content
 // area. C++ readers take `vl::screenGeometry(app)`.
+#include <optional>
+#include <string_view>
+
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
 
@@ -45,12 +48,19 @@ public:
     // Reads the engine's letterbox again and sets the globals (what a resize does, without the
     // notification).
     void recompute();
+    // A content size that replaces the engine's in the next recomputation (the debug strip's
+    // fake navigation bar); nothing: the engine's own.
+    void setContentSizeOverride(std::optional<double> width, std::optional<double> height) {
+        widthOverride_ = width;
+        heightOverride_ = height;
+    }
     // Android immersive full-screen mode: wanted on Google builds that force it.
     bool immersiveWanted() const;
 
 private:
     void onResize();
     ScreenGeometry geometry_;
+    std::optional<double> widthOverride_, heightOverride_;
     engine::ScopedConnection resize_;
 };
 

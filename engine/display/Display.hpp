@@ -21,6 +21,10 @@ namespace engine {
 
 class App;
 
+// How the renderer draws the tree: as it is, as outlines only (every object's shape or box,
+// one pixel wide), or as it is with the physics bodies' fixtures drawn over it.
+enum class DrawMode { Normal, Wireframe, Hybrid };
+
 class Display {
 public:
     static constexpr double kContentWidth = 320;
@@ -76,9 +80,13 @@ public:
     void setTextureWrapX(WrapMode m) { wrapX_ = m; }
     void setTextureWrapY(WrapMode m) { wrapY_ = m; }
 
+    DrawMode drawMode() const { return drawMode_; }
+    void setDrawMode(DrawMode mode) { drawMode_ = mode; }
+
 private:
     App& app_;
     StagePtr stage_;
+    DrawMode drawMode_ = DrawMode::Normal;
     double pixelScale_ = 1;
     Letterbox letterbox_ = Letterbox::fit(kContentWidth, kContentHeight);
     TextureCache textures_;

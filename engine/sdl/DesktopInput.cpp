@@ -124,6 +124,14 @@ bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
                 if (isDown != wasDown) app_.get<KeyInput>().queue("back", isDown ? KeyPhase::Down : KeyPhase::Up);
                 return true;
             }
+            // Under --debug the other letters are developer keys (the debug strip's), by their
+            // lower-case names; a phone has none of them, so without it they stay unsent.
+            if (app_.options().debug && sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+                if (ev.key.repeat) return true;
+                app_.get<KeyInput>().queue(std::string(1, static_cast<char>('a' + (sc - SDL_SCANCODE_A))),
+                                           down ? KeyPhase::Down : KeyPhase::Up);
+                return true;
+            }
             return false;
         }
         case SDL_WINDOWEVENT:

@@ -21,6 +21,7 @@
 #include "engine/display/Image.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/display/Text.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/Mesh.hpp"
 
 namespace engine {
@@ -323,39 +324,75 @@ struct StageRenderer::Impl {
 
     // ---- shapes and images ----
 
-    void drawShape(const DisplayObject& o, const Matrix& m, double alpha, BlendMode blend) {
-        const double unit = unitScale(m);
-        std::vector<Point> outline;
-        bool closed = true;
-        Bounds box = o.localBox();
+    // The outline of a shape in local space (nothing for another kind); `closed` false for a
+    // line, whose `box` is its bounds.
+    std::optional<std::vector<Point>> outlineOf(const DisplayObject& o, double unit, bool& closed, Bounds& box) {
+        closed = true;
+        box = o.localBox();
         switch (o.kind()) {
-            case DisplayObject::Kind::Rect: outline = render::rectOutline(box); break;
+            case DisplayObject::Kind::Rect: return render::rectOutline(box);
             case DisplayObject::Kind::RoundedRect: {
                 const auto& rr = static_cast<const RoundedRect&>(o);
                 const double radius = rr.effectiveRadius();
-                outline = render::roundedRectOutline(box, radius, render::circleSegments(radius * unit) / 4);
-                break;
+                return render::roundedRectOutline(box, radius, render::circleSegments(radius * unit) / 4);
             }
             case DisplayObject::Kind::Circle: {
                 const auto& c = static_cast<const Circle&>(o);
-                outline = render::circleOutline(c.centre(), c.radius(), render::circleSegments(c.radius() * unit));
-                break;
+                return render::circleOutline(c.centre(), c.radius(), render::circleSegments(c.radius() * unit));
             }
-            case DisplayObject::Kind::Polygon: {
-                outline = static_cast<const Polygon&>(o).localVertices();
-                break;
-            }
-            case DisplayObject::Kind::Line: {
-                outline = static_cast<const Line&>(o).points();
+            case DisplayObject::Kind::Polygon: return static_cast<const Polygon&>(o).localVertices();
+            case DisplayObject::Kind::Line:
                 box = o.boundsIn(Matrix{});
                 closed = false;
-                break;
-            }
-            default: return;
+                return static_cast<const Line&>(o).points();
+            default: return std::nullopt;
         }
-        if (closed) paintOutline(outline, true, false, 0, o.fill(), m, box, alpha, blend);
+    }
+
+    void drawShape(const DisplayObject& o, const Matrix& m, double alpha, BlendMode blend) {
+        const double unit = unitScale(m);
+        bool closed = true;
+        Bounds box;
+        auto outline = outlineOf(o, unit, closed, box);
+        if (!outline) return;
+        if (closed) paintOutline(*outline, true, false, 0, o.fill(), m, box, alpha, blend);
         if (o.strokeWidth() > 0)
-            paintOutline(outline, closed, true, o.strokeWidth() * unit, o.stroke(), m, box, alpha, blend);
+            paintOutline(*outline, closed, true, o.strokeWidth() * unit, o.stroke(), m, box, alpha, blend);
+    }
+
+    // The wireframe of one object: its shape's outline, or its box for images and texts.
+    void drawWire(const DisplayObject& o, const Matrix& m) {
+        if (o.kind() == DisplayObject::Kind::Group) return;
+        bool closed = true;
+        Bounds box;
+        auto outline = outlineOf(o, unitScale(m), closed, box);
+        if (!outline) outline = render::rectOutline(o.localBox());
+        paintOutline(*outline, closed, true, 1, Color{0.85, 0.9, 1, 1}, m, box, 1, BlendMode::Normal);
+    }
+
+    // The physics bodies over the scene: translucent fixtures with a bright edge, green when
+    // static, orange when dynamic, blue for sensors, greyed while asleep.
+    void drawBodies() {
+        if (!app.has<PhysicsWorld>()) return;
+        for (const DebugShape& s : app.get<PhysicsWorld>().debugShapes()) {
+            Color c = s.isSensor ? Color{0.3, 0.6, 1, 1}
+                      : s.type == BodyType::Static ? Color{0.3, 0.9, 0.4, 1}
+                                                   : Color{1, 0.6, 0.2, 1};
+            if (!s.isAwake || !s.isBodyActive) c = {0.6, 0.6, 0.6, 1};
+            Matrix m = views.front();
+            if (const auto* host = dynamic_cast<const DisplayObject*>(s.host); host && host->parent())
+                m = m * host->parent()->worldMatrix();
+            std::vector<Point> outline;
+            if (s.isCircle)
+                outline = render::circleOutline({s.centre.x, s.centre.y}, s.radius, render::circleSegments(s.radius * unitScale(m)));
+            else
+                for (const auto& v : s.vertices) outline.push_back({v.x, v.y});
+            if (outline.size() < 2) continue;
+            Bounds box;
+            for (const auto& p : outline) box.add(p.x, p.y);
+            paintOutline(outline, true, false, 0, Color{c.r, c.g, c.b, 0.3}, m, box, 1, BlendMode::Normal);
+            paintOutline(outline, true, true, 1.5, c, m, box, 1, BlendMode::Normal);
+        }
     }
 
     // Upright and unscaled on the software renderer, a blit is faster than two triangles and
@@ -511,6 +548,7 @@ struct StageRenderer::Impl {
     // Draws one object's own content (a group has none).
     void drawOwn(const DisplayObject& o, const Matrix& m, double alpha, BlendMode blend) {
         if (alpha <= 0) return;
+        if (wireframe) return drawWire(o, m);
         switch (o.kind()) {
             case DisplayObject::Kind::Group: return;
             case DisplayObject::Kind::Text: drawText(static_cast<const Text&>(o), m, alpha, blend); return;
@@ -559,6 +597,7 @@ struct StageRenderer::Impl {
     std::vector<MaskLayer> maskLayers;
     // Content units to pixels of the current target (the layers shift it).
     std::vector<Matrix> views;
+    bool wireframe = false;  // this draw's mode
 
     Layer& layerAt(std::size_t index, int w, int h) {
         if (layers.size() <= index) layers.resize(index + 1);
@@ -677,6 +716,7 @@ struct StageRenderer::Impl {
         stats = {};
         ++frames;
         views.assign(1, Matrix::translation(offsetX, offsetY) * Matrix::scaling(scale, scale));
+        wireframe = app.get<Display>().drawMode() == DrawMode::Wireframe;
         maskLayers.clear();
         SDL_GetRendererOutputSize(r, &targetWidth, &targetHeight);
         if (SDL_Texture* t = SDL_GetRenderTarget(r)) SDL_QueryTexture(t, nullptr, nullptr, &targetWidth, &targetHeight);
@@ -685,12 +725,21 @@ struct StageRenderer::Impl {
             [this](const DisplayObject& o, const Matrix& world, double alpha) { return enter(o, world, alpha); },
             [this](const DisplayObject& o) { leave(o); });
         flush();
+        if (app.get<Display>().drawMode() == DrawMode::Hybrid) {
+            drawBodies();
+            flush();
+        }
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (frames % kSweepEvery == 0) {
             sweep();
             sweepLines();
         }
         stats.textures = textures.size() + lineTextures.size();
+        std::size_t bytes = 0;
+        for (const auto& [id, e] : textures) bytes += static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height) * 4;
+        for (const auto& [key, l] : lineTextures) bytes += static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height) * 4;
+        stats.textureBytes = bytes;
+        app.get<FrameReport>().textureBytes = bytes;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/App.hpp"
+#include "engine/render/RenderStats.hpp"
 #include "engine/Drivers.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/sdl/NativeUiOverlay.hpp"
@@ -180,6 +181,7 @@ int runWindow(App& app, const DriverOptions& options) {
         Uint64 nowCounter = SDL_GetPerformanceCounter();
         double realDelta = static_cast<double>(nowCounter - last) * 1000.0 / freq;
         last = nowCounter;
+        app.get<FrameReport>().realFrameMs = realDelta;
         if (w.beforeFrames) w.beforeFrames(realDelta);
         pending += std::min(realDelta, kMaxDeltaMs);
         int steps = 0;

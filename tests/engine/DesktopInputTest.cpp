@@ -346,4 +346,21 @@ TEST(DeviceOrientationTest, PortraitUntilToldAndEachChangeIsAnEvent) {
     EXPECT_EQ(o.current(), "portraitUpsideDown");
 }
 
+TEST(DesktopInputDebug, UnderDebugLettersAreDeveloperKeys) {
+    TestApp t(AppOptions{.debug = true});
+    DesktopInput input(*t);
+    const WindowView view = WindowView::fit(600, 720, 1200, 1440);
+    std::vector<std::string> keys;
+    (void)t->runtime().addEventListener("key", [&](const vl::Value& e) {
+        keys.push_back(e.get("keyName").asString() + " " + e.get("phase").asString());
+        return true;
+    });
+    input.handle(key(true, SDL_SCANCODE_V), view);
+    input.handle(key(true, SDL_SCANCODE_V, true), view);  // a repeat: dropped
+    input.handle(key(false, SDL_SCANCODE_V), view);
+    input.handle(key(false, SDL_SCANCODE_A), view);  // still the tilt
+    t->runtime().advanceFrames(1);
+    EXPECT_EQ(keys, (std::vector<std::string>{"v down", "v up"}));
+}
+
 }  // namespace

@@ -66,7 +66,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 22", lib::VLRegister},
         {"VLLibrary 23", lib::VLShop},
-        {"VLLibrary 26", lib::VLDebug},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VLLibrary 29", lib::VLBitmapText},
         {"VL 1", lib::VLFB},

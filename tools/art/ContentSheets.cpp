@@ -108,7 +108,54 @@ std::vector<ImageDef> singleImages() {
         {"Default-Landscape@2x~ipad.png", 480, 360, 2048, 1536},
     };
     for (const auto& l : launches) out.push_back({l.name, l.cw, l.ch, l.pw, l.ph, launchScreen()});
+    // The sample particle emitter's texture.
+    out.push_back({"assets/Particles/particle_spark.png", 64, 64, 64, 64, sparkParticle()});
     return out;
+}
+
+std::vector<DataFile> dataFiles() {
+    // A fountain of warm sparks: two seconds of emission, each spark living about a second and
+    // a half, rising, slowing under gravity, shrinking and fading from gold to ember red.
+    return {{"assets/Particles/VLSampleSparks.json", R"({
+  "configName": "VLSampleSparks",
+  "textureFileName": "particle_spark.png",
+  "emitterType": 0,
+  "maxParticles": 180,
+  "duration": 2,
+  "particleLifespan": 1.4,
+  "particleLifespanVariance": 0.4,
+  "angle": 90,
+  "angleVariance": 22,
+  "speed": 290,
+  "speedVariance": 60,
+  "sourcePositionVariancex": 10,
+  "sourcePositionVariancey": 2,
+  "gravityx": 0,
+  "gravityy": -240,
+  "startParticleSize": 30,
+  "startParticleSizeVariance": 10,
+  "finishParticleSize": 6,
+  "finishParticleSizeVariance": 3,
+  "rotationStart": 0,
+  "rotationStartVariance": 180,
+  "rotationEnd": 0,
+  "rotationEndVariance": 180,
+  "startColorRed": 1,
+  "startColorGreen": 0.82,
+  "startColorBlue": 0.35,
+  "startColorAlpha": 1,
+  "startColorVarianceRed": 0,
+  "startColorVarianceGreen": 0.1,
+  "startColorVarianceBlue": 0.1,
+  "startColorVarianceAlpha": 0,
+  "finishColorRed": 0.95,
+  "finishColorGreen": 0.25,
+  "finishColorBlue": 0.12,
+  "finishColorAlpha": 0,
+  "blendFuncSource": 770,
+  "blendFuncDestination": 1
+}
+)"}};
 }
 
 }  // namespace art

@@ -218,6 +218,8 @@ bool generateAll(const Options& options) {
             return renderSvg(options, svg, options.outDir + "/" + image.path);
         });
     }
+    if (options.only.empty())
+        for (const DataFile& file : dataFiles()) writeFile(options.outDir + "/" + file.path, file.text);
     return runParallel(jobs, options.threads);
 }
 

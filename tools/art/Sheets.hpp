@@ -48,6 +48,12 @@ struct ImageDef {
     Painter paint;
 };
 
+// A data file written beside the art (the sample particle definition).
+struct DataFile {
+    std::string path;  // relative to the asset root
+    std::string text;
+};
+
 // The resolutions: file suffix and pixels per content unit.
 struct Resolution {
     const char* suffix;
@@ -59,6 +65,7 @@ std::vector<SheetDef> gameSheets();
 std::vector<SheetDef> menuSheets();
 std::vector<SheetDef> contentSheets();
 std::vector<ImageDef> singleImages();
+std::vector<DataFile> dataFiles();
 
 // Table helpers.
 // The frames sorted byte-wise by name (the numbering of sheets whose frames follow their names).

@@ -113,4 +113,7 @@ Painter launchScreen();
 Painter frostMask();  // the freeze's frame of frost round the screen
 Painter barMask();    // a bar's fill: a rounded bar inside a black border
 
+// ---- Particles (Particles.cpp): white, tinted by the emitter
+Painter sparkParticle();  // a soft round glow
+
 }  // namespace art::paint

@@ -1,0 +1,177 @@
+#include "vllibrary/VLParticleLoader.hpp"
+
+#include <utility>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "engine/Events.hpp"
+#include "engine/Modules.hpp"
+#include "engine/display/Display.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLTableToFile.hpp"
+
+namespace vl {
+
+namespace {
+
+Error loaderError(const std::string& text) { return Error("ERROR : VLParticleLoader : newEmitter - " + text); }
+
+// A file name from a definition: relative, and never through "..".
+void checkFileName(const std::string& name, const char* field) {
+    bool climbs = false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) climbs = true;
+        start = end + 1;
+    }
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || climbs)
+        throw loaderError(std::string("unsafe file name in '") + field + "': " + name);
+}
+
+}  // namespace
+
+Emitter::Emitter(engine::App& app, engine::ParticleDefinition definition, std::shared_ptr<engine::Texture> texture)
+    : ParticleEmitter(app, std::move(definition), std::move(texture)), TimerControls(app), app_(app) {}
+
+void Emitter::raise(std::string_view phase) {
+    Value e = engine::makeEvent(kEmitterEvent);
+    e.set("phase", Value(phase));
+    dispatchEvent(e);
+}
+
+void Emitter::startLifespan() {
+    std::weak_ptr<Emitter> weak = std::static_pointer_cast<Emitter>(self());
+    (void)startTimer(lifespanMs_, [weak](const TimerEvent&) {
+        auto e = weak.lock();
+        if (!e || e->isRemoved()) return;
+        e->raise("ended");
+        e->started_ = false;
+    });
+}
+
+void Emitter::start() {
+    if (emissionMs_ && !started_) {
+        std::weak_ptr<Emitter> weak = std::static_pointer_cast<Emitter>(self());
+        startTimer("emitterDuration", *emissionMs_, [weak](const TimerEvent&) {
+            auto e = weak.lock();
+            if (!e || e->isRemoved()) return;
+            e->raise("stopped");
+            e->startLifespan();
+        });
+    }
+    started_ = true;
+    ParticleEmitter::start();
+}
+
+void Emitter::pause() {
+    pauseAllTimers();
+    ParticleEmitter::pause();
+}
+
+void Emitter::stop() {
+    stopAllTimers();
+    if (started_) {
+        started_ = false;
+        raise("stopped");
+        startLifespan();
+    }
+    ParticleEmitter::stop();
+}
+
+void Emitter::resume() {
+    resumeAllTimers();
+    ParticleEmitter::resume();
+    if (started_) start();
+}
+
+void Emitter::addOnCompleteToEmmiter(std::function<void()> callback, bool keepAlive) {
+    auto link = std::make_shared<engine::Connection>();
+    std::weak_ptr<Emitter> weak = std::static_pointer_cast<Emitter>(self());
+    *link = addEventListener(kEmitterEvent, [weak, link, callback = std::move(callback), keepAlive](const Value& e) {
+        if (e.get("phase").stringOr("") != "ended") return false;
+        link->disconnect();
+        if (callback) callback();
+        if (auto self = weak.lock(); self && !keepAlive) self->removeSelf();
+        return false;
+    });
+}
+
+void Emitter::bind(Binder<Emitter>& b) {
+    b.name("emitter")
+        .include<engine::ParticleEmitter>()
+        .include<TimerControls>()
+        .method("start", [](Emitter& e) { e.start(); })
+        .method("stop", [](Emitter& e) { e.stop(); })
+        .method("pause", [](Emitter& e) { e.pause(); })
+        .method("resume", [](Emitter& e) { e.resume(); })
+        .property("started", &Emitter::started)
+        .method("addOnCompleteToEmmiter", [](Emitter& e, const Value& params) {
+            std::function<void()> cb;
+            if (const Value f = params.get("callback"); f.isFunction()) cb = [f] { f.call(); };
+            e.addOnCompleteToEmmiter(std::move(cb), params.get("keepAlive").truthy());
+        });
+}
+
+std::shared_ptr<Emitter> newEmitter(engine::App& app, ParticleEmitterParams params) {
+    if (params.filePath.empty()) throw loaderError("no filePath");
+    const Value def = app.get<VLTableToFile>().read(params.filePath, params.baseDir);
+    if (!def.isTable()) throw loaderError("no particle definition in '" + params.filePath + "'");
+    if (!def.get("duration").isNumber()) throw loaderError("the definition has no duration");
+    if (!def.get("configName").isString()) throw loaderError("the definition has no configName");
+    const std::string configName = def.get("configName").asString();
+    checkFileName(configName, "configName");
+    def.set("configName", params.assetsPath + configName);
+    std::string texture = def.get("textureFileName").stringOr("");
+    if (params.textureFileName) texture = *params.textureFileName;
+    else checkFileName(texture, "textureFileName");
+    def.set("textureFileName", params.assetsPath + texture);
+    const char* channels[] = {"Red", "Green", "Blue", "Alpha"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i < params.startColor.size()) def.set(std::string("startColor") + channels[i], params.startColor[i]);
+        if (i < params.finishColor.size()) def.set(std::string("finishColor") + channels[i], params.finishColor[i]);
+    }
+    const engine::ParticleDefinition d = engine::ParticleDefinition::fromValue(def);
+    auto tex = app.get<engine::Display>().texture(d.textureFileName);
+    if (!tex) throw loaderError("no texture '" + d.textureFileName + "'");
+    auto e = std::make_shared<Emitter>(app, d, std::move(tex));
+    engine::ParticleEmitter::attach(app, e);
+    addTimerControlsToTable(*e);
+    const double duration = def.get("duration").asNumber();
+    if (duration >= 0) e->emissionMs_ = duration * 1000;
+    e->lifespanMs_ = (def.get("particleLifespan").numberOr(0) + def.get("particleLifespanVariance").numberOr(0)) * 1000;
+    return e;
+}
+
+// ---- the module ----
+
+namespace {
+engine::Directory directoryOf(const Value& v, const Where& where) {
+    const std::string name = v.stringOr("ResourceDirectory");
+    if (name == "ResourceDirectory") return engine::Directory::Resource;
+    if (name == "DocumentsDirectory") return engine::Directory::Documents;
+    if (name == "TemporaryDirectory") return engine::Directory::Temporary;
+    if (name == "CachesDirectory") return engine::Directory::Caches;
+    throw Error(where.error("no directory '" + name + "'"));
+}
+}  // namespace
+
+void ParticleLoaderModule::bind(Binder<ParticleLoaderModule>& b) {
+    b.name("VLParticleLoader").function("newEmitter", [](engine::App& app, const Value& given, const Where& where) {
+        const Value record = given.isTable() ? given : Value::table();
+        if (record.get("baseDir").isNil()) record.set("baseDir", "ResourceDirectory");
+        if (record.get("assetsPath").isNil()) record.set("assetsPath", "assets/Particles/");
+        ParticleEmitterParams p;
+        p.filePath = record.get("filePath").stringOr("");
+        p.baseDir = directoryOf(record.get("baseDir"), where);
+        p.assetsPath = record.get("assetsPath").stringOr("assets/Particles/");
+        if (record.get("textureFileName").isString()) p.textureFileName = record.get("textureFileName").asString();
+        if (record.get("startColor").isTable()) p.startColor = fromValue<std::vector<double>>(record.get("startColor"), where);
+        if (record.get("finishColor").isTable()) p.finishColor = fromValue<std::vector<double>>(record.get("finishColor"), where);
+        return newEmitter(app, std::move(p));
+    });
+}
+
+VL_REGISTER_MODULE(modules::VLParticleLoader, moduleValue<ParticleLoaderModule>);
+
+}  // namespace vl
