@@ -40,7 +40,7 @@ Value completed(Value config) {
 }
 }  // namespace
 
-AsyncData::AsyncData(engine::App& app, Value config) : app_(app), config_(completed(VLTable::copy(config))) {}
+AsyncData::AsyncData(engine::App& app, Value config) : app_(app), config_(completed(config.isTable() ? VLTable::copy(config) : Value())) {}
 
 std::shared_ptr<AsyncData> AsyncData::create(engine::App& app, const Value& config) {
     return std::make_shared<AsyncData>(app, config);
