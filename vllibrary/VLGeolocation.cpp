@@ -15,10 +15,11 @@ Geolocation::Geolocation(engine::App& app) : ModuleObject(app), centre_(Notifica
 void Geolocation::updateGeolocation() {
     engine::HttpRequest request;
     request.url = app().get<ServiceAddresses>().geolocation;
-    std::weak_ptr<Object> weak = weak_from_this();
-    app().get<engine::Http>().request(std::move(request), [weak](const engine::HttpResponse& r) {
-        auto self = std::static_pointer_cast<Geolocation>(weak.lock());
-        if (!self || r.isError) return;
+    // The first lookup starts in the constructor, before any shared pointer holds the manager.
+    std::weak_ptr<bool> alive = alive_;
+    app().get<engine::Http>().request(std::move(request), [this, alive](const engine::HttpResponse& r) {
+        if (alive.expired() || r.isError) return;
+        Geolocation* self = this;
         const Value answer = decodeJson(r.response);
         // An object: a record that is no array.
         if (!answer.isTable() || answer.asTable()->length() > 0) return;

@@ -45,6 +45,7 @@ protected:
 private:
     Value data_ = Value::table();
     std::shared_ptr<NotificationCentre> centre_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers reach only a live manager
 };
 
 }  // namespace vl

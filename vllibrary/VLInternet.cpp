@@ -58,9 +58,10 @@ void Internet::probe() {
     request.url = app().get<ServiceAddresses>().connectivityProbe;
     request.timeoutSeconds = 10;
     request.maxResponseBytes = 1u << 20;
-    std::weak_ptr<Object> weak = weak_from_this();
-    app().get<engine::Http>().request(std::move(request), [weak](const engine::HttpResponse& r) {
-        if (auto self = std::static_pointer_cast<Internet>(weak.lock())) self->answered(!r.isError);
+    // The first probe starts in the constructor, before any shared pointer holds the module.
+    std::weak_ptr<bool> alive = alive_;
+    app().get<engine::Http>().request(std::move(request), [this, alive](const engine::HttpResponse& r) {
+        if (!alive.expired()) answered(!r.isError);
     });
 }
 

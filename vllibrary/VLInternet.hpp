@@ -64,6 +64,7 @@ private:
     std::vector<std::pair<Callback, Callback>> waiting_;
     std::shared_ptr<engine::Rect> placeholder_;
     engine::ScopedConnection onResume_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers reach only a live module
 };
 
 }  // namespace vl
