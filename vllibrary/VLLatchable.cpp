@@ -56,6 +56,8 @@ void Latchable::buildDefaultBody() {
     fixture.shape = config_.shape;
     if (fixture.shape.empty()) {
         const engine::Bounds b = boundsIn(engine::Matrix{});
+        // Nothing to hold (a group of no size): no body, rather than a shape physics refuses.
+        if (!(b.xMax > b.xMin && b.yMax > b.yMin)) return;
         fixture.shape = {b.xMin, b.yMin, b.xMax, b.yMin, b.xMax, b.yMax, b.xMin, b.yMax};
     }
     engine::BodyDef def;

@@ -53,7 +53,8 @@ struct LatchableConfig {
     std::function<void(Latchable&)> customBuilder{};
     bool noBody = false;
     // The default body: a dynamic sensor with this density and filter, and this shape or else
-    // the group's content bounds; gravity scale 0, fixed rotation, linear damping 22.
+    // the group's content bounds (none when they have no area); gravity scale 0, fixed
+    // rotation, linear damping 22.
     double density = 1;
     std::vector<double> shape{};
     engine::CollisionFilter collisionFilter{};
