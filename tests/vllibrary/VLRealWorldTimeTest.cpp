@@ -116,6 +116,24 @@ TEST(RealWorldClocks, StartingRestoresAndTicksStoppingSavesAndForgets) {
     EXPECT_EQ(offer.args.size(), before);
 }
 
+TEST(RealWorldClocks, TheModulesClocksTakeTheSameOperationsWithTheOptionalArgumentsLeftOut) {
+    testing_support::TestApp t;
+    Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLRealWorldClocks));
+    Value clocks = module.get("new").call({Value()});
+    EXPECT_EQ(clocks.get("config").get("tickDelay"), Value(1000));
+    clocks.get("setClock").call({clocks, Value("k"), Value(60000)});
+    t->get<engine::WallClock>().advance(15);
+    clocks.get("pauseClock").call({clocks, Value("k")});
+    Value values = module.get("getValuesOf").call({clocks.get("getClock").call({clocks, Value("k")})});
+    EXPECT_DOUBLE_EQ(values.get("elapsedFraction").asNumber(), 0.25);
+    EXPECT_EQ(module.get("clampElapsedFraction").call({Value(1.5)}), Value(1));
+    // Saved unless told not to.
+    EXPECT_TRUE(vl::peekDataFile(*t, Value("k"), "vlrealworldclocks.json").get("pauseTime").isNumber());
+    clocks.get("translateClock").call({clocks, Value("k"), Value(5), Value(true)});
+    EXPECT_NE(vl::peekDataFile(*t, Value("k"), "vlrealworldclocks.json").get("startTime"),
+              clocks.get("getClock").call({clocks, Value("k")}).get("startTime"));
+}
+
 // ---- alarms ----
 
 TEST(RealWorldAlarms, AlarmsFireInTimeOrderAndEqualTimesInTheOrderAdded) {
