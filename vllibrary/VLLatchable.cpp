@@ -227,25 +227,25 @@ void Latchable::latchTo(engine::DisplayObject* latch) {
     deleteJoint(latchJoint_);
     finishTouch();
     touches_.disconnect();  // no touches while it travels
-    std::weak_ptr<engine::DisplayObject> weakLatch = latch ? latch->self() : nullptr;
-    std::weak_ptr<Latchable> weak = std::static_pointer_cast<Latchable>(engine::Group::shared_from_this());
+    std::weak_ptr<engine::DisplayObject> weakLatch;
+    if (latch) weakLatch = latch->self();
     if (usable(latch)) {
         latchJoint_ = newJoint(trueX(), trueY());
         if (latchJoint_) latchJoint_->setTarget(latch->x(), latch->y());
         if (config_.onLatch) config_.onLatch(*this, latch);
         const double distance = std::fabs(latch->x() - trueX()) + std::fabs(latch->y() - trueY());
-        if (distance == 0) {
-            startTimer(std::string(kLatchTravelTimer), 0, [weak, weakLatch](const TimerEvent&) {
-                if (auto l = weak.lock()) l->endTravel(weakLatch);
-            });
-            return;
-        }
+        if (distance == 0) return endTravelSoon(weakLatch);
         travelCheck(latch, 0, Config::kFirstCheckMs);
         return;
     }
     if (config_.onLatch) config_.onLatch(*this, nullptr);
-    startTimer(std::string(kLatchTravelTimer), 0, [weak, weakLatch](const TimerEvent&) {
-        if (auto l = weak.lock()) l->endTravel(weakLatch);
+    endTravelSoon(weakLatch);
+}
+
+void Latchable::endTravelSoon(const std::weak_ptr<engine::DisplayObject>& latch) {
+    std::weak_ptr<Latchable> weak = std::static_pointer_cast<Latchable>(engine::Group::shared_from_this());
+    startTimer(std::string(kLatchTravelTimer), 0, [weak, latch](const TimerEvent&) {
+        if (auto l = weak.lock()) l->endTravel(latch);
     });
 }
 

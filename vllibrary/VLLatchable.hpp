@@ -115,6 +115,8 @@ private:
     void listenToTouches();
     void travelCheck(engine::DisplayObject* latch, int checks, double waitMs);
     void endTravel(const std::weak_ptr<engine::DisplayObject>& latch);
+    // The end of travel through "kLatchTravel" after 0 ms.
+    void endTravelSoon(const std::weak_ptr<engine::DisplayObject>& latch);
     bool accepts(const engine::DisplayObject& latch) const;
     static bool usable(const engine::DisplayObject* latch);
 

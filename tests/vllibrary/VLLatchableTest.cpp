@@ -23,6 +23,15 @@ namespace {
 using vl::Latchable;
 using vl::Value;
 
+engine::TouchEvent touchAt(engine::TouchPhase phase, engine::TouchId id, double x, double y) {
+    engine::TouchEvent e;
+    e.phase = phase;
+    e.id = id;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
 struct Latching : testing::Test {
     explicit Latching(engine::AppOptions options = {}) : t(options) {}
     testing_support::TestApp t;
@@ -170,13 +179,13 @@ TEST_F(Latching, ASecondFingerTakesTheDragOverAndOtherTouchesMoveNothing) {
     auto first = g->dragJoint();
     // The first finger's focus keeps the second's touch from the group unless it lands on it
     // too: the group hears it when touched directly.
-    engine::TouchEvent second{.phase = engine::TouchPhase::Began, .id = 2, .x = 105, .y = 100};
+    const engine::TouchEvent second = touchAt(engine::TouchPhase::Began, 2, 105, 100);
     EXPECT_TRUE(g->touch(second));
     EXPECT_EQ(g->isFocused(), std::optional<engine::TouchId>(2));
     EXPECT_FALSE(first->exists());
     const auto target = g->dragJoint()->target();
-    EXPECT_TRUE(g->touch({.phase = engine::TouchPhase::Moved, .id = 1, .x = 300, .y = 300}));
-    EXPECT_TRUE(g->touch({.phase = engine::TouchPhase::Ended, .id = 1, .x = 300, .y = 300}));
+    EXPECT_TRUE(g->touch(touchAt(engine::TouchPhase::Moved, 1, 300, 300)));
+    EXPECT_TRUE(g->touch(touchAt(engine::TouchPhase::Ended, 1, 300, 300)));
     EXPECT_EQ(g->dragJoint()->target().x, target.x);
     EXPECT_EQ(g->isFocused(), std::optional<engine::TouchId>(2));
 }
@@ -196,7 +205,7 @@ TEST_F(Latching, DeactivatingDuringADragReleasesTheFingerAndBothJoints) {
     EXPECT_FALSE(g->latchJoint());
     EXPECT_EQ(t->get<engine::PhysicsWorld>().jointCount(), 0u);
     // Inactive, it does not take touches.
-    EXPECT_FALSE(g->touch({.phase = engine::TouchPhase::Began, .id = 3, .x = 200, .y = 100}));
+    EXPECT_FALSE(g->touch(touchAt(engine::TouchPhase::Began, 3, 200, 100)));
 }
 
 TEST_F(Latching, StartingWithAnActiveFlag) {
