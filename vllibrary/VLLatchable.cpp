@@ -336,6 +336,11 @@ void Latchable::bind(Binder<Latchable>& b) {
                     if (latch) l.incrementLatchReferenceCount(*latch, increment);
                 })
         .property("latchControlsActive", &L::latchControlsActive)
+        .property("latchesTo", [](const L& l) {
+            Value set = Value::table();
+            for (const auto& type : l.latchesTo()) set.set(Value(type), true);
+            return set;
+        })
         .property("isFocused", [](const L& l) { return l.isFocused() ? Value(static_cast<double>(*l.isFocused())) : Value(); })
         .property("baseRect", &L::baseRect)
         .property("dragJoint", &L::dragJoint)

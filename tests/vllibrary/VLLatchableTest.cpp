@@ -248,6 +248,7 @@ TEST_F(Latching, TheModuleMakesALatchableFromARecord) {
     auto l = vl::objectOf<Latchable>(g);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->latchesTo(), std::set<std::string>{"slot"});
+    EXPECT_EQ(g.get("latchesTo").get("slot"), Value(true));
     EXPECT_TRUE(engine::PhysicsWorld::bodyOf(*l));
     EXPECT_EQ(g.get("latchControlsActive"), Value(false));
     g.get("gameObject_start").call({g});
