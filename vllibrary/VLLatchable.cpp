@@ -409,7 +409,15 @@ LatchableConfig configOf(engine::App& app, const Value& r) {
 
 void LatchableModule::bind(Binder<LatchableModule>& b) {
     b.name("VLLatchable").function("new", [](engine::App& app, const Value& config) {
-        return Latchable::create(app, configOf(app, config));
+        // The caller's record, completed in place, is the latchable's `config`.
+        Value record = config.isTable() ? config : Value::table();
+        if (!record.get("gameObject").isTable()) record.set("gameObject", Value::table());
+        if (!record.get("latchesTo").isTable()) record.set("latchesTo", Value::table());
+        for (const char* key : {"width", "height", "offsetX", "offsetY"})
+            if (!record.get(key).isNumber()) record.set(key, 0);
+        auto latchable = Latchable::create(app, configOf(app, record));
+        latchable->setField(Value("config"), record);
+        return latchable;
     });
 }
 

@@ -236,7 +236,7 @@ TEST(LatchableDebug, TheActiveFlagWarnsInDebugBuilds) {
 TEST_F(Latching, TheModuleMakesALatchableFromARecord) {
     Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLLatchable));
     int latched = 0;
-    Value g = module.get("new").call({Value::record(
+    Value config = Value::record(
         {{"width", 30},
          {"height", 30},
          {"latchesTo", Value::record({{"slot", true}})},
@@ -244,7 +244,11 @@ TEST_F(Latching, TheModuleMakesALatchableFromARecord) {
               EXPECT_TRUE(a.at(0).isObject());
               ++latched;
               return Value();
-          }))}})});
+          }))}});
+    Value g = module.get("new").call({config});
+    EXPECT_EQ(g.get("config"), config);
+    EXPECT_EQ(config.get("offsetX"), Value(0));
+    EXPECT_TRUE(config.get("gameObject").isTable());
     auto l = vl::objectOf<Latchable>(g);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->latchesTo(), std::set<std::string>{"slot"});
