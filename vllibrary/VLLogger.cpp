@@ -1,5 +1,6 @@
 #include "vllibrary/VLLogger.hpp"
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/App.hpp"
@@ -15,7 +16,10 @@ namespace vl {
 bool appendToLog(engine::App& app, std::string_view text) {
     const std::string path = app.files().pathFor(kLogFileName, engine::Directory::Documents);
     const std::size_t adding = text.size() + 1;
-    if (auto old = engine::Files::read(path); old && old->size() + adding > kMaxLogBytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    // Only a file about to pass the bound is read, to be cut.
+    if (auto old = !ec && size + adding > kMaxLogBytes ? engine::Files::read(path) : std::nullopt; old) {
         // Keep the newer half, from the start of a line.
         std::size_t from = old->size() > kMaxLogBytes / 2 ? old->size() - kMaxLogBytes / 2 : 0;
         if (from > 0) {
