@@ -23,15 +23,21 @@ void append(const Value& item, const char* field, const Value& other) {
     }
     list.asTable()->push(other);
 }
+
+template <class F>
+void forEachItem(const Value& level, F f) {
+    for (const Value& layer : listOf(level.get("layers")))
+        for (const Value& item : listOf(layer.isTable() ? layer.get("items") : Value()))
+            if (item.isTable()) f(item);
+}
 }  // namespace
 
 Value linkLevel(const Value& level) {
     if (!level.isTable()) return {};
     std::map<Value, Value, Value::KeyLess> byId;
-    for (const Value& layer : listOf(level.get("layers")))
-        for (const Value& item : listOf(layer.isTable() ? layer.get("items") : Value()))
-            if (item.isTable())
-                if (Value id = item.get("linkId"); !id.isNil()) byId[id] = item;
+    forEachItem(level, [&byId](const Value& item) {
+        if (Value id = item.get("linkId"); !id.isNil()) byId[id] = item;
+    });
     for (const Value& link : listOf(level.get("links"))) {
         if (!link.isTable()) continue;
         auto from = byId.find(link.get("from")), to = byId.find(link.get("to"));
@@ -42,7 +48,23 @@ Value linkLevel(const Value& level) {
     return level;
 }
 
-Value DameReader::readFile(const std::string& filePath) { return linkLevel(vlRequire(app()).require(filePath)); }
+void unlinkLevel(const Value& level) {
+    if (!level.isTable()) return;
+    forEachItem(level, [](const Value& item) {
+        item.set("linksTo", Value());
+        item.set("linksFrom", Value());
+    });
+}
+
+DameReader::~DameReader() {
+    for (const Value& level : read_) unlinkLevel(level);
+}
+
+Value DameReader::readFile(const std::string& filePath) {
+    Value level = linkLevel(vlRequire(app()).require(filePath));
+    if (level.isTable()) read_.push_back(level);
+    return level;
+}
 
 void DameReader::bind(Binder<DameReader>& b) { b.name("VLDameReader").function("readFile", &DameReader::readFile); }
 

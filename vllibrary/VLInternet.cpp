@@ -68,7 +68,7 @@ void Internet::probe() {
 void Internet::answered(bool online) {
     probing_ = false;
     internet_ = online;
-    answeredAt_ = app().runtime().now();
+    answeredAt_ = app().runtime().ticks();
     setGlobal(app(), "internet", online);
     auto waiting = std::move(waiting_);
     waiting_.clear();
@@ -83,7 +83,7 @@ std::optional<bool> Internet::executeIfInternet(Callback online, Callback offlin
         waiting_.emplace_back(std::move(online), std::move(offline));
         return std::nullopt;
     }
-    if (app().runtime().now() - answeredAt_ >= kReprobeMs) probe();
+    if (app().runtime().ticks() - answeredAt_ >= engine::Runtime::toTicks(kReprobeMs)) probe();
     const Callback& call = *internet_ ? online : offline;
     if (call) call();
     return internet_;

@@ -25,6 +25,7 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Shapes.hpp"
 
@@ -60,7 +61,7 @@ private:
 
     std::optional<bool> internet_;
     bool probing_ = false;
-    double answeredAt_ = 0;  // engine clock, ms
+    engine::Ticks answeredAt_ = 0;  // engine clock
     std::vector<std::pair<Callback, Callback>> waiting_;
     std::shared_ptr<engine::Rect> placeholder_;
     engine::ScopedConnection onResume_;

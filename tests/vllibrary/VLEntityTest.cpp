@@ -111,9 +111,11 @@ TEST(Entity, ARecordExtendedByTheModuleCarriesTheOperationsHooksAndFlags) {
     Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLEntity));
     std::vector<std::string> calls;
     Value record = Value::table();
-    const auto hook = [&calls, record](const char* name) {
-        return Value(vl::Function([&calls, record, name](const vl::Args& a) {
-            EXPECT_EQ(a.at(0), record);  // the entity alone: the record
+    // The hooks must not hold the record (it holds them).
+    const void* id = record.identity();
+    const auto hook = [&calls, id](const char* name) {
+        return Value(vl::Function([&calls, id, name](const vl::Args& a) {
+            EXPECT_EQ(a.at(0).identity(), id);  // the entity alone: the record
             calls.push_back(name);
             return Value();
         }));
