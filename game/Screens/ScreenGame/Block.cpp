@@ -61,8 +61,7 @@ void explode(Block& b, const BlockExplodeParams& p) {
         smoke->play();
         std::function<void()> callback = p.explosionCallback;
         std::weak_ptr<engine::Sprite> weakSmoke = smoke;
-        b.onSmokeLoop = [&b, weakSmoke, callback] {
-            b.onSmokeLoop = nullptr;
+        b.onSmokeLoop = [weakSmoke, callback] {
             if (auto smoke = weakSmoke.lock()) {
                 smoke->setVisible(false);
                 smoke->pause();
@@ -209,7 +208,12 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
         block->insert(smoke);
         (void)smoke->addEventListener("sprite", weak, [weak](const vl::Value& e) {
             auto b = weak.lock();
-            if (b && e["phase"].asString() == "loop" && b->onSmokeLoop) b->onSmokeLoop();
+            if (b && e["phase"].asString() == "loop" && b->onSmokeLoop) {
+                // Heard once.
+                auto onLoop = std::move(b->onSmokeLoop);
+                b->onSmokeLoop = nullptr;
+                onLoop();
+            }
             return false;
         });
         block->effects.push_back(smoke);
