@@ -102,7 +102,9 @@ TEST_F(Blocks, SpikesStabThreeTimesThenStayRetracted) {
             EXPECT_FALSE(t.active[i + 1]) << i;
         }
         if (t.states[i] == kObstacleStateIdle || t.states[i] == kObstacleStateMenacing) {
-            if (t.states[i - 1] == t.states[i]) EXPECT_FALSE(t.active[i]) << i;
+            if (t.states[i - 1] == t.states[i]) {
+                EXPECT_FALSE(t.active[i]) << i;
+            }
         }
     }
     EXPECT_EQ(stabs, 3);
