@@ -19,7 +19,6 @@ namespace game {
 namespace {
 
 using Machine = vl::StateMachine;
-using Carried = InputParams<ItemCollectParams>;
 
 constexpr double kLockedDamping = 10000;
 // The watermelon's "10": style, rise and fade.
@@ -105,7 +104,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
         auto dropHandler = [](Machine& m, const vl::Args&) { itemOf(m).spriteEventListener = nullptr; };
         auto collected = [](Machine& m, const vl::Args& args) {
             Item& item = itemOf(m);
-            collectedEntry(item, item.app(), Carried::of(args));
+            collectedEntry(item, item.app(), Item::paramsOf(args));
         };
         Machine::States st;
         st[s(kItemStateCollected)] = {collected, dropHandler, {{s(kItemInputCollect), T(s(kItemStateCollected))}}};
@@ -190,12 +189,8 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     return item;
 }
 
-Item::Item(engine::App& app) : vl::TimerControls(app), app_(app) {}
+Item::Item(engine::App& app) : RunObject(app) {}
 Item::~Item() = default;
-
-void Item::transitionWithInput(std::string_view input, const ItemCollectParams& params) {
-    vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));
-}
 
 void Item::lockInPlace(bool lock) {
     if (auto b = body()) b->setLinearDamping(lock ? kLockedDamping : 0);
@@ -215,7 +210,6 @@ void Item::resume() {
     sprite->play();
 }
 
-std::shared_ptr<engine::Body> Item::body() const { return bodyOf(*this); }
 
 }  // namespace game
 
