@@ -138,7 +138,9 @@ TEST_F(Heroes, StatesChooseTheSequenceAndTheFacing) {
         for (std::string_view step : c.route) h->transitionWithInput(step);
         EXPECT_EQ(h->sprite->sequence(), c.sequence) << h->state();
         EXPECT_EQ(h->sprite->xScale(), c.facing) << h->state();
-        if (c.playing) EXPECT_TRUE(h->sprite->isPlaying()) << h->state();
+        if (c.playing) {
+            EXPECT_TRUE(h->sprite->isPlaying()) << h->state();
+        }
         h->stopAllTimers();
         h->removeSelf();
     }
@@ -220,7 +222,9 @@ TEST_F(Heroes, HitsSpendShieldLayersOrKill) {
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(h->smoke->isVisible(), c.smoke);
         EXPECT_TRUE(rig.playing(sounds.kSFXDamageNimbo));
-        if (!c.ball) EXPECT_EQ(h->sprite->sequence(), kHeroHitSequence);
+        if (!c.ball) {
+            EXPECT_EQ(h->sprite->sequence(), kHeroHitSequence);
+        }
         rig.frames(1);
         EXPECT_EQ(h->state(), c.after);
         rig.frames(19);  // 333 ms

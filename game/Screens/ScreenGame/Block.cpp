@@ -200,7 +200,7 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
         });
     }
     if (c->hasSmoke) {
-        engine::SpritePtr smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect)});
+        engine::SpritePtr smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect), .id = {}});
         smoke->setVisible(false);
         block->insert(smoke);
         (void)smoke->addEventListener("sprite", weak, [weak](const vl::Value& e) {
@@ -216,7 +216,7 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
         block->effects.push_back(smoke);
     }
     (void)app.get<engine::PhysicsWorld>().addBody(*block,
-                                                  app.get<RunShapes>().bodyDef(c->shape, {.linearDamping = c->linearDamping}));
+                                                  app.get<RunShapes>().bodyDef(c->shape, {.fixtures = {}, .linearDamping = c->linearDamping}));
     vl::addTimerControlsToTable(*block);
     block->type = params.type;
     block->configuration = c;
@@ -224,7 +224,7 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
     block->timeToStab = params.timeToStab;
     block->timeToRetract = params.timeToRetract;
     block->setField(vl::Value("bodyId"), vl::Value(kBodyBlock));
-    block->addStateMachine({.initialState = std::string(kObstacleStateIdle), .states = blockStates(params.type)});
+    block->addStateMachine({.initialState = std::string(kObstacleStateIdle), .initialParameters = {}, .states = blockStates(params.type)});
     return block;
 }
 

@@ -70,7 +70,7 @@ public:
 };
 
 struct BlockExplodeParams {
-    std::function<void()> explosionCallback;  // after the smoke's first loop
+    std::function<void()> explosionCallback{};  // after the smoke's first loop
     static void schema(vl::Schema<BlockExplodeParams>& s);
 };
 

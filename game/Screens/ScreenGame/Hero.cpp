@@ -369,9 +369,9 @@ std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
     vl::addImprovedTransitionControlsToTable(*hero);
     hero->heroType = findHero(params.type) ? params.type : std::string(kHeroTypeNimbo);
     hero->configuration = &heroConfiguration(hero->heroType);
-    hero->addStateMachine({.initialState = std::string(kHeroStateIdle), .states = heroStates()});
+    hero->addStateMachine({.initialState = std::string(kHeroStateIdle), .initialParameters = {}, .states = heroStates()});
     hero->resetState();
-    hero->smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect)});
+    hero->smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect), .id = {}});
     hero->smoke->setVisible(false);
     // One pass of the puff shows it; then it hides until the next hit.
     (void)hero->smoke->addEventListener("sprite", std::weak_ptr<const void>(hero->smoke),
@@ -394,7 +394,7 @@ Hero::~Hero() = default;
 
 std::shared_ptr<engine::Body> Hero::addBody() {
     return app().get<engine::PhysicsWorld>().addBody(
-        *this, app().get<RunShapes>().bodyDef("hero", {.isFixedRotation = true, .isSleepingAllowed = false}));
+        *this, app().get<RunShapes>().bodyDef("hero", {.fixtures = {}, .isFixedRotation = true, .isSleepingAllowed = false}));
 }
 
 std::shared_ptr<engine::Group> Hero::addBall(engine::Group& parent) {
@@ -403,7 +403,7 @@ std::shared_ptr<engine::Group> Hero::addBall(engine::Group& parent) {
     parent.insert(ball);
     engine::PhysicsWorld& world = app().get<engine::PhysicsWorld>();
     std::shared_ptr<engine::Body> b =
-        world.addBody(*ball, app().get<RunShapes>().bodyDef("ball", {.isAwake = false, .isBodyActive = false}));
+        world.addBody(*ball, app().get<RunShapes>().bodyDef("ball", {.fixtures = {}, .isAwake = false, .isBodyActive = false}));
     if (auto own = body()) (void)world.newWeldJoint(*own, *b, x(), y());
     ballHero = ball;
     return ball;

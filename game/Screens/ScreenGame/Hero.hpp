@@ -67,11 +67,11 @@ public:
 
 // The parameters of a hero input (hit, ball hit and die read them).
 struct HeroInputParams {
-    std::optional<double> hitTime;                      // ms; 350 when absent
-    std::function<void()> stopShieldSpecial;            // a hit took a layer
-    std::function<void(int layers)> startShieldSpecial; // layers remain
-    std::function<void()> finishGame;                   // the death jump is over
-    std::optional<std::string> heroState;               // the sender's reading of the state
+    std::optional<double> hitTime{};                      // ms; 350 when absent
+    std::function<void()> stopShieldSpecial{};            // a hit took a layer
+    std::function<void(int layers)> startShieldSpecial{}; // layers remain
+    std::function<void()> finishGame{};                   // the death jump is over
+    std::optional<std::string> heroState{};               // the sender's reading of the state
     static void schema(vl::Schema<HeroInputParams>& s);
 };
 

@@ -172,7 +172,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     vl::addTimerControlsToTable(*item);
     item->type = params.type;
     item->configuration = c;
-    item->addStateMachine({.initialState = std::string(kItemStateInitial), .states = itemStates(c->watermelon)});
+    item->addStateMachine({.initialState = std::string(kItemStateInitial), .initialParameters = {}, .states = itemStates(c->watermelon)});
     item->resetState();
     item->setField(vl::Value("bodyId"), vl::Value(kBodyItem));
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};

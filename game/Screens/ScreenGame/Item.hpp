@@ -62,7 +62,7 @@ struct CollectedSound {
 };
 
 struct ItemCollectParams {
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
     static void schema(vl::Schema<ItemCollectParams>& s);
 };
 
