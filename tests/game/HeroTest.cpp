@@ -165,6 +165,13 @@ TEST_F(Heroes, TheBallFormSwitchesBothBodiesAndBack) {
     // The welded ball carries the hero: it neither falls away nor leaves the hero behind.
     EXPECT_NEAR(hero->ballHero->x(), hero->x(), 1);
     EXPECT_NEAR(hero->ballHero->y(), hero->y(), 1);
+    // The smasher picked again: the ball's exit and entry run again, and it stays a ball.
+    hero->isNotPlayingBallRollSound = false;
+    send(kHeroInputBall);
+    EXPECT_EQ(hero->state(), kHeroStateBall);
+    EXPECT_TRUE(hero->isNotPlayingBallRollSound);
+    EXPECT_TRUE(ball->isBodyActive());
+    EXPECT_TRUE(body->isSensor());
     body->setAngularVelocity(90);
     send(kHeroInputSlim);
     EXPECT_EQ(hero->state(), kHeroStateIdle);
