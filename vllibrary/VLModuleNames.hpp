@@ -89,6 +89,7 @@ inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryP
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextBox{"vllibrary.VLTextBox", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchControl{"vllibrary.VLTouchControl", kLibraryPrefix};
@@ -105,6 +106,11 @@ namespace ExternalLibraries {
 // The library's copy of the scene manager; the loader maps the bare name "sceneManager" to it.
 inline constexpr engine::ModuleId sceneManager{"vllibrary.ExternalLibraries.sceneManager", kLibraryPrefix};
 }  // namespace ExternalLibraries
+
+namespace bmf {
+// The bitmap-font reader and string layout.
+inline constexpr engine::ModuleId bmf{"vllibrary.bmf.bmf", kLibraryPrefix};
+}  // namespace bmf
 
 namespace VLContents::VLContentBlockedVersion {
 // The forced-update content.

@@ -69,7 +69,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 26", lib::VLDebug},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VLLibrary 28", lib::VLActivityIndicator},
-        {"VLLibrary 29", lib::VLBitmapText},
         {"VL 1", lib::VLFB},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},
