@@ -56,7 +56,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"main 13", lib::VLLocalNotifications},
         {"main 15", game::modules::Screens::ScreenHome},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
-        {"VLLibrary 9", lib::VLUI},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
