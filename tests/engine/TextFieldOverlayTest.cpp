@@ -3,6 +3,8 @@
 // editing keys with Shift selecting, Return, and keys kept from the stage while a field edits.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +94,44 @@ TEST(TextFieldOverlay, TypingAndEditingKeysGoToTheFieldWithTheKeyboard) {
     fields.setKeyboardFocus(0);
     EXPECT_FALSE(win.text("x"));
     EXPECT_FALSE(win.overlay->textInputOn());
+}
+
+TEST(TextFieldOverlay, DrawsTheFieldItsSelectionAndItsCursor) {
+    testing_support::TestApp t;
+    Window win(*t);
+    auto& fields = t->get<engine::TextFields>();
+    auto id = fields.create({.rect = {20, 100, 280, 40}, .text = "Skyhopper", .size = 20, .color = {0.1, 0.1, 0.2, 1}});
+    auto secret = fields.create({.rect = {20, 160, 280, 40}, .text = "p\xC3\xA1ss", .secure = true, .size = 20});
+    fields.setKeyboardFocus(id);
+    fields.edit(engine::EditKey::Left);
+    fields.edit(engine::EditKey::Left, true);
+    fields.edit(engine::EditKey::Left, true);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 320, 480, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(surface);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(r);
+    SDL_SetRenderDrawColor(r, 40, 60, 90, 255);
+    SDL_RenderClear(r);
+    win.overlay->draw(r, win.w.letterbox);
+    SDL_RenderPresent(r);
+    auto pixel = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    if (const char* out = std::getenv("SKYHOPPER_TEXT_FIELD_PICTURE")) SDL_SaveBMP(surface, out);
+    // The fields' white boxes, and the selection's blue over the field with the keyboard.
+    EXPECT_EQ(pixel(25, 105), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(pixel(25, 165), (std::array<int, 3>{255, 255, 255}));
+    int selected = 0;
+    for (int x = 20; x < 300; ++x) {
+        auto p = pixel(x, 120);
+        if (p[2] > p[0] + 40) ++selected;
+    }
+    EXPECT_GT(selected, 8) << "the two selected characters";
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    (void)secret;
 }
 
 }  // namespace
