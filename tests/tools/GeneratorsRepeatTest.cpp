@@ -58,7 +58,7 @@ TEST(Generators, DrawTheSameBitmapFontAgain) {
     auto child = Child::start({SKYHOPPER_FONTGEN, "--out", dir.file("assets"), "--font", SKYHOPPER_FONT_SOURCE});
     ASSERT_TRUE(child);
     ASSERT_EQ(child->wait(), 0);
-    EXPECT_EQ(compareTree(dir.file("assets"), SKYHOPPER_ASSET_DIR), 2) << "the page and its descriptor";
+    EXPECT_EQ(compareTree(dir.file("assets"), SKYHOPPER_ASSET_DIR), 4) << "the page, its twins and the descriptor";
 }
 
 }  // namespace

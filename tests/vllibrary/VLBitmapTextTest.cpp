@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/App.hpp"
+#include "engine/display/Display.hpp"
 #include "engine/display/Text.hpp"
 #include "tests/support/Png.hpp"
 #include "tests/support/TestApp.hpp"
@@ -265,9 +266,12 @@ TEST(BitmapText, AFontThatFailsIsNotReadAgainUntilLoadedExplicitly) {
 
 TEST(BitmapText, TheLibrarysFontIsBuiltIntoTheAssets) {
     testing_support::TestApp t;
+    // On a high-resolution screen the page's twin of twice the pixels is cut by the same frames.
+    t->get<engine::Display>().setPixelScale(2);
     auto& texts = t->get<vl::VLBitmapText>();
     auto font = texts.loadFont("VLkomikatitle", "vllibrary/VLAssets/Fonts/");
     ASSERT_TRUE(font);
+    EXPECT_DOUBLE_EQ(font->spritesheets.at(0).sheet->pixelsPerUnitX(), 2);
     EXPECT_TRUE(texts.isStringInFont("VLkomikatitle", "Parental Gate: 1234 ação"));
     // Through the module's dynamic face.
     Value module = t->modules().load(std::string(vl::modules::VLBitmapText)).value;

@@ -1,7 +1,8 @@
 // skyhopper_fontgen: draws the library's bitmap font "VLkomikatitle" from Comic Neue Bold into
 // the build's asset folder: one page image of white glyphs with the dark outline of the art
-// (so a fill colour tints the glyphs and keeps the outline) and its descriptor in the text form
-// the bitmap-font reader takes.
+// (so a fill colour tints the glyphs and keeps the outline), its "-ipad" and "-ipadhd" twins at
+// two and four times the pixels (the same layout scaled, so one descriptor serves all three), and
+// the descriptor in the text form the bitmap-font reader takes.
 //   skyhopper_fontgen --out ASSET_ROOT --font FONT_FILE [--stamp FILE]
 // The same inputs give the same bytes: glyphs are drawn in code-point order and packed in rows.
 #include <algorithm>
@@ -34,19 +35,16 @@ struct Glyph {
     int x = 0, y = 0;             // in the page
 };
 
-// The outline drawn first, then the glyph over it with a light top-to-bottom shade; trimmed to
-// the pixels that show. Nothing (a null cell) for a glyph without ink, such as the space.
-Glyph drawGlyph(TTF_Font* fill, TTF_Font* outline, std::uint32_t code) {
-    Glyph g;
-    g.code = code;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0;
-    TTF_GlyphMetrics32(fill, code, &minx, &maxx, &miny, &maxy, &g.advance);
+// The outline drawn first, then the glyph over it with a light top-to-bottom shade, in a cell
+// whose top-left is the pen position less the outline, at the line's top. Null for a glyph that
+// cannot be drawn.
+SDL_Surface* drawCell(TTF_Font* fill, TTF_Font* outline, std::uint32_t code, int outlinePx) {
     SDL_Surface* back = TTF_RenderGlyph32_Blended(outline, code, kInk);
     SDL_Surface* front = TTF_RenderGlyph32_Blended(fill, code, SDL_Color{255, 255, 255, 255});
     if (!back || !front) {
         if (back) SDL_FreeSurface(back);
         if (front) SDL_FreeSurface(front);
-        return g;
+        return nullptr;
     }
     SDL_Surface* cell = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_Surface* top = SDL_ConvertSurfaceFormat(front, SDL_PIXELFORMAT_RGBA32, 0);
@@ -62,10 +60,22 @@ Glyph drawGlyph(TTF_Font* fill, TTF_Font* outline, std::uint32_t code) {
         }
     }
     SDL_SetSurfaceBlendMode(top, SDL_BLENDMODE_BLEND);
-    SDL_Rect at{kOutline, kOutline, top->w, top->h};
+    SDL_Rect at{outlinePx, outlinePx, top->w, top->h};
     SDL_BlitSurface(top, nullptr, cell, &at);
     SDL_FreeSurface(top);
+    SDL_SetSurfaceBlendMode(cell, SDL_BLENDMODE_NONE);
+    return cell;
+}
 
+// The glyph at the base size, trimmed to the pixels that show; no cell for a glyph without ink,
+// such as the space.
+Glyph drawGlyph(TTF_Font* fill, TTF_Font* outline, std::uint32_t code) {
+    Glyph g;
+    g.code = code;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0;
+    TTF_GlyphMetrics32(fill, code, &minx, &maxx, &miny, &maxy, &g.advance);
+    SDL_Surface* cell = drawCell(fill, outline, code, kOutline);
+    if (!cell) return g;
     int x0 = cell->w, y0 = cell->h, x1 = -1, y1 = -1;
     for (int y = 0; y < cell->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(cell->pixels) + y * cell->pitch;
@@ -80,7 +90,6 @@ Glyph drawGlyph(TTF_Font* fill, TTF_Font* outline, std::uint32_t code) {
         return g;
     }
     SDL_Surface* trimmed = SDL_CreateRGBSurfaceWithFormat(0, x1 - x0 + 1, y1 - y0 + 1, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_SetSurfaceBlendMode(cell, SDL_BLENDMODE_NONE);
     SDL_Rect from{x0, y0, trimmed->w, trimmed->h};
     SDL_BlitSurface(cell, &from, trimmed, nullptr);
     SDL_FreeSurface(cell);
@@ -88,6 +97,34 @@ Glyph drawGlyph(TTF_Font* fill, TTF_Font* outline, std::uint32_t code) {
     g.trimX = x0;
     g.trimY = y0;
     return g;
+}
+
+// The page at `scale` times the base pixels: each glyph drawn at that size and cut to its base
+// rectangle scaled, so that every frame of the descriptor maps onto the twin.
+SDL_Surface* drawPage(const std::string& fontFile, const std::vector<Glyph>& glyphs, int scale, int pageHeight) {
+    TTF_Font* fill = TTF_OpenFont(fontFile.c_str(), kSize * scale);
+    TTF_Font* outline = TTF_OpenFont(fontFile.c_str(), kSize * scale);
+    if (!fill || !outline) return nullptr;
+    TTF_SetFontOutline(outline, kOutline * scale);
+    TTF_SetFontHinting(fill, TTF_HINTING_LIGHT);
+    TTF_SetFontHinting(outline, TTF_HINTING_LIGHT);
+    SDL_Surface* page =
+        SDL_CreateRGBSurfaceWithFormat(0, kPageWidth * scale, pageHeight * scale, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(page, nullptr, 0);
+    for (const auto& g : glyphs) {
+        if (!g.cell) continue;
+        SDL_Surface* src = scale == 1 ? g.cell : drawCell(fill, outline, g.code, kOutline * scale);
+        if (!src) continue;
+        SDL_Rect from = scale == 1 ? SDL_Rect{0, 0, g.cell->w, g.cell->h}
+                                   : SDL_Rect{g.trimX * scale, g.trimY * scale, g.cell->w * scale, g.cell->h * scale};
+        SDL_Rect at{g.x * scale, g.y * scale, g.cell->w * scale, g.cell->h * scale};
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(src, &from, page, &at);
+        if (src != g.cell) SDL_FreeSurface(src);
+    }
+    TTF_CloseFont(fill);
+    TTF_CloseFont(outline);
+    return page;
 }
 
 }  // namespace
@@ -147,22 +184,17 @@ int main(int argc, char** argv) {
     }
     int pageHeight = 64;
     while (pageHeight < y + rowHeight + kPadding) pageHeight *= 2;
-    SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, pageHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(page, nullptr, 0);
-    for (auto& g : glyphs) {
-        if (!g.cell) continue;
-        SDL_SetSurfaceBlendMode(g.cell, SDL_BLENDMODE_NONE);
-        SDL_Rect at{g.x, g.y, g.cell->w, g.cell->h};
-        SDL_BlitSurface(g.cell, nullptr, page, &at);
-    }
-
     const std::string dir = out + "/vllibrary/VLAssets/Fonts";
-    const std::string image = dir + "/VLkomikatitle.png";
     std::error_code made;
     std::filesystem::create_directories(dir, made);
-    if (made || IMG_SavePNG(page, image.c_str()) != 0) {
-        std::cerr << "fontgen: cannot write " << image << "\n";
-        return 1;
+    for (const auto& [scale, suffix] : {std::pair{1, ""}, std::pair{2, "-ipad"}, std::pair{4, "-ipadhd"}}) {
+        const std::string image = dir + "/VLkomikatitle" + suffix + ".png";
+        SDL_Surface* page = drawPage(fontFile, glyphs, scale, pageHeight);
+        if (made || !page || IMG_SavePNG(page, image.c_str()) != 0) {
+            std::cerr << "fontgen: cannot write " << image << "\n";
+            return 1;
+        }
+        SDL_FreeSurface(page);
     }
 
     const int ascent = TTF_FontAscent(fill);
@@ -195,7 +227,6 @@ int main(int argc, char** argv) {
 
     for (auto& g : glyphs)
         if (g.cell) SDL_FreeSurface(g.cell);
-    SDL_FreeSurface(page);
     TTF_CloseFont(fill);
     TTF_CloseFont(outline);
     TTF_Quit();
