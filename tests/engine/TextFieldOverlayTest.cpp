@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -119,7 +118,6 @@ TEST(TextFieldOverlay, DrawsTheFieldItsSelectionAndItsCursor) {
         const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    if (const char* out = std::getenv("SKYHOPPER_TEXT_FIELD_PICTURE")) SDL_SaveBMP(surface, out);
     // The fields' white boxes, and the selection's blue over the field with the keyboard.
     EXPECT_EQ(pixel(25, 105), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(pixel(25, 165), (std::array<int, 3>{255, 255, 255}));
