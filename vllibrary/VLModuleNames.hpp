@@ -111,6 +111,7 @@ inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryP
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextBox{"vllibrary.VLTextBox", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimeManager{"vllibrary.VLTimeManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
@@ -135,6 +136,12 @@ namespace widgetLibrary {
 inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
 inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
 }  // namespace widgetLibrary
+
+namespace bmf {
+// The bitmap-font reader and string layout.
+inline constexpr engine::ModuleId bmf{"vllibrary.bmf.bmf", kLibraryPrefix};
+}  // namespace bmf
+
 namespace VLContents::VLContentBlockedVersion {
 // The forced-update content.
 inline constexpr engine::ModuleId VLContentBlockedVersion{

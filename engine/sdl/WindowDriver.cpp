@@ -7,6 +7,7 @@
 #include "engine/Drivers.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/sdl/NativeUiOverlay.hpp"
+#include "engine/sdl/TextFieldOverlay.hpp"
 #include "engine/sdl/SdlWindow.hpp"
 #include "engine/sdl/DesktopHost.hpp"
 
@@ -130,6 +131,7 @@ int runWindow(App& app, const DriverOptions& options) {
     app.get<SdlWindowSlot>().window = &w;
     WindowCloser closer(app, w);
     installNativeUiOverlay(app, w);
+    installTextFieldOverlay(app, w);
 
     Runtime& rt = app.runtime();
     bool running = true;

@@ -56,7 +56,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"main 13", lib::VLLocalNotifications},
         {"main 15", game::modules::Screens::ScreenHome},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
-        {"VLLibrary 9", lib::VLUI},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
@@ -66,7 +65,7 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 22", lib::VLRegister},
         {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VLLibrary 29", lib::VLBitmapText},
+
         {"VL 1", lib::VLFB},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},

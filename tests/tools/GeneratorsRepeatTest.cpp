@@ -1,5 +1,6 @@
 // The generators are deterministic: run again into a scratch folder, they write the very same
-// bytes the build wrote (pictures for one sheet at all three resolutions, every sound).
+// bytes the build wrote (pictures for one sheet at all three resolutions, every sound, the
+// bitmap font).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,14 @@ TEST(Generators, SynthesiseTheSameSoundsAgain) {
     ASSERT_TRUE(child);
     ASSERT_EQ(child->wait(), 0);
     EXPECT_EQ(compareTree(dir.file("assets"), SKYHOPPER_ASSET_DIR), 32);
+}
+
+TEST(Generators, DrawTheSameBitmapFontAgain) {
+    TempDir dir;
+    auto child = Child::start({SKYHOPPER_FONTGEN, "--out", dir.file("assets"), "--font", SKYHOPPER_FONT_SOURCE});
+    ASSERT_TRUE(child);
+    ASSERT_EQ(child->wait(), 0);
+    EXPECT_EQ(compareTree(dir.file("assets"), SKYHOPPER_ASSET_DIR), 4) << "the page, its twins and the descriptor";
 }
 
 }  // namespace
