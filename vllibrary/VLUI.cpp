@@ -214,8 +214,10 @@ std::shared_ptr<LegacyLabel> LegacyLabel::create(engine::App& app, LegacyLabelPa
 }
 
 void LegacyLabel::place() {
-    const auto& [left, top, width, height] = *params_.bounds;
+    const auto& [boundsLeft, top, boundsWidth, height] = *params_.bounds;
     (void)height;
+    // Plain copies: a lambda may not name a structured binding in every compiler we build with.
+    const double left = boundsLeft, width = boundsWidth;
     auto placeOne = [&](const engine::TextPtr& t, double y) {
         // The texts are centred on their x: half their width in from the edge they align to.
         const double w = t->contentWidth();

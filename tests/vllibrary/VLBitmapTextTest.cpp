@@ -124,6 +124,29 @@ TEST(BitmapFont, PageFilesThatLeaveTheFontsFolderAreRefused) {
               "no error");
 }
 
+// Numbers in the data that name no character, page or pair are refused or skipped, never
+// converted as they stand (a fuzzed descriptor found "inf" as a character id).
+TEST(BitmapFont, NumbersThatNameNothingAreRefusedOrSkipped) {
+    const std::string page = "common base=10\npage id=0 file=\"p.png\"\n";
+    for (const char* id : {"inf", "-1", "nan", "1114112", "97.5"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(testing_support::errorOf([&] {
+                      (void)vl::parseBitmapFont(page + "char id=" + id + " x=0 y=0 width=4 height=6 page=0\n");
+                  }),
+                  std::string("ERROR : bmf : load - char id \"") + id + "\" is no character code");
+    }
+    for (const char* pageId : {"nan", "inf", "-0.5"})
+        EXPECT_NE(testing_support::errorOf([&] {
+                      (void)vl::parseBitmapFont(page + "char id=97 x=0 y=0 width=4 height=6 page=" + pageId + "\n");
+                  }),
+                  "no error")
+            << pageId;
+    EXPECT_NE(testing_support::errorOf([&] { (void)vl::parseBitmapFont("page id=nan file=\"p.png\"\n"); }), "no error");
+    auto font = vl::parseBitmapFont(page + "char id=97 x=0 y=0 width=4 height=6 page=0\nkerning first=inf second=97 amount=2\n");
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->kernings.empty());
+}
+
 TEST(BitmapFont, GlyphsAdvanceSpacesAdvanceAndKerningApplies) {
     Fonts f;
     struct Case {

@@ -1,7 +1,9 @@
 #include "vllibrary/bmf/bmf.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "engine/App.hpp"
@@ -67,6 +69,13 @@ double toNumber(const std::string& text) {
 double pairNumber(const BitmapFont::Pairs& pairs, const std::string& key) {
     auto it = pairs.find(key);
     return it == pairs.end() ? 0 : toNumber(it->second);
+}
+
+// A whole code point of Unicode; nothing for a fraction, a negative, one beyond Unicode or a
+// number that is none (the data's "inf" and "nan" read as numbers).
+std::optional<char32_t> codePoint(double v) {
+    if (!(v >= 0 && v <= 0x10FFFF) || v != std::floor(v)) return std::nullopt;
+    return static_cast<char32_t>(v);
 }
 
 // A page file stays inside the font's folder: no absolute name, no ".." component.
@@ -170,7 +179,7 @@ BitmapFontPtr parseBitmapFont(const std::string& descriptor) {
             const std::string file = line.pairs.count("file") ? line.pairs["file"] : "";
             if (!isPlainRelative(file))
                 throw Error("ERROR : bmf : load - page file \"" + file + "\" is not a name inside the font's folder");
-            if (id < 0 || id > 255 || id != static_cast<double>(static_cast<int>(id)))
+            if (!(id >= 0 && id <= 255) || id != std::floor(id))
                 throw Error("ERROR : bmf : load - page id \"" + line.pairs["id"] + "\" is no page number");
             const auto index = static_cast<std::size_t>(id);
             if (font->spritesheets.size() <= index) font->spritesheets.resize(index + 1);
@@ -181,12 +190,14 @@ BitmapFontPtr parseBitmapFont(const std::string& descriptor) {
             page.sheetContentHeight = font->number("scaleH");
         } else if (line.tag == "char") {
             anyChar = true;
-            const auto code = static_cast<char32_t>(pairNumber(line.pairs, "id"));
+            const auto id = codePoint(pairNumber(line.pairs, "id"));
+            if (!id) throw Error("ERROR : bmf : load - char id \"" + line.pairs["id"] + "\" is no character code");
+            const char32_t code = *id;
             const double w = pairNumber(line.pairs, "width"), h = pairNumber(line.pairs, "height");
             font->chars[code] = line.pairs;
             if (w > 0 && h > 0) {
                 const double page = pairNumber(line.pairs, "page");
-                if (page < 0 || page >= static_cast<double>(font->spritesheets.size()) ||
+                if (!(page >= 0 && page < static_cast<double>(font->spritesheets.size())) ||
                     font->spritesheets[static_cast<std::size_t>(page)].file.empty())
                     throw Error("ERROR : bmf : load - char " + line.pairs["id"] + " names page " + line.pairs["page"] +
                                 ", which no page line gave");
@@ -195,9 +206,10 @@ BitmapFontPtr parseBitmapFont(const std::string& descriptor) {
                 font->sprites[code] = {static_cast<std::size_t>(page) + 1, frames.size()};
             }
         } else if (line.tag == "kerning") {
-            const auto first = static_cast<char32_t>(pairNumber(line.pairs, "first"));
-            const auto second = static_cast<char32_t>(pairNumber(line.pairs, "second"));
-            font->kernings[first][second] = pairNumber(line.pairs, "amount");
+            // A pair that names no characters kerns nothing.
+            const auto first = codePoint(pairNumber(line.pairs, "first"));
+            const auto second = codePoint(pairNumber(line.pairs, "second"));
+            if (first && second) font->kernings[*first][*second] = pairNumber(line.pairs, "amount");
         }
     }
     return anyChar ? font : nullptr;
@@ -442,7 +454,8 @@ std::map<std::size_t, engine::Color> colorForCharacterOf(const Value& record) {
     std::map<std::size_t, engine::Color> out;
     if (!record.isTable()) return out;
     for (const auto& [k, v] : record.asTable()->entries()) {
-        if (!k.isNumber() || !v.isTable()) continue;
+        // Positions count from 1; any other key colours nothing.
+        if (!k.isNumber() || !v.isTable() || !(k.asNumber() >= 1) || k.asNumber() != std::floor(k.asNumber())) continue;
         engine::Color c{v.get(1).numberOr(1), v.get(2).numberOr(1), v.get(3).numberOr(1), v.get(4).numberOr(1)};
         out[static_cast<std::size_t>(k.asNumber())] = c;
     }
