@@ -37,6 +37,16 @@ inline constexpr engine::ModuleId ScreenPause{"Screens.ScreenPause.ScreenPause"}
 inline constexpr engine::ModuleId ScreenGameOver{"Screens.ScreenGameOver.ScreenGameOver"};
 }  // namespace Screens
 
+// The game scene's run modules.
+namespace ScreenGame {
+inline constexpr engine::ModuleId GameConfiguration{"Screens.ScreenGame.GameConfiguration"};
+inline constexpr engine::ModuleId GameWaves{"Screens.ScreenGame.GameWaves"};
+inline constexpr engine::ModuleId GameWavesManager{"Screens.ScreenGame.GameWavesManager"};
+inline constexpr engine::ModuleId Platform{"Screens.ScreenGame.Platform"};
+inline constexpr engine::ModuleId PlatformStage{"Screens.ScreenGame.PlatformStage"};
+inline constexpr engine::ModuleId CoinsRainStage{"Screens.ScreenGame.CoinsRainStage"};
+}  // namespace ScreenGame
+
 // The sprite-sheet data modules of the game's screens, (folder, sheet): the data of
 // assets/<folder>/<sheet>-sheet.png is "assets.<folder>.<sheet>-sheet", with its twins
 // "...-sheet-ipad" and "...-sheet-ipadhd". Each becomes the handles assets::<folder>::<sheet>Sheet,
