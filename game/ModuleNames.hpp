@@ -35,6 +35,12 @@ inline constexpr engine::ModuleId ScreenTutorial{"Screens.ScreenTutorial.ScreenT
 inline constexpr engine::ModuleId ScreenGame{"Screens.ScreenGame.ScreenGame"};
 inline constexpr engine::ModuleId ScreenPause{"Screens.ScreenPause.ScreenPause"};
 inline constexpr engine::ModuleId ScreenGameOver{"Screens.ScreenGameOver.ScreenGameOver"};
+// The game scene's run objects.
+inline constexpr engine::ModuleId Hero{"Screens.ScreenGame.Hero"};
+inline constexpr engine::ModuleId Item{"Screens.ScreenGame.Item"};
+inline constexpr engine::ModuleId MagneticEffect{"Screens.ScreenGame.MagneticEffect"};
+inline constexpr engine::ModuleId SmasherEffect{"Screens.ScreenGame.SmasherEffect"};
+inline constexpr engine::ModuleId Block{"Screens.ScreenGame.Block"};
 }  // namespace Screens
 
 // The game scene's run modules.
