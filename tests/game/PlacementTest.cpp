@@ -15,6 +15,7 @@
 #include "game/Screens/ScreenGame/GameWaves.hpp"
 #include "game/Screens/ScreenGame/Item.hpp"
 #include "game/Screens/ScreenGame/Platform.hpp"
+#include "tests/game/PlatformParams.hpp"
 #include "tests/game/RunObjectsRig.hpp"
 
 namespace {
@@ -44,17 +45,9 @@ struct Placement : ::testing::Test {
         made.clear();
         rig.t->get<BlockModule>().clearBlockCaches();
     }
-    PlatformParams generated(std::vector<Hole> holes, std::string_view type = kPlatformTypeNormal) {
-        PlatformParams p;
-        p.type = std::string(type);
-        p.tiles = 18;
-        p.tileWidth = 34;
-        p.tileHeight = 24;
-        p.holes = std::move(holes);
-        p.tileOffset = TileOffset{};
+    static PlatformParams generated(std::vector<Hole> holes, std::string_view type = kPlatformTypeNormal) {
+        PlatformParams p = shaft_tests::generatedPlatform(type, std::move(holes));
         p.speed = 0.1;
-        p.x = 160;
-        p.y = 300;
         return p;
     }
     std::shared_ptr<Platform> make(PlatformParams p) {

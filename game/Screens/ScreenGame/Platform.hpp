@@ -220,6 +220,16 @@ private:
     void installMachine();
     engine::FixtureDef fixtureOver(double left, double right, double top, double bottom) const;
     engine::DisplayObjectPtr takeTile(std::string_view type, std::string_view part, bool& isSprite);
+    // How wooden tiles crack: their sequence, then after `delay` a tween of `time` ms drifting
+    // sideways by up to drift x time, falling by (fall + up to fallSpread) x time and turning
+    // within +-turn x time degrees.
+    struct Crack {
+        std::string_view sequence;
+        double delay, time, drift, fall, fallSpread, turn;
+        std::string_view easing;
+    };
+    void crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
+               std::function<void(Platform&)> onFirstLoop);
     void breakApart(bool isBall, Callback callback);
     void breakFloors(Callback callback);
     void removeFloors();
