@@ -119,6 +119,6 @@ std::optional<std::string> waveProblem(const Wave& wave) {
     return std::nullopt;
 }
 
-VL_REGISTER_MODULE(modules::ScreenGame::GameWaves, slotModule<GameWaves>);
+VL_REGISTER_MODULE(modules::Screens::GameWaves, slotModule<GameWaves>);
 
 }  // namespace game

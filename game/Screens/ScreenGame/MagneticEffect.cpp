@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Item.hpp"
 #include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "game/Sprites/SpriteEffects.hpp"
@@ -25,8 +27,11 @@ std::shared_ptr<MagneticEffect> MagneticEffect::create(engine::App& app) {
                                                   app.get<RunShapes>().bodyDef("magneticSensor", {.isFixedRotation = true}));
     vl::addTimerControlsToTable(*magnet);
     std::weak_ptr<MagneticEffect> weak = magnet;
-    magnet->startTimer(kPullTimer, kUpdateTime, [weak](const vl::TimerEvent&) {
-        if (auto m = weak.lock()) m->updateAttractedItems();
+    magnet->startTimer(kPullTimer, kUpdateTime, [weak](const vl::TimerEvent& e) {
+        if (auto m = weak.lock())
+            m->updateAttractedItems();
+        else
+            e.timer->cancel();  // the sensor is gone
     }, 0);
     // The pull ends with the sensor's removal, not only with the sensor.
     magnet->finalize_ = magnet->addEventListener("finalize", weak, [weak](const vl::Value&) {
@@ -37,7 +42,7 @@ std::shared_ptr<MagneticEffect> MagneticEffect::create(engine::App& app) {
 }
 
 MagneticEffect::MagneticEffect(engine::App& app) : vl::TimerControls(app), app_(app) {}
-MagneticEffect::~MagneticEffect() { stopAllTimers(); }
+MagneticEffect::~MagneticEffect() = default;
 
 void MagneticEffect::activate() {
     sprite->setSequence(std::string(kEffectLoopSequence));
@@ -117,5 +122,33 @@ std::vector<std::shared_ptr<Item>> MagneticEffect::attractedItems() const {
         if (auto item = w.lock()) out.push_back(item);
     return out;
 }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void MagneticEffect::bind(vl::Binder<MagneticEffect>& b) {
+    b.name("MagneticEffect")
+        .include<engine::Group>()
+        .property("isActive", [](const MagneticEffect& m) { return m.isActive; })
+        .property("sprite", [](const MagneticEffect& m) { return m.sprite; })
+        .method("activate", &MagneticEffect::activate)
+        .method("deactivate", &MagneticEffect::deactivate)
+        .method("startAttractingItem", [](MagneticEffect& m, const vl::Value& item) {
+            m.startAttractingItem(item.asObjectOf<Item>());
+        })
+        .method("updateAttractedItems", &MagneticEffect::updateAttractedItems)
+        .method("pause", &MagneticEffect::pause)
+        .method("resume", &MagneticEffect::resume)
+        .method("stop", &MagneticEffect::stop);
+}
+
+void MagneticEffectModule::bind(vl::Binder<MagneticEffectModule>& b) {
+    b.name("MagneticEffect").function("new", [](engine::App& app) { return MagneticEffect::create(app); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::MagneticEffect, vl::moduleValue<MagneticEffectModule>);
 
 }  // namespace game

@@ -558,6 +558,6 @@ void Platform::finalizeTree() {
     engine::Group::finalizeTree();
 }
 
-VL_REGISTER_MODULE(modules::ScreenGame::Platform, slotModule<PlatformModule>);
+VL_REGISTER_MODULE(modules::Screens::Platform, slotModule<PlatformModule>);
 
 }  // namespace game
