@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -29,6 +30,7 @@ struct IntRange {
 struct TileOffset {
     int left = 1, right = 1;
     bool operator==(const TileOffset&) const = default;
+    static void schema(vl::Schema<TileOffset>& s);
 };
 
 // One hole of every platform of a wave: its size, and the tiles it keeps from each end beyond
