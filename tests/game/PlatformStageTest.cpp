@@ -150,8 +150,12 @@ TEST_F(Generator, SpecialsAndObstacles) {
                 EXPECT_EQ(p.speed, 0.1);
                 EXPECT_EQ(p.holes, (std::vector<Hole>{{9, 2}}));
             }
-            if (p.noHoles) EXPECT_TRUE(p.holes.empty());
-            if (p.type == kPlatformTypeHoleBreak) EXPECT_TRUE(p.noBorders);
+            if (p.noHoles) {
+                EXPECT_TRUE(p.holes.empty());
+            }
+            if (p.type == kPlatformTypeHoleBreak) {
+                EXPECT_TRUE(p.noBorders);
+            }
             EXPECT_LE(p.blocks.size(), 1u);
             if (!p.blocks.empty()) {
                 ++withBlocks;

@@ -44,8 +44,8 @@ struct HoleRecord {
 struct SpecialParams {
     std::string type;
     bool centralHole = false;
-    std::optional<double> speed;               // moving: content units per millisecond
-    std::optional<double> decelerationFactor;  // ice: handed to the hero on landing
+    std::optional<double> speed{};               // moving: content units per millisecond
+    std::optional<double> decelerationFactor{};  // ice: handed to the hero on landing
     bool noHoles = false;
     bool noBorders = false;
 };
