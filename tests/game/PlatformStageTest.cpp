@@ -217,6 +217,23 @@ TEST_F(Generator, AfterFinishTheShaftStartsAgainBelowTheScreen) {
     EXPECT_LE(y, 1480 + 150);
 }
 
+// The run's start platform: 26 tiles of 35, no holes, placed at once and never counted.
+TEST_F(Generator, AStartPlatformGoesInAtOnce) {
+    PlatformParams start;
+    start.tiles = 26;
+    start.tileWidth = 35;
+    start.tileHeight = 24;
+    start.x = 160;
+    start.y = 400;
+    stage->addItemToStage(vl::Value(stage->newRecord(start)));
+    ASSERT_EQ(stage->platformItems().size(), 1u);
+    auto p = stage->platformItems()[0];
+    EXPECT_EQ(p->drawnWidth(), 910);
+    EXPECT_EQ(p->rawShapes().size(), 1u);
+    EXPECT_EQ(p->y(), 400);
+    EXPECT_EQ(phases, std::vector<std::string>{"add"});
+}
+
 TEST_F(Generator, APlatformLeftAboveTheFrameIsNeverBuilt) {
     stage->loadPlatforms(1, wave(1));
     camera->setY(-2000);
