@@ -41,6 +41,13 @@ inline constexpr engine::ModuleId Item{"Screens.ScreenGame.Item"};
 inline constexpr engine::ModuleId MagneticEffect{"Screens.ScreenGame.MagneticEffect"};
 inline constexpr engine::ModuleId SmasherEffect{"Screens.ScreenGame.SmasherEffect"};
 inline constexpr engine::ModuleId Block{"Screens.ScreenGame.Block"};
+// The shaft: platforms, run parameters, waves, generation, coin rain.
+inline constexpr engine::ModuleId GameConfiguration{"Screens.ScreenGame.GameConfiguration"};
+inline constexpr engine::ModuleId GameWaves{"Screens.ScreenGame.GameWaves"};
+inline constexpr engine::ModuleId GameWavesManager{"Screens.ScreenGame.GameWavesManager"};
+inline constexpr engine::ModuleId Platform{"Screens.ScreenGame.Platform"};
+inline constexpr engine::ModuleId PlatformStage{"Screens.ScreenGame.PlatformStage"};
+inline constexpr engine::ModuleId CoinsRainStage{"Screens.ScreenGame.CoinsRainStage"};
 }  // namespace Screens
 
 // The sprite-sheet data modules of the game's screens, (folder, sheet): the data of
