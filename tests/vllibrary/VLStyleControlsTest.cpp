@@ -489,7 +489,7 @@ TEST(StyleControls, ADynamicLevelBarCompletesItsRecordAndTakesRecordRequests) {
     EXPECT_TRUE(bar.get("getCallbackFromActionBuffer").call({bar}).isNil());
 }
 
-TEST(StyleControls, APanelOfButtonsABoxHeaderHolderAndPageDots) {
+TEST(StyleControls, APanelOfButtonsABoxHeaderHolderPageDotsAndALevelBar) {
     Styled s;
     auto& stage = *s.t->get<engine::Display>().stage();
     auto sky = newGradient(*s.t, {.style = Value::record({{"initialColor", color(0.55, 0.8, 1)},
@@ -505,6 +505,11 @@ TEST(StyleControls, APanelOfButtonsABoxHeaderHolderAndPageDots) {
     auto holder = newHolder(*s.t, {.label = "0", .x = 160, .y = 335});
     holder->setValue("12345");
     stage.insert(holder);
+    // The player's level over the panel, centred on what shows (the label and the track).
+    auto level = newLevelBar(*s.t, {.initialLevel = 3, .initialPercent = 65, .y = 40, .minX = kMinX, .maxX = kMaxX});
+    const double shownLeft = level->levelTextLabel()->contentBounds().xMin, shownRight = level->child(1)->contentBounds().xMax;
+    level->translate(160 - (shownLeft + shownRight) / 2, 0);
+    stage.insert(level);
     auto dots = newPageMarker(*s.t, {.pageNumber = 4, .x = 160, .y = 395, .xOffset = 28});
     dots->setIndex(2);
     stage.insert(dots);
