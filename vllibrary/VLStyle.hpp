@@ -504,6 +504,10 @@ public:
 private:
     friend class StyleModule;
     LevelBar(engine::App& app, NumberFormat format) : TimerControls(app), app_(&app), format_(std::move(format)) {}
+    std::weak_ptr<LevelBar> weakSelf();
+    // While a fill runs, the request waits in the queue (true); else it is for the caller to run.
+    template <class P>
+    bool waitIfBusy(void (LevelBar::*request)(P), const P& p);
     void fillArrived(const LevelFillParams& p, double target, bool playedSound);
     void runNext();
     engine::App* app_;

@@ -494,14 +494,20 @@ void LevelBar::setPercentComplete(double percent, Action callback) {
     setPercentComplete(LevelFillParams{.percent = percent, .callback = std::move(callback)});
 }
 
+std::weak_ptr<LevelBar> LevelBar::weakSelf() { return std::static_pointer_cast<LevelBar>(shared_from_this()); }
+
+template <class P>
+bool LevelBar::waitIfBusy(void (LevelBar::*request)(P), const P& p) {
+    if (!busy_) return false;
+    addCallbackToActionBuffer([self = weakSelf(), request, p] {
+        if (auto bar = self.lock()) ((*bar).*request)(p);
+    });
+    return true;
+}
+
 void LevelBar::setPercentComplete(LevelFillParams p) {
-    const std::weak_ptr<LevelBar> self = std::static_pointer_cast<LevelBar>(shared_from_this());
-    if (busy_) {
-        addCallbackToActionBuffer([self, p] {
-            if (auto bar = self.lock()) bar->setPercentComplete(p);
-        });
-        return;
-    }
+    if (waitIfBusy<LevelFillParams>(&LevelBar::setPercentComplete, p)) return;
+    const std::weak_ptr<LevelBar> self = weakSelf();
     busy_ = true;
     if (p.onStart) p.onStart();
     const double target = fillXFor(p.percent);
@@ -556,13 +562,8 @@ void LevelBar::levelUp(double level, Action callback) {
 }
 
 void LevelBar::levelUp(LevelUpParams p) {
-    const std::weak_ptr<LevelBar> self = std::static_pointer_cast<LevelBar>(shared_from_this());
-    if (busy_) {
-        addCallbackToActionBuffer([self, p] {
-            if (auto bar = self.lock()) bar->levelUp(p);
-        });
-        return;
-    }
+    if (waitIfBusy<LevelUpParams>(&LevelBar::levelUp, p)) return;
+    const std::weak_ptr<LevelBar> self = weakSelf();
     if (p.onStart) p.onStart();
     LevelFillParams fill{.percent = 100, .sound = p.barSound, .soundVolume = p.barSoundVolume};
     fill.callback = [self, p] {
