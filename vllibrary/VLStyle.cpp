@@ -811,6 +811,7 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newHeader", [](StyleModule& m, const HeaderParams& p) { return m.newHeader(p); })
         .function("newBox", [](StyleModule& m, const BoxParams& p) { return m.newBox(p); })
         .function("newHolder", [](StyleModule& m, const HolderParams& p) { return m.newHolder(p); })
+        .function("newLevelBar", [](StyleModule& m, const LevelBarParams& p) { return m.newLevelBar(p); })
         .function("newPageMarker", [](StyleModule& m, const PageMarkerParams& p) { return m.newPageMarker(p); })
         .function("getCellStyle", [](StyleModule& m, const StyleRef& style, const Value& sheet) { return m.getCellStyle(style, sheet); })
         .function("newScrollView", &StyleModule::newScrollView)

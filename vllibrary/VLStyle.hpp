@@ -11,6 +11,7 @@
 // place with the defaults (fresh values each time, so a later write through one caller's record
 // never reaches the defaults or another caller's record). Values come from the caller first,
 // then the style, then the built-in default.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,8 +29,10 @@
 #include "engine/display/Image.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/widget/Button.hpp"
+#include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLText.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
 #include "vllibrary/VLUtilImageSheets.hpp"
 
 namespace engine {
@@ -418,6 +421,106 @@ private:
     engine::DisplayObjectPtr current_;
 };
 
+// ---- level bar ----
+
+struct LevelBarParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::string levelStringFormat = "LEVEL %02d";
+    double initialLevel = 1, initialPercent = 0;
+    std::optional<double> x{}, y{};  // else the screen's centre
+    double xOffset = 5, yOffset = -3;  // the background's from the label's right end and centre line
+    double minX = 0, maxX = 0;         // the fill's x at 0 % and at 100 %
+    static void schema(Schema<LevelBarParams>& s);
+};
+// One fill of a level bar. `timeFactor` is milliseconds per percent point; `sound` plays while
+// an animated fill runs and stops when it arrives.
+struct LevelFillParams {
+    double percent = 0;
+    std::function<void()> callback{};
+    SoundInfoPtr sound{};
+    std::optional<double> soundVolume{};
+    bool notAnimated = false;
+    double timeFactor = 12;
+    std::function<void()> onStart{};
+    static void schema(Schema<LevelFillParams>& s);
+};
+// A level-up: the bar fills (with `barSound`), `sound` plays when it is full, the label shows
+// `level` and the bar empties again.
+struct LevelUpParams {
+    double level = 0;
+    std::function<void()> callback{};
+    SoundInfoPtr sound{}, barSound{};
+    std::optional<double> soundVolume{}, barSoundVolume{};
+    std::function<void()> onStart{};
+    static void schema(Schema<LevelUpParams>& s);
+};
+
+// A level label and a bar whose fill slides under a mask to show a percentage. Requests made
+// while a fill runs wait in the action queue, oldest first, and play one after another: each
+// fill's arrival starts the oldest waiting request unless the fill's callback started another
+// fill. The bar is anchored at the centre of what it held when built (the background and the
+// empty fill), so it stands still while its label and fill change.
+class LevelBar : public engine::Group, public TimerControls, public ImprovedTransitionControls {
+public:
+    using Action = std::function<void()>;
+    static constexpr const char* kFillTransition = "kFillTransition";
+    VL_BOUND(LevelBar);
+    std::string typeName() const override { return "levelBar"; }
+    engine::Matrix localMatrix() const override;
+    engine::App& app() const { return *app_; }
+
+    std::string levelString(double level) const { return format_(level); }
+    // The label shows the level; its right end stays where it is.
+    void setLevelString(double level);
+    void setPercentComplete(double percent, Action callback = {});
+    void setPercentComplete(LevelFillParams params);
+    void levelUp(double level, Action callback = {});
+    void levelUp(LevelUpParams params);
+    void addCallbackToActionBuffer(Action action) { actionBuffer_.push_back(std::move(action)); }
+    // The oldest waiting request, taken out of the queue; empty when none waits.
+    Action getCallbackFromActionBuffer();
+    // The timers, the tweens and the sounds of running fills.
+    void pause();
+    void resume();
+    // Ends the running fill where it stands (its callback never runs) and drops the waiting
+    // requests; the next request plays at once.
+    void stop();
+    void stopAllSounds();
+
+    // ---- fields ----
+    const engine::DisplayObjectPtr& levelTextLabel() const { return label_; }
+    const engine::DisplayObjectPtr& fill() const { return fill_; }
+    double minX() const { return minX_; }
+    double maxX() const { return maxX_; }
+    const std::string& levelStringFormat() const { return format_.text(); }
+    const std::deque<Action>& actionBuffer() const { return actionBuffer_; }
+    // The sounds of the fills now running (a fill's sound leaves when it stops).
+    const std::vector<SoundInfoPtr>& sounds() const { return sounds_; }
+    bool isBusy() const { return busy_; }
+    std::optional<double> currentPercent() const { return currentPercent_; }
+    double fillXFor(double percent) const { return minX_ + percent / 100 * (maxX_ - minX_); }
+
+private:
+    friend class StyleModule;
+    LevelBar(engine::App& app, NumberFormat format) : TimerControls(app), app_(&app), format_(std::move(format)) {}
+    std::weak_ptr<LevelBar> weakSelf();
+    // While a fill runs, the request waits in the queue (true); else it is for the caller to run.
+    template <class P>
+    bool waitIfBusy(void (LevelBar::*request)(P), const P& p);
+    void fillArrived(const LevelFillParams& p, double target, bool playedSound);
+    void runNext();
+    engine::App* app_;
+    NumberFormat format_;
+    engine::DisplayObjectPtr label_, fill_;
+    double minX_ = 0, maxX_ = 0;
+    std::deque<Action> actionBuffer_;
+    std::vector<SoundInfoPtr> sounds_;
+    bool busy_ = false;
+    std::optional<double> currentPercent_{};
+    std::optional<engine::Point> anchor_{};  // the content's centre when built
+};
+
 // The module "vllibrary.VLStyle" (app.get<StyleModule>()): the default style sheet, the lookup
 // and every factory, also as the global `VLStyle`.
 class StyleModule : public ModuleObject {
@@ -476,6 +579,7 @@ public:
     std::shared_ptr<Box> newBox(const BoxParams& params);
     std::shared_ptr<Holder> newHolder(const HolderParams& params);
     std::shared_ptr<PageMarker> newPageMarker(const PageMarkerParams& params);
+    std::shared_ptr<LevelBar> newLevelBar(const LevelBarParams& params);
     // The cell style record of the sheet itself.
     Value getCellStyle(const StyleRef& style, const Value& styleSheet);
     // The scroll view and the table view stand on the UI controls' scroll containers; while the
@@ -514,6 +618,7 @@ inline std::shared_ptr<Header> newHeader(engine::App& app, const HeaderParams& p
 inline std::shared_ptr<Box> newBox(engine::App& app, const BoxParams& p) { return of(app).newBox(p); }
 inline std::shared_ptr<Holder> newHolder(engine::App& app, const HolderParams& p) { return of(app).newHolder(p); }
 inline std::shared_ptr<PageMarker> newPageMarker(engine::App& app, const PageMarkerParams& p) { return of(app).newPageMarker(p); }
+inline std::shared_ptr<LevelBar> newLevelBar(engine::App& app, const LevelBarParams& p) { return of(app).newLevelBar(p); }
 }  // namespace VLStyle
 
 }  // namespace vl

@@ -1,5 +1,6 @@
-// VLStyle's buttons, border frames, headers, boxes, holders, page markers and the lookups of
-// cells, scroll views and table views.
+// VLStyle's buttons, border frames, headers, boxes, holders, page markers, the level bar and the
+// lookups of cells, scroll views and table views.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/App.hpp"
@@ -42,6 +43,14 @@ auto guarded(const std::string& message, F build) {
     }
     if (!out) throw Error(message + "\n" + why);
     return out;
+}
+
+// Writes a text's wording and puts its anchored point back where it was.
+void setTextKeepingAnchor(engine::DisplayObject& text, const std::string& wording) {
+    const double x = text.x(), y = text.y(), ax = text.anchorX(), ay = text.anchorY();
+    setTextOf(text, wording);
+    text.setAnchor(ax, ay);
+    text.setPosition(x, y);
 }
 }  // namespace
 
@@ -373,12 +382,7 @@ std::shared_ptr<Holder> StyleModule::newHolder(const HolderParams& p) {
     return holder;
 }
 
-void Holder::setValue(const std::string& text) {
-    const double x = label_->x(), y = label_->y(), ax = label_->anchorX(), ay = label_->anchorY();
-    setTextOf(*label_, text);
-    label_->setAnchor(ax, ay);
-    label_->setPosition(x, y);
-}
+void Holder::setValue(const std::string& text) { setTextKeepingAnchor(*label_, text); }
 
 void PageMarkerParams::schema(Schema<PageMarkerParams>& s) {
     using P = PageMarkerParams;
@@ -413,6 +417,192 @@ void PageMarker::setIndex(double index) {
     if (!(index >= 1 && index <= static_cast<double>(markers_.size()))) return;
     const auto& target = markers_[static_cast<std::size_t>(index) - 1];
     current_->setPosition(target->x(), target->y());
+}
+
+// ---- level bar ----
+
+void LevelBarParams::schema(Schema<LevelBarParams>& s) {
+    using P = LevelBarParams;
+    s.field("style", &P::style).field("styleSheet", &P::styleSheet).field("levelStringFormat", &P::levelStringFormat);
+    s.field("initialLevel", &P::initialLevel).field("initialPercent", &P::initialPercent);
+    s.field("x", &P::x).field("y", &P::y).field("xOffset", &P::xOffset).field("yOffset", &P::yOffset);
+    s.field("minX", &P::minX).field("maxX", &P::maxX).completesRecord();
+}
+
+void LevelFillParams::schema(Schema<LevelFillParams>& s) {
+    using P = LevelFillParams;
+    s.field("percent", &P::percent).field("callback", &P::callback).field("sound", &P::sound);
+    s.field("soundVolume", &P::soundVolume).field("notAnimated", &P::notAnimated).field("timeFactor", &P::timeFactor);
+    s.field("onStart", &P::onStart);
+}
+
+void LevelUpParams::schema(Schema<LevelUpParams>& s) {
+    using P = LevelUpParams;
+    s.field("level", &P::level).field("callback", &P::callback).field("sound", &P::sound);
+    s.field("soundVolume", &P::soundVolume).field("barSound", &P::barSound).field("barSoundVolume", &P::barSoundVolume);
+    s.field("onStart", &P::onStart);
+}
+
+std::shared_ptr<LevelBar> StyleModule::newLevelBar(const LevelBarParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "levelBar"), "newLevelBar");
+    const Where where = whereOf(app(), "newLevelBar");
+    auto bar = std::shared_ptr<LevelBar>(new LevelBar(app(), NumberFormat(p.levelStringFormat)));
+    TextParams text;
+    text.style = style.get("text").isNil() ? StyleRef(1) : StyleRef(style.get("text"));
+    bar->label_ = newText(text);
+    bar->label_->setAnchor(1, 0.5);
+    bar->label_->setPosition(0, 0);
+    bar->insert(bar->label_);
+    auto background = guarded("ERROR : VLStyle : newLevelBar - Cant find level bar background",
+                              [&] { return newImage(fromValue<ImageParams>(style.get("background"), where)); });
+    background->setPosition(bar->label_->x() + background->contentWidth() / 2 + p.xOffset, bar->label_->y() + p.yOffset);
+    bar->insert(background);
+    bar->fill_ = guarded("ERROR : VLStyle : newLevelBar - Cant find level bar fill",
+                         [&] { return newImage(fromValue<ImageParams>(style.get("fill"), where)); });
+    bar->fill_->setPosition(0, 0);
+    auto fillGroup = engine::Group::create();
+    fillGroup->insert(bar->fill_);
+    const std::string maskFile = style.get("mask").isString() ? style.get("mask").asString() : std::string();
+    auto mask = engine::Mask::create(app(), maskFile);
+    if (!mask) throw Error("ERROR : VLStyle : newLevelBar - Cant find level bar mask\n" + injectiveToString(style.get("mask")));
+    fillGroup->setMask(mask);
+    fillGroup->setPosition(background->x(), background->y());
+    bar->insert(fillGroup);
+    bar->minX_ = p.minX;
+    bar->maxX_ = p.maxX;
+    bar->fill_->setX(p.minX);
+    Value fillValue(std::static_pointer_cast<Object>(bar->fill_));
+    fillValue.set("minX", p.minX);
+    fillValue.set("maxX", p.maxX);
+    // The anchor is the centre of the content as built, fixed from here on.
+    const engine::Bounds b = bar->boundsIn(engine::Matrix{});
+    bar->anchor_ = engine::Point{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+    bar->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));
+    bar->setLevelString(p.initialLevel);
+    bar->setPercentComplete({.percent = p.initialPercent, .notAnimated = true});
+    return bar;
+}
+
+engine::Matrix LevelBar::localMatrix() const {
+    const engine::Matrix m = DisplayObject::localMatrix();
+    return anchor_ ? m * engine::Matrix::translation(-anchor_->x, -anchor_->y) : m;
+}
+
+void LevelBar::setLevelString(double level) { setTextKeepingAnchor(*label_, levelString(level)); }
+
+void LevelBar::setPercentComplete(double percent, Action callback) {
+    setPercentComplete(LevelFillParams{.percent = percent, .callback = std::move(callback)});
+}
+
+std::weak_ptr<LevelBar> LevelBar::weakSelf() { return std::static_pointer_cast<LevelBar>(shared_from_this()); }
+
+template <class P>
+bool LevelBar::waitIfBusy(void (LevelBar::*request)(P), const P& p) {
+    if (!busy_) return false;
+    addCallbackToActionBuffer([self = weakSelf(), request, p] {
+        if (auto bar = self.lock()) ((*bar).*request)(p);
+    });
+    return true;
+}
+
+void LevelBar::setPercentComplete(LevelFillParams p) {
+    if (waitIfBusy<LevelFillParams>(&LevelBar::setPercentComplete, p)) return;
+    const std::weak_ptr<LevelBar> self = weakSelf();
+    busy_ = true;
+    if (p.onStart) p.onStart();
+    const double target = fillXFor(p.percent);
+    cancelAllTransitions();
+    stopAllTimers();
+    const double from = currentPercent_.value_or(p.percent);
+    if (p.notAnimated) {
+        // Nothing runs to accompany a sound; the callback sees the new percent.
+        currentPercent_ = p.percent;
+        return fillArrived(p, target, false);
+    }
+    TweenParams to;
+    to.x = target;
+    to.time = p.timeFactor * (p.percent - from);  // a fall completes at the next frame
+    const bool playsSound = static_cast<bool>(p.sound);
+    to.onComplete = [self, p, target, playsSound](const Value&) {
+        if (auto bar = self.lock()) bar->fillArrived(p, target, playsSound);
+    };
+    startTransition(kFillTransition, VLTransitionImproved::to(*app_, fill_, std::move(to)));
+    if (playsSound) {
+        sounds_.push_back(p.sound);
+        app_->get<VLAudio>().playSound(p.sound, p.soundVolume.value_or(1));
+    }
+    currentPercent_ = p.percent;
+}
+
+void LevelBar::fillArrived(const LevelFillParams& p, double target, bool playedSound) {
+    fill_->setX(target);
+    busy_ = false;
+    if (p.callback) p.callback();
+    // A callback that started no fill of its own leaves the queue to move on.
+    if (!busy_) runNext();
+    if (playedSound) {
+        app_->get<VLAudio>().stopSound(p.sound);
+        if (auto it = std::find(sounds_.begin(), sounds_.end(), p.sound); it != sounds_.end()) sounds_.erase(it);
+    }
+}
+
+void LevelBar::runNext() {
+    if (Action next = getCallbackFromActionBuffer()) next();
+}
+
+LevelBar::Action LevelBar::getCallbackFromActionBuffer() {
+    if (actionBuffer_.empty()) return {};
+    Action first = std::move(actionBuffer_.front());
+    actionBuffer_.pop_front();
+    return first;
+}
+
+void LevelBar::levelUp(double level, Action callback) {
+    levelUp(LevelUpParams{.level = level, .callback = std::move(callback)});
+}
+
+void LevelBar::levelUp(LevelUpParams p) {
+    if (waitIfBusy<LevelUpParams>(&LevelBar::levelUp, p)) return;
+    const std::weak_ptr<LevelBar> self = weakSelf();
+    if (p.onStart) p.onStart();
+    LevelFillParams fill{.percent = 100, .sound = p.barSound, .soundVolume = p.barSoundVolume};
+    fill.callback = [self, p] {
+        auto bar = self.lock();
+        if (!bar) return;
+        if (p.sound) bar->app().get<VLAudio>().playSound(p.sound, p.soundVolume.value_or(1));
+        bar->setLevelString(p.level);
+        bar->setPercentComplete(0);
+        if (p.callback) p.callback();
+    };
+    setPercentComplete(std::move(fill));
+}
+
+void LevelBar::pause() {
+    pauseAllTimers();
+    pauseAllTransitions();
+    for (const auto& sound : sounds_) app_->get<VLAudio>().pauseSound(sound);
+}
+
+void LevelBar::resume() {
+    resumeAllTimers();
+    resumeAllTransitions();
+    for (const auto& sound : sounds_) app_->get<VLAudio>().resumeSound(sound);
+}
+
+void LevelBar::stop() {
+    stopAllTimers();
+    cancelAllTransitions();
+    stopAllSounds();
+    actionBuffer_.clear();
+    busy_ = false;
+    // The next fill's time counts from where this one stood.
+    if (maxX_ != minX_) currentPercent_ = (fill_->x() - minX_) / (maxX_ - minX_) * 100;
+}
+
+void LevelBar::stopAllSounds() {
+    const auto playing = std::move(sounds_);
+    sounds_.clear();
+    for (const auto& sound : playing) app_->get<VLAudio>().stopSound(sound);
 }
 
 // ---- lookups ----
@@ -466,6 +656,45 @@ void PageMarker::bind(Binder<PageMarker>& b) {
         .property("markers", [](const PageMarker& m) { return m.markers(); })
         .property("currentMarker", [](const PageMarker& m) { return m.currentMarker(); })
         .method("setIndex", &PageMarker::setIndex);
+}
+
+void LevelBar::bind(Binder<LevelBar>& b) {
+    using L = LevelBar;
+    // A dynamic request given as a record takes its callback from the record.
+    b.name("levelBar")
+        .include<engine::Group>()
+        .include<TimerControls>()
+        .property("levelTextLabel", [](const L& l) { return l.levelTextLabel(); })
+        .property("fill", [](const L& l) { return l.fill(); })
+        .property("levelStringFormat", [](const L& l) { return l.levelStringFormat(); })
+        .property("actionBuffer",
+                  [](const L& l) {
+                      std::vector<Value> actions;
+                      for (const auto& a : l.actionBuffer()) actions.push_back(functionValue(l.app(), "VLStyle", "levelBar", a));
+                      return actions;
+                  })
+        .property("sounds", [](const L& l) { return l.sounds(); })
+        .property("isBusy", [](const L& l) { return l.isBusy(); })
+        .property("currentPercent", [](const L& l) { return l.currentPercent(); })
+        .method("levelString", &L::levelString)
+        .method("setLevelString", &L::setLevelString)
+        .method(
+            "setPercentComplete",
+            [](L& l, double percent, L::Action callback) { l.setPercentComplete(percent, std::move(callback)); },
+            [](L& l, const LevelFillParams& p) { l.setPercentComplete(p); })
+        .method(
+            "levelUp", [](L& l, double level, L::Action callback) { l.levelUp(level, std::move(callback)); },
+            [](L& l, const LevelUpParams& p) { l.levelUp(p); })
+        .method("addCallbackToActionBuffer", &L::addCallbackToActionBuffer)
+        .method("getCallbackFromActionBuffer",
+                [](L& l) {
+                    L::Action a = l.getCallbackFromActionBuffer();
+                    return a ? functionValue(l.app(), "VLStyle", "levelBar", std::move(a)) : Value();
+                })
+        .method("pause", &L::pause)
+        .method("resume", &L::resume)
+        .method("stop", &L::stop)
+        .method("stopAllSounds", &L::stopAllSounds);
 }
 
 }  // namespace vl

@@ -1,24 +1,36 @@
-// VLStyle's buttons, border frames, boxes, headers, holders and page markers on the game's own
-// art (the General, Tiles and Shop sheets the build draws): their geometry cases, the factories'
-// precedences, the absent scroll containers, and a golden picture of a panel made of them,
-// tests/data/golden/style-controls.png. Regenerate it after an intended change with
+// VLStyle's buttons, border frames, boxes, headers, holders, page markers and the level bar on
+// the game's own art (the General, Tiles and Shop sheets the build draws, the life bar's mask):
+// their geometry cases, the factories' precedences, the absent scroll containers, the level
+// bar's timings, queue and sounds on the virtual clock, and a golden picture of a panel made of
+// them, tests/data/golden/style-controls.png. Regenerate it after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_vllibrary --gtest_filter='StyleControls.*'
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/App.hpp"
+#include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/audio/Audio.hpp"
+#include "engine/audio/AudioBackend.hpp"
+#include "engine/display/Shapes.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchInput.hpp"
 #include "engine/render/Picture.hpp"
 #include "tests/support/PictureCompare.hpp"
+#include "tests/support/SoundFiles.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSheetInfo.hpp"
 #include "vllibrary/VLStyle.hpp"
+#include "vllibrary/VLTable.hpp"
 
 namespace {
 
@@ -32,6 +44,21 @@ Value frameOf(const char* folder, const char* sheet, const char* name) {
     return Value::record({{"imageSheet", std::string("assets/") + folder + "/" + sheet + "-sheet.png"},
                           {"sheetInfo", std::string("assets.") + folder + "." + sheet + "-sheet"},
                           {"name", name}});
+}
+
+// A rounded bar, as a style's image builder makes it: a dark outlined track or a green fill.
+Value barBuilder(double width, double height, bool track) {
+    return Value(vl::Function([=](const vl::Args&) {
+        auto bar = engine::RoundedRect::create(width, height, height / 2);
+        if (track) {
+            bar->setFillColor(0.12, 0.2, 0.42);
+            bar->setStrokeColor(1, 1, 1);
+            bar->setStrokeWidth(2);
+        } else {
+            bar->setFill(engine::Gradient{{0.25, 0.62, 0.12, 1}, {0.62, 0.9, 0.3, 1}, "up"});
+        }
+        return Value(std::static_pointer_cast<vl::Object>(bar));
+    }));
 }
 
 // An App whose default style sheet names the game's art.
@@ -96,12 +123,21 @@ struct Styled {
         Value marker = Value::table();
         marker.set(1, Value::record({{"defaultImage", frameOf("ScreenShop", "Shop", "upgrade_bullet_off")},
                                      {"overImage", frameOf("ScreenShop", "Shop", "upgrade_bullet_on")}}));
+        // White lettering with a dark shadow below it, and the life bar's mask over a fill of its size.
+        text.set(3, Value::record({{"font", "cartwheel"}, {"size", 20}, {"color", color(1, 1, 1)}, {"shadowStyle", 4},
+                                   {"shadowOffset", Value::record({{"x", 0}, {"y", 2}})}}));
+        text.set(4, Value::record({{"font", "cartwheel"}, {"size", 20}, {"color", color(0.1, 0.2, 0.45)}}));
+        Value levelBar = Value::table();
+        levelBar.set(1, Value::record({{"text", 3},
+                                       {"background", barBuilder(204, 28, true)},
+                                       {"fill", barBuilder(200, 24, false)},
+                                       {"mask", "assets/General/mask_life_bar"}}));
         Value tableView = Value::table();
         tableView.set(1, Value::record({{"orientation", "horizontal"}}));
         tableView.set(2, Value::record({{"orientation", "diagonal"}}));
         vl::setGlobal(*t, "configVLStyle",
                       Value::record({{"text", text}, {"buttons", buttons}, {"border", border}, {"box", box},
-                                     {"header", header}, {"holder", holder}, {"pageMarker", marker},
+                                     {"header", header}, {"holder", holder}, {"pageMarker", marker}, {"levelBar", levelBar},
                                      {"tableView", tableView}, {"cell", Value::record({{1, Value::record({{"boxStyle", 1}})}})}}));
     }
 };
@@ -217,7 +253,243 @@ TEST(StyleControls, PageMarkerDotsAndTheCurrentOne) {
     EXPECT_NEAR(none->contentBounds().yMax - none->currentMarker()->contentHeight() / 2, 480, 1e-6) << "the bottom edge";
 }
 
-TEST(StyleControls, APanelOfButtonsABoxHeaderHolderAndPageDots) {
+// ---- the level bar ----
+
+// A fill of 200 that slides in from the left under the mask: hidden at -200, whole at 0.
+constexpr double kMinX = -200, kMaxX = 0;
+
+std::string labelOf(const vl::LevelBar& bar) {
+    const auto& label = *bar.levelTextLabel();
+    if (auto* plain = dynamic_cast<const engine::Text*>(&label)) return plain->text();
+    return static_cast<const engine::Text&>(*static_cast<const vl::ShadowText&>(label).main()).text();
+}
+
+// An App of the styled sheet whose audio runs on the silent back end, and a bar in it.
+struct LevelRig : Styled {
+    std::shared_ptr<vl::LevelBar> bar;
+    explicit LevelRig(vl::LevelBarParams p = {.minX = kMinX, .maxX = kMaxX}) {
+        t->put<engine::Audio>(std::make_shared<engine::Audio>(*t, std::make_unique<engine::NullAudioBackend>()));
+        bar = newLevelBar(*t, p);
+    }
+    vl::SoundInfoPtr sound(const std::string& name) {
+        return vl::makeSound({.file = testing_support::writeWavMs(t.dir.file(name + ".wav"), 5000)});
+    }
+    // The channel that plays the record now, 0 when none does.
+    int channelOf(const vl::SoundInfoPtr& s) {
+        for (int c = 1; c <= 32; ++c)
+            if (t->get<vl::VLAudio>().soundOn(c) == s && t->get<engine::Audio>().isChannelPlaying(c)) return c;
+        return 0;
+    }
+    void ms(double delta) { t->runtime().runFrame(delta); }
+    double fillX() const { return bar->fill()->x(); }
+};
+
+TEST(StyleControls, ALevelBarShowsItsLevelAndFillsAtTwelveMillisecondsAPoint) {
+    LevelRig r;
+    auto& bar = *r.bar;
+    EXPECT_EQ(labelOf(bar), "LEVEL 01");
+    EXPECT_EQ(bar.levelString(12), "LEVEL 12");
+    EXPECT_DOUBLE_EQ(r.fillX(), kMinX);
+    EXPECT_FALSE(bar.isBusy());
+    EXPECT_EQ(bar.currentPercent(), 0.0);
+    // The label ends at the origin; the bar begins xOffset to its right, yOffset above its middle.
+    const auto& label = *bar.levelTextLabel();
+    EXPECT_DOUBLE_EQ(label.anchorX(), 1);
+    EXPECT_DOUBLE_EQ(label.x(), 0);
+    const auto& background = *bar.child(1);
+    EXPECT_NEAR(background.x() - background.contentWidth() / 2, 5, 1e-9);
+    EXPECT_NEAR(background.y(), -3, 1e-9);
+    EXPECT_NEAR(bar.child(2)->x(), background.x(), 1e-9) << "the masked fill lies on the background";
+
+    // 50 % from 0 % is 600 ms, linear; the bar stays where it stands meanwhile.
+    const engine::Point origin = bar.localToContent(background.x(), background.y());
+    bar.setPercentComplete(50);
+    EXPECT_TRUE(bar.isBusy());
+    r.ms(300);
+    EXPECT_NEAR(r.fillX(), -150, 1e-6);
+    EXPECT_NEAR(bar.localToContent(background.x(), background.y()).x, origin.x, 1e-9);
+    r.ms(299);
+    EXPECT_TRUE(bar.isBusy());
+    r.ms(1);
+    EXPECT_DOUBLE_EQ(r.fillX(), -100);
+    EXPECT_FALSE(bar.isBusy());
+    // A fall takes no time: it arrives at the next frame.
+    bar.setPercentComplete(20);
+    r.ms(1);
+    EXPECT_DOUBLE_EQ(r.fillX(), -160);
+
+    // A label of another width keeps its right end.
+    const double right = label.contentBounds().xMax;
+    bar.setLevelString(123);
+    EXPECT_EQ(labelOf(bar), "LEVEL 123");
+    EXPECT_NEAR(label.contentBounds().xMax, right, 1e-6);
+
+    // Another format and a start level and percent.
+    LevelRig other({.levelStringFormat = "LV.%d", .initialLevel = 7, .initialPercent = 25, .minX = kMinX, .maxX = kMaxX});
+    EXPECT_EQ(labelOf(*other.bar), "LV.7");
+    EXPECT_DOUBLE_EQ(other.fillX(), -150);
+    EXPECT_FALSE(other.bar->isBusy());
+}
+
+TEST(StyleControls, LevelBarRequestsMadeWhileFillingPlayInTheOrderMade) {
+    LevelRig r;
+    auto& bar = *r.bar;
+    std::vector<std::string> log;
+    bar.levelUp({.level = 2, .callback = [&] { log.push_back("up 2 " + labelOf(bar)); },
+                 .onStart = [&] { log.push_back("start 2"); }});
+    bar.levelUp(3, [&] { log.push_back("up 3 " + labelOf(bar)); });
+    bar.setPercentComplete({.percent = 30, .onStart = [&] { log.push_back("start 30"); }});
+    EXPECT_EQ(bar.actionBuffer().size(), 2u);
+    // What the bar shows after each frame, repeats left out: full, empty, or moving between.
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 400; ++frame) {
+        r.ms(1000.0 / 60);
+        const double x = r.fillX();
+        const std::string where = x == kMaxX ? "full" : x == kMinX ? "empty" : x == -140 ? "30" : "moving";
+        const std::string now = labelOf(bar) + " " + where;
+        if (shown.empty() || shown.back() != now) shown.push_back(now);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"LEVEL 01 moving", "LEVEL 02 full", "LEVEL 02 empty", "LEVEL 02 moving",
+                                               "LEVEL 03 full", "LEVEL 03 empty", "LEVEL 03 moving", "LEVEL 03 30"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start 2", "up 2 LEVEL 02", "up 3 LEVEL 03", "start 30"}));
+    EXPECT_FALSE(bar.isBusy());
+    EXPECT_TRUE(bar.actionBuffer().empty());
+    EXPECT_EQ(bar.currentPercent(), 30.0);
+
+    // The queue is the caller's too: an action added waits for the next arrival without a callback.
+    int ran = 0;
+    bar.addCallbackToActionBuffer([&] { ++ran; });
+    auto taken = bar.getCallbackFromActionBuffer();
+    ASSERT_TRUE(taken);
+    taken();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(bar.getCallbackFromActionBuffer());
+}
+
+TEST(StyleControls, LevelBarSoundsPlayWhileFillingPauseWithTheBarAndLeaveTheListWhenStopped) {
+    LevelRig r;
+    auto& bar = *r.bar;
+    auto& audio = r.t->get<engine::Audio>();
+    const auto filling = r.sound("filling"), full = r.sound("full");
+    bar.levelUp({.level = 2, .sound = full, .barSound = filling, .soundVolume = 0.8, .barSoundVolume = 0.4});
+    const int channel = r.channelOf(filling);
+    ASSERT_NE(channel, 0);
+    EXPECT_NEAR(audio.getVolume(channel), 0.4, 1e-9);
+    EXPECT_EQ(bar.sounds(), std::vector<vl::SoundInfoPtr>{filling});
+    r.ms(600);
+    const double halfway = r.fillX();
+    EXPECT_NEAR(halfway, -100, 1e-6);
+    // Paused, the fill and its sound hold; resumed, both go on.
+    bar.pause();
+    r.ms(500);
+    EXPECT_DOUBLE_EQ(r.fillX(), halfway);
+    EXPECT_TRUE(audio.isChannelPaused(channel));
+    bar.resume();
+    EXPECT_FALSE(audio.isChannelPaused(channel));
+    r.ms(600);
+    // Full: the bar sound stops and leaves the list, the level-up sound plays at its volume.
+    EXPECT_EQ(labelOf(bar), "LEVEL 02");
+    EXPECT_EQ(r.channelOf(filling), 0);
+    EXPECT_TRUE(bar.sounds().empty()) << "the list holds only the sounds of running fills";
+    const int fullChannel = r.channelOf(full);
+    ASSERT_NE(fullChannel, 0);
+    EXPECT_NEAR(audio.getVolume(fullChannel), 0.8, 1e-9);
+
+    // A not-animated fill has nothing to accompany: it plays no sound.
+    bar.setPercentComplete({.percent = 10, .sound = filling, .notAnimated = true});
+    EXPECT_EQ(r.channelOf(filling), 0);
+    EXPECT_TRUE(bar.sounds().empty());
+}
+
+TEST(StyleControls, ALevelBarMovesOnAfterStopAndAfterAFillWithACallback) {
+    LevelRig r;
+    auto& bar = *r.bar;
+    // A fill with a callback: the request that waited behind it still plays.
+    int called = 0;
+    bar.setPercentComplete(40, [&] { ++called; });
+    bar.setPercentComplete(80);
+    r.ms(480);
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(bar.isBusy()) << "the waiting fill began";
+    r.ms(480);
+    EXPECT_DOUBLE_EQ(r.fillX(), bar.fillXFor(80));
+    EXPECT_FALSE(bar.isBusy());
+
+    // stop: the fill ends where it stands, its sound with it, the waiting requests are dropped.
+    const auto filling = r.sound("filling");
+    int upCalled = 0;
+    bar.setPercentComplete({.percent = 100, .sound = filling});
+    bar.levelUp(5, [&] { ++upCalled; });
+    r.ms(120);
+    bar.stop();
+    const double stoppedAt = r.fillX();
+    EXPECT_NEAR(stoppedAt, bar.fillXFor(90), 1e-6);
+    EXPECT_FALSE(bar.isBusy());
+    EXPECT_TRUE(bar.actionBuffer().empty());
+    EXPECT_TRUE(bar.sounds().empty());
+    EXPECT_EQ(r.channelOf(filling), 0);
+    r.ms(2000);
+    EXPECT_DOUBLE_EQ(r.fillX(), stoppedAt);
+    EXPECT_EQ(upCalled, 0);
+    EXPECT_EQ(labelOf(bar), "LEVEL 01");
+    // The next request plays at once, timed from where the fill stood.
+    bar.setPercentComplete(95);
+    EXPECT_TRUE(bar.isBusy());
+    r.ms(60);
+    EXPECT_DOUBLE_EQ(r.fillX(), bar.fillXFor(95));
+    EXPECT_FALSE(bar.isBusy());
+}
+
+TEST(StyleControls, ALevelBarNamesTheImageItCannotMake) {
+    struct Case {
+        const char* key;
+        Value image;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"background", Value(), "ERROR : VLStyle : newLevelBar - Cant find level bar background\nnil"},
+        {"fill", Value(vl::Function([](const vl::Args&) -> Value { throw vl::Error("no art"); })),
+         "ERROR : VLStyle : newLevelBar - Cant find level bar fill\nno art"},
+        {"mask", Value("assets/General/no_such_mask"),
+         "ERROR : VLStyle : newLevelBar - Cant find level bar mask\n\"assets/General/no_such_mask\""},
+    };
+    for (const Case& c : cases) {
+        Styled s;
+        Value style = vl::VLTable::shallowcopy(vl::global(*s.t, "configVLStyle").get("levelBar").get(1));
+        style.set(c.key, c.image);
+        EXPECT_EQ(errorOf([&] { (void)newLevelBar(*s.t, {.style = style}); }), c.error) << c.key;
+    }
+    Styled s;
+    EXPECT_EQ(errorOf([&] { (void)newLevelBar(*s.t, {.style = 9}); }),
+              "ERROR : VLStyle : newLevelBar - Style ID 9 gave rise to non-table style nil");
+}
+
+TEST(StyleControls, ADynamicLevelBarCompletesItsRecordAndTakesRecordRequests) {
+    LevelRig r;
+    Value record = Value::record({{"minX", kMinX}, {"initialLevel", 4}});
+    const Value style = vl::require(*r.t, std::string(vl::modules::VLStyle.full()));
+    const Value bar = style.get("newLevelBar").call({record});
+    EXPECT_EQ(record.get("levelStringFormat"), Value("LEVEL %02d"));
+    EXPECT_EQ(record.get("xOffset"), Value(5));
+    EXPECT_EQ(record.get("yOffset"), Value(-3));
+    EXPECT_EQ(record.get("style"), Value(1));
+    EXPECT_EQ(bar.get("levelString").call({bar, 4}), Value("LEVEL 04"));
+    EXPECT_EQ(bar.get("fill").get("minX"), Value(kMinX));
+    int called = 0;
+    Value request = Value::record({{"percent", 50}, {"callback", vl::Function([&](const vl::Args&) { return ++called, Value(); })}});
+    bar.get("setPercentComplete").call({bar, request});
+    bar.get("setPercentComplete").call({bar, 10});
+    EXPECT_EQ(bar.get("isBusy"), Value(true));
+    EXPECT_TRUE(bar.get("actionBuffer").isTable());
+    r.ms(600);
+    EXPECT_EQ(called, 1);
+    r.ms(1);
+    EXPECT_EQ(bar.get("currentPercent"), Value(10));
+    EXPECT_EQ(bar.get("isBusy"), Value(false));
+    EXPECT_TRUE(bar.get("getCallbackFromActionBuffer").call({bar}).isNil());
+}
+
+TEST(StyleControls, APanelOfButtonsABoxHeaderHolderPageDotsAndALevelBar) {
     Styled s;
     auto& stage = *s.t->get<engine::Display>().stage();
     auto sky = newGradient(*s.t, {.style = Value::record({{"initialColor", color(0.55, 0.8, 1)},
@@ -233,6 +505,11 @@ TEST(StyleControls, APanelOfButtonsABoxHeaderHolderAndPageDots) {
     auto holder = newHolder(*s.t, {.label = "0", .x = 160, .y = 335});
     holder->setValue("12345");
     stage.insert(holder);
+    // The player's level over the panel, centred on what shows (the label and the track).
+    auto level = newLevelBar(*s.t, {.initialLevel = 3, .initialPercent = 65, .y = 40, .minX = kMinX, .maxX = kMaxX});
+    const double shownLeft = level->levelTextLabel()->contentBounds().xMin, shownRight = level->child(1)->contentBounds().xMax;
+    level->translate(160 - (shownLeft + shownRight) / 2, 0);
+    stage.insert(level);
     auto dots = newPageMarker(*s.t, {.pageNumber = 4, .x = 160, .y = 395, .xOffset = 28});
     dots->setIndex(2);
     stage.insert(dots);
