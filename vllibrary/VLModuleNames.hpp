@@ -106,6 +106,11 @@ namespace ExternalLibraries {
 inline constexpr engine::ModuleId sceneManager{"vllibrary.ExternalLibraries.sceneManager", kLibraryPrefix};
 }  // namespace ExternalLibraries
 
+namespace widgetLibrary {
+// The UI controls ("widget" maps here) and its button.
+inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
+inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
+}  // namespace widgetLibrary
 namespace VLContents::VLContentBlockedVersion {
 // The forced-update content.
 inline constexpr engine::ModuleId VLContentBlockedVersion{
