@@ -117,9 +117,10 @@ Value buttonStyles() {
 
 // ---- borders, boxes, headers, holders ----
 
-// An edge of the box tiles, repeated along its side between the corners.
-Value tiledEdge(std::string_view name, bool horizontal) {
-    Value piece = Value::record({{"tiled", true}, {"image", frame(tiles(), name)}, {"width", 52}, {"height", 52}});
+// An edge of the box tiles, stretched along its side between the corners (the piece is the
+// same all along its length).
+Value stretchedEdge(std::string_view name, bool horizontal) {
+    Value piece = Value::record({{"scaled", true}, {"image", frame(tiles(), name)}});
     if (horizontal) piece.set("insetLeft", 52), piece.set("insetRight", 52);
     else piece.set("insetTop", 52), piece.set("insetBottom", 52);
     return piece;
@@ -137,10 +138,10 @@ Value borderStyles() {
           }));
     // The panels' frame: the blue box tiles.
     Value box = Value::record({
-        {"topBorder", tiledEdge("box_border_top", true)},
-        {"bottomBorder", tiledEdge("box_border_bottom", true)},
-        {"leftBorder", tiledEdge("box_border_left", false)},
-        {"rightBorder", tiledEdge("box_border_right", false)},
+        {"topBorder", stretchedEdge("box_border_top", true)},
+        {"bottomBorder", stretchedEdge("box_border_bottom", true)},
+        {"leftBorder", stretchedEdge("box_border_left", false)},
+        {"rightBorder", stretchedEdge("box_border_right", false)},
         {"topLeftCorner", Value::record({{"image", frame(tiles(), "box_corner_topleft")}})},
         {"topRightCorner", Value::record({{"image", frame(tiles(), "box_corner_topright")}})},
         {"bottomRightCorner", Value::record({{"image", frame(tiles(), "box_corner_botright")}})},
@@ -173,8 +174,8 @@ Value headerStyles() {
 
 Value holderStyles() {
     Value t = Value::table();
-    t.set(style::kHolderHighScore, Value::record({{"image", frame(general(), "holder_bg_highscore")}, {"text", 11},
-                                                  {"align", "center"}, {"yOffset", 4}}));
+    t.set(style::kHolderHighScore, Value::record({{"image", frame(general(), "holder_bg_highscore")}, {"text", 16},
+                                                  {"align", "center"}, {"yOffset", 18}}));
     t.set(style::kHolderScore, Value::record({{"image", frame(general(), "holder_bg_score")}, {"text", 16},
                                               {"align", "center"}, {"yOffset", -2}}));
     t.set(style::kHolderAmount, Value::record({{"image", frame(shop(), "holder_bg_amount")}, {"text", 11},

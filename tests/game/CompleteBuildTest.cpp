@@ -53,7 +53,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"main 1", engine::modules::widget},
         {"main 9", cfg::VLUpgradableItemsConfig},
         {"main 13", lib::VLLocalNotifications},
-        {"main 15", game::modules::Screens::ScreenHome},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 9", lib::VLUI},
         {"VLLibrary 11", lib::VLOmniata},
