@@ -228,7 +228,7 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
 }
 
 Block::Block(engine::App& app) : vl::TimerControls(app), app_(app) {}
-Block::~Block() { stopAllTimers(); }
+Block::~Block() = default;
 
 void Block::pause() {
     if (sprite) {
@@ -265,10 +265,11 @@ void Block::startTask(const std::string& taskId, double tickDurationMs, std::fun
 void Block::armTask(const std::string& taskId, double tickDurationMs, std::function<void()> task) {
     std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
     startTimer(taskId, tickDurationMs, [weak, taskId, tickDurationMs, task](const vl::TimerEvent& e) {
+        auto b = weak.lock();
+        if (!b) return;
         task();
         // Unless the task stopped or restarted itself meanwhile.
-        auto b = weak.lock();
-        if (b && b->timer(vl::Value(taskId)) == e.timer) b->armTask(taskId, tickDurationMs, task);
+        if (b->timer(vl::Value(taskId)) == e.timer) b->armTask(taskId, tickDurationMs, task);
     });
 }
 

@@ -390,7 +390,7 @@ std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
 }
 
 Hero::Hero(engine::App& app) : vl::TimerControls(app), app_(app) {}
-Hero::~Hero() { stopAllTimers(); }
+Hero::~Hero() = default;
 
 std::shared_ptr<engine::Body> Hero::addBody() {
     return app_.get<engine::PhysicsWorld>().addBody(

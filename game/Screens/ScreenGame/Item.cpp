@@ -188,7 +188,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
 }
 
 Item::Item(engine::App& app) : vl::TimerControls(app), app_(app) {}
-Item::~Item() { stopAllTimers(); }
+Item::~Item() = default;
 
 void Item::transitionWithInput(std::string_view input, const ItemCollectParams& params) {
     vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));

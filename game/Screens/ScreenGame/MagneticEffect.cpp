@@ -25,8 +25,11 @@ std::shared_ptr<MagneticEffect> MagneticEffect::create(engine::App& app) {
                                                   app.get<RunShapes>().bodyDef("magneticSensor", {.isFixedRotation = true}));
     vl::addTimerControlsToTable(*magnet);
     std::weak_ptr<MagneticEffect> weak = magnet;
-    magnet->startTimer(kPullTimer, kUpdateTime, [weak](const vl::TimerEvent&) {
-        if (auto m = weak.lock()) m->updateAttractedItems();
+    magnet->startTimer(kPullTimer, kUpdateTime, [weak](const vl::TimerEvent& e) {
+        if (auto m = weak.lock())
+            m->updateAttractedItems();
+        else
+            e.timer->cancel();  // the sensor is gone
     }, 0);
     // The pull ends with the sensor's removal, not only with the sensor.
     magnet->finalize_ = magnet->addEventListener("finalize", weak, [weak](const vl::Value&) {
@@ -37,7 +40,7 @@ std::shared_ptr<MagneticEffect> MagneticEffect::create(engine::App& app) {
 }
 
 MagneticEffect::MagneticEffect(engine::App& app) : vl::TimerControls(app), app_(app) {}
-MagneticEffect::~MagneticEffect() { stopAllTimers(); }
+MagneticEffect::~MagneticEffect() = default;
 
 void MagneticEffect::activate() {
     sprite->setSequence(std::string(kEffectLoopSequence));
