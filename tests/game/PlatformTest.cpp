@@ -15,6 +15,7 @@
 #include "game/Screens/ScreenGame/Platform.hpp"
 #include "game/Sprites/SpritePlatform.hpp"
 #include "game/assets/ScreenGame/GameShapes.hpp"
+#include "tests/game/PlatformParams.hpp"
 #include "tests/support/TestApp.hpp"
 
 namespace {
@@ -33,16 +34,7 @@ struct Platforms : ::testing::Test {
     void SetUp() override { t->get<engine::Display>().stage()->insert(parent); }
 
     static PlatformParams generated(std::string_view type, std::vector<Hole> holes) {
-        PlatformParams p;
-        p.type = std::string(type);
-        p.tiles = 18;
-        p.tileWidth = 34;
-        p.tileHeight = 24;
-        p.holes = std::move(holes);
-        p.tileOffset = TileOffset{};
-        p.x = 160;
-        p.y = 300;
-        return p;
+        return shaft_tests::generatedPlatform(type, std::move(holes));
     }
     std::shared_ptr<Platform> make(PlatformParams p) {
         auto platform = Platform::create(*t, std::move(p));

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
          1, "#c9a227"},
     };
 
-    const double W = 1000, left = 90, right = 30, panelH = 130, top = 60, gapH = 30;
+    const double W = 1000, left = 90, right = 30, panelH = 120, top = 70, gapH = 40;
     const double H = top + series.size() * (panelH + gapH) + 40;
     const double plotW = W - left - right;
     auto X = [&](double s) { return left + plotW * s / until; };
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         auto Y = [&](double v) { return y0 + panelH - panelH * std::min(v, s.max) / s.max; };
         svg << "<rect x='" << left << "' y='" << y0 << "' width='" << plotW << "' height='" << panelH
             << "' fill='#f7f7f7' stroke='#999'/>\n";
-        svg << "<text x='" << left + 8 << "' y='" << y0 + 18 << "' font-family='sans-serif' font-size='14'>" << s.title
+        svg << "<text x='" << left << "' y='" << y0 - 6 << "' font-family='sans-serif' font-size='14'>" << s.title
             << " (" << s.unit << ")</text>\n";
         for (int g = 0; g <= 4; ++g) {
             const double v = s.max * g / 4;

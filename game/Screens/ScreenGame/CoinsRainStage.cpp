@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/App.hpp"
+#include "game/Screens/ScreenGame/Item.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 
 namespace game {
@@ -76,9 +77,26 @@ void CoinsRainStage::finish() {
     stage_->finish();
 }
 
-// The coins themselves come with the pickups.
-vl::Value CoinsRainStage::newCoin(const vl::Value&) { return {}; }
-void CoinsRainStage::pauseCoins() {}
-void CoinsRainStage::resumeCoins() {}
+vl::Value CoinsRainStage::newCoin(const vl::Value& record) {
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    auto coin = Item::create(app_, {std::string(kCoinType1)});
+    coin->setPosition(g.screenLeft + app_.random().real() * g.screenWidth, record.get("triggerY").numberOr(0));
+    coin->lockInPlace(false);
+    if (auto body = coin->body()) {
+        body->setGravityScale(kGravityScale);
+        body->setLinearVelocity(0, kStartVelocity);
+    }
+    return vl::Value(coin);
+}
+
+void CoinsRainStage::pauseCoins() {
+    for (const vl::Value& item : stage_->items())
+        if (auto coin = item.asObjectOf<Item>()) coin->pause();
+}
+
+void CoinsRainStage::resumeCoins() {
+    for (const vl::Value& item : stage_->items())
+        if (auto coin = item.asObjectOf<Item>()) coin->resume();
+}
 
 }  // namespace game

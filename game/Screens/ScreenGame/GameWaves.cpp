@@ -44,8 +44,8 @@ Wave openingWave(int goalPlatforms, IntRange offset, int coins) {
 // running from 0 to 1. The scroll speed climbs from 1.1 to 2.5 units a tick, fast at first and
 // more slowly towards the top (t^0.8); the gaps narrow by 10 units while the waves grow from 6 to
 // 18 platforms, so each wave lasts about twelve seconds and the climb takes some four and a half
-// minutes, after which the last wave repeats. Holes are two or three tiles wide for the first
-// third and two afterwards; specials grow from one to six a wave and shift from moving and ice
+// minutes, after which the last wave repeats. Holes stay two tiles wide (68 units, the narrowest
+// the hero passes without fuss); specials grow from one to six a wave and shift from moving and ice
 // platforms towards breaking ones; obstacles grow from one rock to five of rock, snake and spikes;
 // coins from 4 to 8 and power-ups from one to two a wave. The time between two platforms never
 // drops below two thirds of a second (105 units at 2.5 a tick).
@@ -58,7 +58,7 @@ Wave rampWave(int k) {
     w.speed = {0, std::round((1.1 + 1.4 * std::pow(t, 0.8)) * 100) / 100};
     w.goalPlatforms = static_cast<int>(std::lround(6 + 12 * t));
     w.platforms.offset = {static_cast<int>(std::lround(115 - 10 * t)), static_cast<int>(std::lround(155 - 10 * t))};
-    w.platforms.holes = {HoleRecord{{2, t < 1.0 / 3 ? 3 : 2}, {6, 4}}};
+    w.platforms.holes = {HoleRecord{{2, 2}, {6, 4}}};
     const int specials = std::min(static_cast<int>(std::lround(1 + 5 * t)), w.goalPlatforms / 2);
     w.platforms.specials = {{specials,
                              {weighted(r.moving, 30), weighted(r.ice, 25 - 10 * t), weighted(r.breaking, 20 + 10 * t),

@@ -365,45 +365,55 @@ void Platform::disappear() {
     if (auto callback = std::move(pending_.callback)) callback();
 }
 
-void Platform::breakApart(bool isBall, Callback callback) {
-    auto& audio = app_.get<vl::VLAudio>();
-    const auto& sounds = app_.get<VLAudioConfig>();
-    audio.playSound(sounds.kSFXPlatformCrack, 1.4);
-    const std::string sequence(isBall ? kSequencePlatformBreakFast : kSequencePlatformBreak);
-    const double delay = isBall ? 0 : 500, t = 600 - delay;
-    for (const auto& sprite : sprites_) {
-        sprite->setSequence(sequence);
+void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
+                     std::function<void(Platform&)> onFirstLoop) {
+    auto& random = app_.random();
+    const double t = how.time;
+    for (const auto& sprite : sprites) {
+        sprite->setSequence(std::string(how.sequence));
         sprite->play();
-        auto& random = app_.random();
         vl::TweenParams p;
-        p.x = sprite->x() + random.real() * 0.05 * t;
-        p.y = sprite->y() + (0.096 + random.real() * 0.015) * t;
-        p.rotation = (-0.15 + random.real() * 0.3) * t;
+        p.x = sprite->x() + random.real() * how.drift * t;
+        p.y = sprite->y() + (how.fall + random.real() * how.fallSpread) * t;
+        p.rotation = (-how.turn + random.real() * 2 * how.turn) * t;
         p.time = t;
-        p.delay = delay;
+        p.delay = how.delay;
+        p.transition = std::string(how.easing);
         startTransition(vl::VLTransitionImproved::to(app_, vl::TweenObject(sprite), p));
     }
     std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
+    auto finish = [weak, onFirstLoop = std::move(onFirstLoop)] {
+        auto p = weak.lock();
+        if (!p) return;
+        p->breakListener_ = {};
+        onFirstLoop(*p);
+    };
+    // The sprites start together: the first one's first loop is everyone's.
+    if (sprites.empty()) return finish();
+    breakListener_ = sprites.front()->addEventListener("sprite", [finish](const vl::Value& e) {
+        if (e.get("phase").stringOr("") == "loop") finish();
+        return false;
+    });
+}
+
+void Platform::breakApart(bool isBall, Callback callback) {
+    app_.get<vl::VLAudio>().playSound(app_.get<VLAudioConfig>().kSFXPlatformCrack, 1.4);
+    const double delay = isBall ? 0 : 500;
     if (isBall) {
+        std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
         (void)app_.runtime().startTimer(1, [weak](const auto&) {
             if (auto p = weak.lock())
                 if (auto b = p->body()) b->setBodyActive(false);
         });
     }
-    auto finish = [weak, isBall, callback = std::move(callback)] {
-        auto p = weak.lock();
-        if (!p) return;
-        p->breakListener_ = {};
-        if (!isBall) p->app_.get<vl::VLAudio>().playSound(p->app_.get<VLAudioConfig>().kSFXPlatformCrack);
+    const Crack how{isBall ? kSequencePlatformBreakFast : kSequencePlatformBreak, delay, 600 - delay, 0.05, 0.096, 0.015,
+                    0.15, "linear"};
+    crack(sprites_, how, [isBall, callback = std::move(callback)](Platform& p) {
+        if (!isBall) p.app_.get<vl::VLAudio>().playSound(p.app_.get<VLAudioConfig>().kSFXPlatformCrack);
         if (callback) callback();
-        p->imageGroup_->setVisible(false);
+        p.imageGroup_->setVisible(false);
         if (!isBall)
-            if (auto b = p->body()) b->setBodyActive(false);
-    };
-    if (sprites_.empty()) return finish();
-    breakListener_ = sprites_.front()->addEventListener("sprite", [finish](const vl::Value& e) {
-        if (e.get("phase").stringOr("") == "loop") finish();
-        return false;
+            if (auto b = p.body()) b->setBodyActive(false);
     });
 }
 
@@ -414,33 +424,11 @@ void Platform::breakFloors(Callback callback) {
     for (const auto& floor : floors_)
         for (const auto& tile : floor->middle)
             if (auto s = std::dynamic_pointer_cast<engine::Sprite>(tile)) floorSprites.push_back(s);
-    const double delay = 400, t = 200;
-    for (const auto& sprite : floorSprites) {
-        sprite->setSequence(std::string(kSequencePlatformBreak));
-        sprite->play();
-        auto& random = app_.random();
-        vl::TweenParams p;
-        p.x = sprite->x() + random.real() * 0.1 * t;
-        p.y = sprite->y() + (0.12 + random.real() * 0.03) * t;
-        p.rotation = (-0.3 + random.real() * 0.6) * t;
-        p.time = t;
-        p.delay = delay;
-        p.transition = "inQuad";
-        startTransition(vl::VLTransitionImproved::to(app_, vl::TweenObject(sprite), p));
-    }
-    std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
-    auto finish = [weak, callback = std::move(callback)] {
-        auto p = weak.lock();
-        if (!p) return;
-        p->breakListener_ = {};
-        if (callback) callback();
-        p->removeFloors();
-    };
-    if (floorSprites.empty()) return finish();
-    breakListener_ = floorSprites.front()->addEventListener("sprite", [finish](const vl::Value& e) {
-        if (e.get("phase").stringOr("") == "loop") finish();
-        return false;
-    });
+    crack(floorSprites, {kSequencePlatformBreak, 400, 200, 0.1, 0.12, 0.03, 0.3, "inQuad"},
+          [callback = std::move(callback)](Platform& p) {
+              if (callback) callback();
+              p.removeFloors();
+          });
 }
 
 void Platform::removeFloors() {

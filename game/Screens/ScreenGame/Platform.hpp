@@ -34,6 +34,7 @@
 #include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/Block.hpp"
 #include "game/Screens/ScreenGame/GameWaves.hpp"
 #include "vllibrary/VLCache.hpp"
 #include "vllibrary/VLStateMachine.hpp"
@@ -46,7 +47,6 @@ class App;
 namespace game {
 
 class Item;
-class Block;
 
 inline constexpr std::string_view kPlatformStateDefault = "kPlatformDefaultState";
 inline constexpr std::string_view kPlatformStateVanish = "kPlatformStateVanish";
@@ -116,7 +116,10 @@ public:
     std::vector<engine::DisplayObjectPtr> left, middle, right;
 };
 
-class Platform : public engine::Group, public vl::StateMachine, public vl::ImprovedTransitionControls {
+class Platform : public engine::Group,
+                 public vl::StateMachine,
+                 public vl::ImprovedTransitionControls,
+                 public ObstaclePlatform {
 public:
     using Callback = std::function<void()>;
 
@@ -170,6 +173,9 @@ public:
     void removeBlock(const std::shared_ptr<Block>& block);
     void removeBlocks();
     void destroyBlock(const std::shared_ptr<Block>& block);
+    // A power-up's hover around its rest y: after a random wait under 1.5 s, legs of 3 s to
+    // 3 units above or below it, for as long as it exists.
+    static void hover(const std::shared_ptr<Item>& item);
     const std::vector<std::shared_ptr<Item>>& items() const { return items_; }
     const std::vector<std::shared_ptr<Block>>& blocks() const { return blocks_; }
 
@@ -187,8 +193,8 @@ public:
     const std::vector<engine::FixtureDef>& rawShapes() const { return rawShapes_; }
     const std::vector<PlatformRect>& platformRects() const { return platformRects_; }
     // The largest section's ends, in the parent's coordinates of a platform standing at x 160.
-    double leftOfLargestSection() const { return leftOfLargest_; }
-    double rightOfLargestSection() const { return rightOfLargest_; }
+    double leftOfLargestSection() const override { return leftOfLargest_; }
+    double rightOfLargestSection() const override { return rightOfLargest_; }
     // The drawn width of the strip.
     double drawnWidth() const;
 
@@ -214,6 +220,16 @@ private:
     void installMachine();
     engine::FixtureDef fixtureOver(double left, double right, double top, double bottom) const;
     engine::DisplayObjectPtr takeTile(std::string_view type, std::string_view part, bool& isSprite);
+    // How wooden tiles crack: their sequence, then after `delay` a tween of `time` ms drifting
+    // sideways by up to drift x time, falling by (fall + up to fallSpread) x time and turning
+    // within +-turn x time degrees.
+    struct Crack {
+        std::string_view sequence;
+        double delay, time, drift, fall, fallSpread, turn;
+        std::string_view easing;
+    };
+    void crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
+               std::function<void(Platform&)> onFirstLoop);
     void breakApart(bool isBall, Callback callback);
     void breakFloors(Callback callback);
     void removeFloors();
