@@ -4,6 +4,9 @@
 #include <array>
 
 #include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "engine/Error.hpp"
 #include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "game/Sprites/SpriteBlocks.hpp"
@@ -61,8 +64,7 @@ void explode(Block& b, const BlockExplodeParams& p) {
         smoke->play();
         std::function<void()> callback = p.explosionCallback;
         std::weak_ptr<engine::Sprite> weakSmoke = smoke;
-        b.onSmokeLoop = [&b, weakSmoke, callback] {
-            b.onSmokeLoop = nullptr;
+        b.onSmokeLoop = [weakSmoke, callback] {
             if (auto smoke = weakSmoke.lock()) {
                 smoke->setVisible(false);
                 smoke->pause();
@@ -209,7 +211,12 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
         block->insert(smoke);
         (void)smoke->addEventListener("sprite", weak, [weak](const vl::Value& e) {
             auto b = weak.lock();
-            if (b && e["phase"].asString() == "loop" && b->onSmokeLoop) b->onSmokeLoop();
+            if (b && e["phase"].asString() == "loop" && b->onSmokeLoop) {
+                // Heard once.
+                auto onLoop = std::move(b->onSmokeLoop);
+                b->onSmokeLoop = nullptr;
+                onLoop();
+            }
             return false;
         });
         block->effects.push_back(smoke);
@@ -304,6 +311,12 @@ std::shared_ptr<engine::Body> Block::body() const { return bodyOf(*this); }
 
 BlockModule::BlockModule(engine::App& app) : vl::ModuleObject(app) {
     for (const BlockConfiguration& c : kBlocks) (void)caches_.addCacheForId(vl::Value(c.type), kPoolSize);
+    for (std::string_view name :
+         {kObstacleStateIdle, kObstacleStateExplode, kObstacleStateRollLeft, kObstacleStateRollRight,
+          kObstacleStateMenacing, kObstacleStateStab, kObstacleStateUp, kObstacleStateRetracting,
+          kObstacleInputRestore, kObstacleInputExplode, kObstacleInputRollLeft, kObstacleInputRollRight,
+          kObstacleInputMenace, kObstacleInputStab, kObstacleInputUp, kObstacleInputRetract, kObstacleSpikesTimer})
+        vl::setGlobal(app, name, vl::Value(name));
 }
 
 void BlockModule::initCache() {
@@ -350,5 +363,52 @@ void BlockModule::clearBlockCaches() {
 }
 
 std::size_t BlockModule::pooled(std::string_view type) { return caches_.getCacheForId(vl::Value(type))->count(); }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void BlockParams::schema(vl::Schema<BlockParams>& s) {
+    s.field("type", &BlockParams::type)
+        .field("timeToMenace", &BlockParams::timeToMenace)
+        .field("timeToStab", &BlockParams::timeToStab)
+        .field("timeToRetract", &BlockParams::timeToRetract);
+}
+
+void BlockExplodeParams::schema(vl::Schema<BlockExplodeParams>& s) {
+    s.field("explosionCallback", &BlockExplodeParams::explosionCallback);
+}
+
+void Block::bind(vl::Binder<Block>& b) {
+    b.name("Block")
+        .include<engine::Group>()
+        .include<vl::TimerControls>()
+        .property("state", [](const Block& o) { return o.state(); })
+        .property("type", [](const Block& o) { return o.type; })
+        .property("cyclesCount", [](const Block& o) { return o.cyclesCount; })
+        .property("sprite", [](const Block& o) { return o.sprite; })
+        .method("transitionWithInput",
+                [](Block& o, const std::string& input, const BlockExplodeParams& p) { o.transitionWithInput(input, p); })
+        .method("resetState", [](Block& o) { o.resetState(); })
+        .method("pause", &Block::pause)
+        .method("resume", &Block::resume);
+}
+
+void BlockModule::bind(vl::Binder<BlockModule>& b) {
+    b.name("Block")
+        .function("new", [](engine::App& app, const BlockParams& p) { return Block::create(app, p); })
+        .function("initCache", [](BlockModule& m) { m.initCache(); })
+        .function("addBlockToCache",
+                  [](BlockModule& m, const vl::Value& block) {
+                      auto b = block.asObjectOf<Block>();
+                      return b && m.addBlockToCache(b);
+                  })
+        .function("getBlockFromCache", [](BlockModule& m, const BlockParams& p) { return m.getBlockFromCache(p); })
+        .function("clearBlockCaches", [](BlockModule& m) { m.clearBlockCaches(); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Block, vl::moduleValue<BlockModule>);
 
 }  // namespace game

@@ -70,12 +70,14 @@ public:
 
 struct BlockExplodeParams {
     std::function<void()> explosionCallback;  // after the smoke's first loop
+    static void schema(vl::Schema<BlockExplodeParams>& s);
 };
 
 // An obstacle record of the wave table.
 struct BlockParams {
     std::string type{kObstacleTypeBobcat};
-    std::optional<double> timeToMenace, timeToStab, timeToRetract;  // spikes, ms
+    std::optional<double> timeToMenace{}, timeToStab{}, timeToRetract{};  // spikes, ms
+    static void schema(vl::Schema<BlockParams>& s);
 };
 
 class Block : public engine::Group, public vl::StateMachine, public vl::TimerControls {
@@ -94,6 +96,8 @@ public:
     explicit Block(engine::App& app);
     ~Block() override;
     std::string typeName() const override { return "block"; }
+    // A group's fields, the timer controls, `state`, `type`, `cyclesCount` and the operations.
+    VL_BOUND(Block);
 
     // ---- operations ----
     void pause();
@@ -137,12 +141,14 @@ private:
     bool spritePlaying_ = false;  // at the last pause
 };
 
-// The module's state (app.get<BlockModule>()): the pools, three obstacles per type.
+// The module's state (app.get<BlockModule>()): the pools, three obstacles per type. Loading it
+// sets the obstacle states, inputs and the spikes' timer name as globals.
 class BlockModule : public vl::ModuleObject {
 public:
     static constexpr std::size_t kPoolSize = 3;
     explicit BlockModule(engine::App& app);
     std::string typeName() const override { return "Block"; }
+    VL_BOUND(BlockModule);
 
     // Builds three rocks and three snakes and pools them.
     void initCache();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/App.hpp"
+#include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/RunObjects.hpp"
@@ -452,5 +453,66 @@ void Hero::resume() {
     if (spritePlaying_) sprite->play();
     if (smoke->isVisible()) smoke->play();
 }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void HeroParams::schema(vl::Schema<HeroParams>& s) { s.field("type", &HeroParams::type); }
+
+void HeroInputParams::schema(vl::Schema<HeroInputParams>& s) {
+    using P = HeroInputParams;
+    s.field("hitTime", &P::hitTime)
+        .field("stopShieldSpecial", &P::stopShieldSpecial)
+        .field("startShieldSpecial", &P::startShieldSpecial)
+        .field("finishGame", &P::finishGame)
+        .field("heroState", &P::heroState);
+}
+
+void Hero::bind(vl::Binder<Hero>& b) {
+    b.name("Hero")
+        .include<engine::Group>()
+        .include<vl::TimerControls>()
+        .property("state", [](const Hero& h) { return h.state(); })
+        .property("heroType", [](const Hero& h) { return h.heroType; })
+        .property("shieldLayers", &Hero::shieldLayers)
+        .property("recentlyRevived", &Hero::recentlyRevived)
+        .property("onIce", &Hero::onIce)
+        .property("isCollidingWithPlatform", &Hero::isCollidingWithPlatform)
+        .property("isNotPlayingBallRollSound", &Hero::isNotPlayingBallRollSound)
+        .property("spriteHeightOffset", [](const Hero& h) { return h.spriteHeightOffset; })
+        .property("sprite", [](const Hero& h) { return h.sprite; })
+        .property("ballHero", [](const Hero& h) { return h.ballHero; })
+        .method("transitionWithInput",
+                [](Hero& h, const std::string& input, const HeroInputParams& p) { h.transitionWithInput(input, p); })
+        .method("decelerateVelocity", &Hero::decelerateVelocity)
+        .method("restoreVelocity", &Hero::restoreVelocity)
+        .method("pause", &Hero::pause)
+        .method("resume", &Hero::resume);
+}
+
+vl::Value HeroModule::newInfo(std::string_view heroType) {
+    if (auto it = infos_.find(heroType); it != infos_.end()) return it->second;
+    const HeroInfo* info = Hero::newInfo(heroType);
+    if (!info) return {};
+    vl::Value record = vl::Value::record(
+        {{"name", info->name},
+         {"description", info->description},
+         {"icon", vl::Value::record({{"name", info->iconName},
+                                     {"imageSheet", info->iconImageSheet},
+                                     {"sheetInfo", info->iconSheetInfo}})}});
+    if (info->product) record.set("product", *info->product);
+    return infos_[std::string(heroType)] = record;
+}
+
+void HeroModule::bind(vl::Binder<HeroModule>& b) {
+    b.name("Hero")
+        .function("new", [](engine::App& app, const HeroParams& p) { return Hero::create(app, p); })
+        .function("newInfo", [](HeroModule& m, const std::string& type) { return m.newInfo(type); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Hero, vl::moduleValue<HeroModule>);
 
 }  // namespace game

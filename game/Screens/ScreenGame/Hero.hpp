@@ -16,6 +16,7 @@
 // resume with the hero (pause/resume); a hero that dies drops a pending recovery, so it stays
 // in kHeroStateDie until a continue sends kHeroInputRestore.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,10 +71,12 @@ struct HeroInputParams {
     std::function<void(int layers)> startShieldSpecial; // layers remain
     std::function<void()> finishGame;                   // the death jump is over
     std::optional<std::string> heroState;               // the sender's reading of the state
+    static void schema(vl::Schema<HeroInputParams>& s);
 };
 
 struct HeroParams {
     std::string type{kHeroTypeNimbo};
+    static void schema(vl::Schema<HeroParams>& s);
 };
 
 class Hero : public engine::Group,
@@ -94,6 +97,9 @@ public:
     explicit Hero(engine::App& app);
     ~Hero() override;
     std::string typeName() const override { return "hero"; }
+    // A group's fields, the timer controls, `state`, `heroType` and the fields below that the run
+    // reads and sets, and the operations.
+    VL_BOUND(Hero);
     engine::App& app() const { return app_; }
 
     // ---- bodies ----
@@ -143,6 +149,21 @@ public:
 private:
     engine::App& app_;
     bool spritePlaying_ = false;  // at the last pause
+};
+
+// The module's state (app.get<HeroModule>()): `new` and `newInfo` for dynamic callers, whose
+// info records are made once per hero and shared.
+class HeroModule : public vl::ModuleObject {
+public:
+    explicit HeroModule(engine::App& app) : vl::ModuleObject(app) {}
+    std::string typeName() const override { return "Hero"; }
+    VL_BOUND(HeroModule);
+    // The hero's info as a record {name, description, icon = {name, imageSheet, sheetInfo},
+    // product}; nil for a text that names no hero.
+    vl::Value newInfo(std::string_view heroType);
+
+private:
+    std::map<std::string, vl::Value, std::less<>> infos_;
 };
 
 }  // namespace game

@@ -3,6 +3,9 @@
 #include <array>
 
 #include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Stage.hpp"
@@ -213,5 +216,45 @@ void Item::resume() {
 }
 
 std::shared_ptr<engine::Body> Item::body() const { return bodyOf(*this); }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void ItemParams::schema(vl::Schema<ItemParams>& s) { s.field("type", &ItemParams::type); }
+void ItemCollectParams::schema(vl::Schema<ItemCollectParams>& s) { s.field("onComplete", &ItemCollectParams::onComplete); }
+
+void Item::bind(vl::Binder<Item>& b) {
+    b.name("Item")
+        .include<engine::Group>()
+        .include<vl::TimerControls>()
+        .property("state", [](const Item& i) { return i.state(); })
+        .property("type", [](const Item& i) { return i.type; })
+        .property("value", [](const Item& i) { return i.configuration->value; })
+        .property("sprite", [](const Item& i) { return i.sprite; })
+        .property("overlaySprite", [](const Item& i) { return i.overlaySprite; })
+        .method("transitionWithInput",
+                [](Item& i, const std::string& input, const ItemCollectParams& p) { i.transitionWithInput(input, p); })
+        .method("lockInPlace", &Item::lockInPlace)
+        .method("pause", &Item::pause)
+        .method("resume", &Item::resume);
+}
+
+ItemModule::ItemModule(engine::App& app) : vl::ModuleObject(app) {
+    const std::pair<std::string_view, std::string_view> globals[] = {
+        {"kItemStateInitial", kItemStateInitial}, {"kItemStateCollected", kItemStateCollected},
+        {"kItemStateFlyLeft", kItemStateFlyLeft}, {"kItemStateFlyRight", kItemStateFlyRight},
+        {"kItemInputCollect", kItemInputCollect}, {"kItemInputFlyLeft", kItemInputFlyLeft},
+        {"kItemInputFlyRight", kItemInputFlyRight}};
+    for (const auto& [name, value] : globals) vl::setGlobal(app, name, vl::Value(value));
+}
+
+void ItemModule::bind(vl::Binder<ItemModule>& b) {
+    b.name("Item").function("new", [](engine::App& app, const ItemParams& p) { return Item::create(app, p); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Item, vl::moduleValue<ItemModule>);
 
 }  // namespace game

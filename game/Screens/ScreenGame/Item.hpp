@@ -62,10 +62,12 @@ struct CollectedSound {
 
 struct ItemCollectParams {
     std::function<void()> onComplete;
+    static void schema(vl::Schema<ItemCollectParams>& s);
 };
 
 struct ItemParams {
     std::string type{kCoinType1};
+    static void schema(vl::Schema<ItemParams>& s);
 };
 
 class Item : public engine::Group,
@@ -84,6 +86,8 @@ public:
     explicit Item(engine::App& app);
     ~Item() override;
     std::string typeName() const override { return "item"; }
+    // A group's fields, the timer controls, `state`, `type`, `value` and the operations.
+    VL_BOUND(Item);
     engine::App& app() const { return app_; }
 
     // ---- inputs ----
@@ -114,6 +118,15 @@ public:
 
 private:
     engine::App& app_;
+};
+
+// The module's state (app.get<ItemModule>()): loading it sets the item states and inputs as
+// globals; `new` for dynamic callers.
+class ItemModule : public vl::ModuleObject {
+public:
+    explicit ItemModule(engine::App& app);
+    std::string typeName() const override { return "Item"; }
+    VL_BOUND(ItemModule);
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Item.hpp"
 #include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "game/Sprites/SpriteEffects.hpp"
@@ -120,5 +122,33 @@ std::vector<std::shared_ptr<Item>> MagneticEffect::attractedItems() const {
         if (auto item = w.lock()) out.push_back(item);
     return out;
 }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void MagneticEffect::bind(vl::Binder<MagneticEffect>& b) {
+    b.name("MagneticEffect")
+        .include<engine::Group>()
+        .property("isActive", [](const MagneticEffect& m) { return m.isActive; })
+        .property("sprite", [](const MagneticEffect& m) { return m.sprite; })
+        .method("activate", &MagneticEffect::activate)
+        .method("deactivate", &MagneticEffect::deactivate)
+        .method("startAttractingItem", [](MagneticEffect& m, const vl::Value& item) {
+            m.startAttractingItem(item.asObjectOf<Item>());
+        })
+        .method("updateAttractedItems", &MagneticEffect::updateAttractedItems)
+        .method("pause", &MagneticEffect::pause)
+        .method("resume", &MagneticEffect::resume)
+        .method("stop", &MagneticEffect::stop);
+}
+
+void MagneticEffectModule::bind(vl::Binder<MagneticEffectModule>& b) {
+    b.name("MagneticEffect").function("new", [](engine::App& app) { return MagneticEffect::create(app); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::MagneticEffect, vl::moduleValue<MagneticEffectModule>);
 
 }  // namespace game

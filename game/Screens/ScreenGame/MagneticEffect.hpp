@@ -34,6 +34,8 @@ public:
     explicit MagneticEffect(engine::App& app);
     ~MagneticEffect() override;
     std::string typeName() const override { return "magneticEffect"; }
+    // A group's fields, `isActive` and the operations.
+    VL_BOUND(MagneticEffect);
 
     // The aura plays, the body is active and the magnet's loop sounds at 0.8.
     void activate();
@@ -63,6 +65,14 @@ private:
     engine::App& app_;
     std::vector<std::weak_ptr<Item>> attracted_;
     engine::ScopedConnection finalize_;
+};
+
+// The module's value: `new`.
+class MagneticEffectModule : public vl::ModuleObject {
+public:
+    using vl::ModuleObject::ModuleObject;
+    std::string typeName() const override { return "MagneticEffect"; }
+    VL_BOUND(MagneticEffectModule);
 };
 
 }  // namespace game

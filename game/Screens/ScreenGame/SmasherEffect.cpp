@@ -16,3 +16,24 @@ std::shared_ptr<SmasherEffect> SmasherEffect::create(engine::App& app) {
 std::shared_ptr<engine::Body> SmasherEffect::body() const { return bodyOf(*this); }
 
 }  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void SmasherEffect::bind(vl::Binder<SmasherEffect>& b) {
+    b.name("SmasherEffect")
+        .include<engine::Group>()
+        .property("isActive", [](const SmasherEffect& s) { return s.isActive; })
+        .method("activate", &SmasherEffect::activate)
+        .method("deactivate", &SmasherEffect::deactivate)
+        .method("stop", &SmasherEffect::stop);
+}
+
+void SmasherEffectModule::bind(vl::Binder<SmasherEffectModule>& b) {
+    b.name("SmasherEffect").function("new", [](engine::App& app) { return SmasherEffect::create(app); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::SmasherEffect, vl::moduleValue<SmasherEffectModule>);
+
+}  // namespace game

@@ -20,6 +20,8 @@ public:
     static std::shared_ptr<SmasherEffect> create(engine::App& app);
     SmasherEffect() = default;
     std::string typeName() const override { return "smasherEffect"; }
+    // A group's fields, `isActive` and the operations.
+    VL_BOUND(SmasherEffect);
 
     void activate() { isActive = true; }
     void deactivate() { isActive = false; }
@@ -27,6 +29,14 @@ public:
     std::shared_ptr<engine::Body> body() const;
 
     bool isActive = false;
+};
+
+// The module's value: `new`.
+class SmasherEffectModule : public vl::ModuleObject {
+public:
+    using vl::ModuleObject::ModuleObject;
+    std::string typeName() const override { return "SmasherEffect"; }
+    VL_BOUND(SmasherEffectModule);
 };
 
 }  // namespace game
