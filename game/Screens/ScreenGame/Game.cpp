@@ -5,6 +5,13 @@
 #include "engine/display/TouchEvent.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/Block.hpp"
+#include "game/Screens/ScreenGame/CoinsRainStage.hpp"
+#include "game/Screens/ScreenGame/MagneticEffect.hpp"
+#include "game/Screens/ScreenGame/Platform.hpp"
+#include "game/Screens/ScreenGame/PlatformStage.hpp"
+#include "game/Screens/ScreenGame/SmasherEffect.hpp"
+#include "game/Sprites/SpriteHero.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "vllibrary/VLAccelerometerControl.hpp"
 #include "vllibrary/VLAudio.hpp"
@@ -68,12 +75,18 @@ bool RunButton::touched(const engine::TouchEvent& e) {
 
 // ---- construction ----
 
-Game::Game(engine::App& app) : TimerControls(app), app_(app) {}
+Game::Game(engine::App& app, RunParameters parameters)
+    : TimerControls(app),
+      app_(app),
+      params_(std::move(parameters)),
+      wavesManager_(app, params_.waves ? *params_.waves : std::vector<Wave>{}) {
+    pointsPerPlatform_ = params_.pointsPerPlatform;
+}
 
 Game::~Game() = default;
 
-std::shared_ptr<Game> makeGame(engine::App& app) {
-    auto game = std::make_shared<Game>(app);
+std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters) {
+    auto game = std::make_shared<Game>(app, std::move(parameters));
     game->build();
     return game;
 }
@@ -83,6 +96,7 @@ void Game::build() {
     auto& physics = app_.get<engine::PhysicsWorld>();
     physics.start();
     physics.setGravity(0, 40);
+    app_.get<SpriteHero>().loadHeroSkin(params_.hero.type);
     gameSheet_ = vl::newImageSheet(app_, str(gameResourcesFolder) + "Game-sheet.png",
                                    str(gameResourcesPath) + "Game-sheet");
 
@@ -90,17 +104,37 @@ void Game::build() {
     backdrop->setPosition(g.centerX, g.centerY);
     backdrop->setFillColor(0.09, 0.12, 0.25);
     insert(backdrop);
+    addGameBackground();
 
     cameraGroup_ = engine::Group::create();
     insert(cameraGroup_);
+    platformStageSubgroup_ = engine::Group::create();
+    cameraGroup_->insert(platformStageSubgroup_);
 
-    frozenLayer_ = engine::Rect::create(g.screenWidth, g.screenHeight);
-    frozenLayer_->setPosition(g.centerX, g.centerY);
-    frozenLayer_->setFillColor(50.0 / 255, 50.0 / 255, 240.0 / 255, 1);
-    frozenLayer_->setVisible(false);
-    insert(frozenLayer_);
+    hero_ = Hero::create(app_, {.type = params_.hero.type});
+    hero_->setPosition(g.centerX, g.screenTop + 125);
+    cameraGroup_->insert(hero_);
+    hero_->game = std::static_pointer_cast<HeroGame>(self());
+    std::shared_ptr<engine::Body> heroBody = hero_->addBody();
 
-    chronometer_ = vl::Chronometer::create(app_, {.tick = 1, .initialTime = 0});
+    magneticSensor_ = MagneticEffect::create(app_);
+    magneticSensor_->setPosition(hero_->x(), hero_->y());
+    cameraGroup_->insert(magneticSensor_);
+    if (auto b = magneticSensor_->body()) (void)physics.newPivotJoint(*heroBody, *b, hero_->x(), hero_->y());
+    magneticSensor_->deactivate();
+
+    smasherSensor_ = SmasherEffect::create(app_);
+    smasherSensor_->setPosition(hero_->x(), hero_->y());
+    cameraGroup_->insert(smasherSensor_);
+    if (auto b = smasherSensor_->body()) (void)physics.newWeldJoint(*heroBody, *b, hero_->x(), hero_->y());
+    smasherSensor_->deactivate();
+
+    itemsSubgroup_ = engine::Group::create();
+    cameraGroup_->insert(itemsSubgroup_);
+    hero_->addBall(*cameraGroup_);
+
+    chronometer_ = vl::Chronometer::create(app_, {.tick = params_.gameChronometer.tick,
+                                                  .initialTime = params_.gameChronometer.initialTime});
     chronometer_->stop();
 
     controlType_ = app_.get<vl::VLSettingsFile>().read(kCurrentGameControl, str(kControlAccelerometer)).stringOr(
@@ -119,6 +153,18 @@ void Game::build() {
     }
     control_->activate();
 
+    platformStage_ = PlatformStage::create(app_, platformStageSubgroup_, PlatformStage::runConfiguration(app_),
+                                           g.screenTop + g.screenHeight);
+
+    frozenLayer_ = engine::Rect::create(g.screenWidth, g.screenHeight);
+    frozenLayer_->setPosition(g.centerX, g.centerY);
+    frozenLayer_->setFillColor(50.0 / 255, 50.0 / 255, 240.0 / 255, 0.35);
+    frozenLayer_->setVisible(false);
+    insert(frozenLayer_);
+
+    coinsRain_ = CoinsRainStage::create(app_, cameraGroup_);
+    coinsRain_->init();
+
     std::weak_ptr<Game> weak = weakSelf();
     continueButton_ = RunButton::create(app_, gameSheet_, "bt_continue_notpressed", "bt_continue_pressed", [weak] {
         if (auto self = weak.lock()) self->continueButtonEvent();
@@ -128,9 +174,36 @@ void Game::build() {
     continueButton_->setVisible(false);
     insert(continueButton_);
 
+    app_.get<BlockModule>().initCache();
     installStateMachine();
     resetState();
     registerNotifications();
+}
+
+// The shaft's wall: rows of the background tile that follow half of the camera's rise.
+void Game::addGameBackground() {
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    parallaxBackground_ = engine::Group::create();
+    parallaxBackground_->setPosition(g.screenLeft, 0);
+    backgroundRows_ = engine::Group::create();
+    parallaxBackground_->insert(backgroundRows_);
+    const int columns = static_cast<int>(std::floor(g.screenWidth / 141)) + 1;
+    const int rows = static_cast<int>(std::ceil(g.screenHeight / 141)) + 2;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            auto tile =
+                vl::imageFromImageSheet(app_, gameSheet_.imageSheet, *gameSheet_.sheetInfo, "background_ingame", true);
+            if (!tile) continue;
+            tile->setAnchor(0, 0);
+            tile->setPosition(c * 140.0, (r - 1) * 141.0);
+            backgroundRows_->insert(tile);
+        }
+    insert(parallaxBackground_);
+}
+
+void Game::updateBackground(double cameraY) {
+    const double shift = std::fmod(cameraY * 0.5, 141.0);
+    backgroundRows_->setPosition(0, shift < 0 ? shift + 141 : shift);
 }
 
 void Game::installStateMachine() {
@@ -169,9 +242,13 @@ void Game::send(std::string_view input) { transitionWithInput(str(input)); }
 
 // ---- operations ----
 
-void Game::init() {}
+void Game::init() { app_.get<SpriteHero>().loadHeroSkin(params_.hero.type); }
 
-bool Game::heroIsDying() const { return state() == kGameStateContinue || state() == kGameStateEnded; }
+bool Game::heroIsDying() const { return hero_->state() == kHeroStateDie; }
+
+void Game::pauseChronometer() { chronometer_->pause(); }
+
+void Game::deactivateMagneticSensor() { magneticSensor_->deactivate(); }
 
 void Game::finish() { send(kGameInputFinish); }
 
@@ -181,6 +258,9 @@ void Game::pause() {
     app_.get<engine::PhysicsWorld>().pause();
     control_->deactivate();
     if (state() != kGameStateContinue && state() != kGameStateEnded) removeEventListeners();
+    hero_->pause();
+    for (const auto& platform : platformStage_->platformItems()) platform->pause();
+    coinsRain_->pause();
     if (state() != kGameStateInitial) chronometer_->pause();
 }
 
@@ -190,21 +270,28 @@ void Game::resume() {
     app_.get<engine::PhysicsWorld>().start();
     control_->activate();
     if (state() != kGameStateContinue && state() != kGameStateEnded) addEventListeners();
+    hero_->resume();
+    for (const auto& platform : platformStage_->platformItems()) platform->resume();
+    coinsRain_->resume();
     if (state() != kGameStateInitial) chronometer_->resume();
 }
 
 void Game::restart() {
     resume();
-    send(kGameInputRestart);
+    if (!heroIsDying()) send(kGameInputRestart);
 }
 
 void Game::teardown() {
     bankRunCoins();
+    app_.get<BlockModule>().clearBlockCaches();
+    coinsRain_->finish();
     stopAllTimers();
     vl::VLTransitionImproved::cancel(startFade_);
     cancelAllTransitions();
     removeEventListeners();
     deregisterNotifications();
+    finishPlatformStage();
+    app_.get<BlockModule>().clearBlockCaches();
     chronometer_->stop();
     control_->deactivate();
     const auto& sounds = app_.get<VLAudioConfig>();
@@ -216,7 +303,12 @@ void Game::resetVariables() {
     lastPlatformY_.reset();
     currentPlatformY_.reset();
     initGameMarkings();
+    stopSmasherSpecial();
+    stopMagneticSpecial();
+    stopFreezeSpecial();
     goalPlatformCount_.reset();
+    wavesManager_.resetWaves();
+    loadCurrentWave();
     chronometer_->reset();
     isAccelerating_ = false;
     resetScore();
@@ -249,6 +341,28 @@ void Game::deregisterNotifications() {
 void Game::addEventListeners() {
     if (hasGeneralEventListeners_) return;
     hasGeneralEventListeners_ = true;
+    std::weak_ptr<Game> weak = weakSelf();
+    auto& rt = app_.runtime();
+    heroCollision_ = hero_->on<engine::CollisionEvent>(weak, [weak](const engine::CollisionEvent& e) {
+        if (auto self = weak.lock()) self->collisionEventListener(e, false);
+        return false;
+    });
+    ballCollision_ = hero_->ballHero->on<engine::CollisionEvent>(weak, [weak](const engine::CollisionEvent& e) {
+        if (auto self = weak.lock()) self->collisionEventListener(e, true);
+        return false;
+    });
+    chronometerListener_ = rt.addEventListener(vl::kChronometerEvent, weak, [weak](const vl::Value& e) {
+        if (auto self = weak.lock()) self->chronometerEventListener(e);
+        return false;
+    });
+    touchListener_ = rt.addEventListener(vl::kTouchControlEvent, weak, [weak](const vl::Value& e) {
+        if (auto self = weak.lock()) self->touchEventListener(e);
+        return false;
+    });
+    stageListener_ = rt.addEventListener("stage", weak, [weak](const vl::Value& e) {
+        if (auto self = weak.lock()) self->stageEventListener(e);
+        return false;
+    });
 }
 
 void Game::removeEventListeners() {
@@ -257,17 +371,59 @@ void Game::removeEventListeners() {
     chronometerListener_.disconnect();
     touchListener_.disconnect();
     stageListener_.disconnect();
+    heroCollision_.disconnect();
+    ballCollision_.disconnect();
+}
+
+// The platform stage's finish with the stage listener on for its course, so that every
+// platform's "remove" takes its sensor, pickups and obstacles with it.
+void Game::finishPlatformStage() {
+    std::weak_ptr<Game> weak = weakSelf();
+    engine::ScopedConnection listening = app_.runtime().addEventListener("stage", weak, [weak](const vl::Value& e) {
+        if (auto self = weak.lock()) self->stageEventListener(e);
+        return false;
+    });
+    platformStage_->finish();
 }
 
 // ---- state actions ----
 
 void Game::onEnterInitial() {
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
     addEventListeners();
+    setHeroPosition(g.centerX, g.screenTop + 125);
+    updateCameraFocus(0, 0);
     resetVariables();
     continueButton_->setVisible(false);
     chronometer_->start();
     showStartOverlay();
+    addInitialPlatform();
     app_.get<engine::PhysicsWorld>().start();
+}
+
+void Game::addInitialPlatform() {
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    PlatformParams p;
+    p.type = str(kPlatformTypeNormal);
+    p.tiles = 26;
+    p.tileWidth = 35;
+    p.tileHeight = 24;
+    p.noHoles = true;
+    p.x = g.centerX;
+    p.y = g.screenTop + 165;
+    auto record = std::make_shared<PlatformRecord>(p);
+    std::weak_ptr<PlatformStage> stage = platformStage_;
+    record->newItem = vl::Value(vl::Function([stage](const vl::Args& args) -> vl::Value {
+        auto s = stage.lock();
+        auto r = args.empty() ? nullptr : args[0].asObjectOf<PlatformRecord>();
+        if (!s || !r) return {};
+        return vl::Value(s->newPlatformStageItem(r->params));
+    }));
+    // Its "add" event (during the direct add) names it the start platform, which never counts.
+    initialPlatform_.reset();
+    addingInitialPlatform_ = true;
+    platformStage_->addItemToStage(vl::Value(record));
+    addingInitialPlatform_ = false;
 }
 
 void Game::showStartOverlay() {
@@ -317,6 +473,7 @@ void Game::onStartingGame() {
         }
     };
     startFade_ = vl::VLTransitionImproved::to(app_, vl::Value(gameStartOverlay_->children().front()), std::move(fade));
+    if (initialPlatform_) initialPlatform_->vanish();
 }
 
 void Game::showControlTutorial() {
@@ -342,6 +499,9 @@ void Game::hideControlTutorial() {
 
 void Game::onTransitionToGameOver() {
     const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    stopSmasherSpecial();
+    stopMagneticSpecial();
+    stopFreezeSpecial();
     isAccelerating_ = false;
     hideControlTutorial();
     app_.get<engine::PhysicsWorld>().pause();
@@ -426,6 +586,10 @@ void Game::continueButtonEvent() {
 }
 
 void Game::onContinuingGame() {
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    setHeroPosition(g.centerX, g.screenHeight * 0.5 - cameraGroup_->y());
+    hero_->markRecentlyRevived();
+    hero_->transitionWithInput(kHeroInputRestore);
     onTransitionOutOfGameOver();
     const auto& sounds = app_.get<VLAudioConfig>();
     auto& audio = app_.get<vl::VLAudio>();
@@ -484,6 +648,8 @@ void Game::onRestartingGame() {
     gameStartOverlay_.reset();
     hideControlTutorial();
     removeEventListeners();
+    finishPlatformStage();
+    Platform::initCaches(app_);
     const auto& sounds = app_.get<VLAudioConfig>();
     auto& audio = app_.get<vl::VLAudio>();
     audio.stopGroup(sounds.kGameMusicGroup);

@@ -32,6 +32,10 @@
 #include "engine/display/Shapes.hpp"
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchEvent.hpp"
+#include "engine/physics/BodyHost.hpp"
+#include "game/Screens/ScreenGame/GameConfiguration.hpp"
+#include "game/Screens/ScreenGame/GameWavesManager.hpp"
+#include "game/Screens/ScreenGame/Hero.hpp"
 #include "vllibrary/VLChronometer.hpp"
 #include "vllibrary/VLStateMachine.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
@@ -45,6 +49,15 @@ class App;
 namespace vl {
 class HighScoresManager;
 }
+namespace game {
+class Block;
+class CoinsRainStage;
+class Item;
+class MagneticEffect;
+class Platform;
+class PlatformStage;
+class SmasherEffect;
+}  // namespace game
 
 namespace game {
 
@@ -89,9 +102,10 @@ private:
 class Game : public engine::Group,
              public vl::TimerControls,
              public vl::StateMachine,
-             public vl::ImprovedTransitionControls {
+             public vl::ImprovedTransitionControls,
+             public HeroGame {
 public:
-    explicit Game(engine::App& app);
+    Game(engine::App& app, RunParameters parameters);
     ~Game() override;
     std::string typeName() const override { return "game"; }
 
@@ -122,6 +136,45 @@ public:
     void updateMarkings(double platformY);
     void removeMarkings();
     double pointsPerPlatform() const { return pointsPerPlatform_; }
+
+    // ---- items and power-ups (GameSpecials.cpp) ----
+    void resolveItemEffect(const std::shared_ptr<Item>& item);
+    void startMagneticSpecial();
+    void stopMagneticSpecial();
+    void startSmasherSpecial();
+    void stopSmasherSpecial();
+    void startFreezeSpecial();
+    void stopFreezeSpecial();
+    void startShieldSpecial(std::optional<int> layers = std::nullopt);
+    void stopShieldSpecial() override;
+    void startCoinsRainSpecial();
+    void stopCoinsRainSpecial();
+
+    // ---- the run loop (GameLoop.cpp) ----
+    void chronometerEventListener(const vl::Value& event);
+    void touchEventListener(const vl::Value& event);
+    void stageEventListener(const vl::Value& event);
+    // The hero's and the ball's collisions (`ofBall`: the event came from the ball body).
+    void collisionEventListener(const engine::CollisionEvent& event, bool ofBall);
+    void magneticCollisionEventListener(const engine::CollisionEvent& event);
+    void resolveBlockCollision(const std::shared_ptr<Block>& block);
+    void move();
+    void setSpeed(const WaveSpeed& speed);
+    void loadCurrentWave();
+    void updateWaves();
+    void updateCameraFocus(std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt);
+    void setHeroVelocity(std::optional<double> velocityX = std::nullopt);
+    void changeHeroVelocity(std::optional<double> velocityX = std::nullopt);
+    void increaseHeroVelocity(double orientation);
+    void decreaseHeroVelocity();
+    void setHeroPosition(double x, double y);
+    void updateHeroPosition();
+    void checkHeroPosition();
+    bool checkPositionInLimits(double x, double y) const;
+
+    // ---- what the hero asks of its run ----
+    void pauseChronometer() override;
+    void deactivateMagneticSensor() override;
 
     // ---- the continue offer ----
     void startContinueTimer(int count);
@@ -155,11 +208,22 @@ public:
     const engine::ImagePtr& gameOverImage() const { return gameOverImage_; }
     const engine::ImagePtr& controlTutorialImage() const { return controlTutorialImage_; }
     const std::shared_ptr<engine::Rect>& frozenLayer() const { return frozenLayer_; }
+    const RunParameters& configuration() const { return params_; }
+    const std::shared_ptr<Hero>& hero() const { return hero_; }
+    const std::shared_ptr<MagneticEffect>& magneticSensor() const { return magneticSensor_; }
+    const std::shared_ptr<SmasherEffect>& smasherSensor() const { return smasherSensor_; }
+    const std::shared_ptr<PlatformStage>& platformStage() const { return platformStage_; }
+    const std::shared_ptr<CoinsRainStage>& coinsRain() const { return coinsRain_; }
+    const GameWavesManager& wavesManager() const { return wavesManager_; }
+    const std::shared_ptr<Platform>& initialPlatform() const { return initialPlatform_; }
+    const WaveSpeed& speed() const { return speed_; }
+    std::optional<int> goalPlatformCount() const { return goalPlatformCount_; }
+    const engine::GroupPtr& parallaxBackground() const { return parallaxBackground_; }
     const engine::ImagePtr& highScoreMarking() const { return highScoreMarking_; }
     const engine::ImagePtr& lastScoreMarking() const { return lastScoreMarking_; }
 
 private:
-    friend std::shared_ptr<Game> makeGame(engine::App& app);
+    friend std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters);
     void build();
     void installStateMachine();
     std::shared_ptr<Game> self() { return std::static_pointer_cast<Game>(shared_from_this()); }
@@ -178,6 +242,15 @@ private:
     void onRestartingGame();
 
     void showStartOverlay();
+    void wanderShield(const engine::SpritePtr& sprite);
+    void addInitialPlatform();
+    void addGameBackground();
+    void updateBackground(double cameraY);
+    void finishPlatformStage();
+    void updateSprites(double target, double vy, double m, double fallThreshold);
+    bool heroInBallForm() const;
+    void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
+    void stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound);
     void showControlTutorial();
     void hideControlTutorial();
     void shakeGame();
@@ -186,7 +259,21 @@ private:
     engine::ImagePtr addMarking(const std::string& frame);
 
     engine::App& app_;
+    RunParameters params_;
     vl::ImageSheetWithInfo gameSheet_;
+
+    engine::GroupPtr parallaxBackground_, backgroundRows_;
+    engine::GroupPtr platformStageSubgroup_, itemsSubgroup_;
+    std::shared_ptr<Hero> hero_;
+    std::shared_ptr<MagneticEffect> magneticSensor_;
+    std::shared_ptr<SmasherEffect> smasherSensor_;
+    std::shared_ptr<PlatformStage> platformStage_;
+    std::shared_ptr<CoinsRainStage> coinsRain_;
+    GameWavesManager wavesManager_;
+    std::shared_ptr<Platform> initialPlatform_;
+    engine::SpritePtr shieldEffect_;
+    WaveSpeed speed_{};
+    std::optional<engine::PhysicsVec> lastVelocity_;
 
     engine::GroupPtr cameraGroup_;
     std::shared_ptr<engine::Rect> frozenLayer_;
@@ -212,14 +299,18 @@ private:
     bool isAccelerating_ = false;
     bool frozen_ = false;
     bool hasGeneralEventListeners_ = false;
-    bool coinsBanked_ = false;  // the run's coins went to the balance
+    bool coinsBanked_ = false;
+    bool hasMagneticCollision_ = false;
+    bool addingInitialPlatform_ = false;  // the run's coins went to the balance
     std::shared_ptr<vl::Tween> startFade_;
 
     // the run listeners and the notifications heard
-    engine::ScopedConnection chronometerListener_, touchListener_, stageListener_;
+    engine::ScopedConnection chronometerListener_, touchListener_, stageListener_, heroCollision_, ballCollision_,
+        magnetCollision_;
     engine::ScopedConnection pauseNote_, restartNote_, resumeNote_;
 };
 
-std::shared_ptr<Game> makeGame(engine::App& app);
+// `Game.new(parameters)`: the run, already in Initial.
+std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters);
 
 }  // namespace game

@@ -45,7 +45,8 @@ ScreenGame::ScreenGame(engine::App& app) : app_(app) {
 
 void ScreenGame::create(const engine::SceneEvent&) {
     app_.get<vl::VLAudio>().loadSoundGroup(app_.get<VLAudioConfig>().kGameSoundGroup);
-    game_ = makeGame(app_);
+    // The parameters are read afresh on every visit (upgrades, hero, no-ads).
+    game_ = makeGame(app_, app_.get<GameConfiguration>().make());
     view()->insert(game_);
     if (hudFactory()) hud_ = hudFactory()(app_, *game_);
     if (hud_) view()->insert(hud_);
