@@ -38,7 +38,23 @@ inline constexpr engine::ModuleId ScreenGameOver{"Screens.ScreenGameOver.ScreenG
 // The menu screens' shared background, and the run's head-up display.
 inline constexpr engine::ModuleId ScreenBackgroundBuilder{"Screens.ScreenBackgroundBuilder"};
 inline constexpr engine::ModuleId Hud{"Screens.ScreenGame.Hud"};
+// The game scene's run objects.
+inline constexpr engine::ModuleId Hero{"Screens.ScreenGame.Hero"};
+inline constexpr engine::ModuleId Item{"Screens.ScreenGame.Item"};
+inline constexpr engine::ModuleId MagneticEffect{"Screens.ScreenGame.MagneticEffect"};
+inline constexpr engine::ModuleId SmasherEffect{"Screens.ScreenGame.SmasherEffect"};
+inline constexpr engine::ModuleId Block{"Screens.ScreenGame.Block"};
 }  // namespace Screens
+
+// The game scene's run modules.
+namespace ScreenGame {
+inline constexpr engine::ModuleId GameConfiguration{"Screens.ScreenGame.GameConfiguration"};
+inline constexpr engine::ModuleId GameWaves{"Screens.ScreenGame.GameWaves"};
+inline constexpr engine::ModuleId GameWavesManager{"Screens.ScreenGame.GameWavesManager"};
+inline constexpr engine::ModuleId Platform{"Screens.ScreenGame.Platform"};
+inline constexpr engine::ModuleId PlatformStage{"Screens.ScreenGame.PlatformStage"};
+inline constexpr engine::ModuleId CoinsRainStage{"Screens.ScreenGame.CoinsRainStage"};
+}  // namespace ScreenGame
 
 // The sprite-sheet data modules of the game's screens, (folder, sheet): the data of
 // assets/<folder>/<sheet>-sheet.png is "assets.<folder>.<sheet>-sheet", with its twins

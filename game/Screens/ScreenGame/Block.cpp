@@ -1,0 +1,414 @@
+#include "game/Screens/ScreenGame/Block.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "engine/Error.hpp"
+#include "game/Screens/ScreenGame/RunObjects.hpp"
+#include "game/Sprites/SpriteBlocks.hpp"
+#include "game/Sprites/SpriteEffects.hpp"
+#include "game/VLConfig/VLAudioConfig.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+
+namespace game {
+
+namespace {
+
+using Machine = vl::StateMachine;
+using Carried = InputParams<BlockExplodeParams>;
+
+constexpr std::array<BlockConfiguration, 3> kBlocks = {{
+    {kObstacleTypeBobcat, "bobcat", true, 100},
+    {kObstacleTypeSnake, "snake", true, 0},
+    {kObstacleTypeSpikes, "spike", false, 0},
+}};
+// The snake turns this far inside its section's ends, or the screen's edges.
+constexpr double kSectionMargin = 50, kScreenMargin = 20;
+constexpr double kSmokeY = -5;
+constexpr double kBobcatDestroyVolume = 1.4;
+
+Block& blockOf(Machine& m) { return static_cast<Block&>(m); }
+std::string s(std::string_view v) { return std::string(v); }
+
+void setBodyActive(Block& b, bool active) {
+    if (auto body = b.body()) body->setBodyActive(active);
+}
+
+// ---- rock and snake ----
+
+void idlePicture(Block& b) {
+    if (b.sprite) b.sprite->setSequence(s(kObstacleSequenceIdle));
+}
+
+void roll(Block& b, double direction) {
+    b.stopTask(s(kObstacleMovementTask));
+    if (auto body = b.body(); body && body->exists()) {
+        body->setAngularVelocity(direction * Block::kRollSpin);
+        body->setLinearVelocity(direction * Block::kRollSpeed, 0);
+    }
+    b.startTask(s(kObstacleMovementTask), Block::kMovementTick, [&b] { b.handleMovement(); });
+}
+
+void explode(Block& b, const BlockExplodeParams& p) {
+    if (b.type == kObstacleTypeSnake) b.stopTask(s(kObstacleMovementTask));
+    engine::App& app = b.app();
+    if (!b.effects.empty()) {
+        const engine::SpritePtr& smoke = b.effects.front();
+        smoke->setPosition(0, kSmokeY);
+        smoke->setVisible(true);
+        smoke->setSequence(s(kEffectLoopSequence));
+        smoke->play();
+        std::function<void()> callback = p.explosionCallback;
+        std::weak_ptr<engine::Sprite> weakSmoke = smoke;
+        b.onSmokeLoop = [weakSmoke, callback] {
+            if (auto smoke = weakSmoke.lock()) {
+                smoke->setVisible(false);
+                smoke->pause();
+            }
+            if (callback) callback();
+        };
+    }
+    const VLAudioConfig& sounds = app.get<VLAudioConfig>();
+    if (b.type == kObstacleTypeBobcat)
+        playGameSound(app, sounds.kSFXDestroyBobcat, kBobcatDestroyVolume);
+    else
+        playGameSound(app, sounds.kSFXDestroySnake);
+    if (b.sprite) b.sprite->setVisible(false);
+    app.get<engine::PhysicsWorld>().removeBody(b);
+}
+
+// ---- spikes ----
+
+// Waits `ms` on the spikes' timer, then sends `input`.
+void spikesWait(Block& b, std::optional<double> ms, std::string_view input) {
+    std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(b.self());
+    b.startTimer(s(kObstacleSpikesTimer), ms.value_or(0), [weak, input](const vl::TimerEvent&) {
+        if (auto block = weak.lock()) block->transitionWithInput(input);
+    });
+}
+
+void spikesIdle(Block& b) {
+    b.stopTimer(vl::Value(kObstacleSpikesTimer));
+    if (!b.sprite) return;
+    // Three stabs a life: the fourth rest is for good.
+    if (++b.cyclesCount > Block::kSpikeCycles) return;
+    b.playSequence(kObstacleSequenceIdle, [&b] { spikesWait(b, b.timeToMenace, kObstacleInputMenace); });
+    b.nextFrame([](Block& block) { setBodyActive(block, false); });
+}
+
+void spikesMenace(Block& b) {
+    b.stopTimer(vl::Value(kObstacleSpikesTimer));
+    if (!b.sprite) return;
+    b.playSequence(kObstacleSequenceMenace, [&b] { spikesWait(b, b.timeToStab, kObstacleInputStab); });
+    playGameSound(b.app(), b.app().get<VLAudioConfig>().kSFXEnemySpearTip);
+}
+
+void spikesStab(Block& b) {
+    b.stopTimer(vl::Value(kObstacleSpikesTimer));
+    if (!b.sprite) return;
+    b.playSequence(kObstacleSequenceStab, [&b] {
+        b.nextFrame([](Block& block) { block.transitionWithInput(kObstacleInputUp); });
+    });
+    playGameSound(b.app(), b.app().get<VLAudioConfig>().kSFXEnemySpearComplete);
+    b.nextFrame([](Block& block) { setBodyActive(block, true); });
+}
+
+void spikesUp(Block& b) {
+    b.stopTimer(vl::Value(kObstacleSpikesTimer));
+    if (!b.sprite) return;
+    b.playSequence(kObstacleSequenceUp, [&b] { spikesWait(b, b.timeToRetract, kObstacleInputRetract); });
+}
+
+void spikesRetract(Block& b) {
+    b.stopTimer(vl::Value(kObstacleSpikesTimer));
+    if (!b.sprite) return;
+    b.playSequence(kObstacleSequenceRetract, [&b] {
+        b.nextFrame([](Block& block) { block.transitionWithInput(kObstacleInputRestore); });
+    });
+    playGameSound(b.app(), b.app().get<VLAudioConfig>().kSFXEnemySpearRetract);
+    b.nextFrame([](Block& block) { setBodyActive(block, false); });
+}
+
+// ---- the machines ----
+
+Machine::Action enter(void (*step)(Block&)) {
+    return [step](Machine& m, const vl::Args&) { step(blockOf(m)); };
+}
+
+std::shared_ptr<const Machine::States> blockStates(std::string_view type) {
+    static const auto rock = [] {
+        Machine::States st;
+        st[s(kObstacleStateIdle)] = {enter(idlePicture), {}, {{s(kObstacleInputExplode), s(kObstacleStateExplode)}}};
+        st[s(kObstacleStateExplode)] = {
+            [](Machine& m, const vl::Args& args) { explode(blockOf(m), Carried::of(args)); }, {}, {}};
+        return std::make_shared<const Machine::States>(std::move(st));
+    }();
+    static const auto snake = [] {
+        Machine::States st = *rock;
+        st[s(kObstacleStateIdle)].transitionTable = {{s(kObstacleInputRollLeft), s(kObstacleStateRollLeft)},
+                                                     {s(kObstacleInputRollRight), s(kObstacleStateRollRight)},
+                                                     {s(kObstacleInputExplode), s(kObstacleStateExplode)}};
+        st[s(kObstacleStateRollLeft)] = {enter([](Block& b) { roll(b, -1); }),
+                                         {},
+                                         {{s(kObstacleInputRollRight), s(kObstacleStateRollRight)},
+                                          {s(kObstacleInputExplode), s(kObstacleStateExplode)}}};
+        st[s(kObstacleStateRollRight)] = {enter([](Block& b) { roll(b, 1); }),
+                                          {},
+                                          {{s(kObstacleInputRollLeft), s(kObstacleStateRollLeft)},
+                                           {s(kObstacleInputExplode), s(kObstacleStateExplode)}}};
+        return std::make_shared<const Machine::States>(std::move(st));
+    }();
+    static const auto spikes = [] {
+        Machine::States st;
+        st[s(kObstacleStateIdle)] = {enter(spikesIdle), {}, {{s(kObstacleInputMenace), s(kObstacleStateMenacing)}}};
+        st[s(kObstacleStateMenacing)] = {enter(spikesMenace), {}, {{s(kObstacleInputStab), s(kObstacleStateStab)}}};
+        st[s(kObstacleStateStab)] = {enter(spikesStab), {}, {{s(kObstacleInputUp), s(kObstacleStateUp)}}};
+        st[s(kObstacleStateUp)] = {enter(spikesUp), {}, {{s(kObstacleInputRetract), s(kObstacleStateRetracting)}}};
+        st[s(kObstacleStateRetracting)] = {
+            enter(spikesRetract), {}, {{s(kObstacleInputRestore), s(kObstacleStateIdle)}}};
+        return std::make_shared<const Machine::States>(std::move(st));
+    }();
+    if (type == kObstacleTypeSnake) return snake;
+    if (type == kObstacleTypeSpikes) return spikes;
+    return rock;
+}
+
+}  // namespace
+
+const BlockConfiguration* blockConfiguration(std::string_view type) {
+    for (const BlockConfiguration& c : kBlocks)
+        if (c.type == type) return &c;
+    return nullptr;
+}
+
+// ---- the obstacle ----
+
+std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
+    const BlockConfiguration* c = blockConfiguration(params.type);
+    if (!c) throw vl::Error("ERROR : Block : new - no obstacle type " + params.type);
+    auto block = std::make_shared<Block>(app);
+    std::weak_ptr<Block> weak = block;
+    block->sprite = app.get<SpriteBlocks>().create({.type = params.type});
+    if (block->sprite) {
+        block->insert(block->sprite);
+        (void)block->sprite->addEventListener("sprite", weak, [weak](const vl::Value& e) {
+            auto b = weak.lock();
+            if (b && e["phase"].asString() == "ended" && b->onSequenceEnd_) {
+                auto onEnd = std::move(b->onSequenceEnd_);
+                b->onSequenceEnd_ = nullptr;
+                onEnd();
+            }
+            return false;
+        });
+    }
+    if (c->hasSmoke) {
+        engine::SpritePtr smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect)});
+        smoke->setVisible(false);
+        block->insert(smoke);
+        (void)smoke->addEventListener("sprite", weak, [weak](const vl::Value& e) {
+            auto b = weak.lock();
+            if (b && e["phase"].asString() == "loop" && b->onSmokeLoop) {
+                // Heard once.
+                auto onLoop = std::move(b->onSmokeLoop);
+                b->onSmokeLoop = nullptr;
+                onLoop();
+            }
+            return false;
+        });
+        block->effects.push_back(smoke);
+    }
+    (void)app.get<engine::PhysicsWorld>().addBody(*block,
+                                                  app.get<RunShapes>().bodyDef(c->shape, {.linearDamping = c->linearDamping}));
+    vl::addTimerControlsToTable(*block);
+    block->type = params.type;
+    block->configuration = c;
+    block->timeToMenace = params.timeToMenace;
+    block->timeToStab = params.timeToStab;
+    block->timeToRetract = params.timeToRetract;
+    block->setField(vl::Value("bodyId"), vl::Value(kBodyBlock));
+    block->addStateMachine({.initialState = std::string(kObstacleStateIdle), .states = blockStates(params.type)});
+    return block;
+}
+
+Block::Block(engine::App& app) : vl::TimerControls(app), app_(app) {}
+Block::~Block() = default;
+
+void Block::pause() {
+    if (sprite) {
+        spritePlaying_ = sprite->isPlaying();
+        sprite->pause();
+    }
+    pauseTimer(vl::Value(kObstacleSpikesTimer));
+    pauseTimer(vl::Value(kObstacleMovementTask));
+    for (const engine::SpritePtr& e : effects) e->pause();
+}
+
+void Block::resume() {
+    if (sprite && spritePlaying_) sprite->play();
+    resumeTimer(vl::Value(kObstacleSpikesTimer));
+    resumeTimer(vl::Value(kObstacleMovementTask));
+    for (const engine::SpritePtr& e : effects) e->play();
+}
+
+void Block::resetState(std::optional<vl::Args> parameters) {
+    stopTimer(vl::Value(kObstacleSpikesTimer));
+    onSequenceEnd_ = nullptr;
+    vl::StateMachine::resetState(std::move(parameters));
+}
+
+void Block::transitionWithInput(std::string_view input, const BlockExplodeParams& params) {
+    vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));
+}
+
+void Block::startTask(const std::string& taskId, double tickDurationMs, std::function<void()> task) {
+    task();
+    armTask(taskId, tickDurationMs, std::move(task));
+}
+
+void Block::armTask(const std::string& taskId, double tickDurationMs, std::function<void()> task) {
+    std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
+    startTimer(taskId, tickDurationMs, [weak, taskId, tickDurationMs, task](const vl::TimerEvent& e) {
+        auto b = weak.lock();
+        if (!b) return;
+        task();
+        // Unless the task stopped or restarted itself meanwhile.
+        if (b->timer(vl::Value(taskId)) == e.timer) b->armTask(taskId, tickDurationMs, task);
+    });
+}
+
+void Block::stopTask(const std::string& taskId) { stopTimer(vl::Value(taskId)); }
+
+void Block::playSequence(std::string_view sequence, std::function<void()> onEnd) {
+    onSequenceEnd_ = std::move(onEnd);
+    sprite->setSequence(std::string(sequence));
+    sprite->play();
+}
+
+void Block::nextFrame(std::function<void(Block&)> work) {
+    std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
+    (void)vl::timer::performWithDelay(app_, 0, [weak, work = std::move(work)](const vl::TimerEvent&) {
+        if (auto b = weak.lock()) work(*b);
+    });
+}
+
+void Block::handleMovement() {
+    auto holder = platform.lock();
+    if (isRemoved() || !holder) return;
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    if (x() < std::max(holder->leftOfLargestSection() + kSectionMargin, g.screenLeft + kScreenMargin))
+        transitionWithInput(kObstacleInputRollRight);
+    else if (x() > std::min(holder->rightOfLargestSection() - kSectionMargin, g.screenRight - kScreenMargin))
+        transitionWithInput(kObstacleInputRollLeft);
+}
+
+std::shared_ptr<engine::Body> Block::body() const { return bodyOf(*this); }
+
+// ---- the pools ----
+
+BlockModule::BlockModule(engine::App& app) : vl::ModuleObject(app) {
+    for (const BlockConfiguration& c : kBlocks) (void)caches_.addCacheForId(vl::Value(c.type), kPoolSize);
+    for (std::string_view name :
+         {kObstacleStateIdle, kObstacleStateExplode, kObstacleStateRollLeft, kObstacleStateRollRight,
+          kObstacleStateMenacing, kObstacleStateStab, kObstacleStateUp, kObstacleStateRetracting,
+          kObstacleInputRestore, kObstacleInputExplode, kObstacleInputRollLeft, kObstacleInputRollRight,
+          kObstacleInputMenace, kObstacleInputStab, kObstacleInputUp, kObstacleInputRetract, kObstacleSpikesTimer})
+        vl::setGlobal(app, name, vl::Value(name));
+}
+
+void BlockModule::initCache() {
+    for (std::string_view type : {kObstacleTypeBobcat, kObstacleTypeSnake})
+        for (std::size_t i = 0; i < kPoolSize; ++i)
+            if (!addBlockToCache(Block::create(app(), {.type = std::string(type)}))) break;
+}
+
+bool BlockModule::addBlockToCache(const std::shared_ptr<Block>& block) {
+    std::shared_ptr<engine::Body> body = block->body();
+    if (block->type != kObstacleTypeSpikes && body) body->setGravityScale(1);
+    block->cyclesCount = 0;
+    block->setVisible(false);
+    if (body) {
+        body->setBodyActive(false);
+        body->setAwake(false);
+    }
+    block->pause();
+    return caches_.addObjectToCacheId(vl::Value(block->type), vl::Value(block));
+}
+
+std::shared_ptr<Block> BlockModule::getBlockFromCache(const Block::Params& params) {
+    auto block = caches_.getObjectFromCacheId(vl::Value(params.type)).asObjectOf<Block>();
+    if (!block) return nullptr;
+    if (block->sprite) block->sprite->setVisible(true);
+    for (const engine::SpritePtr& e : block->effects) {
+        e->pause();
+        e->setVisible(false);
+    }
+    block->setVisible(true);
+    if (auto body = block->body()) {
+        body->setBodyActive(true);
+        body->setAwake(true);
+    }
+    block->resume();
+    block->resetState();
+    return block;
+}
+
+void BlockModule::clearBlockCaches() {
+    caches_.cleanupAllCaches([](const vl::Value& pooled) {
+        if (auto block = pooled.asObjectOf<Block>()) block->removeSelf();
+    });
+}
+
+std::size_t BlockModule::pooled(std::string_view type) { return caches_.getCacheForId(vl::Value(type))->count(); }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void BlockParams::schema(vl::Schema<BlockParams>& s) {
+    s.field("type", &BlockParams::type)
+        .field("timeToMenace", &BlockParams::timeToMenace)
+        .field("timeToStab", &BlockParams::timeToStab)
+        .field("timeToRetract", &BlockParams::timeToRetract);
+}
+
+void BlockExplodeParams::schema(vl::Schema<BlockExplodeParams>& s) {
+    s.field("explosionCallback", &BlockExplodeParams::explosionCallback);
+}
+
+void Block::bind(vl::Binder<Block>& b) {
+    b.name("Block")
+        .include<engine::Group>()
+        .include<vl::TimerControls>()
+        .property("state", [](const Block& o) { return o.state(); })
+        .property("type", [](const Block& o) { return o.type; })
+        .property("cyclesCount", [](const Block& o) { return o.cyclesCount; })
+        .property("sprite", [](const Block& o) { return o.sprite; })
+        .method("transitionWithInput",
+                [](Block& o, const std::string& input, const BlockExplodeParams& p) { o.transitionWithInput(input, p); })
+        .method("resetState", [](Block& o) { o.resetState(); })
+        .method("pause", &Block::pause)
+        .method("resume", &Block::resume);
+}
+
+void BlockModule::bind(vl::Binder<BlockModule>& b) {
+    b.name("Block")
+        .function("new", [](engine::App& app, const BlockParams& p) { return Block::create(app, p); })
+        .function("initCache", [](BlockModule& m) { m.initCache(); })
+        .function("addBlockToCache",
+                  [](BlockModule& m, const vl::Value& block) {
+                      auto b = block.asObjectOf<Block>();
+                      return b && m.addBlockToCache(b);
+                  })
+        .function("getBlockFromCache", [](BlockModule& m, const BlockParams& p) { return m.getBlockFromCache(p); })
+        .function("clearBlockCaches", [](BlockModule& m) { m.clearBlockCaches(); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Block, vl::moduleValue<BlockModule>);
+
+}  // namespace game

@@ -1,0 +1,107 @@
+#include "game/Screens/ScreenGame/GameConfiguration.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
+#include "game/SlotModule.hpp"
+#include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLProducts.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
+
+namespace game {
+
+namespace {
+
+struct PowerUpRow {
+    std::string_view powerUp;
+    std::string_view item;
+    int levels;
+    // The upgrade products of levels 2, 3, ...
+    std::array<std::string_view, 4> products;
+};
+
+constexpr std::array<PowerUpRow, 5> kPowerUps{{
+    {kPowerUpMagnetic, "kUpgradableItemMagnetic", 5,
+     {kProductUpgradeMagnet1, kProductUpgradeMagnet2, kProductUpgradeMagnet3, kProductUpgradeMagnet4}},
+    {kPowerUpSmasher, "kUpgradableItemSmasher", 5,
+     {kProductUpgradeSmasher1, kProductUpgradeSmasher2, kProductUpgradeSmasher3, kProductUpgradeSmasher4}},
+    {kPowerUpFreeze, "kUpgradableItemStop", 5,
+     {kProductUpgradeStop1, kProductUpgradeStop2, kProductUpgradeStop3, kProductUpgradeStop4}},
+    {kPowerUpCoinsRain, "kUpgradableItemCoinRain", 5,
+     {kProductUpgradeCoinRain1, kProductUpgradeCoinRain2, kProductUpgradeCoinRain3, kProductUpgradeCoinRain4}},
+    {kPowerUpShield, "kUpgradableItemShield", 4, {kProductUpgradeShield1, kProductUpgradeShield2, kProductUpgradeShield3, ""}},
+}};
+
+const PowerUpRow* rowOf(std::string_view powerUp) {
+    for (const PowerUpRow& r : kPowerUps)
+        if (r.powerUp == powerUp) return &r;
+    return nullptr;
+}
+
+double capped(double value, double limit) {
+    const double m = std::abs(limit);
+    return std::abs(value) > m ? std::copysign(m, value) : value;
+}
+
+}  // namespace
+
+RunEconomy::RunEconomy(engine::App& app) {
+    upgradeLevel = [&app](std::string_view powerUp) {
+        const PowerUpRow* row = rowOf(powerUp);
+        if (!row) return 1;
+        int level = 1;
+        auto& products = app.get<vl::VLProducts>();
+        for (int n = 0; n < row->levels - 1; ++n)
+            if (auto p = products.getProduct(std::string(row->products[n])); p && p->alreadyBoughtProduct()) level = n + 2;
+        return level;
+    };
+    hasNoAdsCredits = [&app] { return app.get<vl::VLCredits>().getCredits(std::string(kCreditNoAds)) > 0; };
+    currentHero = [&app] {
+        const vl::Value hero = app.get<vl::VLSettingsFile>().read(kCurrentHero);
+        return hero.isString() ? hero.asString() : std::string(kHeroTypeNimbo);
+    };
+}
+
+std::optional<UpgradableItem> upgradableItemOf(std::string_view powerUp) {
+    if (const PowerUpRow* row = rowOf(powerUp)) return UpgradableItem{row->item, row->levels};
+    return std::nullopt;
+}
+
+double powerUpValue(std::string_view powerUp, int level) {
+    const double l = level;
+    if (powerUp == kPowerUpMagnetic || powerUp == kPowerUpSmasher) return 5000 + 5000 * (l - 2);
+    if (powerUp == kPowerUpFreeze) return 4000 + 4000 * (l - 2);
+    if (powerUp == kPowerUpCoinsRain) return 10 + 5 * (l - 2);
+    if (powerUp == kPowerUpShield) return l - 1;
+    return 0;
+}
+
+WaveSpeed RunParameters::capSpeed(const WaveSpeed& speed) const {
+    return {capped(speed.x, maxSpeed.x), capped(speed.y, maxSpeed.y)};
+}
+
+GameConfiguration::GameConfiguration(engine::App& app) : app_(app) {
+    const vl::ScreenGeometry g = vl::screenGeometry(app);
+    parameters_.highScoreCategory = std::string(kHighScoreCategoryDistance);
+    parameters_.screenLimits = {g.screenLeft, g.screenRight, g.screenTop - 20};
+    parameters_.waves = &GameWaves::table();
+}
+
+RunParameters& GameConfiguration::make() {
+    auto& economy = app_.get<RunEconomy>();
+    parameters_.powerUpDuration.clear();
+    for (const PowerUpRow& r : kPowerUps)
+        parameters_.powerUpDuration[std::string(r.powerUp)] = powerUpValue(r.powerUp, economy.upgradeLevel(r.powerUp));
+    parameters_.hero.type = economy.currentHero();
+    parameters_.adsOffset = economy.hasNoAdsCredits() ? 0 : -50;
+    return parameters_;
+}
+
+VL_REGISTER_MODULE(modules::ScreenGame::GameConfiguration, slotModule<GameConfiguration>);
+
+}  // namespace game

@@ -1,0 +1,92 @@
+#pragma once
+// GameConfiguration (module "Screens.ScreenGame.GameConfiguration", app.get<GameConfiguration>()):
+// the run parameters the game scene hands to the run controller and the HUD. `make()` reads the
+// upgrade levels, the current hero and the no-ads state at the moment of the call and refreshes
+// the one record the module holds, so a restart inside one visit keeps the values and the next
+// visit reads them afresh.
+//
+// The economy the parameters read goes through `RunEconomy` (an App slot; tests put their own):
+// an upgradable power-up's current level is the highest level whose upgrade product the player
+// owns (level 1 has none, so level 1 is "not unlocked"); the banner offset is 0 while the no-ads
+// credit is above zero; the hero is the setting kCurrentHero.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Value.hpp"
+#include "game/Screens/ScreenGame/GameWaves.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+class RunEconomy {
+public:
+    explicit RunEconomy(engine::App& app);
+    // The current level of the upgradable item of a power-up (1 when none is owned; 1 for a type
+    // that is no power-up).
+    std::function<int(std::string_view powerUp)> upgradeLevel;
+    std::function<bool()> hasNoAdsCredits;
+    std::function<std::string()> currentHero;
+};
+
+// The upgradable item whose level governs a power-up, and how many levels it has (magnet,
+// smasher, freeze and coin rain 5, the shield 4); nothing for a type that is no power-up.
+struct UpgradableItem {
+    std::string_view item;
+    int levels;
+};
+std::optional<UpgradableItem> upgradableItemOf(std::string_view powerUp);
+
+struct RunParameters {
+    std::string highScoreCategory;
+    double pointsPerPlatform = 35.04;
+    WaveSpeed maxSpeed{0, -5};
+    struct ScreenLimits {
+        double left = 0, right = 320, top = -20;
+    } screenLimits;
+    struct Chronometer {
+        double tick = 1, initialTime = 0;
+    } gameChronometer;
+    const std::vector<Wave>* waves = nullptr;
+    // Power-up type -> its value: ms for magnet, smasher and freeze, coins for the coin rain,
+    // layers for the shield.
+    std::map<std::string, double, std::less<>> powerUpDuration;
+    // The value of one power-up (0 for a type the map lacks).
+    double powerUp(std::string_view type) const {
+        auto it = powerUpDuration.find(type);
+        return it == powerUpDuration.end() ? 0 : it->second;
+    }
+    struct Hero {
+        std::string type;
+    } hero;
+    double adsOffset = -50;
+
+    // The scroll speed of a wave within the limits: x no larger in size than |maxSpeed.x| (so 0
+    // with the configured limit: the shaft scrolls straight up), y no larger than |maxSpeed.y|,
+    // each keeping its sign.
+    WaveSpeed capSpeed(const WaveSpeed& speed) const;
+};
+
+// The value of a power-up at an upgrade level (the table of the run parameters).
+double powerUpValue(std::string_view powerUp, int level);
+
+class GameConfiguration : public vl::Object {
+public:
+    explicit GameConfiguration(engine::App& app);
+    std::string typeName() const override { return "GameConfiguration"; }
+
+    // `new`: refreshes the record and returns it.
+    RunParameters& make();
+    const RunParameters& parameters() const { return parameters_; }
+
+private:
+    engine::App& app_;
+    RunParameters parameters_;
+};
+
+}  // namespace game

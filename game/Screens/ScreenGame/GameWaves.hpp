@@ -1,0 +1,127 @@
+#pragma once
+// GameWaves (module "Screens.ScreenGame.GameWaves"): the difficulty table, a list of waves. Each
+// wave scrolls the shaft at its speed (content units per tick) and generates `goalPlatforms`
+// platforms from its `platforms` record; after the last wave the last one repeats.
+//
+// The parameter records a wave draws from (special platforms, coins, power-ups, obstacles) are
+// shared by identity: every wave refers to the same records, and the generator hands the item
+// and obstacle records to the platforms it makes without copying them.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Value.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+// A whole-number range, both ends included.
+struct IntRange {
+    int min = 0, max = 0;
+    bool operator==(const IntRange&) const = default;
+};
+
+// Tiles at each end of a platform kept free of holes (and, for placement, of pickups).
+struct TileOffset {
+    int left = 1, right = 1;
+    bool operator==(const TileOffset&) const = default;
+};
+
+// One hole of every platform of a wave: its size, and the tiles it keeps from each end beyond
+// the platform's tile offset.
+struct HoleRecord {
+    IntRange size{2, 2};
+    TileOffset offset{6, 4};
+};
+
+// The parameters a special platform brings into its parameter set.
+struct SpecialParams {
+    std::string type;
+    bool centralHole = false;
+    std::optional<double> speed;               // moving: content units per millisecond
+    std::optional<double> decelerationFactor;  // ice: handed to the hero on landing
+    bool noHoles = false;
+    bool noBorders = false;
+};
+
+// A pickup a platform carries (a coin, the watermelon or a power-up).
+struct ItemRecord {
+    std::string type;
+};
+
+// An obstacle a platform carries; the spikes' three phases in ms.
+struct BlockRecord {
+    std::string type;
+    double timeToMenace = 500, timeToStab = 500, timeToRetract = 500;
+};
+
+using SpecialRef = std::shared_ptr<const SpecialParams>;
+using ItemRef = std::shared_ptr<const ItemRecord>;
+using BlockRef = std::shared_ptr<const BlockRecord>;
+
+// One entry of a weighted draw; an entry without a chance ends the walk and always wins.
+template <class P>
+struct Chance {
+    std::shared_ptr<const P> params;
+    std::optional<double> chance;
+};
+template <class P>
+using Chances = std::vector<Chance<P>>;
+
+// `number` draws from `chances`.
+template <class P>
+struct ChanceGroup {
+    int number = 0;
+    Chances<P> chances;
+};
+
+// What the platform generator makes a wave's platforms from.
+struct WavePlatforms {
+    IntRange offset;              // vertical gap between consecutive platforms
+    std::optional<int> tiles;     // 18 when absent
+    std::optional<TileOffset> tileOffset;  // {1, 1} when absent
+    std::vector<HoleRecord> holes;
+    std::vector<ChanceGroup<SpecialParams>> specials;
+    std::vector<ChanceGroup<ItemRecord>> powerUps;
+    std::vector<ChanceGroup<ItemRecord>> coins;
+    std::vector<ChanceGroup<BlockRecord>> blocks;
+};
+
+struct WaveSpeed {
+    double x = 0, y = 0;
+    bool operator==(const WaveSpeed&) const = default;
+};
+
+struct Wave {
+    WaveSpeed speed;
+    int goalPlatforms = 0;
+    WavePlatforms platforms;
+};
+
+// The problem with a wave's data that the generator cannot work with (an empty range, a hole
+// that cannot fit, no platforms), or nothing when it is sound.
+std::optional<std::string> waveProblem(const Wave& wave);
+
+// The shared parameter records.
+struct WaveRecords {
+    SpecialRef moving, ice, breaking, breakingWithHoles, breakingFloor;
+    ItemRef coin, magnet, smasher, freeze, coinsRain, shield;
+    BlockRef rock, snake, spikes;
+    static const WaveRecords& get();
+};
+
+// The table, wave 1 first.
+class GameWaves : public vl::Object {
+public:
+    explicit GameWaves(engine::App&) {}
+    std::string typeName() const override { return "GameWaves"; }
+    const std::vector<Wave>& waves() const { return table(); }
+    // The table itself (the same list for every App).
+    static const std::vector<Wave>& table();
+};
+
+}  // namespace game

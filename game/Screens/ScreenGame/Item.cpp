@@ -1,0 +1,260 @@
+#include "game/Screens/ScreenGame/Item.hpp"
+
+#include <array>
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "engine/Error.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Stage.hpp"
+#include "game/Screens/ScreenGame/RunObjects.hpp"
+#include "game/Sprites/SpriteItem.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLStyle.hpp"
+
+namespace game {
+
+namespace {
+
+using Machine = vl::StateMachine;
+using Carried = InputParams<ItemCollectParams>;
+
+constexpr double kLockedDamping = 10000;
+// The watermelon's "10": style, rise and fade.
+constexpr int kValueLabelStyle = 21;
+constexpr double kValueLabelLift = 16, kValueLabelRise = 70, kValueLabelTime = 1000;
+
+constexpr std::array<ItemConfiguration, 7> kItems = {{
+    {kCoinType1, "coin", &VLAudioConfig::kSFXCollectCoin, 0.2, false, 1},
+    {kCoinType2, "powerup", &VLAudioConfig::kSFXCollectWatermelon, 1, true, 10},
+    {kPowerUpMagnetic, "powerup", nullptr, 1, false, std::nullopt},
+    {kPowerUpSmasher, "powerup", &VLAudioConfig::kSFXCollectSmasher, 1, false, std::nullopt},
+    {kPowerUpFreeze, "powerup", &VLAudioConfig::kSFXCollectHourglass, 1, false, std::nullopt},
+    {kPowerUpCoinsRain, "powerup", &VLAudioConfig::kSFXCollectCornucopia, 1, false, std::nullopt},
+    {kPowerUpShield, "powerup", &VLAudioConfig::kSFXCollectShield, 1, false, std::nullopt},
+}};
+
+Item& itemOf(Machine& m) { return static_cast<Item&>(m); }
+std::weak_ptr<Item> weakOf(Item& item) { return std::static_pointer_cast<Item>(item.self()); }
+
+// The default Initial: the sprite on its first sequence, the sparkle playing.
+void initialEntry(Item& item) {
+    item.sprite->setSequence(item.sprite->sequences().front().name);
+    item.sprite->play();
+    item.overlaySprite->play();
+}
+
+// One leg of the watermelon's flight, then the other.
+void fly(Item& item, engine::App& app, double toX, std::string_view next) {
+    std::weak_ptr<Item> weak = weakOf(item);
+    (void)item.startTransition(vl::VLTransitionImproved::to(
+        app, std::static_pointer_cast<Item>(item.self()),
+        {.x = toX,
+         .transition = "inOutSine",
+         .time = Item::kFlightTime,
+         .onComplete = [weak, next](const vl::Value&) {
+             if (auto it = weak.lock()) it->vl::StateMachine::transitionWithInput(std::string(next));
+         }}));
+}
+
+// The "10" of the watermelon, on the stage above where the item shows.
+void showValueLabel(Item& item, engine::App& app) {
+    const engine::Point at = item.localToContent(0, 0);
+    engine::DisplayObjectPtr label = vl::VLStyle::newText(
+        app, {.style = kValueLabelStyle, .label = std::to_string(item.configuration->value.value_or(0)),
+              .x = at.x, .y = at.y - kValueLabelLift});
+    app.get<engine::Display>().stage()->insert(label);
+    std::weak_ptr<engine::DisplayObject> weak = label;
+    (void)vl::VLTransitionImproved::to(app, label,
+                                       {.delta = true,
+                                        .y = -kValueLabelRise,
+                                        .alpha = -1,
+                                        .transition = "outQuad",
+                                        .time = kValueLabelTime,
+                                        .onComplete = [weak](const vl::Value&) {
+                                            if (auto l = weak.lock()) l->removeSelf();
+                                        }});
+}
+
+void collectedEntry(Item& item, engine::App& app, const ItemCollectParams& p) {
+    if (item.configuration->watermelon) showValueLabel(item, app);
+    item.sprite->setSequence(std::string(kItemCollectSequence));
+    item.sprite->play();
+    item.lockInPlace(true);
+    if (item.collectedSound) {
+        const CollectedSound& s = *item.collectedSound;
+        playGameSound(app, s.title, s.volume, 1 + s.pitchMin + app.random().real() * (s.pitchMax - s.pitchMin));
+    }
+    std::weak_ptr<Item> weak = weakOf(item);
+    std::function<void()> done = p.onComplete;
+    item.spriteEventListener = [weak, done](const vl::Value& e) {
+        auto it = weak.lock();
+        if (!it || e["phase"].asString() != "ended") return;
+        it->spriteEventListener = nullptr;
+        it->sprite->setVisible(false);
+        if (done) done();
+    };
+}
+
+std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
+    auto build = [](bool melon) {
+        using T = Machine::Target;
+        auto s = [](std::string_view v) { return std::string(v); };
+        auto dropHandler = [](Machine& m, const vl::Args&) { itemOf(m).spriteEventListener = nullptr; };
+        auto collected = [](Machine& m, const vl::Args& args) {
+            Item& item = itemOf(m);
+            collectedEntry(item, item.app(), Carried::of(args));
+        };
+        Machine::States st;
+        st[s(kItemStateCollected)] = {collected, dropHandler, {{s(kItemInputCollect), T(s(kItemStateCollected))}}};
+        if (!melon) {
+            st[s(kItemStateInitial)] = {[](Machine& m, const vl::Args&) { initialEntry(itemOf(m)); },
+                                        {},
+                                        {{s(kItemInputCollect), T(s(kItemStateCollected))}}};
+            return st;
+        }
+        st[s(kItemStateInitial)] = {[](Machine& m, const vl::Args&) {
+                                        // A reset is no transition: the flight starts inside it.
+                                        m.transitionWithInput(std::string(kItemInputFlyRight));
+                                        initialEntry(itemOf(m));
+                                    },
+                                    {},
+                                    {{s(kItemInputCollect), T(s(kItemStateCollected))},
+                                     {s(kItemInputFlyLeft), T(s(kItemStateFlyLeft))},
+                                     {s(kItemInputFlyRight), T(s(kItemStateFlyRight))}}};
+        st[s(kItemStateFlyLeft)] = {[](Machine& m, const vl::Args&) {
+                                        Item& item = itemOf(m);
+                                        fly(item, item.app(),
+                                            vl::screenGeometry(item.app()).screenLeft + Item::kFlightMargin,
+                                            kItemInputFlyRight);
+                                    },
+                                    {},
+                                    {{s(kItemInputCollect), T(s(kItemStateCollected))},
+                                     {s(kItemInputFlyRight), T(s(kItemStateFlyRight))}}};
+        st[s(kItemStateFlyRight)] = {[](Machine& m, const vl::Args&) {
+                                         Item& item = itemOf(m);
+                                         fly(item, item.app(),
+                                             vl::screenGeometry(item.app()).screenRight - Item::kFlightMargin,
+                                             kItemInputFlyLeft);
+                                     },
+                                     {},
+                                     {{s(kItemInputCollect), T(s(kItemStateCollected))},
+                                      {s(kItemInputFlyLeft), T(s(kItemStateFlyLeft))}}};
+        return st;
+    };
+    static const auto plain = std::make_shared<const Machine::States>(build(false));
+    static const auto melon = std::make_shared<const Machine::States>(build(true));
+    return watermelon ? melon : plain;
+}
+
+}  // namespace
+
+const ItemConfiguration* itemConfiguration(std::string_view type) {
+    for (const ItemConfiguration& c : kItems)
+        if (c.type == type) return &c;
+    return nullptr;
+}
+
+bool isPowerUp(std::string_view type) { return itemConfiguration(type) && type != kCoinType1 && type != kCoinType2; }
+
+std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
+    const ItemConfiguration* c = itemConfiguration(params.type);
+    if (!c) throw vl::Error("ERROR : Item : new - no item type " + params.type);
+    auto item = std::make_shared<Item>(app);
+    item->sprite = app.get<SpriteItem>().create({.type = params.type});
+    item->insert(item->sprite);
+    item->overlaySprite = app.get<SpriteItem>().newOverlay();
+    item->overlaySprite->setSequence(std::string(kSparkleOverlaySequence));
+    item->insert(item->overlaySprite);
+    (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().bodyDef(c->fixture));
+    vl::addImprovedTransitionControlsToTable(*item);
+    vl::addTimerControlsToTable(*item);
+    item->type = params.type;
+    item->configuration = c;
+    item->addStateMachine({.initialState = std::string(kItemStateInitial), .states = itemStates(c->watermelon)});
+    item->resetState();
+    item->setField(vl::Value("bodyId"), vl::Value(kBodyItem));
+    if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
+    std::weak_ptr<Item> weak = item;
+    (void)item->sprite->addEventListener("sprite", weak, [weak](const vl::Value& e) {
+        auto it = weak.lock();
+        if (it && it->spriteEventListener) {
+            auto handler = it->spriteEventListener;  // it may drop itself
+            handler(e);
+        }
+        return false;
+    });
+    item->lockInPlace(true);
+    return item;
+}
+
+Item::Item(engine::App& app) : vl::TimerControls(app), app_(app) {}
+Item::~Item() = default;
+
+void Item::transitionWithInput(std::string_view input, const ItemCollectParams& params) {
+    vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));
+}
+
+void Item::lockInPlace(bool lock) {
+    if (auto b = body()) b->setLinearDamping(lock ? kLockedDamping : 0);
+}
+
+void Item::pause() {
+    pauseAllTransitions();
+    pauseTimer(vl::Value(kItemHoverTimer));
+    overlaySprite->pause();
+    sprite->pause();
+}
+
+void Item::resume() {
+    resumeAllTransitions();
+    resumeTimer(vl::Value(kItemHoverTimer));
+    overlaySprite->play();
+    sprite->play();
+}
+
+std::shared_ptr<engine::Body> Item::body() const { return bodyOf(*this); }
+
+}  // namespace game
+
+// ---- the dynamic face ----
+
+namespace game {
+
+void ItemParams::schema(vl::Schema<ItemParams>& s) { s.field("type", &ItemParams::type); }
+void ItemCollectParams::schema(vl::Schema<ItemCollectParams>& s) { s.field("onComplete", &ItemCollectParams::onComplete); }
+
+void Item::bind(vl::Binder<Item>& b) {
+    b.name("Item")
+        .include<engine::Group>()
+        .include<vl::TimerControls>()
+        .property("state", [](const Item& i) { return i.state(); })
+        .property("type", [](const Item& i) { return i.type; })
+        .property("value", [](const Item& i) { return i.configuration->value; })
+        .property("sprite", [](const Item& i) { return i.sprite; })
+        .property("overlaySprite", [](const Item& i) { return i.overlaySprite; })
+        .method("transitionWithInput",
+                [](Item& i, const std::string& input, const ItemCollectParams& p) { i.transitionWithInput(input, p); })
+        .method("lockInPlace", &Item::lockInPlace)
+        .method("pause", &Item::pause)
+        .method("resume", &Item::resume);
+}
+
+ItemModule::ItemModule(engine::App& app) : vl::ModuleObject(app) {
+    const std::pair<std::string_view, std::string_view> globals[] = {
+        {"kItemStateInitial", kItemStateInitial}, {"kItemStateCollected", kItemStateCollected},
+        {"kItemStateFlyLeft", kItemStateFlyLeft}, {"kItemStateFlyRight", kItemStateFlyRight},
+        {"kItemInputCollect", kItemInputCollect}, {"kItemInputFlyLeft", kItemInputFlyLeft},
+        {"kItemInputFlyRight", kItemInputFlyRight}};
+    for (const auto& [name, value] : globals) vl::setGlobal(app, name, vl::Value(value));
+}
+
+void ItemModule::bind(vl::Binder<ItemModule>& b) {
+    b.name("Item").function("new", [](engine::App& app, const ItemParams& p) { return Item::create(app, p); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Item, vl::moduleValue<ItemModule>);
+
+}  // namespace game

@@ -1,0 +1,132 @@
+#pragma once
+// Item (module "Screens.ScreenGame.Item"): every pickup of a run (the coin, the golden
+// watermelon and the five power-ups), a display group with its sprite, a sparkle overlay, a
+// dynamic sensor body and its own state machine, timers and tweens.
+//
+// Collecting (kItemInputCollect, or collect()) plays the collect sequence and the item's sound,
+// locks the item in place and, once the sequence has run, hides the sprite and calls the
+// caller's completion. The watermelon flies from side to side (4000 ms a leg) from the moment
+// it is made until it is collected. A power-up placed on a platform hovers on the timer
+// kItemHoverTimer ("randomTransitionTimer"), which pauses with the item.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/display/DisplayObject.hpp"
+#include "engine/display/Sprite.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "game/Constants.hpp"
+#include "game/VLConfig/VLAudioConfig.hpp"
+#include "vllibrary/VLAudio.hpp"
+#include "vllibrary/VLStateMachine.hpp"
+#include "vllibrary/VLTimer.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+inline constexpr std::string_view kItemStateInitial = "kStateInitial";
+inline constexpr std::string_view kItemStateCollected = "kStateCollected";
+inline constexpr std::string_view kItemStateFlyLeft = "kItemStateFlyLeft";
+inline constexpr std::string_view kItemStateFlyRight = "kItemStateFlyRight";
+inline constexpr std::string_view kItemInputCollect = "kInputCollect";
+inline constexpr std::string_view kItemInputFlyLeft = "kItemInputFlyLeft";
+inline constexpr std::string_view kItemInputFlyRight = "kItemInputFlyRight";
+// The hover timer a platform starts for a power-up.
+inline constexpr std::string_view kItemHoverTimer = "randomTransitionTimer";
+
+// One type's fixed data.
+struct ItemConfiguration {
+    std::string_view type;
+    std::string_view fixture;         // the shape of its body
+    const vl::SoundInfoPtr VLAudioConfig::*collectedSound = nullptr;  // one of the game's sounds; none: silent
+    double volume = 1;
+    bool watermelon = false;          // the flying state machine
+    std::optional<int> value;         // coins it is worth
+};
+// The configuration of an item type; nullptr for a text that names none.
+const ItemConfiguration* itemConfiguration(std::string_view type);
+bool isPowerUp(std::string_view type);
+
+// The sound played on collection: pitch 1 + min + a random fraction x (max - min).
+struct CollectedSound {
+    vl::SoundInfoPtr title;
+    double pitchMin = 0, pitchMax = 0;
+    double volume = 1;
+};
+
+struct ItemCollectParams {
+    std::function<void()> onComplete;
+    static void schema(vl::Schema<ItemCollectParams>& s);
+};
+
+struct ItemParams {
+    std::string type{kCoinType1};
+    static void schema(vl::Schema<ItemParams>& s);
+};
+
+class Item : public engine::Group,
+             public vl::StateMachine,
+             public vl::TimerControls,
+             public vl::ImprovedTransitionControls {
+public:
+    using Params = ItemParams;
+    static constexpr double kFlightTime = 4000;
+    static constexpr double kFlightMargin = 40;
+
+    // `new`: the item of a type in kItemStateInitial, locked in place. Another type raises
+    // "ERROR : Item : new - no item type <type>".
+    static std::shared_ptr<Item> create(engine::App& app, Params params = {});
+
+    explicit Item(engine::App& app);
+    ~Item() override;
+    std::string typeName() const override { return "item"; }
+    // A group's fields, the timer controls, `state`, `type`, `value` and the operations.
+    VL_BOUND(Item);
+    engine::App& app() const { return app_; }
+
+    // ---- inputs ----
+    using vl::StateMachine::transitionWithInput;
+    void transitionWithInput(std::string_view input, const ItemCollectParams& params);
+    // kItemInputCollect with the completion.
+    void collect(std::function<void()> onComplete = {}) { transitionWithInput(kItemInputCollect, {std::move(onComplete)}); }
+    bool isCollected() const { return state() == kItemStateCollected; }
+
+    // Linear damping 10000 (locked: the dynamic body stays where it was placed) or 0.
+    void lockInPlace(bool lock);
+    // Tweens, the hover timer, the overlay and the sprite pause (resume) with the holder.
+    void pause();
+    void resume();
+
+    std::shared_ptr<engine::Body> body() const;
+
+    // ---- fields ----
+    engine::SpritePtr sprite;
+    engine::SpritePtr overlaySprite;
+    std::string type;
+    const ItemConfiguration* configuration = nullptr;
+    std::optional<CollectedSound> collectedSound;
+    // The platform that holds it (none for a coin of the coin rain).
+    std::weak_ptr<vl::Object> platform;
+    // The handler of the sprite's events, present while collected.
+    std::function<void(const vl::Value& event)> spriteEventListener;
+
+private:
+    engine::App& app_;
+};
+
+// The module's state (app.get<ItemModule>()): loading it sets the item states and inputs as
+// globals; `new` for dynamic callers.
+class ItemModule : public vl::ModuleObject {
+public:
+    explicit ItemModule(engine::App& app);
+    std::string typeName() const override { return "Item"; }
+    VL_BOUND(ItemModule);
+};
+
+}  // namespace game

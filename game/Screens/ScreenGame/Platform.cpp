@@ -1,0 +1,563 @@
+#include "game/Screens/ScreenGame/Platform.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/App.hpp"
+#include "engine/Error.hpp"
+#include "engine/Modules.hpp"
+#include "engine/Runtime.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Image.hpp"
+#include "engine/display/Stage.hpp"
+#include "game/ModuleNames.hpp"
+#include "game/SlotModule.hpp"
+#include "game/Sprites/SpritePlatform.hpp"
+#include "game/VLConfig/VLAudioConfig.hpp"
+#include "game/assets/ScreenGame/GameShapes.hpp"
+#include "vllibrary/VLAudio.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLUtilImageSheets.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kMoveTransitionId = "platformMoveTransitionId";
+constexpr std::string_view kParts[] = {"left", "middle", "right"};
+
+const PlatformTypeInfo kTypes[] = {
+    {kPlatformTypeNormal, 2, 1, 0, false},   {kPlatformTypeMoving, 2, 1, 0, false},
+    {kPlatformTypeIce, 2, 0.002, 0, false},  {kPlatformTypeFullBreak, 2, 1, 0, true},
+    {kPlatformTypeHoleBreak, 2, 1, 0, false},
+};
+
+// The sheet frames of the rock and ice tiles by part (a middle tile draws one of three).
+std::vector<std::string> frameNames(std::string_view type, std::string_view part) {
+    const std::string material = type == kPlatformTypeIce ? "ice" : "rock";
+    if (part == "left") return {material + "_corner_left"};
+    if (part == "right") return {material + "_corner_right"};
+    return {material + "_middle1", material + "_middle2", material + "_middle3"};
+}
+
+engine::Group& displayRoot(engine::App& app) { return *app.get<engine::Display>().stage(); }
+
+Platform& platformOf(vl::StateMachine& m) { return dynamic_cast<Platform&>(m); }
+
+using States = vl::StateMachine::States;
+
+std::shared_ptr<const States> defaultStates(vl::StateMachine::Action vanish) {
+    States s;
+    s[std::string(kPlatformStateDefault)].transitionTable = {
+        {std::string(kPlatformInputVanish), std::string(kPlatformStateVanish)}};
+    s[std::string(kPlatformStateVanish)].onEnter = std::move(vanish);
+    return std::make_shared<const States>(std::move(s));
+}
+
+}  // namespace
+
+const PlatformTypeInfo& platformTypeInfo(std::string_view type) {
+    for (const PlatformTypeInfo& t : kTypes)
+        if (t.type == type) return t;
+    throw vl::Error("ERROR : Platform : new - unknown platform type " + std::string(type));
+}
+
+// ---- the module ----
+
+PlatformModule::PlatformModule(engine::App&) : pools_(std::make_shared<vl::CachePools>()) {
+    for (const PlatformTypeInfo& t : kTypes)
+        for (std::string_view part : kParts)
+            pools_->addCacheForId(vl::Value(poolId(t.type, part)), part == "middle" ? kMiddlePoolSize : kCornerPoolSize);
+}
+
+std::string PlatformModule::poolId(std::string_view type, std::string_view part) {
+    constexpr std::string_view prefix = "kPlatformType";
+    std::string_view name = type.substr(0, prefix.size()) == prefix ? type.substr(prefix.size()) : type;
+    return std::string(part) + std::string(name) + "CacheId";
+}
+
+namespace {
+
+// A new tile of a type and part ("middle" draws its variant), hidden nowhere yet.
+engine::DisplayObjectPtr newTile(engine::App& app, std::string_view type, std::string_view part) {
+    const PlatformTypeInfo& info = platformTypeInfo(type);
+    if (info.wood) {
+        std::string woodPart(part);
+        if (part == "middle") woodPart = "middle" + std::to_string(app.random().integer(1, 3));
+        auto sprite = app.get<SpritePlatform>().create({std::string(type), woodPart});
+        sprite->setSequence(std::string(kSequencePlatformIdle));
+        sprite->play();
+        return sprite;
+    }
+    const auto names = frameNames(type, part);
+    const std::string& name = names[names.size() == 1 ? 0 : static_cast<std::size_t>(app.random().integer(0, 2))];
+    auto [sheet, sheetInfo] = vl::newImageSheet(app, std::string(gameResourcesFolder) + "Platforms-sheet.png",
+                                                std::string(modules::assets::ScreenGame::PlatformsSheet));
+    auto image = vl::imageFromImageSheet(app, sheet, *sheetInfo, name);
+    if (!image) throw vl::Error("ERROR : Platform : new - the platform sheet has no tile " + name);
+    return image;
+}
+
+// Hidden in the display root, paused, offered to the pool; false (and destroyed) when full.
+bool poolTile(engine::App& app, const engine::DisplayObjectPtr& tile, std::string_view type, std::string_view part) {
+    displayRoot(app).insert(tile);
+    tile->setVisible(false);
+    if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile)) sprite->pause();
+    if (!app.get<PlatformModule>().pools().addObjectToCacheId(vl::Value(PlatformModule::poolId(type, part)),
+                                                              vl::Value(tile))) {
+        tile->removeSelf();
+        return false;
+    }
+    tile->setPosition(0, 0);
+    tile->setRotation(0);
+    return true;
+}
+
+}  // namespace
+
+void Platform::initCaches(engine::App& app) {
+    auto& pools = app.get<PlatformModule>().pools();
+    for (const PlatformTypeInfo& t : kTypes)
+        for (std::string_view part : kParts) {
+            auto pool = pools.getCacheForId(vl::Value(PlatformModule::poolId(t.type, part)));
+            while (pool->count() < pool->size())
+                if (!poolTile(app, newTile(app, t.type, part), t.type, part)) break;
+        }
+}
+
+void Platform::cleanCaches(engine::App& app) {
+    app.get<PlatformModule>().pools().cleanupAllCaches([](const vl::Value& tile) {
+        if (auto object = tile.asObjectOf<engine::DisplayObject>()) object->removeSelf();
+    });
+}
+
+// ---- construction ----
+
+std::shared_ptr<Platform> Platform::create(engine::App& app, PlatformParams params) {
+    auto platform = std::make_shared<Platform>(app, std::move(params));
+    platform->build();
+    return platform;
+}
+
+Platform::Platform(engine::App& app, PlatformParams params) : app_(app), params_(std::move(params)) {
+    if (!(params_.tileWidth > 0) || !(params_.tileHeight > 0))
+        throw vl::Error("ERROR : Platform : new - a platform needs its tileWidth and tileHeight");
+    if ((!params_.items.empty() || !params_.blocks.empty()) && !params_.tileOffset)
+        throw vl::Error("ERROR : Platform : new - a platform that carries items or blocks needs its tileOffset");
+    typeInfo_ = &platformTypeInfo(params_.type);
+    if (params_.type == kPlatformTypeMoving && (!params_.speed || params_.holes.empty() || params_.noHoles))
+        throw vl::Error("ERROR : Platform : new - a moving platform needs its speed and a hole");
+}
+
+engine::FixtureDef Platform::fixtureOver(double left, double right, double top, double bottom) const {
+    engine::FixtureDef f;
+    f.density = typeInfo_->density;
+    f.friction = typeInfo_->friction;
+    f.bounce = typeInfo_->bounce;
+    f.filter = collision::kPlatformFilter;
+    f.shape = {right, top, right, bottom, left, bottom, left, top};
+    return f;
+}
+
+Platform::SectionShape Platform::newPlatformSectionShape(int firstTile, int lastTile, bool largestSection) {
+    const double w = params_.tiles * params_.tileWidth, tw = params_.tileWidth, th = params_.tileHeight;
+    const Insets& g = params_.groundOffset;
+    const double left = -w / 2 + (firstTile - 1) * tw + g.left, right = -w / 2 + lastTile * tw + g.right;
+    const double top = -th / 2 + g.top, bottom = th / 2 + g.bottom;
+    if (largestSection) {
+        leftOfLargest_ = left + 160;
+        rightOfLargest_ = right + 160;
+    }
+    return {fixtureOver(left, right, top, bottom), {left, top, right - left, bottom - top}};
+}
+
+Platform::SectionShape Platform::newPlatformHoleShape(int position, int size) {
+    const double w = params_.tiles * params_.tileWidth, tw = params_.tileWidth, th = params_.tileHeight;
+    const Insets& g = params_.groundOffset;
+    const double left = -w / 2 + (position - 1) * tw + g.left, right = -w / 2 + (position + size - 1) * tw + g.right;
+    const double top = -th / 2 + g.top, bottom = th / 2 + g.bottom;
+    return {fixtureOver(left, right, top, bottom), {left, top, right - left, bottom - top}};
+}
+
+engine::FixtureDef Platform::newPlatformSensorShape() const {
+    const double w = params_.tiles * params_.tileWidth, th = params_.tileHeight;
+    const Insets& s = params_.sensorOffset;
+    engine::FixtureDef f = fixtureOver(-w / 2 + s.left, w / 2 + s.right, -th / 2 + s.top, th / 2 + s.bottom);
+    f.isSensor = true;
+    return f;
+}
+
+engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_view part, bool& isSprite) {
+    vl::Value pooled = app_.get<PlatformModule>().pools().getObjectFromCacheId(vl::Value(PlatformModule::poolId(type, part)));
+    engine::DisplayObjectPtr tile = pooled.asObjectOf<engine::DisplayObject>();
+    if (tile) {
+        tile->setVisible(true);
+        if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile)) {
+            sprite->setSequence(std::string(kSequencePlatformIdle));
+            sprite->play();
+        }
+    } else {
+        tile = newTile(app_, type, part);
+    }
+    auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile);
+    isSprite = static_cast<bool>(sprite);
+    if (sprite) sprites_.push_back(sprite);
+    return tile;
+}
+
+namespace {
+
+// The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred.
+std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth,
+                                          const std::function<engine::DisplayObjectPtr(std::string_view)>& take) {
+    auto section = std::make_shared<PlatformSection>();
+    double x = 0;
+    auto place = [&](std::string_view part, std::vector<engine::DisplayObjectPtr>& list) {
+        engine::DisplayObjectPtr tile = take(part);
+        tile->setAnchor(0, 0.5);
+        tile->setXScale(1);
+        if (!tile->setWidth(tileWidth) && tile->width() > 0) tile->setXScale(tileWidth / tile->width());
+        tile->setPosition(x, 0);
+        tile->setRotation(0);
+        section->insert(tile);
+        list.push_back(tile);
+        x += tileWidth;
+    };
+    int filled = 0;
+    if (!noBorders) {
+        place("left", section->left);
+        filled = 1;
+    }
+    while (noBorders ? count - filled >= 1 : count - filled > 1) {
+        place("middle", section->middle);
+        ++filled;
+    }
+    if (!noBorders) place("right", section->right);
+    return section;
+}
+
+}  // namespace
+
+std::shared_ptr<PlatformSection> Platform::newPlatformSectionImage(int firstTile, int lastTile, bool noBorders) {
+    bool isSprite = false;
+    return layTiles(lastTile - firstTile + 1, noBorders, params_.tileWidth,
+                    [&](std::string_view part) { return takeTile(params_.type, part, isSprite); });
+}
+
+std::shared_ptr<PlatformSection> Platform::newPlatformHoleImage(int /*position*/, int size) {
+    bool isSprite = false;
+    return layTiles(size, true, params_.tileWidth,
+                    [&](std::string_view part) { return takeTile(kPlatformTypeFullBreak, part, isSprite); });
+}
+
+void Platform::build() {
+    imageGroup_ = engine::Group::create();
+    insert(0, imageGroup_);
+    std::sort(params_.holes.begin(), params_.holes.end(),
+              [](const Hole& a, const Hole& b) { return a.position < b.position; });
+
+    double stripLeft = std::numeric_limits<double>::infinity(), stripRight = -stripLeft;
+    auto addToStrip = [&](const std::shared_ptr<PlatformSection>& section, int firstTile) {
+        const double x = (firstTile - 1) * params_.tileWidth;
+        section->setPosition(x, 0);
+        imageGroup_->insert(section);
+        const double count = static_cast<double>(section->left.size() + section->middle.size() + section->right.size());
+        stripLeft = std::min(stripLeft, x);
+        stripRight = std::max(stripRight, x + count * params_.tileWidth);
+    };
+    auto addSection = [&](int first, int last, bool largest) {
+        SectionShape shape = newPlatformSectionShape(first, last, largest);
+        rawShapes_.push_back(shape.fixture);
+        platformRects_.push_back(shape.rect);
+        return shape;
+    };
+
+    int first = 1;
+    bool largestFound = false;
+    if (!params_.noHoles) {
+        for (const Hole& hole : params_.holes) {
+            if (first < hole.position) {
+                if (hole.position >= params_.tiles / 2.0) largestFound = true;
+                addSection(first, hole.position - 1, largestFound);
+                if (params_.type == kPlatformTypeHoleBreak) {
+                    rawShapes_.push_back(newPlatformHoleShape(hole.position, hole.size).fixture);
+                    floorFixtures_.push_back(rawShapes_.size() - 1);
+                    auto floor = newPlatformHoleImage(hole.position, hole.size);
+                    addToStrip(floor, hole.position);
+                    floors_.push_back(floor);
+                }
+                auto image = newPlatformSectionImage(first, hole.position - 1, params_.noBorders);
+                addToStrip(image, first);
+                images_.push_back(image);
+            }
+            first = hole.position + hole.size;
+        }
+    }
+    if (first <= params_.tiles) {
+        addSection(first, params_.tiles, !largestFound);
+        auto image = newPlatformSectionImage(first, params_.tiles, params_.noBorders);
+        addToStrip(image, first);
+        images_.push_back(image);
+    }
+    if (stripRight > stripLeft) {
+        imageGroup_->setX(-(stripLeft + stripRight) / 2);
+        drawnWidth_ = stripRight - stripLeft;
+    }
+
+    setPosition(params_.x, params_.y);
+    vl::Value(self()).set("bodyId", std::string(kBodyPlatform));
+    engine::BodyDef def;
+    def.type = engine::BodyType::Static;
+    def.fixtures = rawShapes_;
+    if (!def.fixtures.empty()) app_.get<engine::PhysicsWorld>().addBody(*this, def);
+    installMachine();
+}
+
+double Platform::drawnWidth() const { return drawnWidth_; }
+
+std::shared_ptr<engine::Body> Platform::body() const { return engine::PhysicsWorld::bodyOf(*this); }
+
+// ---- the state machines ----
+
+void Platform::installMachine() {
+    static const auto plain = defaultStates([](vl::StateMachine& m, const vl::Args&) { platformOf(m).disappear(); });
+    static const auto fullBreak = defaultStates([](vl::StateMachine& m, const vl::Args&) {
+        Platform& p = platformOf(m);
+        p.breakApart(p.pending_.isBall, std::move(p.pending_.callback));
+    });
+    static const auto holeBreak = defaultStates([](vl::StateMachine& m, const vl::Args&) {
+        Platform& p = platformOf(m);
+        p.breakFloors(std::move(p.pending_.callback));
+    });
+    static const auto moving = [] {
+        States s;
+        s[std::string(kPlatformStateDefault)].onEnter = [](vl::StateMachine& m, const vl::Args&) {
+            Platform& p = platformOf(m);
+            const double a = p.movingLeftX(), b = p.movingRightX();
+            p.setX(a + p.app_.random().real() * (b - a));
+        };
+        s[std::string(kPlatformStateDefault)].transitionTable = {
+            {std::string(kPlatformInputStart), std::string(kMovingPlatformStateMoving)}};
+        s[std::string(kMovingPlatformStateMoving)].onEnter = [](vl::StateMachine& m, const vl::Args&) {
+            Platform& p = platformOf(m);
+            p.moveLoop(p.app_.random().real() > 0.5 ? -1 : 1);
+        };
+        return std::make_shared<const States>(std::move(s));
+    }();
+    std::shared_ptr<const States> states = plain;
+    if (params_.type == kPlatformTypeMoving) states = moving;
+    if (params_.type == kPlatformTypeFullBreak) states = fullBreak;
+    if (params_.type == kPlatformTypeHoleBreak) states = holeBreak;
+    addStateMachine({std::string(kPlatformStateDefault), std::nullopt, states});
+}
+
+void Platform::vanish(Callback callback, bool isBall) {
+    pending_ = {std::move(callback), isBall};
+    transitionWithInput(std::string(kPlatformInputVanish));
+}
+
+void Platform::start() { transitionWithInput(std::string(kPlatformInputStart)); }
+
+void Platform::disappear() {
+    imageGroup_->setVisible(false);
+    app_.get<engine::PhysicsWorld>().removeBody(*this);
+    removeSensor();
+    if (auto callback = std::move(pending_.callback)) callback();
+}
+
+void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
+                     std::function<void(Platform&)> onFirstLoop) {
+    auto& random = app_.random();
+    const double t = how.time;
+    for (const auto& sprite : sprites) {
+        sprite->setSequence(std::string(how.sequence));
+        sprite->play();
+        vl::TweenParams p;
+        p.x = sprite->x() + random.real() * how.drift * t;
+        p.y = sprite->y() + (how.fall + random.real() * how.fallSpread) * t;
+        p.rotation = (-how.turn + random.real() * 2 * how.turn) * t;
+        p.time = t;
+        p.delay = how.delay;
+        p.transition = std::string(how.easing);
+        startTransition(vl::VLTransitionImproved::to(app_, vl::TweenObject(sprite), p));
+    }
+    std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
+    auto finish = [weak, onFirstLoop = std::move(onFirstLoop)] {
+        auto p = weak.lock();
+        if (!p) return;
+        p->breakListener_ = {};
+        onFirstLoop(*p);
+    };
+    // The sprites start together: the first one's first loop is everyone's.
+    if (sprites.empty()) return finish();
+    breakListener_ = sprites.front()->addEventListener("sprite", [finish](const vl::Value& e) {
+        if (e.get("phase").stringOr("") == "loop") finish();
+        return false;
+    });
+}
+
+void Platform::breakApart(bool isBall, Callback callback) {
+    app_.get<vl::VLAudio>().playSound(app_.get<VLAudioConfig>().kSFXPlatformCrack, 1.4);
+    const double delay = isBall ? 0 : 500;
+    if (isBall) {
+        std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
+        (void)app_.runtime().startTimer(1, [weak](const auto&) {
+            if (auto p = weak.lock())
+                if (auto b = p->body()) b->setBodyActive(false);
+        });
+    }
+    const Crack how{isBall ? kSequencePlatformBreakFast : kSequencePlatformBreak, delay, 600 - delay, 0.05, 0.096, 0.015,
+                    0.15, "linear"};
+    crack(sprites_, how, [isBall, callback = std::move(callback)](Platform& p) {
+        if (!isBall) p.app_.get<vl::VLAudio>().playSound(p.app_.get<VLAudioConfig>().kSFXPlatformCrack);
+        if (callback) callback();
+        p.imageGroup_->setVisible(false);
+        if (!isBall)
+            if (auto b = p.body()) b->setBodyActive(false);
+    });
+}
+
+void Platform::breakFloors(Callback callback) {
+    // Only the floors' sprites crack, in the slow form; then the floors go from the picture and
+    // from the body.
+    std::vector<std::shared_ptr<engine::Sprite>> floorSprites;
+    for (const auto& floor : floors_)
+        for (const auto& tile : floor->middle)
+            if (auto s = std::dynamic_pointer_cast<engine::Sprite>(tile)) floorSprites.push_back(s);
+    crack(floorSprites, {kSequencePlatformBreak, 400, 200, 0.1, 0.12, 0.03, 0.3, "inQuad"},
+          [callback = std::move(callback)](Platform& p) {
+              if (callback) callback();
+              p.removeFloors();
+          });
+}
+
+void Platform::removeFloors() {
+    for (const auto& floor : floors_) floor->setVisible(false);
+    if (floorFixtures_.empty()) return;
+    std::vector<engine::FixtureDef> kept;
+    for (std::size_t i = 0; i < rawShapes_.size(); ++i)
+        if (std::find(floorFixtures_.begin(), floorFixtures_.end(), i) == floorFixtures_.end()) kept.push_back(rawShapes_[i]);
+    rawShapes_ = std::move(kept);
+    floorFixtures_.clear();
+    auto& world = app_.get<engine::PhysicsWorld>();
+    world.removeBody(*this);
+    engine::BodyDef def;
+    def.type = engine::BodyType::Static;
+    def.fixtures = rawShapes_;
+    if (!def.fixtures.empty()) world.addBody(*this, def);
+}
+
+// ---- moving ----
+
+double Platform::movingLeftX() const {
+    const auto g = vl::screenGeometry(app_);
+    return g.screenLeft + drawnWidth() / 2 - params_.tileWidth * (params_.holes.front().position - 2);
+}
+
+double Platform::movingRightX() const {
+    const auto g = vl::screenGeometry(app_);
+    const Hole& last = params_.holes.back();
+    return g.screenRight + drawnWidth() / 2 - params_.tileWidth * (last.position + last.size);
+}
+
+void Platform::move(double time, double x, double y, Callback onComplete) {
+    vl::TweenParams p;
+    p.x = x;
+    p.y = y;
+    p.time = time;
+    if (onComplete) p.onComplete = [onComplete = std::move(onComplete)](const vl::Value&) { onComplete(); };
+    startTransition(std::string(kMoveTransitionId), vl::VLTransitionImproved::to(app_, vl::TweenObject(self()), p));
+}
+
+void Platform::moveLoop(int orientation) {
+    const double target = orientation > 0 ? movingLeftX() : movingRightX();
+    std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
+    move(std::abs(target - x()) / *params_.speed, target, y(), [weak, orientation] {
+        if (auto p = weak.lock()) p->moveLoop(-orientation);
+    });
+}
+
+// ---- sensor and body switches ----
+
+void Platform::addSensor() {
+    removeSensor();
+    if (!parent()) throw vl::Error("ERROR : Platform : addSensor - the platform is on no stage");
+    sensor_ = std::make_shared<PlatformSensor>();
+    sensor_->platform_ = std::static_pointer_cast<Platform>(self());
+    parent()->insert(sensor_);
+    sensor_->setPosition(x(), y() + 3);
+    vl::Value sensorValue(std::static_pointer_cast<vl::Object>(sensor_));
+    sensorValue.set("bodyId", std::string(kBodyPlatformSensor));
+    sensorValue.set("platform", vl::Value(self()));
+    engine::BodyDef def;
+    def.type = engine::BodyType::Static;
+    def.fixtures = {newPlatformSensorShape()};
+    app_.get<engine::PhysicsWorld>().addBody(*sensor_, def);
+}
+
+void Platform::removeSensor() {
+    if (!sensor_) return;
+    sensor_->platform_.reset();
+    sensor_->removeSelf();
+    sensor_ = nullptr;
+}
+
+namespace {
+void switchBody(const std::shared_ptr<engine::Body>& body, bool on) {
+    if (!body) return;
+    body->setAwake(on);
+    body->setBodyActive(on);
+}
+}  // namespace
+
+void Platform::activate() {
+    switchBody(body(), true);
+    if (sensor_) switchBody(engine::PhysicsWorld::bodyOf(*sensor_), true);
+}
+
+void Platform::deactivate() {
+    switchBody(body(), false);
+    if (sensor_) switchBody(engine::PhysicsWorld::bodyOf(*sensor_), false);
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) deactivateBlock(*it);
+}
+
+// ---- pause ----
+
+void Platform::pause() {
+    pauseAllTransitions();
+    pauseCarried();
+}
+
+void Platform::resume() {
+    resumeAllTransitions();
+    resumeCarried();
+}
+
+void Platform::stop() { cancelAllTransitions(); }
+
+// ---- tiles back to the pools ----
+
+void Platform::addPlatformImagesToCache() {
+    cancelAllTransitions();
+    for (const auto& section : images_) {
+        const std::pair<std::string_view, std::vector<engine::DisplayObjectPtr>*> parts[] = {
+            {"left", &section->left}, {"middle", &section->middle}, {"right", &section->right}};
+        for (auto& [part, tiles] : parts) {
+            for (const auto& tile : *tiles) poolTile(app_, tile, params_.type, part);
+            tiles->clear();
+        }
+    }
+    images_.clear();
+    sprites_.clear();
+}
+
+void Platform::finalizeTree() {
+    breakListener_ = {};
+    removeSensor();
+    addPlatformImagesToCache();
+    engine::Group::finalizeTree();
+}
+
+VL_REGISTER_MODULE(modules::ScreenGame::Platform, slotModule<PlatformModule>);
+
+}  // namespace game

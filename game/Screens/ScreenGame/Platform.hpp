@@ -1,0 +1,278 @@
+#pragma once
+// Platform (module "Screens.ScreenGame.Platform"): one horizontal strip of tiles across the
+// shaft, wider than the screen, with holes through which the hero falls.
+//
+// A platform is a group holding its tile strip (`imageGroup`), with one static body that has a
+// solid fixture per run of solid tiles (and, on the hole-break type, a wooden floor fixture over
+// each hole, right after the section before it), a separate pass-through sensor body attached
+// by the run (`addSensor`), and the state machine of its type:
+//   normal, ice   Default --kPlatformInputVanish--> Vanish (hides, loses body and sensor)
+//   moving        Default (entry: picks the start x) --kPlatformInputStart--> Moving (shuttles)
+//   full break    Default --kPlatformInputVanish--> Vanish (cracks, falls apart, goes through)
+//   hole break    Default --kPlatformInputVanish--> Vanish (the floor cracks and goes)
+// The initial state is loaded without its entry action; the platform stage's resetState runs it.
+//
+// Geometry (W = tiles x tileWidth, the origin at the centre, tiles numbered from 1): tile t
+// spans -W/2 + (t - 1) tileWidth .. -W/2 + t tileWidth; a solid fixture of tiles a..b spans
+// that range inset by groundOffset, vertically -tileHeight/2 + top .. tileHeight/2 + bottom.
+//
+// Tiles come from fifteen pools (part + type: "leftNormalCacheId", "middleIceCacheId", ...;
+// 4 left, 30 middle and 4 right tiles each) owned by the module and filled up front
+// (`initCaches`); a removed platform hands its section tiles back (a full pool destroys them).
+//
+// Pickups and obstacles placed on a platform (addItems, addBlocks) are not its children: they
+// go into the groups the run gives, and the platform keeps them in `items` and `blocks`.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/display/DisplayObject.hpp"
+#include "engine/display/Sprite.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/Block.hpp"
+#include "game/Screens/ScreenGame/GameWaves.hpp"
+#include "vllibrary/VLCache.hpp"
+#include "vllibrary/VLStateMachine.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+class Item;
+
+inline constexpr std::string_view kPlatformStateDefault = "kPlatformDefaultState";
+inline constexpr std::string_view kPlatformStateVanish = "kPlatformStateVanish";
+inline constexpr std::string_view kMovingPlatformStateMoving = "kMovingPlatformStateMoving";
+inline constexpr std::string_view kPlatformInputStart = "kPlatformInputStart";
+inline constexpr std::string_view kPlatformInputVanish = "kPlatformInputVanish";
+
+// One hole: its first tile (from 1) and its number of tiles.
+struct Hole {
+    int position = 0, size = 0;
+    bool operator==(const Hole&) const = default;
+};
+
+struct Insets {
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The parameter set of one platform (what the generator makes and the stage buffers).
+struct PlatformParams {
+    std::string type{kPlatformTypeNormal};
+    int tiles = 50;
+    double tileWidth = 0, tileHeight = 0;  // required
+    std::vector<Hole> holes;                // sorted by position when the platform is made
+    bool noHoles = false, noBorders = false, centralHole = false;
+    std::vector<ItemRef> items;
+    std::vector<BlockRef> blocks;
+    std::optional<TileOffset> tileOffset;   // required when items or blocks are given
+    Insets groundOffset{0, 0, 2, 0};
+    Insets sensorOffset{0, 0, 6, -2};
+    std::optional<double> speed;               // moving type: units per ms (required there)
+    std::optional<double> decelerationFactor;  // ice type
+    double x = 0, y = 0;
+};
+
+// A solid section in platform-local coordinates.
+struct PlatformRect {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PlatformRect&) const = default;
+};
+
+// The type table row.
+struct PlatformTypeInfo {
+    std::string_view type;
+    double density = 2, friction = 1, bounce = 0;
+    bool wood = false;  // tiles are the breakable wooden sprites
+};
+const PlatformTypeInfo& platformTypeInfo(std::string_view type);
+
+class Platform;
+
+// The pass-through body a platform's run hangs below it: crossing it means the hero fell
+// through (field `platform`, `bodyId` kBodyPlatformSensor).
+class PlatformSensor : public engine::Group {
+public:
+    PlatformSensor() = default;
+    std::shared_ptr<Platform> platform() const { return platform_.lock(); }
+
+private:
+    friend class Platform;
+    std::weak_ptr<Platform> platform_;
+};
+
+// A section image: its tiles left to right, by part.
+class PlatformSection : public engine::Group {
+public:
+    PlatformSection() = default;
+    std::vector<engine::DisplayObjectPtr> left, middle, right;
+};
+
+class Platform : public engine::Group,
+                 public vl::StateMachine,
+                 public vl::ImprovedTransitionControls,
+                 public ObstaclePlatform {
+public:
+    using Callback = std::function<void()>;
+
+    // `new`. Raises vl::Error for a platform without a tile size, a moving one without a speed
+    // or a hole, or items or blocks without a tile offset.
+    static std::shared_ptr<Platform> create(engine::App& app, PlatformParams params);
+    Platform(engine::App& app, PlatformParams params);
+    std::string typeName() const override { return "platform"; }
+
+    // ---- the module's pools ----
+    static void initCaches(engine::App& app);
+    static void cleanCaches(engine::App& app);
+
+    // ---- sensor and body ----
+    void addSensor();
+    void removeSensor();
+    const std::shared_ptr<PlatformSensor>& sensor() const { return sensor_; }
+    void activate();
+    // Body and sensor asleep and inactive, then every obstacle deactivated, last first.
+    void deactivate();
+    std::shared_ptr<engine::Body> body() const;
+
+    // ---- the own tweens, with its obstacles and pickups ----
+    void pause();
+    void resume();
+    void stop();
+    void move(double time, double x, double y, Callback onComplete = {});
+    void moveLoop(int orientation);
+    // The moving type's two ends for the current width.
+    double movingLeftX() const;
+    double movingRightX() const;
+
+    // ---- inputs ----
+    // kPlatformInputVanish parameters: `callback` once the platform is gone through; `isBall`
+    // when the hero lands as a ball.
+    void vanish(Callback callback = {}, bool isBall = false);
+    void start();
+
+    // ---- placement (see PlatformPlacement.cpp) ----
+    // A free x in the parent's coordinates for a pickup (no blockType) or an obstacle, with the
+    // platform taken to stand at `reference`; nothing when none was found in ten attempts.
+    std::optional<double> sortPosition(double reference = 0, std::optional<std::string_view> blockType = std::nullopt,
+                                       double minUsableWidth = 45);
+    bool addItem(engine::Group& group, const std::shared_ptr<Item>& item);
+    void addItems(engine::Group& group);
+    void removeItem(const std::shared_ptr<Item>& item);
+    void removeItems();
+    bool addBlock(engine::Group& group, const std::shared_ptr<Block>& block);
+    void addBlocks(engine::Group& group);
+    void deactivateBlock(const std::shared_ptr<Block>& block);
+    void removeBlock(const std::shared_ptr<Block>& block);
+    void removeBlocks();
+    void destroyBlock(const std::shared_ptr<Block>& block);
+    // A power-up's hover around its rest y: after a random wait under 1.5 s, legs of 3 s to
+    // 3 units above or below it, for as long as it exists.
+    static void hover(const std::shared_ptr<Item>& item);
+    const std::vector<std::shared_ptr<Item>>& items() const { return items_; }
+    const std::vector<std::shared_ptr<Block>>& blocks() const { return blocks_; }
+
+    // ---- fields ----
+    const PlatformParams& configuration() const { return params_; }
+    const PlatformTypeInfo& typeConfiguration() const { return *typeInfo_; }
+    const std::string& type() const { return params_.type; }
+    double tileWidth() const { return params_.tileWidth; }
+    double tileHeight() const { return params_.tileHeight; }
+    bool noBorders() const { return params_.noBorders; }
+    const std::shared_ptr<engine::Group>& imageGroup() const { return imageGroup_; }
+    const std::vector<std::shared_ptr<PlatformSection>>& images() const { return images_; }
+    const std::vector<std::shared_ptr<engine::Sprite>>& sprites() const { return sprites_; }
+    // The fixtures in body order (the run rebuilds the body from them after a floor breaks).
+    const std::vector<engine::FixtureDef>& rawShapes() const { return rawShapes_; }
+    const std::vector<PlatformRect>& platformRects() const { return platformRects_; }
+    // The largest section's ends, in the parent's coordinates of a platform standing at x 160.
+    double leftOfLargestSection() const override { return leftOfLargest_; }
+    double rightOfLargestSection() const override { return rightOfLargest_; }
+    // The drawn width of the strip.
+    double drawnWidth() const;
+
+    // ---- construction steps ----
+    struct SectionShape {
+        engine::FixtureDef fixture;
+        PlatformRect rect;
+    };
+    SectionShape newPlatformSectionShape(int firstTile, int lastTile, bool largestSection);
+    SectionShape newPlatformHoleShape(int position, int size);
+    std::shared_ptr<PlatformSection> newPlatformSectionImage(int firstTile, int lastTile, bool noBorders);
+    std::shared_ptr<PlatformSection> newPlatformHoleImage(int position, int size);
+    engine::FixtureDef newPlatformSensorShape() const;
+    // Every section tile back to its pool (or destroyed when the pool is full).
+    void addPlatformImagesToCache();
+
+protected:
+    // A removed platform gives its tiles back before the tree goes.
+    void finalizeTree() override;
+
+private:
+    void build();
+    void installMachine();
+    engine::FixtureDef fixtureOver(double left, double right, double top, double bottom) const;
+    engine::DisplayObjectPtr takeTile(std::string_view type, std::string_view part, bool& isSprite);
+    // How wooden tiles crack: their sequence, then after `delay` a tween of `time` ms drifting
+    // sideways by up to drift x time, falling by (fall + up to fallSpread) x time and turning
+    // within +-turn x time degrees.
+    struct Crack {
+        std::string_view sequence;
+        double delay, time, drift, fall, fallSpread, turn;
+        std::string_view easing;
+    };
+    void crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
+               std::function<void(Platform&)> onFirstLoop);
+    void breakApart(bool isBall, Callback callback);
+    void breakFloors(Callback callback);
+    void removeFloors();
+    void disappear();
+    // Each obstacle's and each pickup's pause or resume (PlatformPlacement.cpp).
+    void pauseCarried();
+    void resumeCarried();
+    struct PendingVanish {
+        Callback callback;
+        bool isBall = false;
+    };
+
+    engine::App& app_;
+    PlatformParams params_;
+    const PlatformTypeInfo* typeInfo_ = nullptr;
+    std::shared_ptr<engine::Group> imageGroup_;
+    std::vector<std::shared_ptr<PlatformSection>> images_;
+    std::vector<std::shared_ptr<engine::Sprite>> sprites_;
+    std::vector<engine::FixtureDef> rawShapes_;
+    std::vector<PlatformRect> platformRects_;
+    double leftOfLargest_ = 0, rightOfLargest_ = 0;
+    std::shared_ptr<PlatformSensor> sensor_;
+    std::vector<std::shared_ptr<Item>> items_;
+    std::vector<std::shared_ptr<Block>> blocks_;
+    std::vector<std::shared_ptr<PlatformSection>> floors_;  // hole-break floors, not pooled
+    std::vector<std::size_t> floorFixtures_;                // their places in rawShapes_
+    double drawnWidth_ = 0;
+    PendingVanish pending_;
+    engine::ScopedConnection breakListener_;
+};
+
+// The module: the fifteen tile pools shared by every platform.
+class PlatformModule : public vl::Object {
+public:
+    static constexpr std::size_t kCornerPoolSize = 4, kMiddlePoolSize = 30;
+    explicit PlatformModule(engine::App& app);
+    std::string typeName() const override { return "Platform"; }
+    // "left" | "middle" | "right" + the type's name without "kPlatformType" + "CacheId".
+    static std::string poolId(std::string_view type, std::string_view part);
+    vl::CachePools& pools() { return *pools_; }
+
+private:
+    std::shared_ptr<vl::CachePools> pools_;
+};
+
+}  // namespace game

@@ -1,0 +1,83 @@
+#pragma once
+// PlatformStage (module "Screens.ScreenGame.PlatformStage"): turns one difficulty wave into the
+// platforms of the shaft. `loadPlatforms(count, platforms)` decides for the whole batch at once
+// each platform's type, holes and vertical position and which platforms carry an obstacle, coins
+// and power-ups, and buffers one parameter set per platform; the stage builds a platform only
+// when its trigger point comes within reach of the screen (its insert frame) and removes it once
+// it has scrolled off the top, announcing both through its "stage" events ("add" with the
+// platform as `item`, "remove", "didRemove").
+//
+// Batches continue one another: the first platform of a batch lies one gap (drawn from its own
+// wave's offset) below the last platform laid out, the first batch one gap below
+// `initialOffsetY`. The run's configuration sets the frames (see runConfiguration).
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Value.hpp"
+#include "game/Screens/ScreenGame/GameWaves.hpp"
+#include "game/Screens/ScreenGame/Platform.hpp"
+#include "vllibrary/VLStage.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+// A parameter set as a stage item record: the stage reads `triggerX`, `triggerY` and `newItem`
+// through its fields.
+class PlatformRecord : public vl::Object {
+public:
+    explicit PlatformRecord(PlatformParams p) : params(std::move(p)) {}
+    VL_BOUND(PlatformRecord);
+    std::string typeName() const override { return "platformParams"; }
+    PlatformParams params;
+    vl::Value newItem;
+};
+
+class PlatformStage : public vl::VLStage {
+public:
+    // The frames the run gives: unbounded sideways, screenTop - 80 to screenBottom + 150 to
+    // enter, screenBottom + 180 to leave below; no low-buffer requests.
+    static vl::StageConfiguration runConfiguration(engine::App& app);
+
+    // `new`: the stage over `group`, with the platform tile pools filled.
+    static std::shared_ptr<PlatformStage> create(engine::App& app, std::shared_ptr<engine::Group> group,
+                                                 vl::StageConfiguration configuration, double initialOffsetY);
+    PlatformStage(engine::App& app, std::shared_ptr<engine::Group> group, vl::StageConfiguration configuration,
+                  double initialOffsetY);
+
+    // Stores the count and the record and buffers one batch.
+    void loadPlatforms(int count, const WavePlatforms& platforms);
+    // The generator: one batch appended to the buffer; the sets in batch order.
+    std::vector<std::shared_ptr<PlatformRecord>> addPlatformParamsToBuffer(int count, const WavePlatforms& platforms);
+    // The platform of a buffered set, at its place, its state machine reset.
+    std::shared_ptr<Platform> newPlatformStageItem(const PlatformParams& params);
+    // Pauses every platform, then the stage's finish; forgets lastInsertedY and empties the
+    // tile pools.
+    void finish();
+
+    double initialOffsetY() const { return initialOffsetY_; }
+    std::optional<double> lastInsertedY() const { return lastInsertedY_; }
+    const std::optional<WavePlatforms>& platforms() const { return platforms_; }
+    int count() const { return count_; }
+    // The platforms on the stage, newest first.
+    std::vector<std::shared_ptr<Platform>> platformItems() const;
+
+private:
+    engine::App& app_;
+    double initialOffsetY_;
+    std::optional<double> lastInsertedY_;
+    std::optional<WavePlatforms> platforms_;
+    int count_ = 0;
+};
+
+// The weighted pick over a chances list: the first entry without a chance wins at once; else a
+// draw over the summed weights, entries of weight 0 skipped; nothing for an empty list or when
+// every weight is 0.
+template <class P>
+std::shared_ptr<const P> sortParams(engine::App& app, const Chances<P>& chances);
+
+}  // namespace game

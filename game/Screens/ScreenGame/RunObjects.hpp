@@ -1,0 +1,63 @@
+#pragma once
+// What the run's objects (hero, pickups, obstacles, the magnet and smasher sensors) share: the
+// physics shapes at the run's scale, the parameters an input carries through a state machine,
+// and playing one of the game's sounds.
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "engine/Value.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "game/assets/ScreenGame/GameShapes.hpp"
+#include "vllibrary/VLAudio.hpp"
+
+namespace engine {
+class App;
+class DisplayObject;
+}  // namespace engine
+
+namespace game {
+
+// The shapes of the run's bodies at scale 0.25 (app.get<RunShapes>()), made once per App.
+class RunShapes {
+public:
+    static constexpr double kScale = 0.25;
+    RunShapes() : data_(GameShapes::physicsData(kScale)) {}
+    const ShapeData& data() const { return data_; }
+    // A dynamic body of the named shape's fixtures with the given switches.
+    engine::BodyDef bodyDef(std::string_view shape, engine::BodyDef switches = {}) const {
+        switches.fixtures = data_.get(shape);
+        return switches;
+    }
+
+private:
+    ShapeData data_;
+};
+
+// Typed parameters of one input, carried through a state machine's argument list as its first
+// value: inputs wait in the machine's queue, so the parameters travel with them.
+template <class P>
+class InputParams : public vl::Object {
+public:
+    explicit InputParams(P p) : params(std::move(p)) {}
+    std::string typeName() const override { return "inputParams"; }
+    P params;
+
+    static vl::Args wrap(P p) { return {vl::Value(std::make_shared<InputParams>(std::move(p)))}; }
+    // The parameters of an argument list (the defaults when it carries none).
+    static P of(const vl::Args& args) {
+        if (!args.empty())
+            if (auto holder = args.front().asObjectOf<InputParams>()) return holder->params;
+        return P{};
+    }
+};
+
+// The body of a display object, or nullptr.
+std::shared_ptr<engine::Body> bodyOf(const engine::DisplayObject& object);
+
+// Plays a sound record of the game's sound configuration through the sound service.
+void playGameSound(engine::App& app, const vl::SoundInfoPtr& sound, double volume = 1, double pitch = 1);
+void stopGameSound(engine::App& app, const vl::SoundInfoPtr& sound);
+
+}  // namespace game
