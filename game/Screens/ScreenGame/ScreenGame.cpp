@@ -7,6 +7,7 @@
 #include "engine/display/Stage.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
+#include "game/Screens/ScreenGame/Hud.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
@@ -29,16 +30,6 @@ vl::Value callback(std::function<void(const vl::Args&)> f) {
 bool sceneInBuild(engine::App& app, std::string_view name) { return app.modules().exists(std::string(name)); }
 }  // namespace
 
-std::function<engine::DisplayObjectPtr(engine::App&, Game&)>& ScreenGame::hudFactory() {
-    static std::function<engine::DisplayObjectPtr(engine::App&, Game&)> factory;
-    return factory;
-}
-
-std::function<void(const engine::DisplayObjectPtr&)>& ScreenGame::removeHudListeners() {
-    static std::function<void(const engine::DisplayObjectPtr&)> remove;
-    return remove;
-}
-
 ScreenGame::ScreenGame(engine::App& app) : app_(app) {
     app_.get<vl::VLAudio>().loadSoundGroup(app_.get<VLAudioConfig>().kGameSoundGroup);
 }
@@ -48,8 +39,15 @@ void ScreenGame::create(const engine::SceneEvent&) {
     // The parameters are read afresh on every visit (upgrades, hero, no-ads).
     game_ = makeGame(app_, app_.get<GameConfiguration>().make());
     view()->insert(game_);
-    if (hudFactory()) hud_ = hudFactory()(app_, *game_);
-    if (hud_) view()->insert(hud_);
+    const RunParameters& run = game_->configuration();
+    std::weak_ptr<Game> game = game_;
+    hud_ = Hud::create(app_, {.highScoreCategory = run.highScoreCategory,
+                              .hero = run.hero.type,
+                              .heroIsDying = [game] {
+                                  auto g = game.lock();
+                                  return !g || g->heroIsDying();
+                              }});
+    view()->insert(hud_);
 }
 
 void ScreenGame::show(const engine::SceneEvent& e) {
@@ -110,7 +108,7 @@ void ScreenGame::hide(const engine::SceneEvent& e) {
         stack->removeBackKeyListener(backKey_);
     backKey_ = vl::Value();
     game_->teardown();
-    if (hud_ && removeHudListeners()) removeHudListeners()(hud_);
+    if (hud_) hud_->removeEventListeners();
 }
 
 bool ScreenGame::canPause() const { return game_ && !paused_ && !game_->heroIsDying(); }
