@@ -11,6 +11,7 @@
 #include "engine/Runtime.hpp"
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/Accelerometer.hpp"
+#include "engine/input/KeyInput.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Boot.hpp"
 #include "game/Constants.hpp"
@@ -104,6 +105,27 @@ TEST_F(Road, HomeRunGameOverHomeShopAndTheNextRun) {
     settle();
     EXPECT_TRUE(current<game::ScreenTabShop>());
     EXPECT_FALSE(scenes().overlay());
+}
+
+TEST_F(Road, AfterContinueTheBackKeyPausesTheRunAgain) {
+    tap(current<game::ScreenHome>()->button("btPlay"));
+    tapAt(160, 329);
+    frames(30);
+    auto backKey = [&] {
+        app->get<engine::KeyInput>().queue("back", engine::KeyPhase::Down);
+        app->get<engine::KeyInput>().queue("back", engine::KeyPhase::Up);
+        settle();
+        return std::dynamic_pointer_cast<game::ScreenPause>(scenes().overlay());
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto pause = backKey();
+        ASSERT_TRUE(pause) << "Escape pauses the run";
+        tap(pause->button("btResume"));
+        settle();
+        EXPECT_FALSE(scenes().overlay());
+        EXPECT_TRUE(current<game::ScreenGame>());
+    }
 }
 
 TEST_F(Road, RetryFromGameOverOpensTheShopOnTheUpgradesTab) {

@@ -1,5 +1,7 @@
 #include "game/Screens/ScreenGame/ScreenGame.hpp"
 
+#include <algorithm>
+
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
@@ -150,6 +152,14 @@ void ScreenGame::pauseEventListener() {
 void ScreenGame::resumeEventListener() {
     paused_ = false;
     addPauseBeforeExitListener();
+}
+
+void ScreenGame::overlayEnded(const engine::SceneEvent&) {
+    // The pause overlay empties the back-key stack as it hides: the run's Escape goes back on.
+    auto& stack = app_.get<vl::BackKeyListeners>().getSharedInstance();
+    if (stack && !backKey_.isNil() &&
+        std::find(stack->listeners().begin(), stack->listeners().end(), backKey_) == stack->listeners().end())
+        stack->insertBackKeyListener(backKey_);
 }
 
 void ScreenGame::pauseGameBeforeExit(const std::string& type) {

@@ -32,6 +32,8 @@ public:
     void create(const engine::SceneEvent& e) override;
     void show(const engine::SceneEvent& e) override;
     void hide(const engine::SceneEvent& e) override;
+    // An overlay over the run has gone (the pause overlay): the run's back key is put back.
+    void overlayEnded(const engine::SceneEvent& e) override;
 
     // The handlers.
     void exitGameListener();
