@@ -27,6 +27,17 @@ vl::Value callback(std::function<void(const vl::Args&)> f) {
 }
 
 bool sceneInBuild(engine::App& app, std::string_view name) { return app.modules().exists(std::string(name)); }
+
+// A scene change to a scene this build lacks would stop the game: the run stays where it is,
+// with one line saying why.
+bool goTo(engine::App& app, std::string_view name, engine::SceneOptions options) {
+    if (!sceneInBuild(app, name)) {
+        app.console().print("WARNING : ScreenGame : no scene " + std::string(name) + " in this build");
+        return false;
+    }
+    app.get<engine::SceneManager>().gotoScene(std::string(name), std::move(options));
+    return true;
+}
 }  // namespace
 
 std::function<engine::DisplayObjectPtr(engine::App&, Game&)>& ScreenGame::hudFactory() {
@@ -129,7 +140,7 @@ bool ScreenGame::requestPause() {
 void ScreenGame::exitGameListener() {
     const auto& sounds = app_.get<VLAudioConfig>();
     app_.get<vl::VLAudio>().playSound(sounds.kBGMMenu);
-    app_.get<engine::SceneManager>().gotoScene(str(tabShopScreenSceneFile), {.effect = "crossFade", .time = 250});
+    (void)goTo(app_, tabShopScreenSceneFile, {.effect = "crossFade", .time = 250});
 }
 
 void ScreenGame::gameOverListener(const vl::Value& score, const vl::Value& highScores, const vl::Value& coins) {
@@ -137,8 +148,7 @@ void ScreenGame::gameOverListener(const vl::Value& score, const vl::Value& highS
     params.set("totalScore", score);
     if (highScores.isTable() && !highScores[1].isNil()) params.set("highScore", highScores[1]);
     params.set("coins", coins);
-    app_.get<engine::SceneManager>().gotoScene(str(gameOverScreenSceneFile),
-                                               {.effect = "crossFade", .time = 500, .params = params});
+    (void)goTo(app_, gameOverScreenSceneFile, {.effect = "crossFade", .time = 500, .params = params});
 }
 
 void ScreenGame::pauseEventListener() {
