@@ -35,6 +35,9 @@ inline constexpr engine::ModuleId ScreenTutorial{"Screens.ScreenTutorial.ScreenT
 inline constexpr engine::ModuleId ScreenGame{"Screens.ScreenGame.ScreenGame"};
 inline constexpr engine::ModuleId ScreenPause{"Screens.ScreenPause.ScreenPause"};
 inline constexpr engine::ModuleId ScreenGameOver{"Screens.ScreenGameOver.ScreenGameOver"};
+// The menu screens' shared background, and the run's head-up display.
+inline constexpr engine::ModuleId ScreenBackgroundBuilder{"Screens.ScreenBackgroundBuilder"};
+inline constexpr engine::ModuleId Hud{"Screens.ScreenGame.Hud"};
 // The game scene's run objects.
 inline constexpr engine::ModuleId Hero{"Screens.ScreenGame.Hero"};
 inline constexpr engine::ModuleId Item{"Screens.ScreenGame.Item"};

@@ -106,6 +106,11 @@ namespace ExternalLibraries {
 inline constexpr engine::ModuleId sceneManager{"vllibrary.ExternalLibraries.sceneManager", kLibraryPrefix};
 }  // namespace ExternalLibraries
 
+namespace widgetLibrary {
+// The UI controls ("widget" maps here) and its button.
+inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
+inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
+}  // namespace widgetLibrary
 namespace VLContents::VLContentBlockedVersion {
 // The forced-update content.
 inline constexpr engine::ModuleId VLContentBlockedVersion{
@@ -156,6 +161,7 @@ namespace VLConfig {
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};

@@ -15,22 +15,6 @@ namespace vl {
 
 // ---- conversions ----
 
-bool Convert<engine::Color>::fits(const Value& v) {
-    if (!v.isTable()) return false;
-    const auto& items = v.asTable()->array();
-    if (items.size() < 3 || items.size() > 4) return false;
-    for (const Value& item : items)
-        if (!item.isNumber()) return false;
-    return true;
-}
-
-engine::Color Convert<engine::Color>::from(const Value& v, const Where&) {
-    const auto& c = v.asTable()->array();
-    return engine::Color{c[0].asNumber(), c[1].asNumber(), c[2].asNumber(), c.size() > 3 ? c[3].asNumber() : 1.0};
-}
-
-Value Convert<engine::Color>::to(const engine::Color& c) { return Value::array({c.r, c.g, c.b, c.a}); }
-
 bool ImageParams::hasSheetPair() const {
     const bool sheet = std::holds_alternative<engine::ImageSheetPtr>(imageSheet)
                            ? std::get<engine::ImageSheetPtr>(imageSheet) != nullptr
@@ -168,6 +152,9 @@ StyleModule::StyleModule(engine::App& app) : ModuleObject(app) {
     const ScreenGeometry screen = screenGeometry(app);
     screenWidth_ = screen.screenWidth;
     screenHeight_ = screen.screenHeight;
+    screen_ = screen;
+    // From here on `widget.newButton` is the library's widget button.
+    setGlobal(app, engine::modules::widget.local(), require(app, libModule(app, modules::widgetLibrary::widget)));
 }
 
 void StyleModule::configureDefaultStyleSheet(const Value& pathOrTable) {
@@ -722,6 +709,29 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newGradient", [](StyleModule& m, const GradientParams& p) { return m.newGradient(p); })
         .function("newBackgroundImage", [](StyleModule& m, const ImageParams& p) { return m.newBackgroundImage(p); })
         .function("newBackground", [](StyleModule& m, const BackgroundParams& p) { return m.newBackground(p); })
+        .function("getButtonParamsForStyle",
+                  [](StyleModule& m, const StyleRef& style, const Value& sheet) { return m.getButtonParamsForStyle(style, sheet); })
+        .function("newButton", [](StyleModule& m, const ButtonParams& p) { return m.newButton(p); })
+        .function("newStateButton",
+                  [](StyleModule& m, const Value& record) {
+                      // The caller's record holds the option records afterwards.
+                      const auto p = fromValue<StateButtonParams>(record, Where{&m.app().get<engine::Console>(), "VLStyle", "newStateButton"});
+                      std::vector<Value> options;
+                      struct Write {
+                          const Value& record;
+                          std::vector<Value>& options;
+                          ~Write() { if (record.isTable()) record.set("states", toValue(options)); }
+                      } write{record, options};
+                      return m.newStateButton(p, &options);
+                  })
+        .function("newBorder", [](StyleModule& m, const BorderParams& p) { return m.newBorder(p); })
+        .function("newHeader", [](StyleModule& m, const HeaderParams& p) { return m.newHeader(p); })
+        .function("newBox", [](StyleModule& m, const BoxParams& p) { return m.newBox(p); })
+        .function("newHolder", [](StyleModule& m, const HolderParams& p) { return m.newHolder(p); })
+        .function("newPageMarker", [](StyleModule& m, const PageMarkerParams& p) { return m.newPageMarker(p); })
+        .function("getCellStyle", [](StyleModule& m, const StyleRef& style, const Value& sheet) { return m.getCellStyle(style, sheet); })
+        .function("newScrollView", &StyleModule::newScrollView)
+        .function("newTableView", &StyleModule::newTableView)
         .property("defaultStyleSheet", [](StyleModule& m) { return m.defaultStyleSheet(); });
 }
 

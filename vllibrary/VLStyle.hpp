@@ -21,11 +21,14 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
+#include "engine/display/ColorValue.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Fonts.hpp"
 #include "engine/display/Geometry.hpp"
 #include "engine/display/Image.hpp"
 #include "engine/display/Shapes.hpp"
+#include "engine/widget/Button.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLText.hpp"
 #include "vllibrary/VLUtilImageSheets.hpp"
 
@@ -34,15 +37,6 @@ class App;
 }
 
 namespace vl {
-
-// A colour record: {r, g, b, a}, fractions (alpha 1 when left out).
-template <>
-struct Convert<engine::Color> {
-    static constexpr std::string_view kind = "table";
-    static bool fits(const Value& v);
-    static engine::Color from(const Value& v, const Where&);
-    static Value to(const engine::Color& c);
-};
 
 // A style reference: an id (a number or a text), an inline style record, or a builder called at
 // every lookup that returns the style record. Absent by default.
@@ -266,6 +260,127 @@ private:
     Value state_{};
 };
 
+
+// ---- buttons ----
+
+// The parameters of newButton, and one state of newStateButton (whose x, y, width, height and
+// onReleaseOutside are not read).
+struct ButtonParams {
+    std::string id = "bt";
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::string label{};
+    double x = 0, y = 0;
+    std::optional<double> width{}, height{}, labelWidth{}, labelHeight{};
+    std::optional<std::string> labelAlign{};
+    engine::widget::ButtonCallback onPress{}, onRelease{}, onDrag{}, onEvent{}, onReleaseOutside{};
+    std::optional<engine::widget::ButtonExtraContent> extraContent{};
+    Value state{};
+    std::optional<double> pressedOffsetX{}, pressedOffsetY{};
+    static void schema(Schema<ButtonParams>& s);
+};
+struct StateButtonParams {
+    std::vector<ButtonParams> states{};
+    Value initialState = 1.0;  // an index or a state value
+    double x = 0, y = 0;
+    static void schema(Schema<StateButtonParams>& s);
+};
+
+// ---- border, header, box, holder, page marker ----
+
+struct BorderParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::optional<double> x{}, y{}, width{}, height{};  // else the screen's centre and size
+    static void schema(Schema<BorderParams>& s);
+};
+
+struct HeaderParams {
+    StyleRef style{};  // absent: an inline style {xOffset 0, yOffset 0}
+    Value styleSheet{};
+    std::string label{};
+    std::optional<double> x{}, y{};  // else the screen's centre x and top
+    std::optional<double> width{}, height{};  // a tiled background's area
+    static void schema(Schema<HeaderParams>& s);
+};
+// A title plate: its background and the label centred on (xOffset, yOffset) from its centre.
+class Header : public engine::Group {
+public:
+    VL_BOUND(Header);
+    std::string typeName() const override { return "header"; }
+    const engine::DisplayObjectPtr& label() const { return label_; }
+    void setText(const std::string& text) { setTextOf(*label_, text); }
+
+private:
+    friend class StyleModule;
+    engine::DisplayObjectPtr label_;
+};
+
+struct BoxParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::optional<double> x{}, y{}, width{}, height{};  // else the screen's centre and size
+    static void schema(Schema<BoxParams>& s);
+};
+// A panel: the background inset from the sides, and the border frame of the full size.
+class Box : public engine::Group {
+public:
+    VL_BOUND(Box);
+    std::string typeName() const override { return "box"; }
+    const engine::DisplayObjectPtr& background() const { return background_; }
+    const engine::GroupPtr& border() const { return border_; }
+
+private:
+    friend class StyleModule;
+    engine::DisplayObjectPtr background_;
+    engine::GroupPtr border_;
+};
+
+struct HolderParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::string label{};
+    std::optional<double> x{}, y{};  // else the screen's right and top
+    static void schema(Schema<HolderParams>& s);
+};
+// A plate showing a value; the label's anchored point stays where it is when the value changes.
+class Holder : public engine::Group {
+public:
+    VL_BOUND(Holder);
+    std::string typeName() const override { return "holder"; }
+    const engine::DisplayObjectPtr& background() const { return background_; }
+    const engine::DisplayObjectPtr& label() const { return label_; }
+    void setValue(const std::string& text);
+
+private:
+    friend class StyleModule;
+    engine::DisplayObjectPtr background_, label_;
+};
+
+struct PageMarkerParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    double pageNumber = 0;
+    std::optional<double> x{}, y{};  // else the screen's centre x and bottom
+    double xOffset = 10, yOffset = 0;
+    static void schema(Schema<PageMarkerParams>& s);
+};
+// A row of page dots and the current page's dot over one of them.
+class PageMarker : public engine::Group {
+public:
+    VL_BOUND(PageMarker);
+    std::string typeName() const override { return "pageMarker"; }
+    const std::vector<engine::DisplayObjectPtr>& markers() const { return markers_; }
+    const engine::DisplayObjectPtr& currentMarker() const { return current_; }
+    // Moves the current dot onto dot `index` (from 1); nothing outside 1..number of dots.
+    void setIndex(double index);
+
+private:
+    friend class StyleModule;
+    std::vector<engine::DisplayObjectPtr> markers_;
+    engine::DisplayObjectPtr current_;
+};
+
 // The module "vllibrary.VLStyle" (app.get<StyleModule>()): the default style sheet, the lookup
 // and every factory, also as the global `VLStyle`.
 class StyleModule : public ModuleObject {
@@ -308,10 +423,34 @@ public:
     std::shared_ptr<StateImage> newStateImage(const StateImageParams& params);
     std::shared_ptr<engine::Rect> newTiledTexturedImage(const TexturedImageParams& params);
 
+    // ---- buttons ----
+    // The widget button options of a button style: a deep copy of the style with the frames
+    // turned into numbers of its sheet and the size taken from the released frame.
+    Value getButtonParamsForStyle(const StyleRef& style, const Value& styleSheet);
+    engine::widget::ButtonPtr newButton(const ButtonParams& params);
+    // The option records of the states (what a caller's record's `states` becomes), then the
+    // state button made of them; raises while the build has no state button control.
+    Value newStateButton(const StateButtonParams& params, std::vector<Value>* optionRecords = nullptr);
+
+    // ---- frames and panels ----
+    engine::GroupPtr newBorder(const BorderParams& params);
+    std::shared_ptr<Header> newHeader(const HeaderParams& params);
+    std::shared_ptr<Box> newBox(const BoxParams& params);
+    std::shared_ptr<Holder> newHolder(const HolderParams& params);
+    std::shared_ptr<PageMarker> newPageMarker(const PageMarkerParams& params);
+    // The cell style record of the sheet itself.
+    Value getCellStyle(const StyleRef& style, const Value& styleSheet);
+    // The scroll view and the table view stand on the UI controls' scroll containers; while the
+    // build has none, both raise after reading their style.
+    Value newScrollView(const Value& params);
+    Value newTableView(const Value& params);
+
 private:
+    engine::DisplayObjectPtr borderPiece(const Value& pieceRecord);
     engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);
     Value defaultSheet_{};
     double screenWidth_, screenHeight_;  // as the screen was when the module loaded
+    ScreenGeometry screen_;              // likewise
 };
 
 // The factories on the App's module, for C++ screens: VLStyle::newText(app, {.style = 11, .label = "PLAY"}).
@@ -331,6 +470,12 @@ inline std::shared_ptr<TiledImage> newTiledImage(engine::App& app, const TiledIm
 }
 inline std::shared_ptr<engine::Rect> newGradient(engine::App& app, const GradientParams& p) { return of(app).newGradient(p); }
 inline engine::DisplayObjectPtr newBackground(engine::App& app, const BackgroundParams& p) { return of(app).newBackground(p); }
+inline engine::widget::ButtonPtr newButton(engine::App& app, const ButtonParams& p) { return of(app).newButton(p); }
+inline engine::GroupPtr newBorder(engine::App& app, const BorderParams& p) { return of(app).newBorder(p); }
+inline std::shared_ptr<Header> newHeader(engine::App& app, const HeaderParams& p) { return of(app).newHeader(p); }
+inline std::shared_ptr<Box> newBox(engine::App& app, const BoxParams& p) { return of(app).newBox(p); }
+inline std::shared_ptr<Holder> newHolder(engine::App& app, const HolderParams& p) { return of(app).newHolder(p); }
+inline std::shared_ptr<PageMarker> newPageMarker(engine::App& app, const PageMarkerParams& p) { return of(app).newPageMarker(p); }
 }  // namespace VLStyle
 
 }  // namespace vl

@@ -1,0 +1,471 @@
+// VLStyle's buttons, border frames, headers, boxes, holders, page markers and the lookups of
+// cells, scroll views and table views.
+#include <cmath>
+
+#include "engine/App.hpp"
+#include "engine/Console.hpp"
+#include "engine/Error.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLI18n.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSheetInfo.hpp"
+#include "vllibrary/VLStyle.hpp"
+#include "vllibrary/VLTable.hpp"
+#include "vllibrary/VLUtil.hpp"
+
+namespace vl {
+
+namespace {
+using engine::widget::ButtonCallback;
+
+Where whereOf(engine::App& app, std::string_view fn) { return Where{&app.get<engine::Console>(), "VLStyle", fn}; }
+
+std::optional<double> number(const Value& v) { return v.isNumber() ? std::optional(v.asNumber()) : std::nullopt; }
+
+// The sheet data of a style's `sheetInfo`: a module name or a sheet-data object.
+SheetInfoPtr sheetData(engine::App& app, const Value& sheetInfo) {
+    if (sheetInfo.isString()) return scaledImageSheet(app, sheetInfo.asString());
+    return objectOf<const SheetInfo>(sheetInfo);
+}
+
+// Runs `build` under a protected call; a failure or no object stops with `message`, a line
+// break and the error text.
+template <class F>
+auto guarded(const std::string& message, F build) {
+    decltype(build()) out{};
+    std::string why = "nil";
+    try {
+        out = build();
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!out) throw Error(message + "\n" + why);
+    return out;
+}
+}  // namespace
+
+// ---- buttons ----
+
+void ButtonParams::schema(Schema<ButtonParams>& s) {
+    using P = ButtonParams;
+    s.field("id", &P::id).field("style", &P::style).field("styleSheet", &P::styleSheet).field("label", &P::label);
+    s.field("x", &P::x).field("y", &P::y).field("width", &P::width).field("height", &P::height);
+    s.field("labelWidth", &P::labelWidth).field("labelHeight", &P::labelHeight).field("labelAlign", &P::labelAlign);
+    s.field("onPress", &P::onPress).field("onRelease", &P::onRelease).field("onDrag", &P::onDrag);
+    s.field("onEvent", &P::onEvent).field("onReleaseOutside", &P::onReleaseOutside);
+    s.field("extraContent", &P::extraContent).field("state", &P::state);
+    s.field("pressedOffsetX", &P::pressedOffsetX).field("pressedOffsetY", &P::pressedOffsetY).completesRecord();
+}
+
+void StateButtonParams::schema(Schema<StateButtonParams>& s) {
+    s.field("states", &StateButtonParams::states)
+        .field("initialState", &StateButtonParams::initialState)
+        .field("x", &StateButtonParams::x)
+        .field("y", &StateButtonParams::y)
+        .completesRecord();
+}
+
+Value StyleModule::getButtonParamsForStyle(const StyleRef& ref, const Value& styleSheet) {
+    Value style = getStyle(ref, getStyleSheet(styleSheet, "buttons"), "getButtonParamsForStyle");
+    if (style.get("localize").truthy()) style = app().get<VLI18n>().lt(VLI18n::formats().ButtonStyle, style);
+    Value options = VLTable::copy(style);
+    const Value imageSheet = style.get("imageSheet"), sheetInfo = style.get("sheetInfo");
+    options.set("sheet", imageSheet);
+    if (!imageSheet.isNil() && !sheetInfo.isNil()) {
+        ImageSheetSource source = imageSheet.isString() ? ImageSheetSource(imageSheet.asString())
+                                                        : ImageSheetSource(objectOf<engine::ImageSheet>(imageSheet));
+        const auto sheet = newImageSheet(app(), source, sheetData(app(), sheetInfo));
+        options.set("sheet", Value(std::static_pointer_cast<Object>(sheet.imageSheet)));
+        auto frame = [&](const Value& name) {
+            const auto n = sheet.sheetInfo->getFrameIndex(name.isString() ? name.asString() : name.toString());
+            if (!n) throw Error("ERROR : VLStyle : Cant find button image frame\n" + name.toString());
+            return static_cast<double>(*n);
+        };
+        const Value normal = style.get("defaultImage"), over = style.get("overImage");
+        if (!normal.isNil() && !over.isNil()) {
+            options.set("defaultFrame", frame(normal));
+            options.set("overFrame", frame(over));
+            if (auto size = imageFromImageSheetSize(*sheet.sheetInfo, normal.toString())) {
+                options.set("width", size->first);
+                options.set("height", size->second);
+            }
+        } else {
+            for (const char* stem : {"middle", "topLeft", "topMiddle", "topRight", "middleRight", "bottomRight",
+                                     "bottomMiddle", "bottomLeft", "middleLeft"})
+                for (const char* look : {"", "Over"}) {
+                    const std::string key = std::string(stem) + look;
+                    options.set(key + "Frame", frame(style.get(key + "Image")));
+                }
+        }
+    }
+    return options;
+}
+
+namespace {
+// The typed parts of a button's parameters over the options converted from the record.
+engine::widget::ButtonOptions typedOptions(engine::App& app, const Value& record, const ButtonParams& p,
+                                           std::string_view fn) {
+    auto o = fromValue<engine::widget::ButtonOptions>(record, whereOf(app, fn));
+    o.onPress = p.onPress;
+    o.onRelease = p.onRelease;
+    o.onDrag = p.onDrag;
+    o.onEvent = p.onEvent;
+    o.extraContent = p.extraContent;
+    return o;
+}
+}  // namespace
+
+engine::widget::ButtonPtr StyleModule::newButton(const ButtonParams& p) {
+    Value options = getButtonParamsForStyle(p.style, p.styleSheet);
+    options.set("id", p.id);
+    options.set("label", p.label);
+    if (p.width) options.set("width", *p.width);
+    if (p.height) options.set("height", *p.height);
+    if (p.labelWidth) options.set("labelWidth", *p.labelWidth);
+    if (p.labelHeight) options.set("labelHeight", *p.labelHeight);
+    options.set("labelAlign", p.labelAlign ? Value(*p.labelAlign) : Value());  // the caller's alone
+    auto button = engine::widget::Button::create(app(), typedOptions(app(), options, p, "newButton"));
+    button->setPosition(p.x, p.y);
+    return button;
+}
+
+Value StyleModule::newStateButton(const StateButtonParams& p, std::vector<Value>* optionRecords) {
+    std::vector<Value> records;
+    for (const ButtonParams& state : p.states) {
+        Value options = getButtonParamsForStyle(state.style, state.styleSheet);
+        options.set("id", state.id);
+        options.set("label", state.label);
+        for (const char* key : {"labelWidth", "labelHeight"})
+            if (options.get(key).isNil()) {
+                const auto& v = std::string(key) == "labelWidth" ? state.labelWidth : state.labelHeight;
+                if (v) options.set(key, *v);
+            }
+        if (options.get("labelAlign").isNil() && state.labelAlign) options.set("labelAlign", *state.labelAlign);
+        options.set("state", state.state);
+        if (state.pressedOffsetX) options.set("pressedOffsetX", *state.pressedOffsetX);
+        if (state.pressedOffsetY) options.set("pressedOffsetY", *state.pressedOffsetY);
+        records.push_back(options);
+    }
+    if (optionRecords) *optionRecords = records;
+    const Value control = require(app(), libModule(app(), modules::VLStateButton));
+    if (!control.isTable() && !control.isObject())
+        throw Error("ERROR : VLStyle : newStateButton - this build has no state button (" +
+                    std::string(modules::VLStateButton.full()) + ")");
+    Value record = toValue(p);
+    record.set("states", toValue(records));
+    const Value button = control.get("newButton").call({record});
+    if (auto group = objectOf<engine::DisplayObject>(button)) group->setPosition(p.x, p.y);
+    return button;
+}
+
+// ---- border frames ----
+
+void BorderParams::schema(Schema<BorderParams>& s) {
+    s.field("style", &BorderParams::style).field("styleSheet", &BorderParams::styleSheet);
+    s.field("x", &BorderParams::x).field("y", &BorderParams::y).field("width", &BorderParams::width).field("height", &BorderParams::height);
+}
+
+engine::DisplayObjectPtr StyleModule::borderPiece(const Value& record) {
+    const Where where = whereOf(app(), "newBorder");
+    return guarded("ERROR : VLStyle : newBorder - cant find border image", [&]() -> engine::DisplayObjectPtr {
+        engine::DisplayObjectPtr piece;
+        if (record.get("tiled").truthy()) {
+            piece = newTiledImage(fromValue<TiledImageParams>(record, where));
+        } else if (record.get("scaled").truthy()) {
+            piece = newImage(fromValue<ImageParams>(record.get("image"), where));
+            if (!piece) return nullptr;
+            const int q = static_cast<int>(std::lround(piece->rotation() / 90)) % 2 != 0 ? 1 : 0;
+            if (auto w = number(record.get("width"))) {
+                const double shown = piece->contentWidth();
+                if (shown > 0) {
+                    if (q == 0) piece->setXScale(piece->xScale() * *w / shown);
+                    else piece->setYScale(piece->yScale() * *w / shown);
+                }
+            }
+            if (auto h = number(record.get("height"))) {
+                const double shown = piece->contentHeight();
+                if (shown > 0) {
+                    if (q == 0) piece->setYScale(piece->yScale() * *h / shown);
+                    else piece->setXScale(piece->xScale() * *h / shown);
+                }
+            }
+        } else if (record.get("textured").truthy()) {
+            piece = newTiledTexturedImage(fromValue<TexturedImageParams>(record, where));
+        } else {
+            piece = newImage(fromValue<ImageParams>(record.get("image"), where));
+        }
+        if (piece) {
+            piece->setXScale(piece->xScale() * record.get("xScale").numberOr(1));
+            piece->setYScale(piece->yScale() * record.get("yScale").numberOr(1));
+        }
+        return piece;
+    });
+}
+
+engine::GroupPtr StyleModule::newBorder(const BorderParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "border"), "newBorder");
+    const double w = p.width.value_or(screen_.screenWidth), h = p.height.value_or(screen_.screenHeight);
+    auto frame = engine::Group::create();
+    auto area = engine::Rect::create(w, h);
+    area->setVisible(false);
+    frame->insert(area);
+    // A copy of the piece record, completed with the insets 0.
+    auto pieceRecord = [&](const char* key) {
+        const Value source = style.get(key);
+        if (!source.isTable()) return Value();
+        Value r = VLTable::shallowcopy(source);
+        for (const char* inset : {"insetTop", "insetRight", "insetBottom", "insetLeft"})
+            if (r.get(inset).isNil()) r.set(inset, 0.0);
+        return r;
+    };
+    auto edge = [&](const char* key, bool across, double sign) {
+        Value r = pieceRecord(key);
+        if (r.isNil()) return;
+        const double first = r.get(across ? "insetLeft" : "insetTop").asNumber();
+        const double second = r.get(across ? "insetRight" : "insetBottom").asNumber();
+        const char* lengthKey = across ? "width" : "height";
+        const double length = r.get(lengthKey).isNumber() ? r.get(lengthKey).asNumber() : (across ? w : h) - first - second;
+        if (length <= 0) return;
+        r.set(lengthKey, length);
+        auto piece = borderPiece(r);
+        const double span = across ? w : h;
+        double along = 0;
+        if (first != 0) along = -span / 2 + length / 2 + first;
+        else if (second != 0) along = span / 2 - length / 2 - second;
+        if (across) piece->setPosition(along, sign * (h / 2 - piece->contentHeight() / 2));
+        else piece->setPosition(sign * (w / 2 - piece->contentWidth() / 2), along);
+        frame->insert(piece);
+    };
+    edge("topBorder", true, -1);
+    edge("bottomBorder", true, 1);
+    edge("leftBorder", false, -1);
+    edge("rightBorder", false, 1);
+    auto corner = [&](const char* key, double sx, double sy) {
+        Value r = pieceRecord(key);
+        if (r.isNil()) return;
+        auto piece = borderPiece(r);
+        const double pw = piece->contentWidth(), ph = piece->contentHeight();
+        const double x = sx < 0 ? -w / 2 + pw / 2 + r.get("insetLeft").asNumber() : w / 2 - pw / 2 - r.get("insetRight").asNumber();
+        const double y = sy < 0 ? -h / 2 + ph / 2 + r.get("insetTop").asNumber() : h / 2 - ph / 2 - r.get("insetBottom").asNumber();
+        piece->setPosition(x, y);
+        frame->insert(piece);
+    };
+    corner("topLeftCorner", -1, -1);
+    corner("topRightCorner", 1, -1);
+    corner("bottomRightCorner", 1, 1);
+    corner("bottomLeftCorner", -1, 1);
+    frame->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));
+    return frame;
+}
+
+// ---- headers, boxes, holders, page markers ----
+
+void HeaderParams::schema(Schema<HeaderParams>& s) {
+    s.field("style", &HeaderParams::style).field("styleSheet", &HeaderParams::styleSheet).field("label", &HeaderParams::label);
+    s.field("x", &HeaderParams::x).field("y", &HeaderParams::y).field("width", &HeaderParams::width).field("height", &HeaderParams::height);
+}
+
+namespace {
+// Writes `value` under `key` of a style record that lacks it (styles are completed in place).
+void complete(const Value& style, const char* key, const Value& value) {
+    if (style.get(key).isNil()) style.set(key, value);
+}
+TextParams labelParams(const Value& style, const std::string& label, const Where& where) {
+    TextParams t;
+    t.style = style.get("text").isNil() ? StyleRef(1) : StyleRef(style.get("text"));
+    t.label = label;
+    t.shadowStyle = StyleRef(style.get("shadowText"));
+    t.shadowOffset = style.get("shadowOffset");
+    t.width = fromValue<std::optional<double>>(style.get("textWidth"), where);
+    t.height = fromValue<std::optional<double>>(style.get("textHeight"), where);
+    t.x = style.get("xOffset").numberOr(0);
+    t.y = style.get("yOffset").numberOr(0);
+    return t;
+}
+}  // namespace
+
+std::shared_ptr<Header> StyleModule::newHeader(const HeaderParams& p) {
+    const StyleRef ref = p.style.absent() ? StyleRef(Value::record({{"xOffset", 0.0}, {"yOffset", 0.0}})) : p.style;
+    const Value style = getStyle(ref, getStyleSheet(p.styleSheet, "header"), "newHeader");
+    complete(style, "xOffset", 0.0);
+    complete(style, "yOffset", 0.0);
+    const Where where = whereOf(app(), "newHeader");
+    auto header = std::shared_ptr<Header>(new Header());
+    auto background = guarded("ERROR : VLStyle : newHeader - Cant find header background image", [&]() -> engine::DisplayObjectPtr {
+        if (style.get("tiled").truthy()) {
+            Value tiled = VLTable::shallowcopy(style);
+            tiled.set("width", p.width ? Value(*p.width) : style.get("width"));
+            tiled.set("height", p.height ? Value(*p.height) : style.get("height"));
+            return newTiledImage(fromValue<TiledImageParams>(tiled, where));
+        }
+        return newImage(fromValue<ImageParams>(style.get("image"), where));
+    });
+    header->insert(background);
+    TextParams text = labelParams(style, p.label, where);
+    text.align = style.get("textAlign").isString() ? std::optional(style.get("textAlign").asString()) : std::nullopt;
+    header->label_ = newText(text);
+    header->insert(header->label_);
+    header->setAnchorChildren(true);
+    header->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.screenTop));
+    return header;
+}
+
+void BoxParams::schema(Schema<BoxParams>& s) {
+    s.field("style", &BoxParams::style).field("styleSheet", &BoxParams::styleSheet);
+    s.field("x", &BoxParams::x).field("y", &BoxParams::y).field("width", &BoxParams::width).field("height", &BoxParams::height);
+}
+
+std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "box"), "newBox");
+    complete(style, "inset", Value::table());
+    const Value inset = style.get("inset");
+    for (const char* side : {"left", "top", "right", "bottom"}) complete(inset, side, 0.0);
+    const double L = inset.get("left").numberOr(0), T = inset.get("top").numberOr(0);
+    const double R = inset.get("right").numberOr(0), B = inset.get("bottom").numberOr(0);
+    const double w = p.width.value_or(screen_.screenWidth), h = p.height.value_or(screen_.screenHeight);
+    const double bw = w - L - R, bh = h - T - B;
+    auto box = std::shared_ptr<Box>(new Box());
+    if (!style.get("background").isNil()) {
+        box->background_ = newBackground({.style = StyleRef(style.get("background")), .width = bw, .height = bh});
+    } else if (auto color = fromValue<std::optional<engine::Color>>(style.get("color"), whereOf(app(), "newBox"))) {
+        auto rect = engine::Rect::create(bw, bh);
+        rect->setFillColor(color->r, color->g, color->b, color->a);
+        box->background_ = rect;
+    }
+    if (!box->background_) throw Error("ERROR : VLStyle : newBox - the box style gives no background");
+    box->background_->setPosition((L - R) / 2, (T - B) / 2);
+    box->insert(box->background_);
+    if (!style.get("border").isNil()) {
+        box->border_ = newBorder({.style = StyleRef(style.get("border")), .x = 0, .y = 0, .width = w, .height = h});
+        box->insert(box->border_);
+    }
+    box->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));
+    return box;
+}
+
+void HolderParams::schema(Schema<HolderParams>& s) {
+    s.field("style", &HolderParams::style).field("styleSheet", &HolderParams::styleSheet).field("label", &HolderParams::label);
+    s.field("x", &HolderParams::x).field("y", &HolderParams::y);
+}
+
+std::shared_ptr<Holder> StyleModule::newHolder(const HolderParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "holder"), "newHolder");
+    complete(style, "anchorX", 0.5);
+    complete(style, "anchorY", 0.5);
+    complete(style, "xOffset", 0.0);
+    complete(style, "yOffset", 0.0);
+    const Where where = whereOf(app(), "newHolder");
+    auto holder = std::shared_ptr<Holder>(new Holder());
+    holder->background_ = guarded("ERROR : VLStyle : newHolder - Cant find holder background",
+                                  [&] { return newImage(fromValue<ImageParams>(style.get("image"), where)); });
+    holder->background_->setPosition(0, 0);
+    holder->insert(holder->background_);
+    TextParams text = labelParams(style, p.label, where);
+    text.align = style.get("align").isString() ? std::optional(style.get("align").asString()) : std::nullopt;
+    text.referencePoint = style.get("referencePoint");
+    text.anchorX = style.get("anchorX").numberOr(0.5);
+    text.anchorY = style.get("anchorY").numberOr(0.5);
+    holder->label_ = newText(text);
+    holder->insert(holder->label_);
+    holder->setAnchorChildren(true);
+    holder->setPosition(p.x.value_or(screen_.screenRight), p.y.value_or(screen_.screenTop));
+    return holder;
+}
+
+void Holder::setValue(const std::string& text) {
+    const double x = label_->x(), y = label_->y(), ax = label_->anchorX(), ay = label_->anchorY();
+    setTextOf(*label_, text);
+    label_->setAnchor(ax, ay);
+    label_->setPosition(x, y);
+}
+
+void PageMarkerParams::schema(Schema<PageMarkerParams>& s) {
+    using P = PageMarkerParams;
+    s.field("style", &P::style).field("styleSheet", &P::styleSheet).field("pageNumber", &P::pageNumber);
+    s.field("x", &P::x).field("y", &P::y).field("xOffset", &P::xOffset).field("yOffset", &P::yOffset);
+}
+
+std::shared_ptr<PageMarker> StyleModule::newPageMarker(const PageMarkerParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "pageMarker"), "newPageMarker");
+    const Where where = whereOf(app(), "newPageMarker");
+    auto marker = std::shared_ptr<PageMarker>(new PageMarker());
+    auto dot = [&](const char* key) {
+        auto image = newImage(fromValue<ImageParams>(style.get(key), where));
+        if (!image) throw Error("ERROR : VLStyle : newPageMarker - cant find image for " + std::string(key));
+        return image;
+    };
+    for (int page = 1; page <= static_cast<int>(p.pageNumber); ++page) {
+        auto image = dot("defaultImage");
+        image->setPosition((page - 1) * p.xOffset, (page - 1) * p.yOffset);
+        marker->insert(image);
+        marker->markers_.push_back(image);
+    }
+    marker->current_ = dot("overImage");
+    marker->current_->setPosition(0, 0);
+    marker->insert(marker->current_);
+    marker->setAnchorChildren(true);
+    marker->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.screenBottom));
+    return marker;
+}
+
+void PageMarker::setIndex(double index) {
+    if (!(index >= 1 && index <= static_cast<double>(markers_.size()))) return;
+    const auto& target = markers_[static_cast<std::size_t>(index) - 1];
+    current_->setPosition(target->x(), target->y());
+}
+
+// ---- lookups ----
+
+Value StyleModule::getCellStyle(const StyleRef& ref, const Value& styleSheet) {
+    return getStyle(ref, getStyleSheet(styleSheet, "cell"), "getCellStyle");
+}
+
+Value StyleModule::newScrollView(const Value& params) {
+    const Value p = params.isTable() ? params : Value::table();
+    const Value style = getStyle(p.get("style").isNil() ? StyleRef(1) : StyleRef(p.get("style")),
+                                 getStyleSheet(p.get("styleSheet"), "scrollView"), "newScrollView");
+    (void)style;
+    throw Error("ERROR : VLStyle : newScrollView - the UI controls of this build have no scroll view");
+}
+
+Value StyleModule::newTableView(const Value& params) {
+    const Value p = params.isTable() ? params : Value::table();
+    const Value style = getStyle(p.get("style").isNil() ? StyleRef(1) : StyleRef(p.get("style")),
+                                 getStyleSheet(p.get("styleSheet"), "tableView"), "newTableView");
+    const Value orientation = style.get("orientation");
+    if (orientation != Value("horizontal") && orientation != Value("vertical")) return {};
+    const Value lists = require(app(), libModule(app(), modules::VLScrollList));
+    if (lists.isNil() || lists == Value(false))
+        throw Error("ERROR : VLStyle : newTableView - this build has no scroll list (" +
+                    std::string(modules::VLScrollList.full()) + ")");
+    return {};
+}
+
+// ---- the objects' fields ----
+
+void Header::bind(Binder<Header>& b) {
+    b.name("header").include<engine::Group>().property("label", [](const Header& h) { return h.label(); }).method("setText", &Header::setText);
+}
+void Box::bind(Binder<Box>& b) {
+    b.name("box")
+        .include<engine::Group>()
+        .property("background", [](const Box& x) { return x.background(); })
+        .property("border", [](const Box& x) { return x.border(); });
+}
+void Holder::bind(Binder<Holder>& b) {
+    b.name("holder")
+        .include<engine::Group>()
+        .property("background", [](const Holder& h) { return h.background(); })
+        .property("label", [](const Holder& h) { return h.label(); })
+        .method("setValue", &Holder::setValue);
+}
+void PageMarker::bind(Binder<PageMarker>& b) {
+    b.name("pageMarker")
+        .include<engine::Group>()
+        .property("markers", [](const PageMarker& m) { return m.markers(); })
+        .property("currentMarker", [](const PageMarker& m) { return m.currentMarker(); })
+        .method("setIndex", &PageMarker::setIndex);
+}
+
+}  // namespace vl
