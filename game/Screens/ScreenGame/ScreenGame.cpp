@@ -7,6 +7,7 @@
 #include "engine/display/Stage.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
+#include "game/Screens/ScreenGame/Hud.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
@@ -40,16 +41,6 @@ bool goTo(engine::App& app, std::string_view name, engine::SceneOptions options)
 }
 }  // namespace
 
-std::function<engine::DisplayObjectPtr(engine::App&, Game&)>& ScreenGame::hudFactory() {
-    static std::function<engine::DisplayObjectPtr(engine::App&, Game&)> factory;
-    return factory;
-}
-
-std::function<void(const engine::DisplayObjectPtr&)>& ScreenGame::removeHudListeners() {
-    static std::function<void(const engine::DisplayObjectPtr&)> remove;
-    return remove;
-}
-
 ScreenGame::ScreenGame(engine::App& app) : app_(app) {
     app_.get<vl::VLAudio>().loadSoundGroup(app_.get<VLAudioConfig>().kGameSoundGroup);
 }
@@ -59,8 +50,15 @@ void ScreenGame::create(const engine::SceneEvent&) {
     // The parameters are read afresh on every visit (upgrades, hero, no-ads).
     game_ = makeGame(app_, app_.get<GameConfiguration>().make());
     view()->insert(game_);
-    if (hudFactory()) hud_ = hudFactory()(app_, *game_);
-    if (hud_) view()->insert(hud_);
+    // The HUD reads the hero (no pause while it dies) and the category from the run.
+    std::weak_ptr<Game> run = game_;
+    hud_ = Hud::create(app_, {.highScoreCategory = game_->configuration().highScoreCategory,
+                              .hero = game_->configuration().hero.type,
+                              .heroIsDying = [run] {
+                                  auto g = run.lock();
+                                  return !g || g->heroIsDying();
+                              }});
+    view()->insert(hud_);
 }
 
 void ScreenGame::show(const engine::SceneEvent& e) {
@@ -121,17 +119,12 @@ void ScreenGame::hide(const engine::SceneEvent& e) {
         stack->removeBackKeyListener(backKey_);
     backKey_ = vl::Value();
     game_->teardown();
-    if (hud_ && removeHudListeners()) removeHudListeners()(hud_);
+    if (hud_) hud_->removeEventListeners();
 }
 
 bool ScreenGame::canPause() const { return game_ && !paused_ && !game_->heroIsDying(); }
 
 bool ScreenGame::requestPause() {
-    // A build without the pause overlay has nothing to press CONTINUE on: the key resumes.
-    if (paused_ && !sceneInBuild(app_, pauseScreenSceneFile)) {
-        vl::defaultNotificationCentre(app_)->notify(str(kResumeNotification));
-        return true;
-    }
     if (!canPause()) return false;
     vl::defaultNotificationCentre(app_)->notify(str(kPauseNotification));
     return true;
@@ -154,9 +147,8 @@ void ScreenGame::gameOverListener(const vl::Value& score, const vl::Value& highS
 void ScreenGame::pauseEventListener() {
     removePauseBeforeExitListener();
     paused_ = true;
-    if (sceneInBuild(app_, pauseScreenSceneFile))
-        app_.get<engine::SceneManager>().showOverlay(str(pauseScreenSceneFile),
-                                                     {.effect = "crossFade", .time = 400, .isModal = true});
+    app_.get<engine::SceneManager>().showOverlay(str(pauseScreenSceneFile),
+                                                 {.effect = "crossFade", .time = 400, .isModal = true});
 }
 
 void ScreenGame::resumeEventListener() {

@@ -23,6 +23,8 @@
 
 namespace game {
 
+class Hud;
+
 class ScreenGame : public engine::Scene {
 public:
     explicit ScreenGame(engine::App& app);
@@ -50,18 +52,13 @@ public:
     bool requestPause();
 
     const std::shared_ptr<Game>& game() const { return game_; }
-    // The HUD drawn above the run, when the build has one.
-    const engine::DisplayObjectPtr& hud() const { return hud_; }
-
-    // Where the HUD plugs in: makes the HUD of a run (nullptr: none). The HUD listens for
-    // itself to the score, coin and pause notifications; `removeHudListeners` is called on exit.
-    static std::function<engine::DisplayObjectPtr(engine::App&, Game&)>& hudFactory();
-    static std::function<void(const engine::DisplayObjectPtr&)>& removeHudListeners();
+    // The HUD drawn above the run.
+    const std::shared_ptr<Hud>& hud() const { return hud_; }
 
 private:
     engine::App& app_;
     std::shared_ptr<Game> game_;
-    engine::DisplayObjectPtr hud_;
+    std::shared_ptr<Hud> hud_;
     bool paused_ = false;  // the pause overlay is up (or was asked for)
     engine::ScopedConnection beforeExit_, keys_;
     engine::ScopedConnection gameOverNote_, exitNote_, pauseNote_, resumeNote_, restartNote_;
