@@ -44,6 +44,8 @@ inline constexpr engine::ModuleId Item{"Screens.ScreenGame.Item"};
 inline constexpr engine::ModuleId MagneticEffect{"Screens.ScreenGame.MagneticEffect"};
 inline constexpr engine::ModuleId SmasherEffect{"Screens.ScreenGame.SmasherEffect"};
 inline constexpr engine::ModuleId Block{"Screens.ScreenGame.Block"};
+// The run controller.
+inline constexpr engine::ModuleId Game{"Screens.ScreenGame.Game"};
 }  // namespace Screens
 
 // The game scene's run modules.

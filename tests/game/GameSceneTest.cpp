@@ -25,6 +25,7 @@
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLHighScoresManager.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
@@ -317,6 +318,16 @@ TEST_F(GameScene, TheTopIsCheckedOnTicksOneElevenTwentyOne) {
     frames(1);
     EXPECT_EQ(game().chronometer()->tickCount() % 10, 1);
     EXPECT_EQ(game().hero()->state(), g::kHeroStateDie);
+}
+
+TEST_F(GameScene, TheModuleMakesARunThroughItsDynamicFace) {
+    Value module = vl::require(*t, std::string(g::modules::Screens::Game));
+    Value run = module.get("new").call();
+    ASSERT_TRUE(run.isObject());
+    EXPECT_EQ(run.get("state"), Value(std::string(g::kGameStateInitial)));
+    run.get("increasePlatformCount").call({run, Value(2)});
+    EXPECT_EQ(run.get("score"), Value(107));
+    run.get("teardown").call({run});
 }
 
 // ---- the numbers of the loop ----

@@ -50,7 +50,7 @@ public:
         options.seed = kSeed;
         options.dataDir = dir_.file("data");
         app_ = std::make_unique<engine::App>(options);
-        app_->console().capture(true);
+        app_->console().capture();
         auto recorder = [](std::shared_ptr<Recorder> r) {
             return [r](engine::App&) { return vl::Value(std::static_pointer_cast<vl::Object>(r)); };
         };

@@ -5,6 +5,7 @@
 #include "engine/display/TouchEvent.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Block.hpp"
 #include "game/Screens/ScreenGame/CoinsRainStage.hpp"
 #include "game/Screens/ScreenGame/MagneticEffect.hpp"
@@ -613,7 +614,7 @@ void Game::onEnterEnded() {
     chronometer_->stop();
     const int s = score_;
     auto scores = highScores();
-    const std::string category = str(kHighScoreCategoryDistance);
+    const std::string category = params_.highScoreCategory;
     scores->addScoreToCategory(category, vl::Value(s));
     auto list = scores->getHighScoresForCategory(category);
     coinsBanked_ = true;
@@ -655,5 +656,35 @@ void Game::onRestartingGame() {
     audio.stopGroup(sounds.kGameMusicGroup);
     audio.playSound(sounds.kBGMMenu);
 }
+
+// ---- the dynamic face ----
+
+void Game::bind(vl::Binder<Game>& b) {
+    b.name("Game")
+        .include<engine::Group>()
+        .method("init", &Game::init)
+        .method("pause", &Game::pause)
+        .method("resume", &Game::resume)
+        .method("restart", &Game::restart)
+        .method("finish", &Game::finish)
+        .method("teardown", &Game::teardown)
+        .method("increaseCoins", [](Game& g, std::optional<int> n) { g.increaseCoins(n.value_or(1)); })
+        .method("increasePlatformCount", [](Game& g, std::optional<int> n) { g.increasePlatformCount(n.value_or(1)); })
+        .property("state", [](Game& g) { return g.state(); })
+        .property("score", [](Game& g) { return g.score(); })
+        .property("platformPoints", [](Game& g) { return g.platformPoints(); })
+        .property("coins", [](Game& g) { return g.coins(); })
+        .property("totalPlatformCount", [](Game& g) { return g.totalPlatformCount(); })
+        .property("frozen", [](Game& g) { return g.frozen(); })
+        .property("hero", [](Game& g) { return std::static_pointer_cast<engine::DisplayObject>(g.hero()); });
+}
+
+std::shared_ptr<Game> GameModule::create() const { return makeGame(app(), app().get<GameConfiguration>().make()); }
+
+void GameModule::bind(vl::Binder<GameModule>& b) {
+    b.name("Game").function("new", [](GameModule& m) { return m.create(); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Game, vl::moduleValue<GameModule>);
 
 }  // namespace game

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
 #include "engine/display/Group.hpp"
 #include "engine/display/Image.hpp"
@@ -108,6 +109,8 @@ public:
     Game(engine::App& app, RunParameters parameters);
     ~Game() override;
     std::string typeName() const override { return "game"; }
+    // The dynamic face: the run's operations and its live fields.
+    VL_BOUND(Game);
 
     // ---- run states ----
     // `init`: the hero skin loaded again (no work when it is); the scene calls it on enter.
@@ -312,5 +315,15 @@ private:
 
 // `Game.new(parameters)`: the run, already in Initial.
 std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters);
+
+// The module "Screens.ScreenGame.Game": `new()` makes a run on the run parameters the module
+// GameConfiguration holds.
+class GameModule : public vl::ModuleObject {
+public:
+    using ModuleObject::ModuleObject;
+    VL_BOUND(GameModule);
+    std::string typeName() const override { return "Game"; }
+    std::shared_ptr<Game> create() const;
+};
 
 }  // namespace game

@@ -69,7 +69,7 @@ void Game::initGameMarkings() {
     removeMarkings();
     lastScorePlatformCount_.reset();
     highScorePlatformCount_.reset();
-    vl::Value info = highScores()->getInfoForCategory(str(kHighScoreCategoryDistance));
+    vl::Value info = highScores()->getInfoForCategory(params_.highScoreCategory);
     const vl::Value last = info["scores"][1], best = info["highScores"][1];
     if (last.isNumber()) lastScorePlatformCount_ = run::platformCountOfScore(last.asNumber(), pointsPerPlatform());
     if (best.isNumber()) highScorePlatformCount_ = run::platformCountOfScore(best.asNumber(), pointsPerPlatform());

@@ -30,6 +30,17 @@ vl::Value callback(std::function<void(const vl::Args&)> f) {
 }
 
 bool sceneInBuild(engine::App& app, std::string_view name) { return app.modules().exists(std::string(name)); }
+
+// A scene change to a scene this build lacks would stop the game: the run stays where it is,
+// with one line saying why.
+bool goTo(engine::App& app, std::string_view name, engine::SceneOptions options) {
+    if (!sceneInBuild(app, name)) {
+        app.console().print("WARNING : ScreenGame : no scene " + std::string(name) + " in this build");
+        return false;
+    }
+    app.get<engine::SceneManager>().gotoScene(std::string(name), std::move(options));
+    return true;
+}
 }  // namespace
 
 ScreenGame::ScreenGame(engine::App& app) : app_(app) {
@@ -41,12 +52,12 @@ void ScreenGame::create(const engine::SceneEvent&) {
     // The parameters are read afresh on every visit (upgrades, hero, no-ads).
     game_ = makeGame(app_, app_.get<GameConfiguration>().make());
     view()->insert(game_);
-    const RunParameters& run = game_->configuration();
-    std::weak_ptr<Game> game = game_;
-    hud_ = Hud::create(app_, {.highScoreCategory = run.highScoreCategory,
-                              .hero = run.hero.type,
-                              .heroIsDying = [game] {
-                                  auto g = game.lock();
+    // The HUD reads the hero (no pause while it dies) and the category from the run.
+    std::weak_ptr<Game> run = game_;
+    hud_ = Hud::create(app_, {.highScoreCategory = game_->configuration().highScoreCategory,
+                              .hero = game_->configuration().hero.type,
+                              .heroIsDying = [run] {
+                                  auto g = run.lock();
                                   return !g || g->heroIsDying();
                               }});
     view()->insert(hud_);
@@ -116,11 +127,6 @@ void ScreenGame::hide(const engine::SceneEvent& e) {
 bool ScreenGame::canPause() const { return game_ && !paused_ && !game_->heroIsDying(); }
 
 bool ScreenGame::requestPause() {
-    // A build without the pause overlay has nothing to press CONTINUE on: the key resumes.
-    if (paused_ && !sceneInBuild(app_, pauseScreenSceneFile)) {
-        vl::defaultNotificationCentre(app_)->notify(str(kResumeNotification));
-        return true;
-    }
     if (!canPause()) return false;
     vl::defaultNotificationCentre(app_)->notify(str(kPauseNotification));
     return true;
@@ -129,7 +135,7 @@ bool ScreenGame::requestPause() {
 void ScreenGame::exitGameListener() {
     const auto& sounds = app_.get<VLAudioConfig>();
     app_.get<vl::VLAudio>().playSound(sounds.kBGMMenu);
-    app_.get<engine::SceneManager>().gotoScene(str(tabShopScreenSceneFile), {.effect = "crossFade", .time = 250});
+    (void)goTo(app_, tabShopScreenSceneFile, {.effect = "crossFade", .time = 250});
 }
 
 void ScreenGame::gameOverListener(const vl::Value& score, const vl::Value& highScores, const vl::Value& coins) {
@@ -137,16 +143,14 @@ void ScreenGame::gameOverListener(const vl::Value& score, const vl::Value& highS
     params.set("totalScore", score);
     if (highScores.isTable() && !highScores[1].isNil()) params.set("highScore", highScores[1]);
     params.set("coins", coins);
-    app_.get<engine::SceneManager>().gotoScene(str(gameOverScreenSceneFile),
-                                               {.effect = "crossFade", .time = 500, .params = params});
+    (void)goTo(app_, gameOverScreenSceneFile, {.effect = "crossFade", .time = 500, .params = params});
 }
 
 void ScreenGame::pauseEventListener() {
     removePauseBeforeExitListener();
     paused_ = true;
-    if (sceneInBuild(app_, pauseScreenSceneFile))
-        app_.get<engine::SceneManager>().showOverlay(str(pauseScreenSceneFile),
-                                                     {.effect = "crossFade", .time = 400, .isModal = true});
+    app_.get<engine::SceneManager>().showOverlay(str(pauseScreenSceneFile),
+                                                 {.effect = "crossFade", .time = 400, .isModal = true});
 }
 
 void ScreenGame::resumeEventListener() {

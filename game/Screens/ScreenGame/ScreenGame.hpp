@@ -24,6 +24,8 @@
 
 namespace game {
 
+class Hud;
+
 class ScreenGame : public engine::Scene {
 public:
     explicit ScreenGame(engine::App& app);
