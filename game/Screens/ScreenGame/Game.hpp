@@ -250,6 +250,7 @@ private:
     void addGameBackground();
     void updateBackground(double cameraY);
     void finishPlatformStage();
+    void steer(bool touch, std::optional<double> velocityX);
     void updateSprites(double target, double vy, double m, double fallThreshold);
     bool heroInBallForm() const;
     void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
