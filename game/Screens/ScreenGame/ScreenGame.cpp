@@ -118,6 +118,13 @@ void ScreenGame::hide(const engine::SceneEvent& e) {
     if (hud_) hud_->removeEventListeners();
 }
 
+void ScreenGame::overlayEnded(const engine::SceneEvent&) {
+    auto& stack = app_.get<vl::BackKeyListeners>().getSharedInstance();
+    if (!stack || backKey_.isNil()) return;
+    stack->removeBackKeyListener(backKey_);
+    stack->insertBackKeyListener(backKey_);
+}
+
 bool ScreenGame::canPause() const { return game_ && !paused_ && !game_->heroIsDying(); }
 
 bool ScreenGame::requestPause() {

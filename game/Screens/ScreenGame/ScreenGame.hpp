@@ -33,6 +33,9 @@ public:
     void create(const engine::SceneEvent& e) override;
     void show(const engine::SceneEvent& e) override;
     void hide(const engine::SceneEvent& e) override;
+    // The pause overlay leaves the back-key stack empty behind it: the run's listener goes back
+    // on top.
+    void overlayEnded(const engine::SceneEvent& e) override;
 
     // The handlers.
     void exitGameListener();
