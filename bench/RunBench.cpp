@@ -69,8 +69,8 @@ public:
     void frame() {
         const std::uint64_t f = app_->runtime().frameCount();
         auto& touch = app_->get<engine::TouchInput>();
-        if (f == 30) touch.touchBegan(1, 160, 329);
-        if (f == 31) touch.touchEnded(1, 160, 329);
+        if (f == 30) touch.touchBegan(1, 160, 309);
+        if (f == 31) touch.touchEnded(1, 160, 309);
         static const double kTilts[] = {0.4, 0, -0.4, 0};
         if (f > 30 && f % 90 == 0) app_->get<engine::Accelerometer>().setTiltTarget(kTilts[(f / 90) % 4]);
         app_->runtime().advanceFrames(1);

@@ -11,6 +11,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/display/TouchInput.hpp"
 #include "game/Screens/ScreenGame/Hero.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Boot.hpp"
@@ -18,6 +19,7 @@
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Game.hpp"
 #include "game/Screens/ScreenGame/ScreenGame.hpp"
+#include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/main.hpp"
 #include "game/Screens/ScreenGame/RunSteering.hpp"
 #include "tests/game/ScriptedRun.hpp"
@@ -63,6 +65,28 @@ struct GameScene : ::testing::Test {
         frames(2);
     }
     void frames(int n) { t->runtime().advanceFrames(static_cast<std::uint64_t>(n)); }
+    // A finger down and up again: the release lands in the second frame.
+    void tap(double x, double y) {
+        auto& touch = t->get<engine::TouchInput>();
+        touch.touchBegan(++touches, x, y);
+        frames(1);
+        touch.touchEnded(touches, x, y);
+        frames(1);
+    }
+    // The pause overlay's CONTINUE or RESTART, and its fade.
+    void choose(bool (g::ScreenPause::*button)()) {
+        auto overlay = std::dynamic_pointer_cast<g::ScreenPause>(t->get<engine::SceneManager>().overlay());
+        ASSERT_TRUE(overlay);
+        ((*overlay).*button)();
+        frames(40);
+    }
+    void pauseWithOverlay() {
+        post(g::kPauseNotification);
+        frames(30);
+    }
+    // The start box's button.
+    void pressStart() { tap(160, 309); }
+    engine::TouchId touches = 0;
     std::shared_ptr<g::ScreenGame> scene() {
         return std::dynamic_pointer_cast<g::ScreenGame>(t->get<engine::SceneManager>().currentScene());
     }
@@ -93,7 +117,7 @@ TEST_F(GameScene, AnUnknownSceneStopsTheStartUp) {
 }
 
 TEST_F(GameScene, TheStartButtonStartsTheRunAndTheBoxMakesWayForTheHint) {
-    game().startButton()->release();
+    pressStart();
     EXPECT_EQ(game().state(), g::kGameStateStarted);
     frames(17);
     EXPECT_TRUE(game().gameStartOverlay());
@@ -108,7 +132,7 @@ TEST_F(GameScene, TheStartButtonStartsTheRunAndTheBoxMakesWayForTheHint) {
 
 TEST_F(GameScene, ADeathWithoutContinuesEndsTheRunAndTheSceneLeavesWithTheParams) {
     t->get<vl::VLCredits>().setCredits(std::string(g::kCreditContinue), 0);
-    game().startButton()->release();
+    pressStart();
     frames(5);
     game().increaseCoins(4);
     game().increasePlatformCount(2);
@@ -137,7 +161,7 @@ TEST_F(GameScene, ADeathWithoutContinuesEndsTheRunAndTheSceneLeavesWithTheParams
 }
 
 TEST_F(GameScene, TheContinueOfferCountsDownAndItsButtonSpendsOneCredit) {
-    game().startButton()->release();
+    pressStart();
     frames(5);
     game().increasePlatformCount(1);
     game().increaseCoins(2);
@@ -145,7 +169,7 @@ TEST_F(GameScene, TheContinueOfferCountsDownAndItsButtonSpendsOneCredit) {
     ASSERT_EQ(game().state(), g::kGameStateContinue);
     EXPECT_EQ(posted.back(), g::kContinueNotification);
     EXPECT_TRUE(game().continueButton()->isVisible());
-    EXPECT_EQ(game().continueButton()->label(), "3");
+    EXPECT_EQ(game().continueButton()->getLabel(), "3");
     // The group shakes for 25 frames, then stands at (0, 0).
     bool moved = false;
     for (int f = 0; f < 24; ++f) {
@@ -157,8 +181,8 @@ TEST_F(GameScene, TheContinueOfferCountsDownAndItsButtonSpendsOneCredit) {
     EXPECT_EQ(game().x(), 0);
     EXPECT_EQ(game().y(), 0);
     frames(60 - 25);
-    EXPECT_EQ(game().continueButton()->label(), "2");
-    game().continueButton()->release();
+    EXPECT_EQ(game().continueButton()->getLabel(), "2");
+    tap(160, 240);
     EXPECT_EQ(game().state(), g::kGameStateStarted);
     EXPECT_EQ(continues(), 2);
     EXPECT_FALSE(game().continueButton()->isVisible());
@@ -166,19 +190,20 @@ TEST_F(GameScene, TheContinueOfferCountsDownAndItsButtonSpendsOneCredit) {
     EXPECT_EQ(game().score(), 50);
     EXPECT_EQ(game().coins(), 2);
     EXPECT_TRUE(game().hero()->recentlyRevived);
-    EXPECT_DOUBLE_EQ(game().hero()->y() + game().cameraGroup()->y(), 240);
+    // At the screen's middle, then one physics step of falling in the frame of the tap.
+    EXPECT_NEAR(game().hero()->y() + game().cameraGroup()->y(), 240, 4);
     frames(61);
     EXPECT_FALSE(game().hero()->recentlyRevived);
 }
 
 TEST_F(GameScene, TheOfferRunsOutOnZeroWithoutATap) {
-    game().startButton()->release();
+    pressStart();
     frames(5);
     game().transitionWithInput(std::string(g::kGameInputEnd));
-    std::vector<std::string> labels{game().continueButton()->label()};
+    std::vector<std::string> labels{game().continueButton()->getLabel()};
     for (int f = 0; f < 181; ++f) {
         frames(1);
-        if (labels.back() != game().continueButton()->label()) labels.push_back(game().continueButton()->label());
+        if (labels.back() != game().continueButton()->getLabel()) labels.push_back(game().continueButton()->getLabel());
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"3", "2", "1", "0"}));
     EXPECT_EQ(game().state(), g::kGameStateEnded);
@@ -187,7 +212,7 @@ TEST_F(GameScene, TheOfferRunsOutOnZeroWithoutATap) {
 
 TEST_F(GameScene, ARestartStartsAFreshRunAndNothingOfTheOldOneLandsInIt) {
     const int freshCount = game().totalPlatformCount();  // platforms already in reach at the start
-    game().startButton()->release();
+    pressStart();
     frames(30);
     game().increaseCoins(5);
     game().increasePlatformCount(3);
@@ -231,7 +256,7 @@ TEST_F(GameScene, ARestartBeforeTheStartOnlyResumes) {
 }
 
 TEST_F(GameScene, PauseHoldsTheRunAndResumeLetsItGo) {
-    game().startButton()->release();
+    pressStart();
     frames(30);
     post(g::kPauseNotification);
     EXPECT_FALSE(game().hasGeneralEventListeners());
@@ -248,19 +273,21 @@ TEST_F(GameScene, PauseHoldsTheRunAndResumeLetsItGo) {
 
 TEST_F(GameScene, SuspendPausesALiveRunButNeverADyingHero) {
     auto suspend = [&] { t->runtime().dispatchEvent(engine::SystemEvent{"applicationSuspend"}); };
-    game().startButton()->release();
+    pressStart();
     frames(10);
     suspend();
     ASSERT_EQ(std::count(posted.begin(), posted.end(), std::string(g::kPauseNotification)), 1);
+    frames(30);
     suspend();  // the overlay is up: the listener is off
     EXPECT_EQ(std::count(posted.begin(), posted.end(), std::string(g::kPauseNotification)), 1);
-    post(g::kRestartNotification);
-    frames(10);
-    game().startButton()->release();
+    choose(&g::ScreenPause::restartButtonEvent);
+    EXPECT_EQ(game().state(), g::kGameStateInitial);
+    pressStart();
     frames(10);
     suspend();  // a restarted run pauses as the first did
     EXPECT_EQ(std::count(posted.begin(), posted.end(), std::string(g::kPauseNotification)), 2);
-    post(g::kResumeNotification);
+    frames(30);
+    choose(&g::ScreenPause::resumeButtonEvent);
     game().transitionWithInput(std::string(g::kGameInputFinish));
     game().hero()->transitionWithInput(g::kHeroInputDie);
     suspend();
@@ -269,7 +296,7 @@ TEST_F(GameScene, SuspendPausesALiveRunButNeverADyingHero) {
 }
 
 TEST_F(GameScene, PAndTheBackKeyPauseTheRun) {
-    game().startButton()->release();
+    pressStart();
     frames(10);
     auto key = [&](const char* name) {
         Value e = Value::table();
@@ -280,13 +307,14 @@ TEST_F(GameScene, PAndTheBackKeyPauseTheRun) {
     };
     key("p");
     EXPECT_EQ(std::count(posted.begin(), posted.end(), std::string(g::kPauseNotification)), 1);
-    post(g::kResumeNotification);
-    key("back");
+    frames(30);
+    choose(&g::ScreenPause::resumeButtonEvent);
+    key("back");  // again on top of the back-key stack once the overlay went
     EXPECT_EQ(std::count(posted.begin(), posted.end(), std::string(g::kPauseNotification)), 2);
 }
 
 TEST_F(GameScene, ExitGoesToTheShopWithoutParamsAndEndsTheRun) {
-    game().startButton()->release();
+    pressStart();
     frames(10);
     game().increaseCoins(3);
     auto run = scene()->game();
@@ -305,7 +333,7 @@ TEST_F(GameScene, ExitGoesToTheShopWithoutParamsAndEndsTheRun) {
 }
 
 TEST_F(GameScene, TheTopIsCheckedOnTicksOneElevenTwentyOne) {
-    game().startButton()->release();
+    pressStart();
     frames(30);
     // Carry the hero far above the top; only a tick 1 mod 10 finds it.
     while (game().chronometer()->tickCount() % 10 != 2) frames(1);

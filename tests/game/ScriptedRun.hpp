@@ -77,8 +77,8 @@ public:
     // The input of the frame after `frame`.
     void script(std::uint64_t frame) {
         auto& touch = app_->get<engine::TouchInput>();
-        if (frame == kStartFrame) touch.touchBegan(1, 160, 329);
-        if (frame == kStartFrame + 1) touch.touchEnded(1, 160, 329);
+        if (frame == kStartFrame) touch.touchBegan(1, 160, 309);
+        if (frame == kStartFrame + 1) touch.touchEnded(1, 160, 309);
         // Tilts after the start: right, level, left, level, each for a second and a half.
         static const double kTilts[] = {0.4, 0, -0.4, 0};
         if (frame > kStartFrame && frame % 90 == 0) app_->get<engine::Accelerometer>().setTiltTarget(kTilts[(frame / 90) % 4]);
@@ -112,8 +112,8 @@ private:
         const auto& button = game_->continueButton();
         // From its first showing on: the last label ("0") goes with the offer in one frame.
         if ((button->isVisible() || !continueLabels.empty()) &&
-            (continueLabels.empty() || continueLabels.back() != button->label()))
-            continueLabels.push_back(button->label());
+            (continueLabels.empty() || continueLabels.back() != button->getLabel()))
+            continueLabels.push_back(button->getLabel());
         if (game_->state() == game::kGameStateEnded && changes.back().frame == frame) {
             finalScore = game_->score();
             finalCoins = game_->coins();

@@ -34,6 +34,7 @@
 #include "game/Screens/ScreenGame/ScreenGame.hpp"
 #include "game/main.hpp"
 #include "tests/game/ScriptedRun.hpp"
+#include "tests/support/GoldenHash.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLNotification.hpp"
@@ -63,17 +64,6 @@ std::string finalState(ScriptedRun& run) {
     out << "score " << run.finalScore << " coins " << run.finalCoins << "\n";
     dumpTree(*run.app().get<engine::Display>().stage(), 0, out);
     return out.str();
-}
-
-std::string hashOf(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
 }
 
 TEST(ScriptedRun, FromTheStartButtonToTheGameOverScreen) {
@@ -125,21 +115,8 @@ TEST(ScriptedRun, TheSameScriptEndsInTheSameState) {
     second.play();
     const std::string a = finalState(first), b = finalState(second);
     EXPECT_EQ(a, b);
-    const std::string hash = hashOf(a);
-    const std::string golden = std::string(SKYHOPPER_TEST_DATA) + "/golden/scripted-run.hash";
-    const char* update = std::getenv("SKYHOPPER_UPDATE_GOLDEN");
-    if (update && std::strcmp(update, "1") == 0) {
-        std::ofstream(golden) << hash << "\n";
-        return;
-    }
-    std::ifstream in(golden);
-    std::string stored;
-    in >> stored;
-    if (stored == hash) return;
-    const std::string actual = (std::filesystem::current_path() / "scripted-run.actual.txt").string();
-    std::ofstream(actual) << a;
-    ADD_FAILURE() << "the scripted run hashes to " << hash << ", stored " << (stored.empty() ? "nothing" : stored)
-                  << " in " << golden << "; its state is in " << actual;
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesGoldenHash(a, "scripted-run", &message)) << message;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/Screens/ScreenGame/PlatformStage.hpp"
 #include "game/Screens/ScreenGame/SmasherEffect.hpp"
 #include "game/Sprites/SpriteHero.hpp"
+#include "game/VLStyleConfig.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "vllibrary/VLAccelerometerControl.hpp"
 #include "vllibrary/VLAudio.hpp"
@@ -23,6 +24,7 @@
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
+#include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTouchControl.hpp"
 
 namespace game {
@@ -30,49 +32,6 @@ namespace game {
 namespace {
 std::string str(std::string_view v) { return std::string(v); }
 }  // namespace
-
-// ---- the overlay button ----
-
-std::shared_ptr<RunButton> RunButton::create(engine::App& app, const vl::ImageSheetWithInfo& sheet,
-                                             const std::string& frame, const std::string& pressedFrame,
-                                             std::function<void()> onRelease) {
-    auto b = std::make_shared<RunButton>();
-    b->normal_ = vl::imageFromImageSheet(app, sheet.imageSheet, *sheet.sheetInfo, frame, true);
-    b->pressed_ = vl::imageFromImageSheet(app, sheet.imageSheet, *sheet.sheetInfo, pressedFrame, true);
-    if (!b->normal_ || !b->pressed_) throw vl::Error("ERROR : Game : button - the game sheet has no " + frame);
-    b->insert(b->normal_);
-    b->insert(b->pressed_);
-    b->pressed_->setVisible(false);
-    b->text_ = engine::Text::create(app, {.text = "", .font = "cartwheel", .fontSize = 40, .align = "center"});
-    b->text_->setFillColor(1, 0.97, 0.85);
-    b->insert(b->text_);
-    b->onRelease_ = std::move(onRelease);
-    std::weak_ptr<RunButton> weak = b;
-    (void)b->on<engine::TouchEvent>(b, [weak](const engine::TouchEvent& e) {
-        auto self = weak.lock();
-        return self && self->touched(e);
-    });
-    return b;
-}
-
-void RunButton::setLabel(const std::string& label) {
-    label_ = label;
-    text_->setText(label);
-    text_->setPosition(0, -2);
-}
-
-void RunButton::release() {
-    if (onRelease_) onRelease_();
-}
-
-bool RunButton::touched(const engine::TouchEvent& e) {
-    if (!isVisible()) return false;
-    const bool down = e.phase == engine::TouchPhase::Began || e.phase == engine::TouchPhase::Moved;
-    normal_->setVisible(!down);
-    pressed_->setVisible(down);
-    if (e.phase == engine::TouchPhase::Ended) release();
-    return true;
-}
 
 // ---- construction ----
 
@@ -167,11 +126,11 @@ void Game::build() {
     coinsRain_->init();
 
     std::weak_ptr<Game> weak = weakSelf();
-    continueButton_ = RunButton::create(app_, gameSheet_, "bt_continue_notpressed", "bt_continue_pressed", [weak] {
-        if (auto self = weak.lock()) self->continueButtonEvent();
-    });
-    continueButton_->setPosition(g.centerX, g.centerY);
-    continueButton_->setLabel("3");
+    continueButton_ = vl::VLStyle::newButton(app_, {.id = "continueButton", .style = style::kButtonContinueRun,
+                                                    .label = "3", .x = g.centerX, .y = g.centerY,
+                                                    .onRelease = [weak](const engine::widget::ButtonEvent&) {
+                                                        if (auto self = weak.lock()) self->continueButtonEvent();
+                                                    }});
     continueButton_->setVisible(false);
     insert(continueButton_);
 
@@ -433,25 +392,16 @@ void Game::showStartOverlay() {
     gameStartOverlay_ = engine::Group::create();
     gameStartOverlay_->setPosition(g.centerX, g.centerY + 64);
     auto box = engine::Group::create();
-    auto panel = engine::RoundedRect::create(240, 200, 18);
-    panel->setFillColor(0.98, 0.93, 0.78);
-    panel->setStrokeColor(0.28, 0.16, 0.08);
-    panel->setStrokeWidth(4);
-    box->insert(panel);
-    auto header = engine::Text::create(app_, {.text = "GET READY...", .font = "cartwheel", .fontSize = 26,
-                                              .align = "center"});
-    header->setFillColor(0.35, 0.2, 0.08);
-    header->setPosition(0, -92 + 36);
-    box->insert(header);
+    box->insert(vl::VLStyle::newBox(app_, {.style = style::kBoxPanel, .x = 0, .y = 0, .width = 240, .height = 200}));
+    box->insert(vl::VLStyle::newHeader(app_, {.style = style::kHeaderStartBox, .label = "GET READY...", .x = 0, .y = -92}));
     std::weak_ptr<Game> weak = weakSelf();
-    startButton_ = RunButton::create(app_, gameSheet_, "bt_start_notpressed", "bt_start_pressed", [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        const auto& sounds = self->app_.get<VLAudioConfig>();
-        self->app_.get<vl::VLAudio>().playSound(sounds.kSFXButtonGeneric);
-        self->send(kGameInputStart);
-    });
-    startButton_->setPosition(0, 5 + 20);
+    startButton_ = vl::VLStyle::newButton(app_, {.id = "startButton", .style = style::kButtonStartRun, .x = 0, .y = 5,
+                                                 .onRelease = [weak](const engine::widget::ButtonEvent&) {
+                                                     auto self = weak.lock();
+                                                     if (!self) return;
+                                                     self->playGameSound(&VLAudioConfig::kSFXButtonGeneric);
+                                                     self->send(kGameInputStart);
+                                                 }});
     box->insert(startButton_);
     gameStartOverlay_->insert(box);
     insert(gameStartOverlay_);

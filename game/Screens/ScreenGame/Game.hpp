@@ -34,6 +34,7 @@
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchEvent.hpp"
 #include "engine/physics/BodyHost.hpp"
+#include "engine/widget/Button.hpp"
 #include "game/Screens/ScreenGame/GameConfiguration.hpp"
 #include "game/Screens/ScreenGame/GameWavesManager.hpp"
 #include "game/Screens/ScreenGame/Hero.hpp"
@@ -79,26 +80,6 @@ inline constexpr double kGameOverDispatchDelay = 1250;
 inline constexpr double kContinueStepDelay = 1000;
 inline constexpr int kContinueCount = 3;
 inline constexpr int kShakeFrames = 25;
-
-// A small button of the run's overlays: an image of the game sheet (its pressed twin shown
-// while pressed) with an optional label, calling back on release inside.
-class RunButton : public engine::Group {
-public:
-    static std::shared_ptr<RunButton> create(engine::App& app, const vl::ImageSheetWithInfo& sheet,
-                                             const std::string& frame, const std::string& pressedFrame,
-                                             std::function<void()> onRelease);
-    void setLabel(const std::string& label);
-    const std::string& label() const { return label_; }
-    // What a release inside does (tests press it so).
-    void release();
-
-private:
-    bool touched(const engine::TouchEvent& e);
-    engine::ImagePtr normal_, pressed_;
-    std::shared_ptr<engine::Text> text_;
-    std::string label_;
-    std::function<void()> onRelease_;
-};
 
 class Game : public engine::Group,
              public vl::TimerControls,
@@ -205,9 +186,9 @@ public:
     const std::shared_ptr<vl::SteeringControl>& control() const { return control_; }
     const std::string& controlType() const { return controlType_; }
     const engine::GroupPtr& cameraGroup() const { return cameraGroup_; }
-    const std::shared_ptr<RunButton>& continueButton() const { return continueButton_; }
+    const engine::widget::ButtonPtr& continueButton() const { return continueButton_; }
     const engine::GroupPtr& gameStartOverlay() const { return gameStartOverlay_; }
-    const std::shared_ptr<RunButton>& startButton() const { return startButton_; }
+    const engine::widget::ButtonPtr& startButton() const { return startButton_; }
     const engine::ImagePtr& gameOverImage() const { return gameOverImage_; }
     const engine::ImagePtr& controlTutorialImage() const { return controlTutorialImage_; }
     const std::shared_ptr<engine::Rect>& frozenLayer() const { return frozenLayer_; }
@@ -250,6 +231,7 @@ private:
     void addGameBackground();
     void updateBackground(double cameraY);
     void finishPlatformStage();
+    void steer(bool touch, std::optional<double> velocityX);
     void updateSprites(double target, double vy, double m, double fallThreshold);
     bool heroInBallForm() const;
     void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
@@ -283,9 +265,9 @@ private:
     std::shared_ptr<vl::Chronometer> chronometer_;
     std::shared_ptr<vl::SteeringControl> control_;
     std::string controlType_;
-    std::shared_ptr<RunButton> continueButton_;
+    engine::widget::ButtonPtr continueButton_;
     engine::GroupPtr gameStartOverlay_;
-    std::shared_ptr<RunButton> startButton_;
+    engine::widget::ButtonPtr startButton_;
     engine::ImagePtr controlTutorialImage_, gameOverImage_;
     std::shared_ptr<std::function<void(double)>> rockSwing_;  // the popup's next swing
 

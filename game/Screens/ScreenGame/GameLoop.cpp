@@ -76,30 +76,27 @@ void Game::touchEventListener(const vl::Value& event) {
 
 // ---- steering ----
 
-void Game::setHeroVelocity(std::optional<double> velocityX) {
+void Game::setHeroVelocity(std::optional<double> velocityX) { steer(false, velocityX); }
+
+void Game::changeHeroVelocity(std::optional<double> velocityX) { steer(true, velocityX); }
+
+// One steering step: tilt (the falling factor from vy / 300, smoothed only on ice, the body's
+// speed held to the maximum) or touch (from vy / 100, always smoothed by the hero's
+// acceleration factor); the vertical velocity is never touched.
+void Game::steer(bool touch, std::optional<double> velocityX) {
     auto body = hero_->body();
     if (!body) return;
     const engine::PhysicsVec v = body->linearVelocity();
     const double m = hero_->maximumVelocity.x;
     const double last = lastVelocity_ ? lastVelocity_->x : 0;
+    const double target = velocityX.value_or(m);
     std::optional<double> ice;
     if (hero_->decelerationFactor) ice = hero_->accelerationFactor.x;
-    const run::SteeringStep step = run::tiltStep(last, v.y, velocityX.value_or(m), m, ice);
+    const run::SteeringStep step = touch ? run::touchStep(last, v.y, target, m, hero_->accelerationFactor.x)
+                                         : run::tiltStep(last, v.y, target, m, ice);
     lastVelocity_ = engine::PhysicsVec{step.lastX, v.y};
     body->setLinearVelocity(step.bodyX, v.y);
-    updateSprites(step.target, v.y, m, run::kTiltFallThreshold);
-}
-
-void Game::changeHeroVelocity(std::optional<double> velocityX) {
-    auto body = hero_->body();
-    if (!body) return;
-    const engine::PhysicsVec v = body->linearVelocity();
-    const double m = hero_->maximumVelocity.x;
-    const double last = lastVelocity_ ? lastVelocity_->x : 0;
-    const run::SteeringStep step = run::touchStep(last, v.y, velocityX.value_or(m), m, hero_->accelerationFactor.x);
-    lastVelocity_ = engine::PhysicsVec{step.lastX, v.y};
-    body->setLinearVelocity(step.bodyX, v.y);
-    updateSprites(step.target, v.y, m, run::kTouchFallThreshold);
+    updateSprites(step.target, v.y, m, touch ? run::kTouchFallThreshold : run::kTiltFallThreshold);
 }
 
 void Game::increaseHeroVelocity(double orientation) {
@@ -119,6 +116,8 @@ void Game::decreaseHeroVelocity() {
 void Game::updateSprites(double target, double vy, double m, double fallThreshold) {
     const std::string s = hero_->state();
     const double r = run::runningTimeScale(target, m);
+    HeroInputParams withState;
+    withState.heroState = s;
     if (vy >= fallThreshold) {
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
         hero_->transitionWithInput(kHeroInputFall);
@@ -126,13 +125,13 @@ void Game::updateSprites(double target, double vy, double m, double fallThreshol
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
         hero_->transitionWithInput(kHeroInputIdle);
     } else if (target < 0) {
-        hero_->transitionWithInput(kHeroInputRunLeft, {.heroState = s});
+        hero_->transitionWithInput(kHeroInputRunLeft, withState);
         hero_->sprite->setTimeScale(r);
     } else {
-        hero_->transitionWithInput(kHeroInputRunRight, {.heroState = s});
+        hero_->transitionWithInput(kHeroInputRunRight, withState);
         hero_->sprite->setTimeScale(r);
     }
-    hero_->transitionWithInput(target < 0 ? kHeroInputTurnLeft : kHeroInputTurnRight, {.heroState = s});
+    hero_->transitionWithInput(target < 0 ? kHeroInputTurnLeft : kHeroInputTurnRight, withState);
 }
 
 // ---- position, wrap, camera, top ----
@@ -167,10 +166,11 @@ void Game::checkHeroPosition() {
     if (checkPositionInLimits(hx, hy)) return;
     const bool canContinue = app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
     std::weak_ptr<Game> weak = weakSelf();
-    hero_->transitionWithInput(kHeroInputDie, {.finishGame = [weak, canContinue] {
-                                                   if (auto self = weak.lock())
-                                                       self->send(canContinue ? kGameInputEnd : kGameInputFinish);
-                                               }});
+    HeroInputParams die;
+    die.finishGame = [weak, canContinue] {
+        if (auto self = weak.lock()) self->send(canContinue ? kGameInputEnd : kGameInputFinish);
+    };
+    hero_->transitionWithInput(kHeroInputDie, die);
 }
 
 // ---- waves ----

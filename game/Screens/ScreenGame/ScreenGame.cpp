@@ -1,7 +1,5 @@
 #include "game/Screens/ScreenGame/ScreenGame.hpp"
 
-#include <algorithm>
-
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
@@ -69,30 +67,26 @@ void ScreenGame::show(const engine::SceneEvent& e) {
     app_.get<vl::VLSettingsFile>().write("firstPlay", false);
     app_.get<vl::VLAnalytics>().logEvent("startGame");
     game_->init();
-    // The banner: this build has no advertising, which is the no-ads path (no banner, and the
-    // run parameters keep the hero's full distance from the bottom).
+    // The banner: this build has no advertising, which is the no-ads path (no banner).
     addPauseBeforeExitListener();
 
     std::weak_ptr<ScreenGame> weak = std::static_pointer_cast<ScreenGame>(shared_from_this());
     auto centre = vl::defaultNotificationCentre(app_);
-    gameOverNote_ = centre->registerCallback(str(kGameOverNotification), callback([weak](const vl::Args& a) {
-        // (subject, score, list, coins)
-        if (auto self = weak.lock()) self->gameOverListener(a.size() > 1 ? a[1] : vl::Value(),
-                                                            a.size() > 2 ? a[2] : vl::Value(),
-                                                            a.size() > 3 ? a[3] : vl::Value());
-    }), weak);
-    exitNote_ = centre->registerCallback(str(kExitGameNotification), callback([weak](const vl::Args&) {
-        if (auto self = weak.lock()) self->exitGameListener();
-    }), weak);
-    pauseNote_ = centre->registerCallback(str(kPauseNotification), callback([weak](const vl::Args&) {
-        if (auto self = weak.lock()) self->pauseEventListener();
-    }), weak);
-    resumeNote_ = centre->registerCallback(str(kResumeNotification), callback([weak](const vl::Args&) {
-        if (auto self = weak.lock()) self->resumeEventListener();
-    }), weak);
-    restartNote_ = centre->registerCallback(str(kRestartNotification), callback([weak](const vl::Args&) {
-        if (auto self = weak.lock()) self->resumeEventListener();
-    }), weak);
+    // (subject, payload...): the game-over payload is (score, high-score list, coins).
+    using Handler = void (*)(ScreenGame&, const vl::Args&);
+    auto hear = [&](std::string_view name, Handler handler) {
+        return centre->registerCallback(str(name), callback([weak, handler](const vl::Args& a) {
+            if (auto self = weak.lock()) handler(*self, a);
+        }), weak);
+    };
+    gameOverNote_ = hear(kGameOverNotification, [](ScreenGame& s, const vl::Args& a) {
+        auto at = [&a](std::size_t i) { return i < a.size() ? a[i] : vl::Value(); };
+        s.gameOverListener(at(1), at(2), at(3));
+    });
+    exitNote_ = hear(kExitGameNotification, [](ScreenGame& s, const vl::Args&) { s.exitGameListener(); });
+    pauseNote_ = hear(kPauseNotification, [](ScreenGame& s, const vl::Args&) { s.pauseEventListener(); });
+    resumeNote_ = hear(kResumeNotification, [](ScreenGame& s, const vl::Args&) { s.resumeEventListener(); });
+    restartNote_ = hear(kRestartNotification, [](ScreenGame& s, const vl::Args&) { s.resumeEventListener(); });
 
     // The desktop's pause keys: P, and Escape (the back key) on top of the back-key stack.
     keys_ = app_.runtime().addEventListener("key", [weak](const vl::Value& event) {
@@ -122,6 +116,13 @@ void ScreenGame::hide(const engine::SceneEvent& e) {
     backKey_ = vl::Value();
     game_->teardown();
     if (hud_) hud_->removeEventListeners();
+}
+
+void ScreenGame::overlayEnded(const engine::SceneEvent&) {
+    auto& stack = app_.get<vl::BackKeyListeners>().getSharedInstance();
+    if (!stack || backKey_.isNil()) return;
+    stack->removeBackKeyListener(backKey_);
+    stack->insertBackKeyListener(backKey_);
 }
 
 bool ScreenGame::canPause() const { return game_ && !paused_ && !game_->heroIsDying(); }
@@ -156,14 +157,6 @@ void ScreenGame::pauseEventListener() {
 void ScreenGame::resumeEventListener() {
     paused_ = false;
     addPauseBeforeExitListener();
-}
-
-void ScreenGame::overlayEnded(const engine::SceneEvent&) {
-    // The pause overlay empties the back-key stack as it hides: the run's Escape goes back on.
-    auto& stack = app_.get<vl::BackKeyListeners>().getSharedInstance();
-    if (stack && !backKey_.isNil() &&
-        std::find(stack->listeners().begin(), stack->listeners().end(), backKey_) == stack->listeners().end())
-        stack->insertBackKeyListener(backKey_);
 }
 
 void ScreenGame::pauseGameBeforeExit(const std::string& type) {

@@ -34,7 +34,8 @@ public:
     void create(const engine::SceneEvent& e) override;
     void show(const engine::SceneEvent& e) override;
     void hide(const engine::SceneEvent& e) override;
-    // An overlay over the run has gone (the pause overlay): the run's back key is put back.
+    // The pause overlay leaves the back-key stack empty behind it: the run's listener goes back
+    // on top.
     void overlayEnded(const engine::SceneEvent& e) override;
 
     // The handlers.
