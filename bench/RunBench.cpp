@@ -31,6 +31,11 @@ namespace {
 std::uint64_t allocations = 0;
 }  // namespace
 
+// The replaced pair uses malloc and free: what one allocates the other frees, which the
+// compiler cannot see once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;

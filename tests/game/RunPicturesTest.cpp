@@ -1,6 +1,6 @@
-// Three pictures of the scripted run (tests/game/ScriptedRun.hpp) as golden images: the start
-// overlay before the start button, the shaft in the middle of the run, and the game-over popup
-// after the death. Regenerate them after an intended change to what a run shows with
+// Pictures of the scripted run (tests/game/ScriptedRun.hpp) as golden images: the start
+// overlay before the start button, the shaft in the middle of the run (also under the freeze's
+// frost), and the game-over popup after the death. Regenerate them after an intended change to what a run shows with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='RunPictures.*'
 #include <gtest/gtest.h>
 
@@ -27,6 +27,10 @@ TEST(RunPictures, StartOverlayMidRunAndGameOver) {
     expectPicture(run, "run-start");
     run.play(ScriptedRun::kStartFrame + 600);
     expectPicture(run, "run-middle");
+    // The freeze's frost over the shaft, for one picture.
+    run.game()->startFreezeSpecial();
+    expectPicture(run, "run-frozen");
+    run.game()->stopFreezeSpecial();
     // The popup rocks a while after the death and the end of the offer.
     while (run.app().runtime().frameCount() < ScriptedRun::kMaxFrames &&
            (run.changes.empty() || run.changes.back().state != game::kGameStateEnded))

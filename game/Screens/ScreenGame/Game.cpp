@@ -116,9 +116,13 @@ void Game::build() {
     platformStage_ = PlatformStage::create(app_, platformStageSubgroup_, PlatformStage::runConfiguration(app_),
                                            g.screenTop + g.screenHeight);
 
-    frozenLayer_ = engine::Rect::create(g.screenWidth, g.screenHeight);
+    // The frost: a blue screen seen through the mask, clear in the middle.
+    frozenLayer_ = engine::Group::create();
     frozenLayer_->setPosition(g.centerX, g.centerY);
-    frozenLayer_->setFillColor(50.0 / 255, 50.0 / 255, 240.0 / 255, 0.35);
+    auto frost = engine::Rect::create(g.screenWidth, g.screenHeight);
+    frost->setFillColor(50.0 / 255, 50.0 / 255, 240.0 / 255, 1);
+    frozenLayer_->insert(frost);
+    frozenLayer_->setMask(engine::Mask::create(app_, str(gameResourcesFolder) + "mask_frozen.png"));
     frozenLayer_->setVisible(false);
     insert(frozenLayer_);
 

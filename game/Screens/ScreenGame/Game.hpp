@@ -191,7 +191,7 @@ public:
     const engine::widget::ButtonPtr& startButton() const { return startButton_; }
     const engine::ImagePtr& gameOverImage() const { return gameOverImage_; }
     const engine::ImagePtr& controlTutorialImage() const { return controlTutorialImage_; }
-    const std::shared_ptr<engine::Rect>& frozenLayer() const { return frozenLayer_; }
+    const engine::GroupPtr& frozenLayer() const { return frozenLayer_; }
     const RunParameters& configuration() const { return params_; }
     const std::shared_ptr<Hero>& hero() const { return hero_; }
     const std::shared_ptr<MagneticEffect>& magneticSensor() const { return magneticSensor_; }
@@ -261,7 +261,7 @@ private:
     std::optional<engine::PhysicsVec> lastVelocity_;
 
     engine::GroupPtr cameraGroup_;
-    std::shared_ptr<engine::Rect> frozenLayer_;
+    engine::GroupPtr frozenLayer_;
     std::shared_ptr<vl::Chronometer> chronometer_;
     std::shared_ptr<vl::SteeringControl> control_;
     std::string controlType_;
