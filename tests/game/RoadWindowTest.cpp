@@ -1,9 +1,9 @@
 // The road of a run in the real window under Xvfb (an X server this test starts itself), by
 // mouse clicks only: home, PLAY into a run, the start button, the run left alone until the
 // hero is carried off the top and the game-over screen shows, HOME back to the home screen.
-// Each screen is told by a pixel of its own: the play button's green, the game-over box's
-// cream, each only once its cross-fade is over (so that a click is not lost to the fade's touch
-// lock). Skipped, saying why, only where no X server can be started.
+// Each screen is told by pixels of its own: home's play button and ruins, the run's stone wall,
+// the game-over box's cream, each only once its cross-fade is over (so that a click is not lost
+// to the fade's touch lock). Skipped, saying why, only where no X server can be started.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -28,14 +28,15 @@ std::pair<std::string, int> run(const std::string& command) { return testing_sup
 // Content points in the 480 x 720 window: 1.5 pixels a unit, no bars.
 int px(double content) { return static_cast<int>(content * 1.5); }
 
+// The play button's green disc and, beside the shaft's edge, a light column of the ruins.
 bool homeShows(const engine::Picture& p) {
-    const auto c = p.at(px(120), px(292));  // the play button's disc
-    return c[1] > c[0] + 40 && c[1] > c[2] + 40;
+    const auto disc = p.at(px(120), px(292)), column = p.at(px(20), px(300));
+    return disc[1] > disc[0] + 40 && disc[1] > disc[2] + 40 && column[0] > 175 && column[1] > 160;
 }
-// The shaft's dark wall where home shows its green, once the cross-fade is over.
+// The shaft's darker stone where home shows its column, once the cross-fade is over.
 bool runShows(const engine::Picture& p) {
-    const auto c = p.at(px(120), px(292));
-    return c[0] < 90 && c[1] < 90 && c[2] < 90;
+    const auto c = p.at(px(20), px(300));
+    return c[0] < 150 && c[2] < 110 && c[0] > c[2];
 }
 bool gameOverShows(const engine::Picture& p) {
     const auto c = p.at(px(40), px(210));  // inside the result box
