@@ -25,6 +25,19 @@ bool isLocaleText(const std::string& text) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' && c != '@') return false;
     return true;
 }
+// A scene's dotted module name: names of letters, digits and '_' joined by single dots.
+bool isDottedName(const std::string& text) {
+    if (text.empty() || text.size() > 200 || text.front() == '.' || text.back() == '.') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (text[i + 1] == '.') return false;
+        } else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 std::string usage() {
@@ -38,6 +51,7 @@ std::string usage() {
            "  --screenshot FILE   write a PNG of the 320 x 480 stage to FILE\n"
            "  --at-frame N        ... after frame N (default: the last frame)\n"
            "  --locale LOCALE     the device's locale (pt_BR, en_GB, ...) instead of LC_ALL, LC_MESSAGES or LANG\n"
+           "  --scene NAME        start in the scene NAME (Screens.ScreenGame.ScreenGame: straight into a run)\n"
            "  --help              show this text\n";
 }
 
@@ -85,6 +99,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--locale") {
             if (!value(v) || !isLocaleText(v)) return fail("--locale needs a locale such as pt_BR");
             cl.locale = v;
+        } else if (a == "--scene") {
+            if (!value(v) || !isDottedName(v)) return fail("--scene needs a scene's dotted name such as Screens.ScreenGame.ScreenGame");
+            cl.scene = v;
         } else {
             return fail("unknown option: " + a);
         }

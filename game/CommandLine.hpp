@@ -19,6 +19,7 @@ struct CommandLine {
     std::optional<std::string> screenshot;     // write a PNG of the stage to this file
     std::optional<std::uint64_t> screenshotAt;  // ... after this frame (default: the last)
     std::optional<std::string> locale;          // the device locale, instead of LC_ALL/LC_MESSAGES/LANG
+    std::optional<std::string> scene;           // the first scene, by its dotted module name, instead of home
 };
 
 // Parses the arguments (without the program name); nothing and `error` on a bad option.

@@ -35,6 +35,9 @@ inline constexpr engine::ModuleId ScreenTutorial{"Screens.ScreenTutorial.ScreenT
 inline constexpr engine::ModuleId ScreenGame{"Screens.ScreenGame.ScreenGame"};
 inline constexpr engine::ModuleId ScreenPause{"Screens.ScreenPause.ScreenPause"};
 inline constexpr engine::ModuleId ScreenGameOver{"Screens.ScreenGameOver.ScreenGameOver"};
+// The menu screens' shared background, and the run's head-up display.
+inline constexpr engine::ModuleId ScreenBackgroundBuilder{"Screens.ScreenBackgroundBuilder"};
+inline constexpr engine::ModuleId Hud{"Screens.ScreenGame.Hud"};
 // The game scene's run objects.
 inline constexpr engine::ModuleId Hero{"Screens.ScreenGame.Hero"};
 inline constexpr engine::ModuleId Item{"Screens.ScreenGame.Item"};
@@ -48,6 +51,8 @@ inline constexpr engine::ModuleId GameWavesManager{"Screens.ScreenGame.GameWaves
 inline constexpr engine::ModuleId Platform{"Screens.ScreenGame.Platform"};
 inline constexpr engine::ModuleId PlatformStage{"Screens.ScreenGame.PlatformStage"};
 inline constexpr engine::ModuleId CoinsRainStage{"Screens.ScreenGame.CoinsRainStage"};
+// The run controller.
+inline constexpr engine::ModuleId Game{"Screens.ScreenGame.Game"};
 }  // namespace Screens
 
 // The sprite-sheet data modules of the game's screens, (folder, sheet): the data of

@@ -1,6 +1,7 @@
 #include "game/main.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Error.hpp"
 #include "engine/Events.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "game/Constants.hpp"
@@ -77,7 +78,9 @@ const std::vector<vl::BootStep>& mainSteps() {
          }},
         {15, "the home scene entered behind the loading screen (on the desktop at once)",
          [](vl::BootScript& s) {
-             const std::string home(homeScreenSceneFile);
+             const std::string& named = s.app().get<FirstScene>().name;
+             if (!named.empty() && !s.present(named)) throw vl::Error("no scene named " + named + " in this build");
+             const std::string home = named.empty() ? std::string(homeScreenSceneFile) : named;
              if (!s.present(home)) return;
              vl::LoadingScreenParams params;
              params.textFont = "cartwheel";

@@ -4,6 +4,7 @@
 // of the system events keeps the reminder notification: start and resume clear the badge,
 // suspend cancels every reminder and schedules one 604800 s ahead when reminders are enabled.
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace game {
 
 // Seconds from a suspend to the reminder: seven days.
 inline constexpr double kReminderDelaySeconds = 604800;
+
+// The scene step 15 enters (an App slot): the home scene unless the command line named another
+// (--scene). A named scene that is not part of the build stops the start-up.
+struct FirstScene {
+    std::string name;
+};
 
 // The sixteen steps, in order.
 const std::vector<vl::BootStep>& mainSteps();

@@ -15,6 +15,7 @@
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
 #include "vllibrary/VLDebug.hpp"
+#include "game/main.hpp"
 
 // Every save goes to the documents directory: one that cannot be made or written in stops the
 // start with one line instead of losing the saves later.
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (!dataDirectoryUsable(app)) return 1;
     engine::installPlatformServices(app);
     if (cl->locale) app.get<engine::DeviceInfo>().useLocale(*cl->locale);
+    if (cl->scene) app.get<game::FirstScene>().name = *cl->scene;
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;

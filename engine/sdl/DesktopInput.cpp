@@ -112,6 +112,11 @@ bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
                 updateTilt();
                 return true;
             }
+            // P is the game's pause key ("p").
+            if (sc == SDL_SCANCODE_P) {
+                if (!ev.key.repeat) app_.get<KeyInput>().queue("p", down ? KeyPhase::Down : KeyPhase::Up);
+                return true;
+            }
             if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_BACKSPACE) {
                 if (ev.key.repeat) return true;
                 // Two back keys held together are one back key.

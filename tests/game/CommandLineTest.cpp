@@ -8,7 +8,7 @@ TEST(CommandLine, ParsesEveryOption) {
     std::string error;
     auto cl = game::parseCommandLine({"--headless", "--frames", "600", "--data-dir", "/tmp/d", "--seed", "9",
                                       "--simulator", "--debug", "--screenshot", "s.png", "--at-frame", "30",
-                                      "--locale", "pt_BR.UTF-8"},
+                                      "--locale", "pt_BR.UTF-8", "--scene", "Screens.ScreenGame.ScreenGame"},
                                      &error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
@@ -19,6 +19,7 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(*cl->screenshot, "s.png");
     EXPECT_EQ(*cl->screenshotAt, 30u);
     EXPECT_EQ(*cl->locale, "pt_BR.UTF-8");
+    EXPECT_EQ(*cl->scene, "Screens.ScreenGame.ScreenGame");
 }
 
 TEST(CommandLine, RejectsBadInput) {
@@ -27,7 +28,9 @@ TEST(CommandLine, RejectsBadInput) {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--seed", "1x"}, {"--data-dir"}, {"--what"},
         {"--frames", " -1"}, {"--frames", "\t-1"}, {"--frames", " 5"}, {"--frames", "+5"}, {"--seed", " -9"},
         {"--at-frame", "\n3"}, {"--frames", "5 "}, {"--frames", ""}, {"--frames", "99999999999999999999"},
-        {"--locale"}, {"--locale", ""}, {"--locale", "../pt"}, {"--locale", "pt BR"}};
+        {"--locale"}, {"--locale", ""}, {"--locale", "../pt"}, {"--locale", "pt BR"},
+        {"--scene"}, {"--scene", ""}, {"--scene", ".Screens"}, {"--scene", "Screens..ScreenGame"},
+        {"--scene", "Screens.ScreenGame."}, {"--scene", "../ScreenGame"}, {"--scene", "Screens/ScreenGame"}};
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(game::parseCommandLine(args, &error)) << args[0] << " '" << (args.size() > 1 ? args[1] : "")

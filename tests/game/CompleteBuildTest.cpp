@@ -51,10 +51,8 @@ std::string listed(const std::set<StepModule>& steps) {
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
         {"main 1", engine::modules::widget},
-        {"main 7", game::modules::VLStyleConfig},
         {"main 9", cfg::VLUpgradableItemsConfig},
         {"main 13", lib::VLLocalNotifications},
-        {"main 15", game::modules::Screens::ScreenHome},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},

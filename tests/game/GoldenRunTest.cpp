@@ -32,6 +32,7 @@
 #include "engine/input/Accelerometer.hpp"
 #include "engine/platform/Platform.hpp"
 #include "game/Boot.hpp"
+#include "tests/support/GoldenHash.hpp"
 #include "tests/support/TestApp.hpp"
 
 namespace {
@@ -119,18 +120,6 @@ std::string scriptedRun() {
     return state;
 }
 
-// FNV-1a, 64 bits, as 16 hex digits.
-std::string hashOf(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
-}
-
 TEST(GoldenRun, TheSameSeedAndScriptGiveTheSameStateTwice) {
     const std::string first = scriptedRun();
     const std::string second = scriptedRun();
@@ -141,23 +130,10 @@ TEST(GoldenRun, TheSameSeedAndScriptGiveTheSameStateTwice) {
 TEST(GoldenRun, TheStateAtFrame600MatchesTheStoredHash) {
     const std::string state = scriptedRun();
     ASSERT_FALSE(state.empty());
-    const std::string hash = hashOf(state);
-    const std::string golden = std::string(SKYHOPPER_TEST_DATA) + "/golden/headless-run.hash";
-    const char* update = std::getenv("SKYHOPPER_UPDATE_GOLDEN");
-    if (update && std::strcmp(update, "1") == 0) {
-        std::ofstream(golden) << hash << "\n";
-        return;
-    }
-    std::ifstream in(golden);
-    std::string stored;
-    in >> stored;
-    if (stored == hash) return;
-    const std::string actual = (std::filesystem::current_path() / "headless-run.actual.txt").string();
-    std::ofstream(actual) << state;
-    ADD_FAILURE() << "the scripted run hashes to " << hash << ", the stored value in " << golden << " is "
-                  << (stored.empty() ? std::string("missing") : stored) << "; the state is in " << actual
-                  << ". After an intended change, regenerate it: SKYHOPPER_UPDATE_GOLDEN=1 "
-                     "build/test/tests/tests_game --gtest_filter='GoldenRun.*'";
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesGoldenHash(state, "headless-run", &message))
+        << message << ". After an intended change, regenerate it: SKYHOPPER_UPDATE_GOLDEN=1 "
+                      "build/test/tests/tests_game --gtest_filter='GoldenRun.*'";
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// A run of the game scene, booted headless with a fixed seed straight into the scene and started
+// with its start button, the device tilted on a schedule:
+// - RunTick: one frame of the run in steady state (the hero among the platforms), with
+//   "ratio" = the whole frame against the physics world's step inside it (goal <= 1.5) and
+//   "allocations" = heap allocations per frame (counted with a replaced operator new; goal 0);
+// - ScriptedRunThreeMinutes: the wall time of three minutes of the run (10,800 frames), or up
+//   to the run's end when it ends sooner ("frames" says how many ran).
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/App.hpp"
+#include "engine/Runtime.hpp"
+#include "engine/display/TouchInput.hpp"
+#include "engine/input/Accelerometer.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "game/Boot.hpp"
+#include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/Game.hpp"
+#include "game/Screens/ScreenGame/ScreenGame.hpp"
+#include "game/main.hpp"
+
+namespace {
+std::uint64_t allocations = 0;
+}  // namespace
+
+// The replaced pair uses malloc and free: what one allocates the other frees, which the
+// compiler cannot see once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class BenchRun {
+public:
+    BenchRun() {
+        char pattern[] = "/tmp/skyhopper-run-bench-XXXXXX";
+        dir_ = mkdtemp(pattern) ? pattern : "/tmp";
+        engine::AppOptions options;
+        options.headless = true;
+        options.seed = 20261227;
+        options.dataDir = dir_ + "/data";
+        app_ = std::make_unique<engine::App>(options);
+        app_->console().capture();
+        app_->get<game::FirstScene>().name = std::string(game::gameScreenSceneFile);
+        game::boot(*app_);
+        app_->get<engine::Accelerometer>().start();
+        frame();
+        auto scene = std::dynamic_pointer_cast<game::ScreenGame>(app_->get<engine::SceneManager>().currentScene());
+        game_ = scene ? scene->game() : nullptr;
+    }
+    ~BenchRun() {
+        app_.reset();
+        std::error_code ec;
+        if (dir_ != "/tmp") std::filesystem::remove_all(dir_, ec);
+    }
+    // One frame with the script's input: the start button touched at frames 30 and 31, tilts of
+    // 0.4 right, level, left, level for 90 frames each.
+    void frame() {
+        const std::uint64_t f = app_->runtime().frameCount();
+        auto& touch = app_->get<engine::TouchInput>();
+        if (f == 30) touch.touchBegan(1, 160, 309);
+        if (f == 31) touch.touchEnded(1, 160, 309);
+        static const double kTilts[] = {0.4, 0, -0.4, 0};
+        if (f > 30 && f % 90 == 0) app_->get<engine::Accelerometer>().setTiltTarget(kTilts[(f / 90) % 4]);
+        app_->runtime().advanceFrames(1);
+    }
+    bool live() const { return game_ && game_->state() != game::kGameStateEnded; }
+    bool started() const { return game_ && game_->state() == game::kGameStateStarted; }
+    engine::App& app() { return *app_; }
+
+private:
+    std::string dir_;
+    std::unique_ptr<engine::App> app_;
+    std::shared_ptr<game::Game> game_;
+};
+
+void RunTick(benchmark::State& state) {
+    BenchRun run;
+    for (int i = 0; i < 400; ++i) run.frame();
+    // The physics stage, timed inside each frame.
+    auto& world = run.app().get<engine::PhysicsWorld>();
+    double stepSeconds = 0;
+    engine::ScopedConnection timed = run.app().runtime().setPhysicsStage([&](double) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world.step();
+        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    double frameSeconds = 0;
+    std::uint64_t frames = 0, allocated = 0;
+    for (auto _ : state) {
+        if (!run.started()) {
+            state.SkipWithError("the run is no longer under way");
+            break;
+        }
+        const std::uint64_t before = allocations;
+        const auto t0 = std::chrono::steady_clock::now();
+        run.frame();
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        allocated += allocations - before;
+        ++frames;
+    }
+    if (frames == 0 || stepSeconds <= 0) return;
+    state.counters["ratio"] = frameSeconds / stepSeconds;
+    state.counters["allocations"] = static_cast<double>(allocated) / static_cast<double>(frames);
+}
+BENCHMARK(RunTick)->Iterations(600);
+
+void ScriptedRunThreeMinutes(benchmark::State& state) {
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        BenchRun run;
+        frames = 0;
+        while (frames < 10800 && run.live()) {
+            run.frame();
+            ++frames;
+        }
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(ScriptedRunThreeMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

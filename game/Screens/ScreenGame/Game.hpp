@@ -1,0 +1,311 @@
+#pragma once
+// The run controller (`Game.new`, the module "Screens.ScreenGame.Game"): one display group
+// that owns everything of a run: the scrolling camera group with the platforms, the hero and
+// its sensors, the background, the chronometer whose ticks drive the run, the steering
+// control, the waves manager, the run's overlays, the score and the coins.
+//
+// States (the run state machine):
+//   Initial  - the start overlay and the start platform; the chronometer ticks (the hero can
+//              be steered) but nothing scrolls. Start: Started. Finish: Ended.
+//   Started  - the shaft scrolls. End (a death with a continue credit): Continue. Finish (a
+//              death without one): Ended. Restart: Initial.
+//   Continue - the counting continue button, 3 s. Continue: Started. NotContinue: Ended.
+//              Restart: Initial.
+//   Ended    - the score goes to the high scores, the coins to the ledger, and 1250 ms later
+//              kGameOverNotification (score, the category's high-score list, coins). Final.
+//
+// The per-tick work lives in GameLoop.cpp, scoring, markings and power-ups in GameSpecials.cpp.
+// Every delayed step is one of the controller's timers (TimerControls): they pause with the run,
+// and a restart or the teardown cancels every one of them, so nothing of an old run lands in
+// the next.
+//
+// Ownership: the scene's view holds the controller; the controller holds its parts. Listeners
+// it registers are ScopedConnection members or bound to it weakly.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
+#include "engine/display/Group.hpp"
+#include "engine/display/Image.hpp"
+#include "engine/display/Shapes.hpp"
+#include "engine/display/Text.hpp"
+#include "engine/display/TouchEvent.hpp"
+#include "engine/physics/BodyHost.hpp"
+#include "engine/widget/Button.hpp"
+#include "game/Screens/ScreenGame/GameConfiguration.hpp"
+#include "game/Screens/ScreenGame/GameWavesManager.hpp"
+#include "game/Screens/ScreenGame/Hero.hpp"
+#include "vllibrary/VLChronometer.hpp"
+#include "vllibrary/VLStateMachine.hpp"
+#include "vllibrary/VLSteeringControl.hpp"
+#include "vllibrary/VLTimer.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
+#include "vllibrary/VLUtilImageSheets.hpp"
+
+namespace engine {
+class App;
+}
+namespace vl {
+class HighScoresManager;
+}
+namespace game {
+class Block;
+class CoinsRainStage;
+class Item;
+class MagneticEffect;
+class Platform;
+class PlatformStage;
+class SmasherEffect;
+}  // namespace game
+
+namespace game {
+
+// The run's state and input names (each its own name).
+inline constexpr std::string_view kGameStateInitial = "kGameStateInitial";
+inline constexpr std::string_view kGameStateStarted = "kGameStateStarted";
+inline constexpr std::string_view kGameStateEnded = "kGameStateEnded";
+inline constexpr std::string_view kGameStateContinue = "kGameStateContinue";
+inline constexpr std::string_view kGameInputStart = "kGameInputStart";
+inline constexpr std::string_view kGameInputContinue = "kGameInputContinue";
+inline constexpr std::string_view kGameInputNotContinue = "kGameInputNotContinue";
+inline constexpr std::string_view kGameInputRestart = "kGameInputRestart";
+inline constexpr std::string_view kGameInputEnd = "kGameInputEnd";
+inline constexpr std::string_view kGameInputFinish = "kGameInputFinish";
+
+// The delays of the run, ms.
+inline constexpr double kGameOverDispatchDelay = 1250;
+inline constexpr double kContinueStepDelay = 1000;
+inline constexpr int kContinueCount = 3;
+inline constexpr int kShakeFrames = 25;
+
+class Game : public engine::Group,
+             public vl::TimerControls,
+             public vl::StateMachine,
+             public vl::ImprovedTransitionControls,
+             public HeroGame {
+public:
+    Game(engine::App& app, RunParameters parameters);
+    ~Game() override;
+    std::string typeName() const override { return "game"; }
+    // The dynamic face: the run's operations and its live fields.
+    VL_BOUND(Game);
+
+    // ---- run states ----
+    // `init`: the hero skin loaded again (no work when it is); the scene calls it on enter.
+    void init();
+    void pause();
+    void resume();
+    // resume, then the restart input unless the hero is dying.
+    void restart();
+    void finish();
+    // Ends the controller (the scene's exit).
+    void teardown();
+    void resetVariables();
+    // The hero is in its death (dying, the continue offer, the end of the run): no pause then.
+    bool heroIsDying() const;
+
+    // ---- scoring (GameSpecials.cpp) ----
+    void setScore(double platformPoints);
+    void increaseScore(double points = 1);
+    void increasePlatformCount(int count = 1);
+    void resetScore();
+    void increaseCoins(int coins = 1);
+    void resetCoins();
+    // The marking lines: the counts at which the last and the best stored score are reached
+    // (Initial), and the line drawn when a counted platform reaches one (y: the platform's).
+    void initGameMarkings();
+    void updateMarkings(double platformY);
+    void removeMarkings();
+    double pointsPerPlatform() const { return pointsPerPlatform_; }
+
+    // ---- items and power-ups (GameSpecials.cpp) ----
+    void resolveItemEffect(const std::shared_ptr<Item>& item);
+    void startMagneticSpecial();
+    void stopMagneticSpecial();
+    void startSmasherSpecial();
+    void stopSmasherSpecial();
+    void startFreezeSpecial();
+    void stopFreezeSpecial();
+    void startShieldSpecial(std::optional<int> layers = std::nullopt);
+    void stopShieldSpecial() override;
+    void startCoinsRainSpecial();
+    void stopCoinsRainSpecial();
+
+    // ---- the run loop (GameLoop.cpp) ----
+    void chronometerEventListener(const vl::Value& event);
+    void touchEventListener(const vl::Value& event);
+    void stageEventListener(const vl::Value& event);
+    // The hero's and the ball's collisions (`ofBall`: the event came from the ball body).
+    void collisionEventListener(const engine::CollisionEvent& event, bool ofBall);
+    void magneticCollisionEventListener(const engine::CollisionEvent& event);
+    void resolveBlockCollision(const std::shared_ptr<Block>& block);
+    void move();
+    void setSpeed(const WaveSpeed& speed);
+    void loadCurrentWave();
+    void updateWaves();
+    void updateCameraFocus(std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt);
+    void setHeroVelocity(std::optional<double> velocityX = std::nullopt);
+    void changeHeroVelocity(std::optional<double> velocityX = std::nullopt);
+    void increaseHeroVelocity(double orientation);
+    void decreaseHeroVelocity();
+    void setHeroPosition(double x, double y);
+    void updateHeroPosition();
+    void checkHeroPosition();
+    bool checkPositionInLimits(double x, double y) const;
+
+    // ---- what the hero asks of its run ----
+    void pauseChronometer() override;
+    void deactivateMagneticSensor() override;
+
+    // ---- the continue offer ----
+    void startContinueTimer(int count);
+    void stopContinueTimer();
+    void continueButtonEvent();
+
+    // ---- listeners ----
+    void registerNotifications();
+    void deregisterNotifications();
+    void addEventListeners();
+    void removeEventListeners();
+
+    // ---- fields ----
+    engine::App& app() const { return app_; }
+    int score() const { return score_; }
+    double platformPoints() const { return platformPoints_; }
+    int coins() const { return coins_; }
+    int totalPlatformCount() const { return totalPlatformCount_; }
+    std::optional<int> lastScorePlatformCount() const { return lastScorePlatformCount_; }
+    std::optional<int> highScorePlatformCount() const { return highScorePlatformCount_; }
+    bool frozen() const { return frozen_; }
+    bool isAccelerating() const { return isAccelerating_; }
+    bool hasGeneralEventListeners() const { return hasGeneralEventListeners_; }
+    const std::shared_ptr<vl::Chronometer>& chronometer() const { return chronometer_; }
+    const std::shared_ptr<vl::SteeringControl>& control() const { return control_; }
+    const std::string& controlType() const { return controlType_; }
+    const engine::GroupPtr& cameraGroup() const { return cameraGroup_; }
+    const engine::widget::ButtonPtr& continueButton() const { return continueButton_; }
+    const engine::GroupPtr& gameStartOverlay() const { return gameStartOverlay_; }
+    const engine::widget::ButtonPtr& startButton() const { return startButton_; }
+    const engine::ImagePtr& gameOverImage() const { return gameOverImage_; }
+    const engine::ImagePtr& controlTutorialImage() const { return controlTutorialImage_; }
+    const engine::GroupPtr& frozenLayer() const { return frozenLayer_; }
+    const RunParameters& configuration() const { return params_; }
+    const std::shared_ptr<Hero>& hero() const { return hero_; }
+    const std::shared_ptr<MagneticEffect>& magneticSensor() const { return magneticSensor_; }
+    const std::shared_ptr<SmasherEffect>& smasherSensor() const { return smasherSensor_; }
+    const std::shared_ptr<PlatformStage>& platformStage() const { return platformStage_; }
+    const std::shared_ptr<CoinsRainStage>& coinsRain() const { return coinsRain_; }
+    const GameWavesManager& wavesManager() const { return wavesManager_; }
+    const std::shared_ptr<Platform>& initialPlatform() const { return initialPlatform_; }
+    const WaveSpeed& speed() const { return speed_; }
+    std::optional<int> goalPlatformCount() const { return goalPlatformCount_; }
+    const engine::GroupPtr& parallaxBackground() const { return parallaxBackground_; }
+    const engine::ImagePtr& highScoreMarking() const { return highScoreMarking_; }
+    const engine::ImagePtr& lastScoreMarking() const { return lastScoreMarking_; }
+
+private:
+    friend std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters);
+    void build();
+    void installStateMachine();
+    std::shared_ptr<Game> self() { return std::static_pointer_cast<Game>(shared_from_this()); }
+    std::weak_ptr<Game> weakSelf() { return self(); }
+    void send(std::string_view input);
+
+    // state actions
+    void onEnterInitial();
+    void onStartingGame();
+    void onTransitionToGameOver();
+    void onEnterContinue();
+    void onExitContinue();
+    void onContinuingGame();
+    void onTransitionOutOfGameOver();
+    void onEnterEnded();
+    void onRestartingGame();
+
+    void showStartOverlay();
+    void wanderShield(const engine::SpritePtr& sprite);
+    void addInitialPlatform();
+    void addGameBackground();
+    void updateBackground(double cameraY);
+    void finishPlatformStage();
+    void steer(bool touch, std::optional<double> velocityX);
+    void updateSprites(double target, double vy, double m, double fallThreshold);
+    bool heroInBallForm() const;
+    void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
+    void stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound);
+    void showControlTutorial();
+    void hideControlTutorial();
+    void shakeGame();
+    std::shared_ptr<vl::HighScoresManager> highScores();
+    void bankRunCoins();
+    engine::ImagePtr addMarking(const std::string& frame);
+
+    engine::App& app_;
+    RunParameters params_;
+    vl::ImageSheetWithInfo gameSheet_;
+
+    engine::GroupPtr parallaxBackground_, backgroundRows_;
+    engine::GroupPtr platformStageSubgroup_, itemsSubgroup_;
+    std::shared_ptr<Hero> hero_;
+    std::shared_ptr<MagneticEffect> magneticSensor_;
+    std::shared_ptr<SmasherEffect> smasherSensor_;
+    std::shared_ptr<PlatformStage> platformStage_;
+    std::shared_ptr<CoinsRainStage> coinsRain_;
+    GameWavesManager wavesManager_;
+    std::shared_ptr<Platform> initialPlatform_;
+    engine::SpritePtr shieldEffect_;
+    WaveSpeed speed_{};
+    std::optional<engine::PhysicsVec> lastVelocity_;
+
+    engine::GroupPtr cameraGroup_;
+    engine::GroupPtr frozenLayer_;
+    std::shared_ptr<vl::Chronometer> chronometer_;
+    std::shared_ptr<vl::SteeringControl> control_;
+    std::string controlType_;
+    engine::widget::ButtonPtr continueButton_;
+    engine::GroupPtr gameStartOverlay_;
+    engine::widget::ButtonPtr startButton_;
+    engine::ImagePtr controlTutorialImage_, gameOverImage_;
+    std::shared_ptr<std::function<void(double)>> rockSwing_;  // the popup's next swing
+
+    engine::ImagePtr highScoreMarking_, lastScoreMarking_;
+    std::optional<double> lastPlatformY_, currentPlatformY_;
+
+    double pointsPerPlatform_ = 35.04;
+    int score_ = 0;
+    double platformPoints_ = 0;
+    int coins_ = 0;
+    int totalPlatformCount_ = 0;
+    std::optional<int> goalPlatformCount_;
+    std::optional<int> lastScorePlatformCount_, highScorePlatformCount_;
+    bool isAccelerating_ = false;
+    bool frozen_ = false;
+    bool hasGeneralEventListeners_ = false;
+    bool coinsBanked_ = false;
+    bool hasMagneticCollision_ = false;
+    bool addingInitialPlatform_ = false;  // the run's coins went to the balance
+    std::shared_ptr<vl::Tween> startFade_;
+
+    // the run listeners and the notifications heard
+    engine::ScopedConnection chronometerListener_, touchListener_, stageListener_, heroCollision_, ballCollision_,
+        magnetCollision_;
+    engine::ScopedConnection pauseNote_, restartNote_, resumeNote_;
+};
+
+// `Game.new(parameters)`: the run, already in Initial.
+std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters);
+
+// The module "Screens.ScreenGame.Game": `new()` makes a run on the run parameters the module
+// GameConfiguration holds.
+class GameModule : public vl::ModuleObject {
+public:
+    using ModuleObject::ModuleObject;
+    VL_BOUND(GameModule);
+    std::string typeName() const override { return "Game"; }
+    std::shared_ptr<Game> create() const;
+};
+
+}  // namespace game

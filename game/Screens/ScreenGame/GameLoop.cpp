@@ -1,0 +1,347 @@
+// The run loop: the chronometer's tick (scroll, steering, wrap, camera, the periodic stage
+// update and top check), the waves, the platform stage's events and the dispatch of the hero's
+// collisions. Nothing here changes a body inside a collision: those outcomes wait a frame on
+// the controller's timers.
+#include "engine/App.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/Block.hpp"
+#include "game/Screens/ScreenGame/CoinsRainStage.hpp"
+#include "game/Screens/ScreenGame/Game.hpp"
+#include "game/Screens/ScreenGame/Item.hpp"
+#include "game/Screens/ScreenGame/MagneticEffect.hpp"
+#include "game/Screens/ScreenGame/Platform.hpp"
+#include "game/Screens/ScreenGame/PlatformStage.hpp"
+#include "game/Screens/ScreenGame/RunObjects.hpp"
+#include "game/Screens/ScreenGame/RunSteering.hpp"
+#include "game/Screens/ScreenGame/SmasherEffect.hpp"
+#include "vllibrary/VLAccelerometerControl.hpp"
+#include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+
+namespace game {
+
+namespace {
+std::string str(std::string_view v) { return std::string(v); }
+}  // namespace
+
+void Game::playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume) {
+    game::playGameSound(app_, app_.get<VLAudioConfig>().*sound, volume);
+}
+
+void Game::stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound) {
+    game::stopGameSound(app_, app_.get<VLAudioConfig>().*sound);
+}
+
+bool Game::heroInBallForm() const {
+    return hero_->state() == kHeroStateBall || hero_->state() == kHeroStateBallHit;
+}
+
+// ---- the tick ----
+
+void Game::chronometerEventListener(const vl::Value& event) {
+    if (event["phase"].stringOr("") != "timeChanged") return;
+    if (event["target"].asObject() != chronometer_) return;
+    const int tickCount = static_cast<int>(event["tickCount"].numberOr(0));
+    move();
+    if (controlType_ == kControlTouch) {
+        if (isAccelerating_ && control_->x())
+            increaseHeroVelocity(run::touchOrientation(*control_->x(), vl::screenGeometry(app_).centerX));
+        else
+            decreaseHeroVelocity();
+    } else {
+        const auto* tilt = dynamic_cast<const vl::VLAccelerometerControl*>(control_.get());
+        setHeroVelocity(run::tiltTarget(tilt ? tilt->xGravity() : 0, hero_->maximumVelocity.x));
+    }
+    updateHeroPosition();
+    if (!heroIsDying()) updateCameraFocus();
+    if (run::isStageTick(tickCount)) {
+        platformStage_->update();
+        if (!heroIsDying()) checkHeroPosition();
+    }
+}
+
+void Game::move() {
+    if (state() != kGameStateStarted) return;
+    const double f = frozen_ ? run::kFrozenScrollFactor : 1;
+    cameraGroup_->setPosition(cameraGroup_->x() + speed_.x * f, cameraGroup_->y() - speed_.y * f);
+    updateBackground(cameraGroup_->y());
+}
+
+void Game::touchEventListener(const vl::Value& event) {
+    const std::string phase = event["phase"].stringOr("");
+    if (phase == "began") isAccelerating_ = true;
+    if (phase == "ended" || phase == "cancelled") isAccelerating_ = false;
+}
+
+// ---- steering ----
+
+void Game::setHeroVelocity(std::optional<double> velocityX) { steer(false, velocityX); }
+
+void Game::changeHeroVelocity(std::optional<double> velocityX) { steer(true, velocityX); }
+
+// One steering step: tilt (the falling factor from vy / 300, smoothed only on ice, the body's
+// speed held to the maximum) or touch (from vy / 100, always smoothed by the hero's
+// acceleration factor); the vertical velocity is never touched.
+void Game::steer(bool touch, std::optional<double> velocityX) {
+    auto body = hero_->body();
+    if (!body) return;
+    const engine::PhysicsVec v = body->linearVelocity();
+    const double m = hero_->maximumVelocity.x;
+    const double last = lastVelocity_ ? lastVelocity_->x : 0;
+    const double target = velocityX.value_or(m);
+    std::optional<double> ice;
+    if (hero_->decelerationFactor) ice = hero_->accelerationFactor.x;
+    const run::SteeringStep step = touch ? run::touchStep(last, v.y, target, m, hero_->accelerationFactor.x)
+                                         : run::tiltStep(last, v.y, target, m, ice);
+    lastVelocity_ = engine::PhysicsVec{step.lastX, v.y};
+    body->setLinearVelocity(step.bodyX, v.y);
+    updateSprites(step.target, v.y, m, touch ? run::kTouchFallThreshold : run::kTiltFallThreshold);
+}
+
+void Game::increaseHeroVelocity(double orientation) {
+    changeHeroVelocity(hero_->maximumVelocity.x * orientation);
+    if (hero_->isCollidingWithPlatform && hero_->isNotPlayingBallRollSound && heroInBallForm()) {
+        playGameSound(&VLAudioConfig::kSFXBallRoll);
+        hero_->isNotPlayingBallRollSound = false;
+    }
+}
+
+void Game::decreaseHeroVelocity() {
+    changeHeroVelocity(0);
+    stopGameSound(&VLAudioConfig::kSFXBallRoll);
+    hero_->isNotPlayingBallRollSound = true;
+}
+
+void Game::updateSprites(double target, double vy, double m, double fallThreshold) {
+    const std::string s = hero_->state();
+    const double r = run::runningTimeScale(target, m);
+    HeroInputParams withState;
+    withState.heroState = s;
+    if (vy >= fallThreshold) {
+        hero_->sprite->setTimeScale(run::kSlowTimeScale);
+        hero_->transitionWithInput(kHeroInputFall);
+    } else if (std::fabs(target) <= run::kIdleThreshold) {
+        hero_->sprite->setTimeScale(run::kSlowTimeScale);
+        hero_->transitionWithInput(kHeroInputIdle);
+    } else if (target < 0) {
+        hero_->transitionWithInput(kHeroInputRunLeft, withState);
+        hero_->sprite->setTimeScale(r);
+    } else {
+        hero_->transitionWithInput(kHeroInputRunRight, withState);
+        hero_->sprite->setTimeScale(r);
+    }
+    hero_->transitionWithInput(target < 0 ? kHeroInputTurnLeft : kHeroInputTurnRight, withState);
+}
+
+// ---- position, wrap, camera, top ----
+
+void Game::setHeroPosition(double x, double y) {
+    hero_->setPosition(x, y);
+    magneticSensor_->setPosition(x, y);
+    smasherSensor_->setPosition(x, y);
+    if (hero_->ballHero) hero_->ballHero->setPosition(x, y);
+}
+
+void Game::updateHeroPosition() {
+    const double h = hero_->contentWidth() / 2;
+    const double hx = hero_->x() + cameraGroup_->x();
+    if (auto x = run::wrappedX(hx, h, params_.screenLimits.left, params_.screenLimits.right))
+        setHeroPosition(*x, hero_->y() - run::kWrapLift);
+}
+
+void Game::updateCameraFocus(std::optional<double> x, std::optional<double> y) {
+    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    const double cx = x.value_or(0);
+    const double cy = y ? *y : run::cameraY(cameraGroup_->y(), hero_->y(), g.screenBottom, params_.adsOffset);
+    cameraGroup_->setPosition(cx, cy);
+    updateBackground(cy);
+}
+
+bool Game::checkPositionInLimits(double, double y) const { return y > params_.screenLimits.top; }
+
+void Game::checkHeroPosition() {
+    const double hx = hero_->x() + cameraGroup_->x();
+    const double hy = hero_->y() + cameraGroup_->y() + hero_->contentHeight() / 2;
+    if (checkPositionInLimits(hx, hy)) return;
+    const bool canContinue = app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
+    std::weak_ptr<Game> weak = weakSelf();
+    HeroInputParams die;
+    die.finishGame = [weak, canContinue] {
+        if (auto self = weak.lock()) self->send(canContinue ? kGameInputEnd : kGameInputFinish);
+    };
+    hero_->transitionWithInput(kHeroInputDie, die);
+}
+
+// ---- waves ----
+
+void Game::setSpeed(const WaveSpeed& speed) { speed_ = params_.capSpeed(speed); }
+
+void Game::loadCurrentWave() {
+    const Wave* w = wavesManager_.currentWave();
+    if (!w) return;
+    goalPlatformCount_ = totalPlatformCount_ + w->goalPlatforms;
+    platformStage_->loadPlatforms(w->goalPlatforms, w->platforms);
+    platformStage_->update();
+    setSpeed(w->speed);
+}
+
+void Game::updateWaves() {
+    if (!goalPlatformCount_ || totalPlatformCount_ < *goalPlatformCount_) return;
+    wavesManager_.goToNextWave();
+    loadCurrentWave();
+}
+
+// ---- the platform stage's events ----
+
+void Game::stageEventListener(const vl::Value& event) {
+    if (event["target"].asObject() != platformStage_) return;
+    auto platform = event["item"].asObjectOf<Platform>();
+    if (!platform) return;
+    const std::string phase = event["phase"].stringOr("");
+    if (phase == "add") {
+        platform->addSensor();
+        platform->addBlocks(*platformStageSubgroup_);
+        platform->addItems(*itemsSubgroup_);
+        platform->start();
+        if (addingInitialPlatform_) initialPlatform_ = platform;
+        if (platform == initialPlatform_) return;
+        ++totalPlatformCount_;
+        updateMarkings(platform->y());
+        std::weak_ptr<Game> weak = weakSelf();
+        (void)startTimer(1, [weak](const vl::TimerEvent&) {
+            if (auto self = weak.lock()) self->updateWaves();
+        });
+    } else if (phase == "remove") {
+        platform->removeSensor();
+        platform->removeItems();
+        platform->removeBlocks();
+    }
+}
+
+// ---- collisions ----
+
+void Game::collisionEventListener(const engine::CollisionEvent& event, bool ofBall) {
+    const bool ball = heroInBallForm();
+    if (ball != ofBall) return;
+    if (heroIsDying() || !event.other) return;
+    const vl::Value other(event.other);
+    const std::string bodyId = other.get("bodyId").stringOr("");
+    const bool began = event.phase == engine::CollisionPhase::Began;
+    std::weak_ptr<Game> weak = weakSelf();
+    auto body = hero_->body();
+    const double vy = body ? body->linearVelocity().y : 0;
+    if (bodyId == kBodyPlatform) {
+        auto platform = std::dynamic_pointer_cast<Platform>(event.other);
+        if (!platform) return;
+        if (!began) {
+            hero_->isCollidingWithPlatform = false;
+            stopGameSound(&VLAudioConfig::kSFXBallRoll);
+            hero_->isNotPlayingBallRollSound = true;
+            if (hero_->onIce) {
+                hero_->restoreVelocity();
+                if (auto b = hero_->ballBody()) b->setFriction(1);
+                hero_->onIce = false;
+            }
+            return;
+        }
+        hero_->isCollidingWithPlatform = true;
+        const std::string& type = platform->type();
+        if (type == kPlatformTypeFullBreak) {
+            std::weak_ptr<Platform> p = platform;
+            (void)startTimer(1, [p, ball](const vl::TimerEvent&) {
+                if (auto pl = p.lock()) pl->vanish({}, ball);
+            });
+        } else if (type == kPlatformTypeHoleBreak && event.otherElement == 2 &&
+                   !vl::Value(platform).get("floorStartedDestroying").truthy()) {
+            vl::Value(platform).set("floorStartedDestroying", true);
+            std::weak_ptr<Platform> p = platform;
+            (void)startTimer(1, [p, ball](const vl::TimerEvent&) {
+                if (auto pl = p.lock()) pl->vanish({}, ball);
+            });
+        } else if (type == kPlatformTypeIce && !hero_->onIce) {
+            hero_->decelerateVelocity(platform->configuration().decelerationFactor.value_or(10));
+            if (auto b = hero_->ballBody()) b->setFriction(0);
+            hero_->onIce = true;
+        }
+        playGameSound(ball ? &VLAudioConfig::kSFXPlatformFallFat : &VLAudioConfig::kSFXPlatformFall,
+                      run::landingVolume(vy));
+    } else if (bodyId == kBodyPlatformSensor) {
+        if (!began) return;
+        auto sensor = std::dynamic_pointer_cast<PlatformSensor>(event.other);
+        std::weak_ptr<Platform> p = sensor ? sensor->platform() : nullptr;
+        (void)startTimer(1, [weak, p](const vl::TimerEvent&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto pl = p.lock()) pl->deactivate();
+            self->increasePlatformCount(1);
+        });
+    } else if (bodyId == kBodyItem) {
+        auto item = std::dynamic_pointer_cast<Item>(event.other);
+        if (!item || item->isCollected()) return;
+        std::weak_ptr<Item> weakItem = item;
+        item->collect([weak, weakItem] {
+            auto self = weak.lock();
+            auto it = weakItem.lock();
+            if (!self || !it) return;
+            if (auto platform = std::dynamic_pointer_cast<Platform>(it->platform.lock()))
+                platform->removeItem(it);
+            else
+                self->coinsRain_->super()->removeItemOnUpdate(vl::Value(it));
+        });
+        (void)startTimer(1, [weak, weakItem](const vl::TimerEvent&) {
+            auto self = weak.lock();
+            auto it = weakItem.lock();
+            if (self && it) self->resolveItemEffect(it);
+        });
+    } else if (bodyId == kBodyBlock) {
+        if (!began) return;
+        auto block = std::dynamic_pointer_cast<Block>(event.other);
+        std::weak_ptr<Block> weakBlock = block;
+        (void)startTimer(1, [weak, weakBlock](const vl::TimerEvent&) {
+            auto self = weak.lock();
+            auto b = weakBlock.lock();
+            if (self && b) self->resolveBlockCollision(b);
+        });
+    }
+}
+
+void Game::resolveBlockCollision(const std::shared_ptr<Block>& block) {
+    if (smasherSensor_->isActive && block->type != kObstacleTypeSpikes) {
+        std::weak_ptr<Block> weakBlock = block;
+        block->transitionWithInput(kObstacleInputExplode, {.explosionCallback = [weakBlock] {
+                                                               auto b = weakBlock.lock();
+                                                               if (!b) return;
+                                                               if (auto p = std::dynamic_pointer_cast<Platform>(
+                                                                       b->platform.lock()))
+                                                                   p->destroyBlock(b);
+                                                           }});
+        return;
+    }
+    if (block->type != kObstacleTypeBobcat) {
+        std::weak_ptr<Game> weak = weakSelf();
+        HeroInputParams p;
+        p.stopShieldSpecial = [weak] {
+            if (auto self = weak.lock()) self->stopShieldSpecial();
+        };
+        p.startShieldSpecial = [weak](int layers) {
+            if (auto self = weak.lock()) self->startShieldSpecial(layers);
+        };
+        p.finishGame = [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            const bool canContinue = self->app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
+            self->send(canContinue ? kGameInputEnd : kGameInputFinish);
+        };
+        hero_->transitionWithInput(kHeroInputHit, p);
+    }
+    auto body = hero_->body();
+    playGameSound(&VLAudioConfig::kSFXPlatformFall, run::bumpVolume(body ? body->linearVelocity().y : 0));
+}
+
+void Game::magneticCollisionEventListener(const engine::CollisionEvent& event) {
+    if (event.phase != engine::CollisionPhase::Began) return;
+    if (auto item = std::dynamic_pointer_cast<Item>(event.other)) magneticSensor_->startAttractingItem(item);
+}
+
+}  // namespace game

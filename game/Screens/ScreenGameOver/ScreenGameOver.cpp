@@ -1,0 +1,203 @@
+#include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "engine/platform/NativeUi.hpp"
+#include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
+#include "game/Screens/MenuActions.hpp"
+#include "game/Sprites/SpriteItem.hpp"
+#include "game/VLConfig/VLAudioConfig.hpp"
+#include "game/VLStyleConfig.hpp"
+#include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLBackKeyListeners.hpp"
+#include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScoreNormalizer.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
+#include "vllibrary/VLStyle.hpp"
+#include "vllibrary/VLTable.hpp"
+
+namespace game {
+
+namespace {
+
+using menu::wholeNumber;
+
+vl::BackKeyListenerStack& backKeys(engine::App& app) {
+    return *app.get<vl::BackKeyListeners>().getSharedInstance();
+}
+
+void buttonSound(engine::App& app) { menu::playSound(app, app.get<VLAudioConfig>().kSFXButtonGeneric); }
+
+}  // namespace
+
+GameOverParams GameOverParams::from(const vl::Value& params) {
+    GameOverParams p;
+    if (!params.isTable()) return p;
+    p.totalScore = params["totalScore"].numberOr(p.totalScore);
+    p.highScore = params["highScore"].numberOr(p.highScore);
+    p.coins = params["coins"].numberOr(p.coins);
+    return p;
+}
+
+void ScreenGameOver::create(const engine::SceneEvent& e) {
+    params_ = GameOverParams::from(e.params);
+    menu::logEvent(app_, "gameOver", vl::Value::record({{"score", vl::VLScoreNormalizer::normalize(app_, params_.totalScore)}}));
+
+    const vl::ScreenGeometry screen = vl::screenGeometry(app_);
+    const auto& group = view();
+    const auto self = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
+    auto button = [&](const char* id, int style, const char* label, void (ScreenGameOver::*method)(), double x,
+                      double y) {
+        return menu::addButton(app_, *group, buttons_, {.id = id, .style = style, .label = label, .x = x, .y = y,
+                                                        .onRelease = menu::handler(self, method)});
+    };
+
+    // 1. The background.
+    background_ = app_.get<ScreenBackgroundBuilder>().build();
+    background_->setPosition(screen.centerX, screen.centerY);
+    group->insert(background_);
+
+    // 2. The coin balance in the top-right corner.
+    balance_ = menu::addCoinBalance(app_, *group);
+
+    // 3. The best score in the top-left corner, its title over the plate's upper half.
+    highScoreHolder_ = vl::VLStyle::newHolder(app_, {.style = style::kHolderHighScore, .label = wholeNumber(params_.highScore),
+                                                     .x = screen.screenLeft + 66, .y = screen.screenTop + 50});
+    highScoreHolder_->setScale(0.74, 0.74);
+    group->insert(highScoreHolder_);
+    auto title = vl::VLStyle::newText(app_, {.style = style::kTextHighScoreTitle, .label = "HIGHSCORE",
+                                             .x = screen.screenLeft + 66, .y = screen.screenTop + 30});
+    title->setScale(0.8, 0.8);
+    group->insert(title);
+
+    // 4. The result box.
+    const double boxY = screen.centerY - 36;
+    box_ = vl::VLStyle::newBox(app_, {.style = style::kBoxPanel, .x = screen.centerX, .y = boxY, .width = 308, .height = 220});
+    group->insert(box_);
+    scoreHolder_ = vl::VLStyle::newHolder(app_, {.style = style::kHolderScore, .label = "SCORE:  " + wholeNumber(params_.totalScore),
+                                                 .x = screen.centerX, .y = boxY - 52});
+    group->insert(scoreHolder_);
+    group->insert(vl::VLStyle::newText(app_, {.style = style::kTextCoinsEarned, .label = "COINS EARNED:",
+                                              .x = screen.centerX, .y = boxY + 18}));
+    auto coins = engine::Group::create();
+    coinsText_ = vl::VLStyle::newText(app_, {.style = style::kTextCoinsEarned, .label = wholeNumber(params_.coins)});
+    coins->insert(coinsText_);
+    auto coin = app_.get<SpriteItem>().create({.type = std::string(kCoinType1)});
+    coin->setSequence(std::string(kItemRotateSequence));
+    coin->play();
+    coin->setPosition(coinsText_->width() / 2 + 6 + coin->width() / 2, 0);
+    coins->insert(coin);
+    coins->setPosition(screen.centerX, boxY + 54);
+    coinsGroup_ = coins;
+    group->insert(coins);
+
+    // 5. HOME and RETRY below the box.
+    const double buttonsY = boxY + 110 + 48;
+    button("btMenu", style::kButtonMenu, "HOME", &ScreenGameOver::backButtonEvent, screen.centerX - 74, buttonsY);
+    button("btNext", style::kButtonMenu, "RETRY", &ScreenGameOver::nextButtonEvent, screen.centerX + 74, buttonsY);
+
+    // 6. Share and, on iOS, the leaderboards at the box's lower corners.
+    const double cornerY = boxY + 110 - 46, cornerX = 154 - 50;
+    button("btFacebook", style::kButtonFacebook, "", &ScreenGameOver::facebookButtonEvent,
+                       screen.centerX - cornerX, cornerY);
+    if (menu::isIos(app_))
+        button("btGameCenter", style::kButtonGameCenter, "", &ScreenGameOver::gameCenterButtonEvent,
+                             screen.centerX + cornerX, cornerY);
+
+    const vl::Value fields(std::static_pointer_cast<vl::Object>(group));
+    fields.set("background", vl::Value(std::static_pointer_cast<vl::Object>(background_)));
+    fields.set("box", vl::Value(std::static_pointer_cast<vl::Object>(box_)));
+}
+
+void ScreenGameOver::show(const engine::SceneEvent& e) {
+    if (e.phase != "did") return;
+    menu::callIfPresent(app_, vl::modules::VLAds, "showInterstitialIfNoCredits", {vl::Value("GameOverScreen")});
+    std::weak_ptr<ScreenGameOver> weak = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
+    backKeys(app_).addBackKeyListener(menu::backKeyListener([weak] {
+        if (auto s = weak.lock()) s->backButtonEvent();
+    }));
+    auto& sounds = app_.get<VLAudioConfig>();
+    app_.get<vl::VLAudio>().stopGroup(sounds.kGameSoundGroup);
+    menu::playSound(app_, sounds.kBGMMenu);
+}
+
+void ScreenGameOver::hide(const engine::SceneEvent& e) {
+    if (e.phase != "will") return;
+    if (background_) background_->stop();
+    menu::callIfPresent(app_, vl::modules::VLAds, "hideBanner");
+    menu::callIfPresent(app_, vl::modules::VLAds, "ignorePendingInterstitial");
+    backKeys(app_).removeBackKeyListener();
+}
+
+void ScreenGameOver::backButtonEvent() {
+    buttonSound(app_);
+    menu::goToScene(app_, homeScreenSceneFile, kHomeFadeMs, {}, "ScreenGameOver");
+}
+
+vl::Value ScreenGameOver::retryTabHint(engine::App& app) {
+    auto& settings = app.get<vl::VLSettingsFile>();
+    if (settings.read("hasNotShownUpgrade").truthy()) {
+        settings.write("hasNotShownUpgrade", false);
+        return 2;
+    }
+    if (settings.read("hasNotShownShop").truthy()) {
+        settings.write("hasNotShownShop", false);
+        return 3;
+    }
+    return {};
+}
+
+void ScreenGameOver::nextButtonEvent() {
+    buttonSound(app_);
+    menu::logEvent(app_, "GameOverNext");
+    const vl::Value hint = retryTabHint(app_);
+    vl::Value params = vl::Value::table();
+    if (!hint.isNil()) params.set("focusOnTab", hint);
+    menu::goToScene(app_, tabShopScreenSceneFile, kShopFadeMs, params, "ScreenGameOver");
+}
+
+void ScreenGameOver::facebookButtonEvent() {
+    buttonSound(app_);
+    menu::logEvent(app_, "facebook-score");
+    const vl::Value fb = menu::presentModule(app_, vl::modules::VLFB);
+    if (!fb["postToWall"].isFunction()) return;
+    const std::string configName = vl::configModule(app_, vl::modules::VLConfig::VLFBConfig);
+    const vl::Value config = app_.modules().exists(configName) ? vl::require(app_, configName) : vl::Value();
+    vl::Value share = config["shareScore"].isTable() ? vl::VLTable::copy(config["shareScore"]) : vl::Value::table();
+    share.set("descriptionOptions", vl::Value::record({{"score", params_.totalScore}}));
+    std::weak_ptr<ScreenGameOver> weak = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
+    auto callback = vl::Value(vl::Function([weak](const vl::Args& args) {
+        if (auto s = weak.lock()) s->shareAnswered(args.empty() ? vl::Value() : args[0]);
+        return vl::Value();
+    }));
+    fb["postToWall"].call({vl::Value::record({{"requestParams", share}, {"callback", callback}})});
+}
+
+void ScreenGameOver::shareAnswered(const vl::Value& result) {
+    auto& ui = app_.get<engine::NativeUi>();
+    if (result["isError"].truthy()) {
+        (void)ui.showAlert("Share on Facebook", "Error posting message.", {"Ok"});
+        app_.get<vl::VLAnalytics>().sendErrorHit("Failed Facebook Share: " + result["response"].toString());
+    } else {
+        (void)ui.showAlert("Share on Facebook", "Message posted!", {"Ok"});
+    }
+}
+
+void ScreenGameOver::gameCenterButtonEvent() {
+    buttonSound(app_);
+    menu::logEvent(app_, "gameCenter");
+    menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
+}
+
+VL_REGISTER_MODULE(modules::Screens::ScreenGameOver,
+                   [](engine::App& app) { return vl::Value(std::make_shared<ScreenGameOver>(app)); });
+
+}  // namespace game
