@@ -138,7 +138,9 @@ TEST_F(Heroes, StatesChooseTheSequenceAndTheFacing) {
         for (std::string_view step : c.route) h->transitionWithInput(step);
         EXPECT_EQ(h->sprite->sequence(), c.sequence) << h->state();
         EXPECT_EQ(h->sprite->xScale(), c.facing) << h->state();
-        if (c.playing) EXPECT_TRUE(h->sprite->isPlaying()) << h->state();
+        if (c.playing) {
+            EXPECT_TRUE(h->sprite->isPlaying()) << h->state();
+        }
         h->stopAllTimers();
         h->removeSelf();
     }
@@ -163,6 +165,13 @@ TEST_F(Heroes, TheBallFormSwitchesBothBodiesAndBack) {
     // The welded ball carries the hero: it neither falls away nor leaves the hero behind.
     EXPECT_NEAR(hero->ballHero->x(), hero->x(), 1);
     EXPECT_NEAR(hero->ballHero->y(), hero->y(), 1);
+    // The smasher picked again: the ball's exit and entry run again, and it stays a ball.
+    hero->isNotPlayingBallRollSound = false;
+    send(kHeroInputBall);
+    EXPECT_EQ(hero->state(), kHeroStateBall);
+    EXPECT_TRUE(hero->isNotPlayingBallRollSound);
+    EXPECT_TRUE(ball->isBodyActive());
+    EXPECT_TRUE(body->isSensor());
     body->setAngularVelocity(90);
     send(kHeroInputSlim);
     EXPECT_EQ(hero->state(), kHeroStateIdle);
@@ -220,7 +229,9 @@ TEST_F(Heroes, HitsSpendShieldLayersOrKill) {
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(h->smoke->isVisible(), c.smoke);
         EXPECT_TRUE(rig.playing(sounds.kSFXDamageNimbo));
-        if (!c.ball) EXPECT_EQ(h->sprite->sequence(), kHeroHitSequence);
+        if (!c.ball) {
+            EXPECT_EQ(h->sprite->sequence(), kHeroHitSequence);
+        }
         rig.frames(1);
         EXPECT_EQ(h->state(), c.after);
         rig.frames(19);  // 333 ms

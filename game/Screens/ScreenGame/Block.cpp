@@ -19,7 +19,6 @@ namespace game {
 namespace {
 
 using Machine = vl::StateMachine;
-using Carried = InputParams<BlockExplodeParams>;
 
 constexpr std::array<BlockConfiguration, 3> kBlocks = {{
     {kObstacleTypeBobcat, "bobcat", true, 100},
@@ -91,47 +90,38 @@ void spikesWait(Block& b, std::optional<double> ms, std::string_view input) {
     });
 }
 
-void spikesIdle(Block& b) {
+// One step of the cycle: the sequence it plays (with its sound), the body's switch on the next
+// frame, and what follows once the sequence has ended.
+struct SpikesStep {
+    std::string_view sequence;
+    const vl::SoundInfoPtr VLAudioConfig::*sound;
+    std::optional<bool> bodyActive;
+    void (*then)(Block&);
+};
+
+void spikesEnter(Block& b, const SpikesStep& step) {
     b.stopTimer(vl::Value(kObstacleSpikesTimer));
     if (!b.sprite) return;
     // Three stabs a life: the fourth rest is for good.
-    if (++b.cyclesCount > Block::kSpikeCycles) return;
-    b.playSequence(kObstacleSequenceIdle, [&b] { spikesWait(b, b.timeToMenace, kObstacleInputMenace); });
-    b.nextFrame([](Block& block) { setBodyActive(block, false); });
+    if (step.sequence == kObstacleSequenceIdle && ++b.cyclesCount > Block::kSpikeCycles) return;
+    b.playSequence(step.sequence, [&b, then = step.then] { then(b); });
+    if (step.sound) playGameSound(b.app(), b.app().get<VLAudioConfig>().*step.sound);
+    if (step.bodyActive)
+        b.nextFrame([active = *step.bodyActive](Block& block) { setBodyActive(block, active); });
 }
 
-void spikesMenace(Block& b) {
-    b.stopTimer(vl::Value(kObstacleSpikesTimer));
-    if (!b.sprite) return;
-    b.playSequence(kObstacleSequenceMenace, [&b] { spikesWait(b, b.timeToStab, kObstacleInputStab); });
-    playGameSound(b.app(), b.app().get<VLAudioConfig>().kSFXEnemySpearTip);
-}
-
-void spikesStab(Block& b) {
-    b.stopTimer(vl::Value(kObstacleSpikesTimer));
-    if (!b.sprite) return;
-    b.playSequence(kObstacleSequenceStab, [&b] {
-        b.nextFrame([](Block& block) { block.transitionWithInput(kObstacleInputUp); });
-    });
-    playGameSound(b.app(), b.app().get<VLAudioConfig>().kSFXEnemySpearComplete);
-    b.nextFrame([](Block& block) { setBodyActive(block, true); });
-}
-
-void spikesUp(Block& b) {
-    b.stopTimer(vl::Value(kObstacleSpikesTimer));
-    if (!b.sprite) return;
-    b.playSequence(kObstacleSequenceUp, [&b] { spikesWait(b, b.timeToRetract, kObstacleInputRetract); });
-}
-
-void spikesRetract(Block& b) {
-    b.stopTimer(vl::Value(kObstacleSpikesTimer));
-    if (!b.sprite) return;
-    b.playSequence(kObstacleSequenceRetract, [&b] {
-        b.nextFrame([](Block& block) { block.transitionWithInput(kObstacleInputRestore); });
-    });
-    playGameSound(b.app(), b.app().get<VLAudioConfig>().kSFXEnemySpearRetract);
-    b.nextFrame([](Block& block) { setBodyActive(block, false); });
-}
+constexpr SpikesStep kSpikesRest{kObstacleSequenceIdle, nullptr, false,
+                                 [](Block& b) { spikesWait(b, b.timeToMenace, kObstacleInputMenace); }};
+constexpr SpikesStep kSpikesMenace{kObstacleSequenceMenace, &VLAudioConfig::kSFXEnemySpearTip, std::nullopt,
+                                   [](Block& b) { spikesWait(b, b.timeToStab, kObstacleInputStab); }};
+constexpr SpikesStep kSpikesStab{kObstacleSequenceStab, &VLAudioConfig::kSFXEnemySpearComplete, true, [](Block& b) {
+                                     b.nextFrame([](Block& block) { block.transitionWithInput(kObstacleInputUp); });
+                                 }};
+constexpr SpikesStep kSpikesUp{kObstacleSequenceUp, nullptr, std::nullopt,
+                               [](Block& b) { spikesWait(b, b.timeToRetract, kObstacleInputRetract); }};
+constexpr SpikesStep kSpikesRetract{
+    kObstacleSequenceRetract, &VLAudioConfig::kSFXEnemySpearRetract, false,
+    [](Block& b) { b.nextFrame([](Block& block) { block.transitionWithInput(kObstacleInputRestore); }); }};
 
 // ---- the machines ----
 
@@ -144,7 +134,7 @@ std::shared_ptr<const Machine::States> blockStates(std::string_view type) {
         Machine::States st;
         st[s(kObstacleStateIdle)] = {enter(idlePicture), {}, {{s(kObstacleInputExplode), s(kObstacleStateExplode)}}};
         st[s(kObstacleStateExplode)] = {
-            [](Machine& m, const vl::Args& args) { explode(blockOf(m), Carried::of(args)); }, {}, {}};
+            [](Machine& m, const vl::Args& args) { explode(blockOf(m), Block::paramsOf(args)); }, {}, {}};
         return std::make_shared<const Machine::States>(std::move(st));
     }();
     static const auto snake = [] {
@@ -164,12 +154,16 @@ std::shared_ptr<const Machine::States> blockStates(std::string_view type) {
     }();
     static const auto spikes = [] {
         Machine::States st;
-        st[s(kObstacleStateIdle)] = {enter(spikesIdle), {}, {{s(kObstacleInputMenace), s(kObstacleStateMenacing)}}};
-        st[s(kObstacleStateMenacing)] = {enter(spikesMenace), {}, {{s(kObstacleInputStab), s(kObstacleStateStab)}}};
-        st[s(kObstacleStateStab)] = {enter(spikesStab), {}, {{s(kObstacleInputUp), s(kObstacleStateUp)}}};
-        st[s(kObstacleStateUp)] = {enter(spikesUp), {}, {{s(kObstacleInputRetract), s(kObstacleStateRetracting)}}};
-        st[s(kObstacleStateRetracting)] = {
-            enter(spikesRetract), {}, {{s(kObstacleInputRestore), s(kObstacleStateIdle)}}};
+        auto step = [](const SpikesStep& k, std::string_view input, std::string_view to) {
+            return Machine::State{[&k](Machine& m, const vl::Args&) { spikesEnter(blockOf(m), k); },
+                                  {},
+                                  {{s(input), s(to)}}};
+        };
+        st[s(kObstacleStateIdle)] = step(kSpikesRest, kObstacleInputMenace, kObstacleStateMenacing);
+        st[s(kObstacleStateMenacing)] = step(kSpikesMenace, kObstacleInputStab, kObstacleStateStab);
+        st[s(kObstacleStateStab)] = step(kSpikesStab, kObstacleInputUp, kObstacleStateUp);
+        st[s(kObstacleStateUp)] = step(kSpikesUp, kObstacleInputRetract, kObstacleStateRetracting);
+        st[s(kObstacleStateRetracting)] = step(kSpikesRetract, kObstacleInputRestore, kObstacleStateIdle);
         return std::make_shared<const Machine::States>(std::move(st));
     }();
     if (type == kObstacleTypeSnake) return snake;
@@ -206,7 +200,7 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
         });
     }
     if (c->hasSmoke) {
-        engine::SpritePtr smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect)});
+        engine::SpritePtr smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect), .id = {}});
         smoke->setVisible(false);
         block->insert(smoke);
         (void)smoke->addEventListener("sprite", weak, [weak](const vl::Value& e) {
@@ -222,7 +216,7 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
         block->effects.push_back(smoke);
     }
     (void)app.get<engine::PhysicsWorld>().addBody(*block,
-                                                  app.get<RunShapes>().bodyDef(c->shape, {.linearDamping = c->linearDamping}));
+                                                  app.get<RunShapes>().bodyDef(c->shape, {.fixtures = {}, .linearDamping = c->linearDamping}));
     vl::addTimerControlsToTable(*block);
     block->type = params.type;
     block->configuration = c;
@@ -230,11 +224,11 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
     block->timeToStab = params.timeToStab;
     block->timeToRetract = params.timeToRetract;
     block->setField(vl::Value("bodyId"), vl::Value(kBodyBlock));
-    block->addStateMachine({.initialState = std::string(kObstacleStateIdle), .states = blockStates(params.type)});
+    block->addStateMachine({.initialState = std::string(kObstacleStateIdle), .initialParameters = {}, .states = blockStates(params.type)});
     return block;
 }
 
-Block::Block(engine::App& app) : vl::TimerControls(app), app_(app) {}
+Block::Block(engine::App& app) : RunObject(app) {}
 Block::~Block() = default;
 
 void Block::pause() {
@@ -258,10 +252,6 @@ void Block::resetState(std::optional<vl::Args> parameters) {
     stopTimer(vl::Value(kObstacleSpikesTimer));
     onSequenceEnd_ = nullptr;
     vl::StateMachine::resetState(std::move(parameters));
-}
-
-void Block::transitionWithInput(std::string_view input, const BlockExplodeParams& params) {
-    vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));
 }
 
 void Block::startTask(const std::string& taskId, double tickDurationMs, std::function<void()> task) {
@@ -290,7 +280,7 @@ void Block::playSequence(std::string_view sequence, std::function<void()> onEnd)
 
 void Block::nextFrame(std::function<void(Block&)> work) {
     std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
-    (void)vl::timer::performWithDelay(app_, 0, [weak, work = std::move(work)](const vl::TimerEvent&) {
+    (void)vl::timer::performWithDelay(app(), 0, [weak, work = std::move(work)](const vl::TimerEvent&) {
         if (auto b = weak.lock()) work(*b);
     });
 }
@@ -298,14 +288,13 @@ void Block::nextFrame(std::function<void(Block&)> work) {
 void Block::handleMovement() {
     auto holder = platform.lock();
     if (isRemoved() || !holder) return;
-    const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    const vl::ScreenGeometry g = vl::screenGeometry(app());
     if (x() < std::max(holder->leftOfLargestSection() + kSectionMargin, g.screenLeft + kScreenMargin))
         transitionWithInput(kObstacleInputRollRight);
     else if (x() > std::min(holder->rightOfLargestSection() - kSectionMargin, g.screenRight - kScreenMargin))
         transitionWithInput(kObstacleInputRollLeft);
 }
 
-std::shared_ptr<engine::Body> Block::body() const { return bodyOf(*this); }
 
 // ---- the pools ----
 

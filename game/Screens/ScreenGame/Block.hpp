@@ -20,6 +20,7 @@
 #include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "vllibrary/VLCache.hpp"
 #include "vllibrary/VLStateMachine.hpp"
 #include "vllibrary/VLTimer.hpp"
@@ -69,7 +70,7 @@ public:
 };
 
 struct BlockExplodeParams {
-    std::function<void()> explosionCallback;  // after the smoke's first loop
+    std::function<void()> explosionCallback{};  // after the smoke's first loop
     static void schema(vl::Schema<BlockExplodeParams>& s);
 };
 
@@ -80,7 +81,7 @@ struct BlockParams {
     static void schema(vl::Schema<BlockParams>& s);
 };
 
-class Block : public engine::Group, public vl::StateMachine, public vl::TimerControls {
+class Block : public RunObject<BlockExplodeParams> {
 public:
     using Params = BlockParams;
     static constexpr double kMovementTick = 100;
@@ -104,15 +105,10 @@ public:
     void resume();
     // Stops the spikes' timer, then enters the initial state again.
     void resetState(std::optional<vl::Args> parameters = std::nullopt) override;
-    using vl::StateMachine::transitionWithInput;
-    void transitionWithInput(std::string_view input, const BlockExplodeParams& params);
-    void transitionWithInput(std::string_view input) { transitionWithInput(input, BlockExplodeParams{}); }
     // Calls `task` now and then every `tickDurationMs` on the named timer `taskId` (so it
     // pauses with the obstacle's timers); stopTask ends it.
     void startTask(const std::string& taskId, double tickDurationMs, std::function<void()> task);
     void stopTask(const std::string& taskId);
-
-    std::shared_ptr<engine::Body> body() const;
 
     // ---- fields ----
     engine::SpritePtr sprite;
@@ -122,8 +118,6 @@ public:
     std::weak_ptr<ObstaclePlatform> platform;  // set by placement
     std::optional<double> timeToMenace, timeToStab, timeToRetract;
     int cyclesCount = 0;  // spikes: entries of the rest state so far
-
-    engine::App& app() const { return app_; }
 
     // ---- the machine's steps (internal) ----
     // Plays a sequence of the sprite; `onEnd` runs once when it ends (a later play replaces it).
@@ -136,7 +130,6 @@ public:
 
 private:
     void armTask(const std::string& taskId, double tickDurationMs, std::function<void()> task);
-    engine::App& app_;
     std::function<void()> onSequenceEnd_;
     bool spritePlaying_ = false;  // at the last pause
 };

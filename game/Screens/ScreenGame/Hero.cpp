@@ -16,7 +16,6 @@ namespace game {
 namespace {
 
 using Machine = vl::StateMachine;
-using Carried = InputParams<HeroInputParams>;
 
 // Every hero's sprite bottom lies this far below the origin, times two.
 constexpr double kSpriteBaseHeight = 66;
@@ -257,11 +256,11 @@ std::shared_ptr<const Machine::States> heroStates() {
     static const std::shared_ptr<const Machine::States> states = [] {
         using T = Machine::Target;
         auto on = [](auto action) {
-            return [action](Machine& m, const vl::Args& args) { action(heroOf(m), Carried::of(args)); };
+            return [action](Machine& m, const vl::Args& args) { action(heroOf(m), Hero::paramsOf(args)); };
         };
         auto between = [](auto action) {
             return [action](Machine& m, const vl::Args& args, const std::string&, const std::string&) {
-                action(heroOf(m), Carried::of(args));
+                action(heroOf(m), Hero::paramsOf(args));
             };
         };
         auto run = between([](Hero& h, const HeroInputParams&) { toRun(h, h.app()); });
@@ -370,9 +369,9 @@ std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
     vl::addImprovedTransitionControlsToTable(*hero);
     hero->heroType = findHero(params.type) ? params.type : std::string(kHeroTypeNimbo);
     hero->configuration = &heroConfiguration(hero->heroType);
-    hero->addStateMachine({.initialState = std::string(kHeroStateIdle), .states = heroStates()});
+    hero->addStateMachine({.initialState = std::string(kHeroStateIdle), .initialParameters = {}, .states = heroStates()});
     hero->resetState();
-    hero->smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect)});
+    hero->smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect), .id = {}});
     hero->smoke->setVisible(false);
     // One pass of the puff shows it; then it hides until the next hit.
     (void)hero->smoke->addEventListener("sprite", std::weak_ptr<const void>(hero->smoke),
@@ -390,32 +389,27 @@ std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
     return hero;
 }
 
-Hero::Hero(engine::App& app) : vl::TimerControls(app), app_(app) {}
+Hero::Hero(engine::App& app) : RunObject(app) {}
 Hero::~Hero() = default;
 
 std::shared_ptr<engine::Body> Hero::addBody() {
-    return app_.get<engine::PhysicsWorld>().addBody(
-        *this, app_.get<RunShapes>().bodyDef("hero", {.isFixedRotation = true, .isSleepingAllowed = false}));
+    return app().get<engine::PhysicsWorld>().addBody(
+        *this, app().get<RunShapes>().bodyDef("hero", {.fixtures = {}, .isFixedRotation = true, .isSleepingAllowed = false}));
 }
 
 std::shared_ptr<engine::Group> Hero::addBall(engine::Group& parent) {
     auto ball = engine::Group::create();
     ball->setPosition(x(), y());
     parent.insert(ball);
-    engine::PhysicsWorld& world = app_.get<engine::PhysicsWorld>();
+    engine::PhysicsWorld& world = app().get<engine::PhysicsWorld>();
     std::shared_ptr<engine::Body> b =
-        world.addBody(*ball, app_.get<RunShapes>().bodyDef("ball", {.isAwake = false, .isBodyActive = false}));
+        world.addBody(*ball, app().get<RunShapes>().bodyDef("ball", {.fixtures = {}, .isAwake = false, .isBodyActive = false}));
     if (auto own = body()) (void)world.newWeldJoint(*own, *b, x(), y());
     ballHero = ball;
     return ball;
 }
 
-std::shared_ptr<engine::Body> Hero::body() const { return bodyOf(*this); }
 std::shared_ptr<engine::Body> Hero::ballBody() const { return ballHero ? bodyOf(*ballHero) : nullptr; }
-
-void Hero::transitionWithInput(std::string_view input, const HeroInputParams& params) {
-    vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));
-}
 
 void Hero::decelerateVelocity(double factor) {
     const engine::PhysicsVec configured = configuration->accelerationFactor;

@@ -26,6 +26,7 @@
 #include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "vllibrary/VLStateMachine.hpp"
 #include "vllibrary/VLTimer.hpp"
@@ -66,11 +67,11 @@ public:
 
 // The parameters of a hero input (hit, ball hit and die read them).
 struct HeroInputParams {
-    std::optional<double> hitTime;                      // ms; 350 when absent
-    std::function<void()> stopShieldSpecial;            // a hit took a layer
-    std::function<void(int layers)> startShieldSpecial; // layers remain
-    std::function<void()> finishGame;                   // the death jump is over
-    std::optional<std::string> heroState;               // the sender's reading of the state
+    std::optional<double> hitTime{};                      // ms; 350 when absent
+    std::function<void()> stopShieldSpecial{};            // a hit took a layer
+    std::function<void(int layers)> startShieldSpecial{}; // layers remain
+    std::function<void()> finishGame{};                   // the death jump is over
+    std::optional<std::string> heroState{};               // the sender's reading of the state
     static void schema(vl::Schema<HeroInputParams>& s);
 };
 
@@ -79,10 +80,7 @@ struct HeroParams {
     static void schema(vl::Schema<HeroParams>& s);
 };
 
-class Hero : public engine::Group,
-             public vl::StateMachine,
-             public vl::TimerControls,
-             public vl::ImprovedTransitionControls {
+class Hero : public RunObject<HeroInputParams>, public vl::ImprovedTransitionControls {
 public:
     using Params = HeroParams;
     static constexpr double kDefaultHitTime = 350;
@@ -100,7 +98,6 @@ public:
     // A group's fields, the timer controls, `state`, `heroType` and the fields below that the run
     // reads and sets, and the operations.
     VL_BOUND(Hero);
-    engine::App& app() const { return app_; }
 
     // ---- bodies ----
     // The hero's body; the hero stands where its body should be made.
@@ -108,13 +105,7 @@ public:
     // The ball: a new group inserted into `parent` at the hero's position, with its body welded
     // to the hero's (addBody first); stored as `ballHero`.
     std::shared_ptr<engine::Group> addBall(engine::Group& parent);
-    std::shared_ptr<engine::Body> body() const;
     std::shared_ptr<engine::Body> ballBody() const;
-
-    // ---- inputs ----
-    using vl::StateMachine::transitionWithInput;
-    void transitionWithInput(std::string_view input, const HeroInputParams& params);
-    void transitionWithInput(std::string_view input) { transitionWithInput(input, HeroInputParams{}); }
 
     // ---- steering ----
     // On ice: the horizontal acceleration factor divided by the platform's deceleration factor.
@@ -147,7 +138,6 @@ public:
     std::weak_ptr<HeroGame> game;
 
 private:
-    engine::App& app_;
     bool spritePlaying_ = false;  // at the last pause
 };
 

@@ -19,7 +19,6 @@ namespace game {
 namespace {
 
 using Machine = vl::StateMachine;
-using Carried = InputParams<ItemCollectParams>;
 
 constexpr double kLockedDamping = 10000;
 // The watermelon's "10": style, rise and fade.
@@ -105,7 +104,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
         auto dropHandler = [](Machine& m, const vl::Args&) { itemOf(m).spriteEventListener = nullptr; };
         auto collected = [](Machine& m, const vl::Args& args) {
             Item& item = itemOf(m);
-            collectedEntry(item, item.app(), Carried::of(args));
+            collectedEntry(item, item.app(), Item::paramsOf(args));
         };
         Machine::States st;
         st[s(kItemStateCollected)] = {collected, dropHandler, {{s(kItemInputCollect), T(s(kItemStateCollected))}}};
@@ -173,7 +172,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     vl::addTimerControlsToTable(*item);
     item->type = params.type;
     item->configuration = c;
-    item->addStateMachine({.initialState = std::string(kItemStateInitial), .states = itemStates(c->watermelon)});
+    item->addStateMachine({.initialState = std::string(kItemStateInitial), .initialParameters = {}, .states = itemStates(c->watermelon)});
     item->resetState();
     item->setField(vl::Value("bodyId"), vl::Value(kBodyItem));
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
@@ -190,12 +189,8 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     return item;
 }
 
-Item::Item(engine::App& app) : vl::TimerControls(app), app_(app) {}
+Item::Item(engine::App& app) : RunObject(app) {}
 Item::~Item() = default;
-
-void Item::transitionWithInput(std::string_view input, const ItemCollectParams& params) {
-    vl::StateMachine::transitionWithInput(std::string(input), Carried::wrap(params));
-}
 
 void Item::lockInPlace(bool lock) {
     if (auto b = body()) b->setLinearDamping(lock ? kLockedDamping : 0);
@@ -215,7 +210,6 @@ void Item::resume() {
     sprite->play();
 }
 
-std::shared_ptr<engine::Body> Item::body() const { return bodyOf(*this); }
 
 }  // namespace game
 

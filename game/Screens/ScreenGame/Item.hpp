@@ -18,6 +18,7 @@
 #include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLStateMachine.hpp"
@@ -61,7 +62,7 @@ struct CollectedSound {
 };
 
 struct ItemCollectParams {
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
     static void schema(vl::Schema<ItemCollectParams>& s);
 };
 
@@ -70,10 +71,7 @@ struct ItemParams {
     static void schema(vl::Schema<ItemParams>& s);
 };
 
-class Item : public engine::Group,
-             public vl::StateMachine,
-             public vl::TimerControls,
-             public vl::ImprovedTransitionControls {
+class Item : public RunObject<ItemCollectParams>, public vl::ImprovedTransitionControls {
 public:
     using Params = ItemParams;
     static constexpr double kFlightTime = 4000;
@@ -88,11 +86,8 @@ public:
     std::string typeName() const override { return "item"; }
     // A group's fields, the timer controls, `state`, `type`, `value` and the operations.
     VL_BOUND(Item);
-    engine::App& app() const { return app_; }
 
     // ---- inputs ----
-    using vl::StateMachine::transitionWithInput;
-    void transitionWithInput(std::string_view input, const ItemCollectParams& params);
     // kItemInputCollect with the completion.
     void collect(std::function<void()> onComplete = {}) { transitionWithInput(kItemInputCollect, {std::move(onComplete)}); }
     bool isCollected() const { return state() == kItemStateCollected; }
@@ -102,8 +97,6 @@ public:
     // Tweens, the hover timer, the overlay and the sprite pause (resume) with the holder.
     void pause();
     void resume();
-
-    std::shared_ptr<engine::Body> body() const;
 
     // ---- fields ----
     engine::SpritePtr sprite;
@@ -116,8 +109,6 @@ public:
     // The handler of the sprite's events, present while collected.
     std::function<void(const vl::Value& event)> spriteEventListener;
 
-private:
-    engine::App& app_;
 };
 
 // The module's state (app.get<ItemModule>()): loading it sets the item states and inputs as

@@ -20,11 +20,11 @@ constexpr const char* kPullTimer = "attractedItems";
 
 std::shared_ptr<MagneticEffect> MagneticEffect::create(engine::App& app) {
     auto magnet = std::make_shared<MagneticEffect>(app);
-    magnet->sprite = app.get<SpriteEffects>().create({.type = std::string(kMagneticEffect)});
+    magnet->sprite = app.get<SpriteEffects>().create({.type = std::string(kMagneticEffect), .id = {}});
     magnet->sprite->setVisible(false);
     magnet->insert(magnet->sprite);
     (void)app.get<engine::PhysicsWorld>().addBody(*magnet,
-                                                  app.get<RunShapes>().bodyDef("magneticSensor", {.isFixedRotation = true}));
+                                                  app.get<RunShapes>().bodyDef("magneticSensor", {.fixtures = {}, .isFixedRotation = true}));
     vl::addTimerControlsToTable(*magnet);
     std::weak_ptr<MagneticEffect> weak = magnet;
     magnet->startTimer(kPullTimer, kUpdateTime, [weak](const vl::TimerEvent& e) {

@@ -8,13 +8,15 @@
 #include <utility>
 
 #include "engine/Value.hpp"
+#include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/assets/ScreenGame/GameShapes.hpp"
 #include "vllibrary/VLAudio.hpp"
+#include "vllibrary/VLStateMachine.hpp"
+#include "vllibrary/VLTimer.hpp"
 
 namespace engine {
 class App;
-class DisplayObject;
 }  // namespace engine
 
 namespace game {
@@ -55,6 +57,27 @@ public:
 
 // The body of a display object, or nullptr.
 std::shared_ptr<engine::Body> bodyOf(const engine::DisplayObject& object);
+
+// A run object: a display group that is its own state machine, with its own named timers, whose
+// inputs carry the parameters P.
+template <class P>
+class RunObject : public engine::Group, public vl::StateMachine, public vl::TimerControls {
+public:
+    explicit RunObject(engine::App& app) : vl::TimerControls(app), app_(app) {}
+    engine::App& app() const { return app_; }
+    std::shared_ptr<engine::Body> body() const { return bodyOf(*this); }
+
+    using vl::StateMachine::transitionWithInput;
+    void transitionWithInput(std::string_view input, const P& params) {
+        vl::StateMachine::transitionWithInput(std::string(input), InputParams<P>::wrap(params));
+    }
+    void transitionWithInput(std::string_view input) { transitionWithInput(input, P{}); }
+    // The parameters an action receives.
+    static P paramsOf(const vl::Args& args) { return InputParams<P>::of(args); }
+
+private:
+    engine::App& app_;
+};
 
 // Plays a sound record of the game's sound configuration through the sound service.
 void playGameSound(engine::App& app, const vl::SoundInfoPtr& sound, double volume = 1, double pitch = 1);
