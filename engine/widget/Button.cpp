@@ -421,17 +421,22 @@ void Button::layNineSlice() {
         BM.setY(TLh + BL.height() / 2);
         BR.setY(TLh + BR.height() / 2);
     }
-    // The stretched pieces: the middle column to the stretched width, the middle row to the
-    // stretched height (a piece hidden by the small-size rules keeps its frame's size).
+    stretchPieces();
+}
+
+// The stretched pieces: the middle column to the stretched width, the middle row to the
+// stretched height, from the size of the frame each shows (a piece hidden by the small-size
+// rules keeps its frame's size).
+void Button::stretchPieces() {
     auto stretch = [](Sprite& p, std::optional<double> w, std::optional<double> h) {
         if (w && *w > 0 && p.width() > 0) p.setXScale(*w / p.width());
         if (h && *h > 0 && p.height() > 0) p.setYScale(*h / p.height());
     };
-    stretch(TM, TMw, std::nullopt);
-    stretch(BM, TMw, std::nullopt);
-    stretch(ML, std::nullopt, Mh);
-    stretch(MR, std::nullopt, Mh);
-    stretch(M, TMw, Mh);
+    stretch(*pieces_[1], stretchedW_, std::nullopt);
+    stretch(*pieces_[7], stretchedW_, std::nullopt);
+    stretch(*pieces_[3], std::nullopt, stretchedH_);
+    stretch(*pieces_[5], std::nullopt, stretchedH_);
+    stretch(*pieces_[4], stretchedW_, stretchedH_);
 }
 
 // ---- state ----
@@ -462,20 +467,10 @@ void Button::setState(bool over) {
             }
             break;
         }
-        case Mode::NineSlice: {
-            const double w = stretchedW_, h = stretchedH_;
+        case Mode::NineSlice:
             for (const auto& p : pieces_) p->setSequence(name);
-            auto restretch = [](Sprite& p, std::optional<double> sw, std::optional<double> sh) {
-                if (sw && *sw > 0 && p.width() > 0) p.setXScale(*sw / p.width());
-                if (sh && *sh > 0 && p.height() > 0) p.setYScale(*sh / p.height());
-            };
-            restretch(*pieces_[1], w, std::nullopt);
-            restretch(*pieces_[7], w, std::nullopt);
-            restretch(*pieces_[3], std::nullopt, h);
-            restretch(*pieces_[5], std::nullopt, h);
-            restretch(*pieces_[4], w, h);
+            stretchPieces();
             break;
-        }
         default:
             break;
     }

@@ -172,6 +172,7 @@ private:
     void makeLabel();
     void placeLabel();
     void layNineSlice();
+    void stretchPieces();
     void setState(bool over);
     void fadeLabel(double alpha);
     bool inside(double x, double y) const;
