@@ -46,17 +46,14 @@ inline constexpr engine::ModuleId SmasherEffect{"Screens.ScreenGame.SmasherEffec
 inline constexpr engine::ModuleId Block{"Screens.ScreenGame.Block"};
 // The run controller.
 inline constexpr engine::ModuleId Game{"Screens.ScreenGame.Game"};
-}  // namespace Screens
-
-// The game scene's run modules.
-namespace ScreenGame {
+// The shaft: platforms, run parameters, waves, generation, coin rain.
 inline constexpr engine::ModuleId GameConfiguration{"Screens.ScreenGame.GameConfiguration"};
 inline constexpr engine::ModuleId GameWaves{"Screens.ScreenGame.GameWaves"};
 inline constexpr engine::ModuleId GameWavesManager{"Screens.ScreenGame.GameWavesManager"};
 inline constexpr engine::ModuleId Platform{"Screens.ScreenGame.Platform"};
 inline constexpr engine::ModuleId PlatformStage{"Screens.ScreenGame.PlatformStage"};
 inline constexpr engine::ModuleId CoinsRainStage{"Screens.ScreenGame.CoinsRainStage"};
-}  // namespace ScreenGame
+}  // namespace Screens
 
 // The sprite-sheet data modules of the game's screens, (folder, sheet): the data of
 // assets/<folder>/<sheet>-sheet.png is "assets.<folder>.<sheet>-sheet", with its twins

@@ -9,7 +9,9 @@
 #include "game/Screens/ScreenGame/CoinsRainStage.hpp"
 #include "game/Screens/ScreenGame/GameConfiguration.hpp"
 #include "game/Screens/ScreenGame/Item.hpp"
+#include "game/ModuleNames.hpp"
 #include "tests/game/RunObjectsRig.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 
@@ -151,6 +153,21 @@ TEST_F(CoinsRain, FinishRemovesTheCoinsAndStopsTheLoop) {
     const std::size_t built = builtAt.size();
     rig.runtime().advanceTime(3000);
     EXPECT_EQ(builtAt.size(), built);
+}
+
+TEST(CoinsRainModule, TheDynamicFaceRainsToo) {
+    run_objects::Rig rig;
+    vl::Value module = vl::require(*rig.t, game::modules::Screens::CoinsRainStage);
+    vl::Value rain = module.get("new")(vl::Value(rig.camera));
+    rain.get("init")(rain);
+    rain.get("startSpawning")(rain, 3);
+    EXPECT_EQ(rain.get("currentTick").numberOr(0), 1);
+    rig.runtime().advanceTime(300 * 5);
+    auto stage = rain.asObjectOf<CoinsRainStage>();
+    ASSERT_TRUE(stage);
+    EXPECT_EQ(stage->super()->items().size(), 3u);
+    rain.get("finish")(rain);
+    EXPECT_TRUE(stage->super()->items().empty());
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ std::vector<double> weights(const Chances<P>& chances) {
     return out;
 }
 
+// One group of `number` draws over exactly these records with these weights (-1: none).
+template <class P>
+void expectOneGroup(const std::vector<ChanceGroup<P>>& groups, int number,
+                    const std::vector<std::shared_ptr<const P>>& records, const std::vector<double>& chances) {
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].number, number);
+    std::vector<std::shared_ptr<const P>> got;
+    for (const auto& c : groups[0].chances) got.push_back(c.params);
+    EXPECT_EQ(got, records);
+    EXPECT_EQ(weights(groups[0].chances), chances);
+}
+
 template <class P>
 int total(const std::vector<ChanceGroup<P>>& groups) {
     int n = 0;
@@ -56,42 +68,12 @@ TEST(GameWaves, TheFirstTwoWavesAreTheGameOpening) {
         EXPECT_EQ(w.platforms.holes[0].size, (IntRange{2, 2}));
         EXPECT_EQ(w.platforms.holes[0].offset, (TileOffset{6, 4}));
 
-        ASSERT_EQ(w.platforms.specials.size(), 1u);
-        EXPECT_EQ(w.platforms.specials[0].number, 0);
-        const auto& sp = w.platforms.specials[0].chances;
-        ASSERT_EQ(sp.size(), 5u);
-        EXPECT_EQ(sp[0].params, r.moving);
-        EXPECT_EQ(sp[1].params, r.breaking);
-        EXPECT_EQ(sp[2].params, r.breakingFloor);
-        EXPECT_EQ(sp[3].params, r.breakingWithHoles);
-        EXPECT_EQ(sp[4].params, r.ice);
-        EXPECT_EQ(weights(sp), (std::vector<double>{0, 0, 0, 0, 0}));
-
-        ASSERT_EQ(w.platforms.powerUps.size(), 1u);
-        EXPECT_EQ(w.platforms.powerUps[0].number, 0);
-        const auto& pu = w.platforms.powerUps[0].chances;
-        ASSERT_EQ(pu.size(), 5u);
-        EXPECT_EQ(pu[0].params, r.magnet);
-        EXPECT_EQ(pu[1].params, r.smasher);
-        EXPECT_EQ(pu[2].params, r.freeze);
-        EXPECT_EQ(pu[3].params, r.coinsRain);
-        EXPECT_EQ(pu[4].params, r.shield);
-        EXPECT_EQ(weights(pu), (std::vector<double>{90, 90, 90, 90, 40}));
-
-        ASSERT_EQ(w.platforms.coins.size(), 1u);
-        EXPECT_EQ(w.platforms.coins[0].number, expected[i].coins);
-        ASSERT_EQ(w.platforms.coins[0].chances.size(), 1u);
-        EXPECT_EQ(w.platforms.coins[0].chances[0].params, r.coin);
-        EXPECT_FALSE(w.platforms.coins[0].chances[0].chance);
-
-        ASSERT_EQ(w.platforms.blocks.size(), 1u);
-        EXPECT_EQ(w.platforms.blocks[0].number, 0);
-        const auto& bl = w.platforms.blocks[0].chances;
-        ASSERT_EQ(bl.size(), 3u);
-        EXPECT_EQ(bl[0].params, r.rock);
-        EXPECT_EQ(bl[1].params, r.snake);
-        EXPECT_EQ(bl[2].params, r.spikes);
-        EXPECT_EQ(weights(bl), (std::vector<double>{0, 0, 0}));
+        expectOneGroup(w.platforms.specials, 0, {r.moving, r.breaking, r.breakingFloor, r.breakingWithHoles, r.ice},
+                       {0, 0, 0, 0, 0});
+        expectOneGroup(w.platforms.powerUps, 0, {r.magnet, r.smasher, r.freeze, r.coinsRain, r.shield},
+                       {90, 90, 90, 90, 40});
+        expectOneGroup(w.platforms.coins, expected[i].coins, {r.coin}, {-1});  // no weight: always the coin
+        expectOneGroup(w.platforms.blocks, 0, {r.rock, r.snake, r.spikes}, {0, 0, 0});
     }
 }
 

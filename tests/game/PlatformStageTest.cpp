@@ -150,8 +150,12 @@ TEST_F(Generator, SpecialsAndObstacles) {
                 EXPECT_EQ(p.speed, 0.1);
                 EXPECT_EQ(p.holes, (std::vector<Hole>{{9, 2}}));
             }
-            if (p.noHoles) EXPECT_TRUE(p.holes.empty());
-            if (p.type == kPlatformTypeHoleBreak) EXPECT_TRUE(p.noBorders);
+            if (p.noHoles) {
+                EXPECT_TRUE(p.holes.empty());
+            }
+            if (p.type == kPlatformTypeHoleBreak) {
+                EXPECT_TRUE(p.noBorders);
+            }
             EXPECT_LE(p.blocks.size(), 1u);
             if (!p.blocks.empty()) {
                 ++withBlocks;
@@ -211,6 +215,23 @@ TEST_F(Generator, AfterFinishTheShaftStartsAgainBelowTheScreen) {
     const double y = stage->itemParamsBuffer()[0].asObjectOf<PlatformRecord>()->params.y;
     EXPECT_GE(y, 1480 + 120);
     EXPECT_LE(y, 1480 + 150);
+}
+
+// The run's start platform: 26 tiles of 35, no holes, placed at once and never counted.
+TEST_F(Generator, AStartPlatformGoesInAtOnce) {
+    PlatformParams start;
+    start.tiles = 26;
+    start.tileWidth = 35;
+    start.tileHeight = 24;
+    start.x = 160;
+    start.y = 400;
+    stage->addItemToStage(vl::Value(stage->newRecord(start)));
+    ASSERT_EQ(stage->platformItems().size(), 1u);
+    auto p = stage->platformItems()[0];
+    EXPECT_EQ(p->drawnWidth(), 910);
+    EXPECT_EQ(p->rawShapes().size(), 1u);
+    EXPECT_EQ(p->y(), 400);
+    EXPECT_EQ(phases, std::vector<std::string>{"add"});
 }
 
 TEST_F(Generator, APlatformLeftAboveTheFrameIsNeverBuilt) {

@@ -15,7 +15,10 @@
 #include "game/Screens/ScreenGame/Platform.hpp"
 #include "game/Sprites/SpritePlatform.hpp"
 #include "game/assets/ScreenGame/GameShapes.hpp"
+#include "game/ModuleNames.hpp"
 #include "tests/game/PlatformParams.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "tests/support/TestApp.hpp"
 
 namespace {
@@ -323,6 +326,32 @@ TEST_F(Platforms, RequiredParametersAreChecked) {
     PlatformParams moving = generated(kPlatformTypeMoving, {{9, 2}});
     EXPECT_EQ(testing_support::errorOf([&] { Platform::create(*t, moving); }),
               "ERROR : Platform : new - a moving platform needs its speed and a hole");
+}
+
+// The module's dynamic face: its globals, `new` from a record, and the vanish input with its
+// parameters record.
+TEST_F(Platforms, TheModuleFaceMakesPlatformsFromRecords) {
+    vl::Value module = vl::require(*t, modules::Screens::Platform);
+    EXPECT_EQ(vl::global(*t, "kPlatformStateDefault").stringOr(""), "kPlatformDefaultState");
+    EXPECT_EQ(vl::global(*t, "kPlatformInputVanish").stringOr(""), "kPlatformInputVanish");
+    vl::Value holes = vl::Value::array({vl::Value::record({{"position", 9}, {"size", 2}})});
+    vl::Value made = module.get("new")(vl::Value::record(
+        {{"tiles", 18}, {"tileWidth", 34}, {"tileHeight", 24}, {"holes", holes}, {"x", 160}, {"y", 200}}));
+    auto p = made.asObjectOf<Platform>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->rawShapes().size(), 2u);
+    EXPECT_EQ(made.get("type").stringOr(""), kPlatformTypeNormal);
+    EXPECT_EQ(made.get("leftOfLargestSection").numberOr(0), -146);
+    EXPECT_EQ(made.get("y").numberOr(0), 200);
+    parent->insert(p);
+    bool called = false;
+    made.get("transitionWithInput")(made, "kPlatformInputVanish",
+                                    vl::Value::record({{"callback", vl::Function([&](const vl::Args&) {
+                                                            called = true;
+                                                            return vl::Value();
+                                                        })}}));
+    EXPECT_TRUE(called);
+    EXPECT_EQ(made.get("state").stringOr(""), kPlatformStateVanish);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Item.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 
@@ -98,5 +100,31 @@ void CoinsRainStage::resumeCoins() {
     for (const vl::Value& item : stage_->items())
         if (auto coin = item.asObjectOf<Item>()) coin->resume();
 }
+
+// ---- the dynamic face ----
+
+void CoinsRainStage::bind(vl::Binder<CoinsRainStage>& b) {
+    b.name("CoinsRainStage")
+        .include<vl::TimerControls>()
+        .property("currentTick", &CoinsRainStage::currentTick)
+        .property("super", [](const CoinsRainStage& c) { return c.super(); })
+        .method("init", &CoinsRainStage::init)
+        .method("update", &CoinsRainStage::update)
+        .method("keepUpdating", &CoinsRainStage::keepUpdating)
+        .method("startSpawning", &CoinsRainStage::startSpawning)
+        .method("pause", &CoinsRainStage::pause)
+        .method("resume", &CoinsRainStage::resume)
+        .method("stop", &CoinsRainStage::stop)
+        .method("finish", &CoinsRainStage::finish)
+        .method("removeItemOnUpdate", [](CoinsRainStage& c, const vl::Value& item) { c.super()->removeItemOnUpdate(item); });
+}
+
+void CoinsRainStageModule::bind(vl::Binder<CoinsRainStageModule>& b) {
+    b.name("CoinsRainStage").function("new", [](engine::App& app, const std::shared_ptr<engine::Group>& group) {
+        return CoinsRainStage::create(app, group);
+    });
+}
+
+VL_REGISTER_MODULE(modules::Screens::CoinsRainStage, vl::moduleValue<CoinsRainStageModule>);
 
 }  // namespace game

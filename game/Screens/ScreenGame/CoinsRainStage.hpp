@@ -34,6 +34,7 @@ public:
     static std::shared_ptr<CoinsRainStage> create(engine::App& app, std::shared_ptr<engine::Group> group);
     CoinsRainStage(engine::App& app, std::shared_ptr<engine::Group> group);
     std::string typeName() const override { return "CoinsRainStage"; }
+    VL_BOUND(CoinsRainStage);
 
     // One update, which starts the 300 ms loop.
     void init() { update(); }
@@ -56,6 +57,14 @@ private:
     engine::App& app_;
     std::shared_ptr<vl::VLStage> stage_;
     double currentTick_ = 0;
+};
+
+// The module: `new(group)`.
+class CoinsRainStageModule : public vl::ModuleObject {
+public:
+    explicit CoinsRainStageModule(engine::App& app) : vl::ModuleObject(app) {}
+    std::string typeName() const override { return "CoinsRainStage"; }
+    VL_BOUND(CoinsRainStageModule);
 };
 
 }  // namespace game

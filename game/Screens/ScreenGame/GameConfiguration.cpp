@@ -102,6 +102,6 @@ RunParameters& GameConfiguration::make() {
     return parameters_;
 }
 
-VL_REGISTER_MODULE(modules::ScreenGame::GameConfiguration, slotModule<GameConfiguration>);
+VL_REGISTER_MODULE(modules::Screens::GameConfiguration, slotModule<GameConfiguration>);
 
 }  // namespace game

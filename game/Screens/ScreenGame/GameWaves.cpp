@@ -105,6 +105,8 @@ const std::vector<Wave>& GameWaves::table() {
     return waves;
 }
 
+void TileOffset::schema(vl::Schema<TileOffset>& s) { s.field("left", &TileOffset::left).field("right", &TileOffset::right); }
+
 std::optional<std::string> waveProblem(const Wave& wave) {
     const WavePlatforms& p = wave.platforms;
     if (wave.goalPlatforms < 1) return "it has no platforms";
@@ -119,6 +121,6 @@ std::optional<std::string> waveProblem(const Wave& wave) {
     return std::nullopt;
 }
 
-VL_REGISTER_MODULE(modules::ScreenGame::GameWaves, slotModule<GameWaves>);
+VL_REGISTER_MODULE(modules::Screens::GameWaves, slotModule<GameWaves>);
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -29,6 +30,7 @@ struct IntRange {
 struct TileOffset {
     int left = 1, right = 1;
     bool operator==(const TileOffset&) const = default;
+    static void schema(vl::Schema<TileOffset>& s);
 };
 
 // One hole of every platform of a wave: its size, and the tiles it keeps from each end beyond
@@ -42,8 +44,8 @@ struct HoleRecord {
 struct SpecialParams {
     std::string type;
     bool centralHole = false;
-    std::optional<double> speed;               // moving: content units per millisecond
-    std::optional<double> decelerationFactor;  // ice: handed to the hero on landing
+    std::optional<double> speed{};               // moving: content units per millisecond
+    std::optional<double> decelerationFactor{};  // ice: handed to the hero on landing
     bool noHoles = false;
     bool noBorders = false;
 };

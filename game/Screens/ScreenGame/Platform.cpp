@@ -11,7 +11,7 @@
 #include "engine/display/Image.hpp"
 #include "engine/display/Stage.hpp"
 #include "game/ModuleNames.hpp"
-#include "game/SlotModule.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "game/Sprites/SpritePlatform.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/assets/ScreenGame/GameShapes.hpp"
@@ -64,7 +64,10 @@ const PlatformTypeInfo& platformTypeInfo(std::string_view type) {
 
 // ---- the module ----
 
-PlatformModule::PlatformModule(engine::App&) : pools_(std::make_shared<vl::CachePools>()) {
+PlatformModule::PlatformModule(engine::App& app) : vl::ModuleObject(app), pools_(std::make_shared<vl::CachePools>()) {
+    for (std::string_view name : {kPlatformStateVanish, kMovingPlatformStateMoving, kPlatformInputStart, kPlatformInputVanish})
+        vl::setGlobal(app, name, vl::Value(name));
+    vl::setGlobal(app, "kPlatformStateDefault", vl::Value(kPlatformStateDefault));
     for (const PlatformTypeInfo& t : kTypes)
         for (std::string_view part : kParts)
             pools_->addCacheForId(vl::Value(poolId(t.type, part)), part == "middle" ? kMiddlePoolSize : kCornerPoolSize);
@@ -305,7 +308,6 @@ void Platform::build() {
     }
 
     setPosition(params_.x, params_.y);
-    vl::Value(self()).set("bodyId", std::string(kBodyPlatform));
     engine::BodyDef def;
     def.type = engine::BodyType::Static;
     def.fixtures = rawShapes_;
@@ -558,6 +560,73 @@ void Platform::finalizeTree() {
     engine::Group::finalizeTree();
 }
 
-VL_REGISTER_MODULE(modules::ScreenGame::Platform, slotModule<PlatformModule>);
+// ---- the dynamic face ----
+
+void Hole::schema(vl::Schema<Hole>& s) { s.field("position", &Hole::position).field("size", &Hole::size); }
+
+void Insets::schema(vl::Schema<Insets>& s) {
+    s.field("left", &Insets::left).field("right", &Insets::right).field("top", &Insets::top).field("bottom", &Insets::bottom);
+}
+
+void PlatformParams::schema(vl::Schema<PlatformParams>& s) {
+    s.field("type", &PlatformParams::type)
+        .field("tiles", &PlatformParams::tiles)
+        .field("tileWidth", &PlatformParams::tileWidth)
+        .field("tileHeight", &PlatformParams::tileHeight)
+        .field("holes", &PlatformParams::holes)
+        .field("noHoles", &PlatformParams::noHoles)
+        .field("noBorders", &PlatformParams::noBorders)
+        .field("centralHole", &PlatformParams::centralHole)
+        .field("tileOffset", &PlatformParams::tileOffset)
+        .field("groundOffset", &PlatformParams::groundOffset)
+        .field("sensorOffset", &PlatformParams::sensorOffset)
+        .field("speed", &PlatformParams::speed)
+        .field("decelerationFactor", &PlatformParams::decelerationFactor)
+        .field("x", &PlatformParams::x)
+        .field("y", &PlatformParams::y);
+}
+
+void Platform::bind(vl::Binder<Platform>& b) {
+    b.name("Platform")
+        .include<engine::Group>()
+        .property("state", [](const Platform& p) { return p.state(); })
+        .property("type", [](const Platform& p) { return p.type(); })
+        .property("bodyId", [](const Platform&) { return std::string(kBodyPlatform); })
+        .property("tileWidth", &Platform::tileWidth)
+        .property("tileHeight", &Platform::tileHeight)
+        .property("noBorders", &Platform::noBorders)
+        .property("imageGroup", [](const Platform& p) { return p.imageGroup(); })
+        .property("sensor", [](const Platform& p) { return p.sensor(); })
+        .property("leftOfLargestSection", &Platform::leftOfLargestSection)
+        .property("rightOfLargestSection", &Platform::rightOfLargestSection)
+        .method("addSensor", &Platform::addSensor)
+        .method("removeSensor", &Platform::removeSensor)
+        .method("activate", &Platform::activate)
+        .method("deactivate", &Platform::deactivate)
+        .method("pause", &Platform::pause)
+        .method("resume", &Platform::resume)
+        .method("stop", &Platform::stop)
+        .method("moveLoop", &Platform::moveLoop)
+        .method("resetState", [](Platform& p) { p.resetState(); })
+        .method("transitionWithInput", [](Platform& p, const std::string& input, vl::Args args) {
+            // {callback, isBall} travel with a vanish.
+            const vl::Value params = args.empty() ? vl::Value() : args[0];
+            if (input == kPlatformInputVanish) {
+                const vl::Value callback = params.get("callback");
+                p.vanish(callback.isNil() ? Callback{} : Callback([callback] { callback(); }), params.get("isBall").truthy());
+            } else {
+                p.transitionWithInput(input);
+            }
+        });
+}
+
+void PlatformModule::bind(vl::Binder<PlatformModule>& b) {
+    b.name("Platform")
+        .function("new", [](engine::App& app, const PlatformParams& p) { return Platform::create(app, p); })
+        .function("initCaches", [](engine::App& app) { Platform::initCaches(app); })
+        .function("cleanCaches", [](engine::App& app) { Platform::cleanCaches(app); });
+}
+
+VL_REGISTER_MODULE(modules::Screens::Platform, vl::moduleValue<PlatformModule>);
 
 }  // namespace game

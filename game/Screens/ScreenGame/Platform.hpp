@@ -58,10 +58,12 @@ inline constexpr std::string_view kPlatformInputVanish = "kPlatformInputVanish";
 struct Hole {
     int position = 0, size = 0;
     bool operator==(const Hole&) const = default;
+    static void schema(vl::Schema<Hole>& s);
 };
 
 struct Insets {
     double left = 0, right = 0, top = 0, bottom = 0;
+    static void schema(vl::Schema<Insets>& s);
 };
 
 // The parameter set of one platform (what the generator makes and the stage buffers).
@@ -79,6 +81,9 @@ struct PlatformParams {
     std::optional<double> speed;               // moving type: units per ms (required there)
     std::optional<double> decelerationFactor;  // ice type
     double x = 0, y = 0;
+    // The record of `Platform.new` (the pickups and obstacles a platform carries are given
+    // typed only).
+    static void schema(vl::Schema<PlatformParams>& s);
 };
 
 // A solid section in platform-local coordinates.
@@ -128,6 +133,7 @@ public:
     static std::shared_ptr<Platform> create(engine::App& app, PlatformParams params);
     Platform(engine::App& app, PlatformParams params);
     std::string typeName() const override { return "platform"; }
+    VL_BOUND(Platform);
 
     // ---- the module's pools ----
     static void initCaches(engine::App& app);
@@ -261,12 +267,14 @@ private:
     engine::ScopedConnection breakListener_;
 };
 
-// The module: the fifteen tile pools shared by every platform.
-class PlatformModule : public vl::Object {
+// The module: the fifteen tile pools shared by every platform; loading it sets the state and
+// input names as globals. Its face: `new`, `initCaches`, `cleanCaches`.
+class PlatformModule : public vl::ModuleObject {
 public:
     static constexpr std::size_t kCornerPoolSize = 4, kMiddlePoolSize = 30;
     explicit PlatformModule(engine::App& app);
     std::string typeName() const override { return "Platform"; }
+    VL_BOUND(PlatformModule);
     // "left" | "middle" | "right" + the type's name without "kPlatformType" + "CacheId".
     static std::string poolId(std::string_view type, std::string_view part);
     vl::CachePools& pools() { return *pools_; }

@@ -109,14 +109,6 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
     while (slots.size() < static_cast<std::size_t>(std::max(count, 0))) slots.push_back(nullptr);
     shuffle(app_, slots);
 
-    std::weak_ptr<PlatformStage> weak = std::static_pointer_cast<PlatformStage>(shared_from_this());
-    const vl::Value builder = vl::Function([weak](const vl::Args& args) -> vl::Value {
-        auto stage = weak.lock();
-        auto record = args.empty() ? nullptr : args[0].asObjectOf<PlatformRecord>();
-        if (!stage || !record) return {};
-        return vl::Value(stage->newPlatformStageItem(record->params));
-    });
-
     std::vector<std::shared_ptr<PlatformRecord>> batch, candidates;
     double y = startY + wholeIn(app_, platforms.offset);
     for (int n = 0; n < count; ++n) {
@@ -150,8 +142,7 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
         p.y = y;
         lastInsertedY_ = y;
         y += wholeIn(app_, platforms.offset);
-        auto record = std::make_shared<PlatformRecord>(std::move(p));
-        record->newItem = builder;
+        auto record = newRecord(std::move(p));
         batch.push_back(record);
         if (record->params.type == kPlatformTypeNormal && record->params.holes.size() <= 1) candidates.push_back(record);
     }
@@ -191,6 +182,18 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
 
     for (const auto& record : batch) addParamsToBuffer(vl::Value(record));
     return batch;
+}
+
+std::shared_ptr<PlatformRecord> PlatformStage::newRecord(PlatformParams params) {
+    auto record = std::make_shared<PlatformRecord>(std::move(params));
+    std::weak_ptr<PlatformStage> weak = std::static_pointer_cast<PlatformStage>(shared_from_this());
+    record->newItem = vl::Function([weak](const vl::Args& args) -> vl::Value {
+        auto stage = weak.lock();
+        auto r = args.empty() ? nullptr : args[0].asObjectOf<PlatformRecord>();
+        if (!stage || !r) return {};
+        return vl::Value(stage->newPlatformStageItem(r->params));
+    });
+    return record;
 }
 
 std::shared_ptr<Platform> PlatformStage::newPlatformStageItem(const PlatformParams& params) {

@@ -53,6 +53,9 @@ public:
     void loadPlatforms(int count, const WavePlatforms& platforms);
     // The generator: one batch appended to the buffer; the sets in batch order.
     std::vector<std::shared_ptr<PlatformRecord>> addPlatformParamsToBuffer(int count, const WavePlatforms& platforms);
+    // A stage item record of a parameter set, built by this stage (the run's start platform
+    // goes in through addItemToStage with one).
+    std::shared_ptr<PlatformRecord> newRecord(PlatformParams params);
     // The platform of a buffered set, at its place, its state machine reset.
     std::shared_ptr<Platform> newPlatformStageItem(const PlatformParams& params);
     // Pauses every platform, then the stage's finish; forgets lastInsertedY and empties the
