@@ -1,12 +1,19 @@
 #include "game/Screens/MenuActions.hpp"
 
+#include <cmath>
+
 #include "engine/App.hpp"
 #include "engine/Console.hpp"
 #include "engine/Modules.hpp"
+#include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
+#include "game/VLStyleConfig.hpp"
 #include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 
 namespace game::menu {
 
@@ -48,6 +55,35 @@ void callIfPresent(engine::App& app, engine::ModuleId id, std::string_view opera
 bool isIos(engine::App& app) {
     app.get<vl::Devices>();
     return vl::global(app, "platform")["ios"].truthy();
+}
+
+std::string wholeNumber(double n) { return std::to_string(static_cast<long long>(std::floor(n))); }
+
+engine::DisplayObjectPtr addButton(engine::App& app, engine::Group& group, Buttons& buttons, const vl::ButtonParams& params) {
+    engine::DisplayObjectPtr button = vl::VLStyle::newButton(app, params);
+    group.insert(button);
+    buttons[params.id] = button;
+    return button;
+}
+
+engine::DisplayObjectPtr buttonOf(const Buttons& buttons, std::string_view id) {
+    auto it = buttons.find(id);
+    return it == buttons.end() ? nullptr : it->second;
+}
+
+engine::DisplayObjectPtr addCoinBalance(engine::App& app, engine::Group& group) {
+    const vl::ScreenGeometry screen = vl::screenGeometry(app);
+    auto corner = vl::VLStyle::newImage(
+        app, {.imageSheet = std::string(gameResourcesFolder) + "Game-sheet.png",
+              .sheetInfo = vl::Value(std::string(modules::assets::ScreenGame::GameSheet.full())),
+              .name = "hud_corner_topright"});
+    corner->setPosition(screen.screenRight - corner->width() / 2, screen.screenTop + corner->height() / 2);
+    group.insert(corner);
+    auto balance = vl::VLStyle::newText(
+        app, {.style = style::kTextCounter, .label = wholeNumber(app.get<vl::VLCredits>().getCredits(std::string(kCreditCoins))),
+              .x = screen.screenRight - 32, .y = screen.screenTop + 18, .width = 100, .align = "right", .anchorX = 1});
+    group.insert(balance);
+    return balance;
 }
 
 }  // namespace game::menu

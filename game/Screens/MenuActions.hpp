@@ -2,6 +2,8 @@
 // What the menu screens do over and over: play a button sound, log an analytics event, change
 // scene, bind the back key, and call a library service that this build may not have.
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "engine/Value.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "vllibrary/VLAudio.hpp"
+#include "vllibrary/VLStyle.hpp"
 
 namespace engine {
 class App;
@@ -35,5 +38,26 @@ void callIfPresent(engine::App& app, engine::ModuleId id, std::string_view opera
 
 // Whether the device is an iOS one (the `platform` record's flag).
 bool isIos(engine::App& app);
+
+// A whole number as "%d" shows it.
+std::string wholeNumber(double n);
+
+// A screen's buttons by id.
+using Buttons = std::map<std::string, engine::DisplayObjectPtr, std::less<>>;
+// A styled button inserted into `group` and kept under its id.
+engine::DisplayObjectPtr addButton(engine::App& app, engine::Group& group, Buttons& buttons, const vl::ButtonParams& params);
+// The button of that id; nullptr for one not built.
+engine::DisplayObjectPtr buttonOf(const Buttons& buttons, std::string_view id);
+// A release handler calling a screen's method while the screen lives.
+template <class S, class R>
+engine::widget::ButtonCallback handler(const std::shared_ptr<S>& screen, R (S::*method)()) {
+    return [weak = std::weak_ptr<S>(screen), method](const engine::widget::ButtonEvent&) {
+        if (auto s = weak.lock()) ((*s).*method)();
+    };
+}
+
+// The coin balance in the screen's top-right corner: the game sheet's coin corner and, over
+// it, the player's coins in text style 11, right-aligned; the text.
+engine::DisplayObjectPtr addCoinBalance(engine::App& app, engine::Group& group);
 
 }  // namespace game::menu

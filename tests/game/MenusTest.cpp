@@ -158,6 +158,20 @@ TEST_F(Menus, AfterTheFirstRunPlayLeadsToTheShopAndEveryEntryAsksForTheInterstit
     EXPECT_EQ(home->background()->clouds()->timerIds().size(), 0u) << "leaving home stops the clouds";
 }
 
+TEST_F(Menus, AButtonWhoseScreenIsNotBuiltSaysSoAndTheScreenStays) {
+    auto home = current<game::ScreenHome>();
+    tap(home->button("btSettings"));
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
+    EXPECT_TRUE(log->has("ScreenSettings"));
+    EXPECT_TRUE(app().console().contains("WARNING : ScreenHome : the scene Screens.ScreenSettings.ScreenSettings is not part of this build"));
+    // The services this build lacks: the event is logged and nothing else happens.
+    for (const char* id : {"btMoreGames", "btFacebook"}) tap(home->button(id));
+    EXPECT_TRUE(log->has("moreGames"));
+    EXPECT_TRUE(log->has("facebook"));
+    EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
+}
+
 TEST_F(Menus, TheHomeRowHasTheLeaderboardsOnlyOnIos) {
     auto home = current<game::ScreenHome>();
     EXPECT_FALSE(home->button("btGameCenter"));

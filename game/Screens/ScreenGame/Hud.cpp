@@ -7,6 +7,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "game/ModuleNames.hpp"
+#include "game/Screens/MenuActions.hpp"
 #include "game/SkinsManager.hpp"
 #include "game/Sprites/SpriteHero.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
@@ -32,8 +33,6 @@ vl::ImageParams gameFrame(const std::string& name) {
             .sheetInfo = Value(std::string(modules::assets::ScreenGame::GameSheet.full())),
             .name = name};
 }
-
-std::string wholeNumber(double n) { return std::to_string(static_cast<long long>(std::floor(n))); }
 
 // The first entry of the category's best scores, when there is one.
 std::optional<double> bestScoreOf(engine::App& app, const std::string& category) {
@@ -125,9 +124,9 @@ void Hud::addEventListeners() {
 
 void Hud::removeEventListeners() { listeners_.clear(); }
 
-void Hud::updateScoreText(double score) { vl::setTextOf(*scoreText_, wholeNumber(score)); }
+void Hud::updateScoreText(double score) { vl::setTextOf(*scoreText_, menu::wholeNumber(score)); }
 
-void Hud::updateCointText(double coins) { vl::setTextOf(*coinText_, wholeNumber(coins)); }
+void Hud::updateCointText(double coins) { vl::setTextOf(*coinText_, menu::wholeNumber(coins)); }
 
 void Hud::scoreChanged(double score, double platformPoints) {
     updateScoreText(score);

@@ -20,6 +20,7 @@
 #include "engine/Connection.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Screens/ScreenGame/Game.hpp"
+#include "game/Screens/ScreenGame/Hud.hpp"
 
 namespace game {
 

@@ -28,7 +28,7 @@ namespace game {
 
 namespace {
 
-std::string wholeNumber(double n) { return std::to_string(static_cast<long long>(std::floor(n))); }
+using menu::wholeNumber;
 
 vl::BackKeyListenerStack& backKeys(engine::App& app) {
     return *app.get<vl::BackKeyListeners>().getSharedInstance();
@@ -53,18 +53,11 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
 
     const vl::ScreenGeometry screen = vl::screenGeometry(app_);
     const auto& group = view();
-    std::weak_ptr<ScreenGameOver> weak = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
-    auto handler = [weak](void (ScreenGameOver::*method)()) {
-        return [weak, method](const auto&...) {
-            if (auto s = weak.lock()) ((*s).*method)();
-        };
-    };
+    const auto self = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
     auto button = [&](const char* id, int style, const char* label, void (ScreenGameOver::*method)(), double x,
                       double y) {
-        auto b = vl::VLStyle::newButton(app_, {.id = id, .style = style, .label = label, .x = x, .y = y,
-                                               .onRelease = handler(method)});
-        group->insert(b);
-        return std::static_pointer_cast<engine::DisplayObject>(b);
+        return menu::addButton(app_, *group, buttons_, {.id = id, .style = style, .label = label, .x = x, .y = y,
+                                                        .onRelease = menu::handler(self, method)});
     };
 
     // 1. The background.
@@ -73,17 +66,7 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
     group->insert(background_);
 
     // 2. The coin balance in the top-right corner.
-    auto corner = vl::VLStyle::newImage(
-        app_, {.imageSheet = std::string(gameResourcesFolder) + "Game-sheet.png",
-               .sheetInfo = vl::Value(std::string(modules::assets::ScreenGame::GameSheet.full())),
-               .name = "hud_corner_topright"});
-    corner->setPosition(screen.screenRight - corner->width() / 2, screen.screenTop + corner->height() / 2);
-    group->insert(corner);
-    balance_ = vl::VLStyle::newText(app_, {.style = style::kTextCounter,
-                                           .label = wholeNumber(app_.get<vl::VLCredits>().getCredits(std::string(kCreditCoins))),
-                                           .x = screen.screenRight - 32, .y = screen.screenTop + 18, .width = 100,
-                                           .align = "right", .anchorX = 1});
-    group->insert(balance_);
+    balance_ = menu::addCoinBalance(app_, *group);
 
     // 3. The best score in the top-left corner, its title over the plate's upper half.
     highScoreHolder_ = vl::VLStyle::newHolder(app_, {.style = style::kHolderHighScore, .label = wholeNumber(params_.highScore),
@@ -118,15 +101,15 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
 
     // 5. HOME and RETRY below the box.
     const double buttonsY = boxY + 110 + 48;
-    home_ = button("btMenu", style::kButtonMenu, "HOME", &ScreenGameOver::backButtonEvent, screen.centerX - 74, buttonsY);
-    next_ = button("btNext", style::kButtonMenu, "RETRY", &ScreenGameOver::nextButtonEvent, screen.centerX + 74, buttonsY);
+    button("btMenu", style::kButtonMenu, "HOME", &ScreenGameOver::backButtonEvent, screen.centerX - 74, buttonsY);
+    button("btNext", style::kButtonMenu, "RETRY", &ScreenGameOver::nextButtonEvent, screen.centerX + 74, buttonsY);
 
     // 6. Share and, on iOS, the leaderboards at the box's lower corners.
     const double cornerY = boxY + 110 - 46, cornerX = 154 - 50;
-    facebook_ = button("btFacebook", style::kButtonFacebook, "", &ScreenGameOver::facebookButtonEvent,
+    button("btFacebook", style::kButtonFacebook, "", &ScreenGameOver::facebookButtonEvent,
                        screen.centerX - cornerX, cornerY);
     if (menu::isIos(app_))
-        gameCenter_ = button("btGameCenter", style::kButtonGameCenter, "", &ScreenGameOver::gameCenterButtonEvent,
+        button("btGameCenter", style::kButtonGameCenter, "", &ScreenGameOver::gameCenterButtonEvent,
                              screen.centerX + cornerX, cornerY);
 
     const vl::Value fields(std::static_pointer_cast<vl::Object>(group));
@@ -212,14 +195,6 @@ void ScreenGameOver::gameCenterButtonEvent() {
     buttonSound(app_);
     menu::logEvent(app_, "gameCenter");
     menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
-}
-
-engine::DisplayObjectPtr ScreenGameOver::button(std::string_view id) const {
-    if (id == "btMenu") return home_;
-    if (id == "btNext") return next_;
-    if (id == "btFacebook") return facebook_;
-    if (id == "btGameCenter") return gameCenter_;
-    return nullptr;
 }
 
 VL_REGISTER_MODULE(modules::Screens::ScreenGameOver,

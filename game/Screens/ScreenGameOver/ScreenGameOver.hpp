@@ -12,6 +12,7 @@
 
 #include "engine/Value.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "game/Screens/MenuActions.hpp"
 #include "game/Screens/ScreenBackgroundBuilder.hpp"
 
 namespace engine {
@@ -59,14 +60,14 @@ public:
     const engine::DisplayObjectPtr& scoreHolder() const { return scoreHolder_; }
     const engine::DisplayObjectPtr& highScoreHolder() const { return highScoreHolder_; }
     // "btMenu", "btNext", "btFacebook", "btGameCenter" (nullptr where not built).
-    engine::DisplayObjectPtr button(std::string_view id) const;
+    engine::DisplayObjectPtr button(std::string_view id) const { return menu::buttonOf(buttons_, id); }
 
 private:
     engine::App& app_;
     GameOverParams params_;
     std::shared_ptr<MenuBackground> background_;
     engine::DisplayObjectPtr box_, balance_, coinsGroup_, coinsText_, scoreHolder_, highScoreHolder_;
-    engine::DisplayObjectPtr home_, next_, facebook_, gameCenter_;
+    menu::Buttons buttons_;
 };
 
 }  // namespace game

@@ -42,24 +42,18 @@ ScreenHome::ScreenHome(engine::App& app) : app_(app) {
 void ScreenHome::create(const engine::SceneEvent&) {
     const vl::ScreenGeometry screen = vl::screenGeometry(app_);
     const auto& group = view();
-    std::weak_ptr<ScreenHome> weak = std::static_pointer_cast<ScreenHome>(shared_from_this());
-    auto handler = [weak](void (ScreenHome::*method)()) {
-        return [weak, method](const auto&...) {
-            if (auto s = weak.lock()) ((*s).*method)();
-        };
-    };
+    const auto self = std::static_pointer_cast<ScreenHome>(shared_from_this());
     auto button = [&](const char* id, int style, void (ScreenHome::*method)(), double x, double y) {
-        auto b = vl::VLStyle::newButton(app_, {.id = id, .style = style, .x = x, .y = y, .onRelease = handler(method)});
-        group->insert(b);
-        return std::static_pointer_cast<engine::DisplayObject>(b);
+        return menu::addButton(app_, *group, buttons_,
+                               {.id = id, .style = style, .x = x, .y = y, .onRelease = menu::handler(self, method)});
     };
 
     background_ = app_.get<ScreenBackgroundBuilder>().build(true);
     background_->setPosition(screen.centerX, screen.centerY);
     group->insert(background_);
 
-    play_ = button("btPlay", style::kButtonPlay, &ScreenHome::playButtonEvent, screen.centerX, screen.centerY + 52);
-    play_->setScale(kPlayScale, kPlayScale);
+    button("btPlay", style::kButtonPlay, &ScreenHome::playButtonEvent, screen.centerX, screen.centerY + 52)
+        ->setScale(kPlayScale, kPlayScale);
 
     title_ = vl::VLStyle::newImage(app_, vl::fromValue<vl::ImageParams>(
                                              vl::global(app_, "configVLStyle")["gameTitle"], {&app_.console(), "ScreenHome", "create"}));
@@ -71,12 +65,12 @@ void ScreenHome::create(const engine::SceneEvent&) {
     const double rowY = screen.screenBottom - 42;
     const double step = ios ? 78 : 100;
     const double first = screen.centerX - step * (ios ? 1.5 : 1);
-    moreGames_ = button("btMoreGames", style::kButtonMoreGames, &ScreenHome::moreGamesButtonEvent,
+    button("btMoreGames", style::kButtonMoreGames, &ScreenHome::moreGamesButtonEvent,
                         first + step * (ios ? 3 : 2), rowY);
-    settings_ = button("btSettings", style::kButtonOptions, &ScreenHome::settingsButtonEvent, first, rowY);
-    facebook_ = button("btFacebook", style::kButtonFacebook, &ScreenHome::facebookButtonEvent, first + step, rowY);
+    button("btSettings", style::kButtonOptions, &ScreenHome::settingsButtonEvent, first, rowY);
+    button("btFacebook", style::kButtonFacebook, &ScreenHome::facebookButtonEvent, first + step, rowY);
     if (ios)
-        gameCenter_ = button("btGameCenter", style::kButtonGameCenter, &ScreenHome::gameCenterButtonEvent,
+        button("btGameCenter", style::kButtonGameCenter, &ScreenHome::gameCenterButtonEvent,
                              first + step * 2, rowY);
 
     // The handlers and the background as the view's fields, for dynamic readers.
@@ -87,8 +81,8 @@ void ScreenHome::create(const engine::SceneEvent&) {
           {"moreGamesButtonEvent", &ScreenHome::moreGamesButtonEvent}, {"facebookButtonEvent", &ScreenHome::facebookButtonEvent},
           {"gameCenterButtonEvent", &ScreenHome::gameCenterButtonEvent}, {"shopButtonEvent", &ScreenHome::shopButtonEvent},
           {"tutorialButtonEvent", &ScreenHome::tutorialButtonEvent}}) {
-        fields.set(name, vl::Value(vl::Function([h = handler(method)](const vl::Args&) {
-                       h();
+        fields.set(name, vl::Value(vl::Function([h = menu::handler(self, method)](const vl::Args&) {
+                       h({});
                        return vl::Value(true);
                    })));
     }
@@ -159,15 +153,6 @@ void ScreenHome::tutorialButtonEvent() {
     const std::string tutorial(tutorialScreenSceneFile);
     if (app_.modules().exists(tutorial))
         app_.get<engine::SceneManager>().showOverlay(tutorial, {.effect = "crossFade", .time = kFadeMs, .isModal = true});
-}
-
-engine::DisplayObjectPtr ScreenHome::button(std::string_view id) const {
-    if (id == "btPlay") return play_;
-    if (id == "btSettings") return settings_;
-    if (id == "btMoreGames") return moreGames_;
-    if (id == "btFacebook") return facebook_;
-    if (id == "btGameCenter") return gameCenter_;
-    return nullptr;
 }
 
 VL_REGISTER_MODULE(modules::Screens::ScreenHome,

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/scene/SceneManager.hpp"
+#include "game/Screens/MenuActions.hpp"
 #include "game/Screens/ScreenBackgroundBuilder.hpp"
 
 namespace engine {
@@ -47,13 +48,14 @@ public:
     const engine::DisplayObjectPtr& title() const { return title_; }
     // The buttons by id: "btPlay", "btSettings", "btMoreGames", "btFacebook", "btGameCenter"
     // (nullptr where not built).
-    engine::DisplayObjectPtr button(std::string_view id) const;
+    engine::DisplayObjectPtr button(std::string_view id) const { return menu::buttonOf(buttons_, id); }
 
 private:
     engine::App& app_;
     engine::ImageSheetPtr homeSheet_;
     std::shared_ptr<MenuBackground> background_;
-    engine::DisplayObjectPtr title_, play_, settings_, moreGames_, facebook_, gameCenter_;
+    engine::DisplayObjectPtr title_;
+    menu::Buttons buttons_;
 };
 
 }  // namespace game

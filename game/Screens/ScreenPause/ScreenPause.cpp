@@ -37,19 +37,14 @@ void ScreenPause::create(const engine::SceneEvent&) {
                                             .y = screen.screenTop + 70});
     group->insert(header_);
 
-    std::weak_ptr<ScreenPause> weak = std::static_pointer_cast<ScreenPause>(shared_from_this());
+    const auto self = std::static_pointer_cast<ScreenPause>(shared_from_this());
     auto button = [&](const char* id, const char* label, bool (ScreenPause::*method)(), double y) {
-        auto b = vl::VLStyle::newButton(app_, {.id = id, .style = style::kButtonPause, .label = label,
-                                               .x = screen.centerX, .y = y,
-                                               .onRelease = [weak, method](const engine::widget::ButtonEvent&) {
-                                                   if (auto s = weak.lock()) ((*s).*method)();
-                                               }});
-        group->insert(b);
-        return std::static_pointer_cast<engine::DisplayObject>(b);
+        menu::addButton(app_, *group, buttons_, {.id = id, .style = style::kButtonPause, .label = label,
+                                                 .x = screen.centerX, .y = y, .onRelease = menu::handler(self, method)});
     };
-    resume_ = button("btResume", "CONTINUE", &ScreenPause::resumeButtonEvent, screen.centerY - 72);
-    restart_ = button("btRestart", "RESTART", &ScreenPause::restartButtonEvent, screen.centerY);
-    back_ = button("btBack", "EXIT", &ScreenPause::backButtonEvent, screen.centerY + 72);
+    button("btResume", "CONTINUE", &ScreenPause::resumeButtonEvent, screen.centerY - 72);
+    button("btRestart", "RESTART", &ScreenPause::restartButtonEvent, screen.centerY);
+    button("btBack", "EXIT", &ScreenPause::backButtonEvent, screen.centerY + 72);
 }
 
 void ScreenPause::show(const engine::SceneEvent& e) {
@@ -98,13 +93,6 @@ void ScreenPause::disableUI() {
 void ScreenPause::enableUI() {
     vl::TouchLocker::unlockTouch(view());
     touchSwallower_.reset();
-}
-
-engine::DisplayObjectPtr ScreenPause::button(std::string_view id) const {
-    if (id == "btResume") return resume_;
-    if (id == "btRestart") return restart_;
-    if (id == "btBack") return back_;
-    return nullptr;
 }
 
 VL_REGISTER_MODULE(modules::Screens::ScreenPause,

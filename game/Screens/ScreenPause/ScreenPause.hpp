@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/scene/SceneManager.hpp"
+#include "game/Screens/MenuActions.hpp"
 
 namespace engine {
 class App;
@@ -44,13 +45,14 @@ public:
     const engine::DisplayObjectPtr& header() const { return header_; }
     const engine::DisplayObjectPtr& touchSwallower() const { return touchSwallower_; }
     // "btResume", "btRestart", "btBack".
-    engine::DisplayObjectPtr button(std::string_view id) const;
+    engine::DisplayObjectPtr button(std::string_view id) const { return menu::buttonOf(buttons_, id); }
 
 private:
     bool choose(std::string_view notification);
 
     engine::App& app_;
-    engine::DisplayObjectPtr dim_, header_, resume_, restart_, back_, touchSwallower_;
+    engine::DisplayObjectPtr dim_, header_, touchSwallower_;
+    menu::Buttons buttons_;
 };
 
 }  // namespace game

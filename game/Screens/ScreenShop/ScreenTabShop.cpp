@@ -1,6 +1,5 @@
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "engine/App.hpp"
@@ -11,7 +10,6 @@
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLStyleConfig.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
-#include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLStyle.hpp"
 
@@ -21,37 +19,22 @@ void ScreenTabShop::create(const engine::SceneEvent& e) {
     tab_ = e.params["focusOnTab"].numberOr(e.params["initialTab"].numberOr(1));
     const vl::ScreenGeometry screen = vl::screenGeometry(app_);
     const auto& group = view();
-    std::weak_ptr<ScreenTabShop> weak = std::static_pointer_cast<ScreenTabShop>(shared_from_this());
+    const auto self = std::static_pointer_cast<ScreenTabShop>(shared_from_this());
 
     background_ = app_.get<ScreenBackgroundBuilder>().build();
     background_->setPosition(screen.centerX, screen.centerY);
     group->insert(background_);
 
-    auto corner = vl::VLStyle::newImage(
-        app_, {.imageSheet = std::string(gameResourcesFolder) + "Game-sheet.png",
-               .sheetInfo = vl::Value(std::string(modules::assets::ScreenGame::GameSheet.full())),
-               .name = "hud_corner_topright"});
-    corner->setPosition(screen.screenRight - corner->width() / 2, screen.screenTop + corner->height() / 2);
-    group->insert(corner);
-    const double coins = app_.get<vl::VLCredits>().getCredits(std::string(kCreditCoins));
-    group->insert(vl::VLStyle::newText(app_, {.style = style::kTextCounter,
-                                              .label = std::to_string(static_cast<long long>(std::floor(coins))),
-                                              .x = screen.screenRight - 32, .y = screen.screenTop + 18, .width = 100,
-                                              .align = "right", .anchorX = 1}));
+    menu::addCoinBalance(app_, *group);
     group->insert(vl::VLStyle::newHeader(app_, {.style = style::kHeaderTitle, .label = "Shop", .x = screen.centerX,
                                                 .y = screen.screenTop + 86}));
 
     auto button = [&](const char* id, const char* label, void (ScreenTabShop::*method)(), double x) {
-        auto b = vl::VLStyle::newButton(app_, {.id = id, .style = style::kButtonMenu, .label = label,
-                                               .x = x, .y = screen.centerY + 40,
-                                               .onRelease = [weak, method](const engine::widget::ButtonEvent&) {
-                                                   if (auto s = weak.lock()) ((*s).*method)();
-                                               }});
-        group->insert(b);
-        return std::static_pointer_cast<engine::DisplayObject>(b);
+        menu::addButton(app_, *group, buttons_, {.id = id, .style = style::kButtonMenu, .label = label, .x = x,
+                                                 .y = screen.centerY + 40, .onRelease = menu::handler(self, method)});
     };
-    home_ = button("btHome", "HOME", &ScreenTabShop::homeButtonEvent, screen.centerX - 74);
-    play_ = button("btPlay", "PLAY", &ScreenTabShop::playButtonEvent, screen.centerX + 74);
+    button("btHome", "HOME", &ScreenTabShop::homeButtonEvent, screen.centerX - 74);
+    button("btPlay", "PLAY", &ScreenTabShop::playButtonEvent, screen.centerX + 74);
 }
 
 void ScreenTabShop::show(const engine::SceneEvent& e) {
@@ -77,12 +60,6 @@ void ScreenTabShop::playButtonEvent() {
 void ScreenTabShop::homeButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
     menu::goToScene(app_, homeScreenSceneFile, kFadeMs, {}, "ScreenTabShop");
-}
-
-engine::DisplayObjectPtr ScreenTabShop::button(std::string_view id) const {
-    if (id == "btPlay") return play_;
-    if (id == "btHome") return home_;
-    return nullptr;
 }
 
 VL_REGISTER_MODULE(modules::Screens::ScreenTabShop,

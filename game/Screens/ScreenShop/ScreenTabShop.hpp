@@ -7,6 +7,7 @@
 
 #include "engine/Value.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "game/Screens/MenuActions.hpp"
 #include "game/Screens/ScreenBackgroundBuilder.hpp"
 
 namespace engine {
@@ -31,13 +32,13 @@ public:
 
     double tab() const { return tab_; }
     // "btPlay", "btHome".
-    engine::DisplayObjectPtr button(std::string_view id) const;
+    engine::DisplayObjectPtr button(std::string_view id) const { return menu::buttonOf(buttons_, id); }
 
 private:
     engine::App& app_;
     double tab_ = 1;
     std::shared_ptr<MenuBackground> background_;
-    engine::DisplayObjectPtr play_, home_;
+    menu::Buttons buttons_;
 };
 
 }  // namespace game

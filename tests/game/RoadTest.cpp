@@ -1,0 +1,141 @@
+// The road of a run through the real scenes, headless and by touches only: the game starts on
+// home, the first PLAY enters a run, the run ends on the game-over screen with its params,
+// HOME goes home, where PLAY now leads to the shop, whose PLAY starts the next run; the pause
+// overlay's EXIT leaves a run for the shop.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/App.hpp"
+#include "engine/Runtime.hpp"
+#include "engine/display/TouchInput.hpp"
+#include "engine/input/Accelerometer.hpp"
+#include "engine/input/KeyInput.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "game/Boot.hpp"
+#include "game/Constants.hpp"
+#include "game/Screens/ScreenGame/ScreenGame.hpp"
+#include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
+#include "game/Screens/ScreenHome/ScreenHome.hpp"
+#include "game/Screens/ScreenPause/ScreenPause.hpp"
+#include "game/Screens/ScreenShop/ScreenTabShop.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLCredits.hpp"
+
+namespace {
+
+struct Road : ::testing::Test {
+    testing_support::TempDir dir;
+    std::unique_ptr<engine::App> app;
+
+    void SetUp() override {
+        engine::AppOptions options;
+        options.headless = true;
+        options.seed = 20261227;
+        options.dataDir = dir.file("data");
+        app = std::make_unique<engine::App>(options);
+        app->console().capture();
+        game::boot(*app);
+        app->get<engine::Accelerometer>().start();
+        settle();
+    }
+    engine::SceneManager& scenes() { return app->get<engine::SceneManager>(); }
+    void frames(int n) { app->runtime().advanceFrames(n); }
+    void settle() {
+        frames(1);
+        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i) frames(1);
+    }
+    void tapAt(double x, double y) {
+        app->get<engine::TouchInput>().touchBegan(3, x, y);
+        frames(1);
+        app->get<engine::TouchInput>().touchEnded(3, x, y);
+        frames(1);
+    }
+    void tap(const engine::DisplayObjectPtr& o) {
+        ASSERT_TRUE(o);
+        const engine::Bounds b = o->contentBounds();
+        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        settle();
+    }
+    template <class S>
+    std::shared_ptr<S> current() {
+        return std::dynamic_pointer_cast<S>(scenes().currentScene());
+    }
+    // The start button, then nothing: the hero rides the platforms up until it is carried out
+    // of the top (each continue offer left to run out).
+    std::shared_ptr<game::ScreenGameOver> playUntilGameOver() {
+        EXPECT_TRUE(current<game::ScreenGame>());
+        tapAt(160, 329);
+        for (int i = 0; i < 60 * 60 * 4 && !current<game::ScreenGameOver>(); ++i) frames(1);
+        settle();
+        return current<game::ScreenGameOver>();
+    }
+};
+
+TEST_F(Road, HomeRunGameOverHomeShopAndTheNextRun) {
+    auto home = current<game::ScreenHome>();
+    ASSERT_TRUE(home) << "the game opens on home";
+    tap(home->button("btPlay"));
+    ASSERT_TRUE(current<game::ScreenGame>()) << "the first play goes straight into a run";
+
+    const double coinsBefore = app->get<vl::VLCredits>().getCredits(std::string(game::kCreditCoins));
+    auto over = playUntilGameOver();
+    ASSERT_TRUE(over) << "the run ends on the game-over screen";
+    EXPECT_GE(over->params().totalScore, 0);
+    EXPECT_LT(over->params().totalScore, 2444401) << "the run's own score, not the default";
+    EXPECT_GE(over->params().highScore, over->params().totalScore);
+    EXPECT_EQ(app->get<vl::VLCredits>().getCredits(std::string(game::kCreditCoins)), coinsBefore + over->params().coins);
+
+    tap(over->button("btMenu"));
+    home = current<game::ScreenHome>();
+    ASSERT_TRUE(home);
+    tap(home->button("btPlay"));
+    auto shop = current<game::ScreenTabShop>();
+    ASSERT_TRUE(shop) << "after the first run PLAY leads to the shop";
+    tap(shop->button("btPlay"));
+    ASSERT_TRUE(current<game::ScreenGame>());
+
+    // Pause, then EXIT: the shop.
+    tapAt(160, 26);
+    settle();
+    auto pause = std::dynamic_pointer_cast<game::ScreenPause>(scenes().overlay());
+    ASSERT_TRUE(pause) << "the HUD's pause button shows the pause overlay";
+    tap(pause->button("btBack"));
+    settle();
+    EXPECT_TRUE(current<game::ScreenTabShop>());
+    EXPECT_FALSE(scenes().overlay());
+}
+
+TEST_F(Road, AfterContinueTheBackKeyPausesTheRunAgain) {
+    tap(current<game::ScreenHome>()->button("btPlay"));
+    tapAt(160, 329);
+    frames(30);
+    auto backKey = [&] {
+        app->get<engine::KeyInput>().queue("back", engine::KeyPhase::Down);
+        app->get<engine::KeyInput>().queue("back", engine::KeyPhase::Up);
+        settle();
+        return std::dynamic_pointer_cast<game::ScreenPause>(scenes().overlay());
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto pause = backKey();
+        ASSERT_TRUE(pause) << "Escape pauses the run";
+        tap(pause->button("btResume"));
+        settle();
+        EXPECT_FALSE(scenes().overlay());
+        EXPECT_TRUE(current<game::ScreenGame>());
+    }
+}
+
+TEST_F(Road, RetryFromGameOverOpensTheShopOnTheUpgradesTab) {
+    tap(current<game::ScreenHome>()->button("btPlay"));
+    auto over = playUntilGameOver();
+    ASSERT_TRUE(over);
+    tap(over->button("btNext"));
+    auto shop = current<game::ScreenTabShop>();
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->tab(), 2);
+}
+
+}  // namespace
