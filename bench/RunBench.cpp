@@ -3,8 +3,8 @@
 // - RunTick: one frame of the run in steady state (the hero among the platforms), with
 //   "ratio" = the whole frame against the physics world's step inside it (goal <= 1.5) and
 //   "allocations" = heap allocations per frame (counted with a replaced operator new; goal 0);
-// - ScriptedRunThreeMinutes: the wall time of three minutes of the run (10,800 frames), or up
-//   to the run's end when it ends sooner ("frames" says how many ran).
+// - ScriptedRunThreeMinutes: the wall time of three minutes of play (10,800 frames): a run,
+//   the game-over screen, another run as its RETRY starts one, and so on ("runs" says how many).
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -61,26 +61,35 @@ public:
         game::boot(*app_);
         app_->get<engine::Accelerometer>().start();
         frame();
-        auto scene = std::dynamic_pointer_cast<game::ScreenGame>(app_->get<engine::SceneManager>().currentScene());
-        game_ = scene ? scene->game() : nullptr;
     }
     ~BenchRun() {
         app_.reset();
         std::error_code ec;
         if (dir_ != "/tmp") std::filesystem::remove_all(dir_, ec);
     }
-    // One frame with the script's input: the start button touched at frames 30 and 31, tilts of
-    // 0.4 right, level, left, level for 90 frames each.
+    // One frame with the script's input: the start button touched 30 and 31 frames after a run
+    // is entered, tilts of 0.4 right, level, left, level for 90 frames each; on the game-over
+    // screen, another run (as its RETRY does).
     void frame() {
         const std::uint64_t f = app_->runtime().frameCount();
+        auto& scenes = app_->get<engine::SceneManager>();
+        auto scene = std::dynamic_pointer_cast<game::ScreenGame>(scenes.currentScene());
+        if (scene && scene->game() != game_) {
+            game_ = scene->game();
+            startAt_ = f + 30;
+            ++runs_;
+        }
+        if (!scene && scenes.currentSceneName() == game::gameOverScreenSceneFile && !scenes.isTransitioning() &&
+            scenes.pendingCount() == 0)
+            scenes.gotoScene(std::string(game::gameScreenSceneFile));
         auto& touch = app_->get<engine::TouchInput>();
-        if (f == 30) touch.touchBegan(1, 160, 309);
-        if (f == 31) touch.touchEnded(1, 160, 309);
+        if (f == startAt_) touch.touchBegan(++touches_, 160, 309);
+        if (f == startAt_ + 1) touch.touchEnded(touches_, 160, 309);
         static const double kTilts[] = {0.4, 0, -0.4, 0};
-        if (f > 30 && f % 90 == 0) app_->get<engine::Accelerometer>().setTiltTarget(kTilts[(f / 90) % 4]);
+        if (f > startAt_ && f % 90 == 0) app_->get<engine::Accelerometer>().setTiltTarget(kTilts[(f / 90) % 4]);
         app_->runtime().advanceFrames(1);
     }
-    bool live() const { return game_ && game_->state() != game::kGameStateEnded; }
+    int runs() const { return runs_; }
     bool started() const { return game_ && game_->state() == game::kGameStateStarted; }
     engine::App& app() { return *app_; }
 
@@ -88,6 +97,9 @@ private:
     std::string dir_;
     std::unique_ptr<engine::App> app_;
     std::shared_ptr<game::Game> game_;
+    std::uint64_t startAt_ = 0;
+    engine::TouchId touches_ = 0;
+    int runs_ = 0;
 };
 
 void RunTick(benchmark::State& state) {
@@ -122,16 +134,13 @@ void RunTick(benchmark::State& state) {
 BENCHMARK(RunTick)->Iterations(600);
 
 void ScriptedRunThreeMinutes(benchmark::State& state) {
-    std::uint64_t frames = 0;
+    int runs = 0;
     for (auto _ : state) {
         BenchRun run;
-        frames = 0;
-        while (frames < 10800 && run.live()) {
-            run.frame();
-            ++frames;
-        }
+        for (int f = 0; f < 10800; ++f) run.frame();
+        runs = run.runs();
     }
-    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["runs"] = runs;
 }
 BENCHMARK(ScriptedRunThreeMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 // and the scene changes to the game-over screen. The test checks the run's states in order, the
 // score and the coins against what the run controller counted, the game-over notification's
 // payload and its timing, and the params of the scene change; a second run of the same script
-// must end in the same state (hashed, and compared with tests/data/golden/scripted-run.hash).
+// must end in the same state (hashed, and compared with tests/data/golden/scripted-run.hash, which
+// Debug and Release builds both reach).
 //
 // After an intended change to what a run does, regenerate the stored hash with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='ScriptedRun.*'

@@ -233,6 +233,8 @@ private:
     void finishPlatformStage();
     void steer(bool touch, std::optional<double> velocityX);
     void updateSprites(double target, double vy, double m, double fallThreshold);
+    bool heroTakes(std::string_view input) const;
+    void sendHeroInput(std::string_view input, const std::string& heroState);
     bool heroInBallForm() const;
     void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
     void stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound);

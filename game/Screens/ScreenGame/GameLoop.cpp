@@ -113,25 +113,37 @@ void Game::decreaseHeroVelocity() {
     hero_->isNotPlayingBallRollSound = true;
 }
 
+// Whether the hero's state lists the input (an input it does not list is ignored, so sending
+// it would only cost its parameters' allocations every tick).
+bool Game::heroTakes(std::string_view input) const {
+    if (hero_->machineIsOnTransition()) return true;
+    if (const auto* table = hero_->transitionTable())
+        for (const auto& entry : *table)
+            if (entry.first == input) return true;
+    return false;
+}
+
+void Game::sendHeroInput(std::string_view input, const std::string& heroState) {
+    if (!heroTakes(input)) return;
+    HeroInputParams p;
+    p.heroState = heroState;
+    hero_->transitionWithInput(input, p);
+}
+
 void Game::updateSprites(double target, double vy, double m, double fallThreshold) {
     const std::string s = hero_->state();
     const double r = run::runningTimeScale(target, m);
-    HeroInputParams withState;
-    withState.heroState = s;
     if (vy >= fallThreshold) {
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
-        hero_->transitionWithInput(kHeroInputFall);
+        if (heroTakes(kHeroInputFall)) hero_->transitionWithInput(kHeroInputFall);
     } else if (std::fabs(target) <= run::kIdleThreshold) {
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
-        hero_->transitionWithInput(kHeroInputIdle);
-    } else if (target < 0) {
-        hero_->transitionWithInput(kHeroInputRunLeft, withState);
-        hero_->sprite->setTimeScale(r);
+        if (heroTakes(kHeroInputIdle)) hero_->transitionWithInput(kHeroInputIdle);
     } else {
-        hero_->transitionWithInput(kHeroInputRunRight, withState);
+        sendHeroInput(target < 0 ? kHeroInputRunLeft : kHeroInputRunRight, s);
         hero_->sprite->setTimeScale(r);
     }
-    hero_->transitionWithInput(target < 0 ? kHeroInputTurnLeft : kHeroInputTurnRight, withState);
+    sendHeroInput(target < 0 ? kHeroInputTurnLeft : kHeroInputTurnRight, s);
 }
 
 // ---- position, wrap, camera, top ----
