@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
@@ -94,7 +95,8 @@ TEST(VLStyleConfig, EveryFrameTheWidgetStylesNameIsInItsSheet) {
     };
     walk(sheet, "configVLStyle");
     // The numbers the screens name are there.
-    for (const auto& [category, ids] : std::initializer_list<std::pair<const char*, std::initializer_list<int>>>{
+    // Vectors, not nested initializer lists: an inner list's array would end before the loop reads it.
+    const std::vector<std::pair<const char*, std::vector<int>>> named{
              {"buttons", {1, 2, 12, 13, 14, 15, 17, 21, 22, 23, 25, 29, 30}},
              {"box", {2, 3}},
              {"border", {1}},
@@ -102,7 +104,8 @@ TEST(VLStyleConfig, EveryFrameTheWidgetStylesNameIsInItsSheet) {
              {"holder", {1, 3, 5}},
              {"background", {1}},
              {"tableView", {1}},
-             {"cell", {1, 3}}}) {
+             {"cell", {1, 3}}};
+    for (const auto& [category, ids] : named) {
         for (int id : ids) EXPECT_TRUE(sheet[category][id].isTable()) << category << " " << id;
     }
     EXPECT_TRUE(checked.count("game_title"));
