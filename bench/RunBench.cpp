@@ -1,8 +1,8 @@
 // A run of the game scene, booted headless with a fixed seed straight into the scene and started
 // with its start button, the device tilted on a schedule:
 // - RunTick: one frame of the run in steady state (the hero among the platforms), with
-//   "ratio" = the whole frame against the physics world's step inside it (goal <= 1.5) and
-//   "allocations" = heap allocations per frame (counted with a replaced operator new; goal 0);
+//   "ratio" = the whole frame against the physics world's step inside it and
+//   "allocations" = heap allocations per frame (counted with a replaced operator new);
 // - ScriptedRunThreeMinutes: the wall time of three minutes of play (10,800 frames): a run,
 //   the game-over screen, another run as its RETRY starts one, and so on ("runs" says how many).
 #include <chrono>
