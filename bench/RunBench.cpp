@@ -3,6 +3,8 @@
 // - RunTick: one frame of the run in steady state (the hero among the platforms), with
 //   "ratio" = the whole frame against the physics world's step inside it and
 //   "allocations" = heap allocations per frame (counted with a replaced operator new);
+// - RunFrameAndSoftwareDraw: the same frame followed by drawing the stage in the software
+//   renderer (what a frame costs where no GPU draws), "drawCalls" per picture;
 // - ScriptedRunThreeMinutes: the wall time of three minutes of play (10,800 frames): a run,
 //   the game-over screen, another run as its RETRY starts one, and so on ("runs" says how many).
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/Accelerometer.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/Picture.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Boot.hpp"
 #include "game/Constants.hpp"
@@ -132,6 +135,27 @@ void RunTick(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(allocated) / static_cast<double>(frames);
 }
 BENCHMARK(RunTick)->Iterations(600);
+
+void RunFrameAndSoftwareDraw(benchmark::State& state) {
+    BenchRun run;
+    for (int i = 0; i < 400; ++i) run.frame();
+    engine::PictureRenderer renderer(run.app());
+    if (!renderer.ok()) {
+        state.SkipWithError(renderer.error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!run.started()) {
+            state.SkipWithError("the run is no longer under way");
+            break;
+        }
+        run.frame();
+        renderer.draw();
+        benchmark::ClobberMemory();
+    }
+    state.counters["drawCalls"] = static_cast<double>(renderer.stats().drawCalls);
+}
+BENCHMARK(RunFrameAndSoftwareDraw)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void ScriptedRunThreeMinutes(benchmark::State& state) {
     int runs = 0;
