@@ -53,7 +53,10 @@ TEST(ProgramWindowRoad, HomeRunGameOverAndHomeAgainByMouse) {
                                 {env, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
     ASSERT_TRUE(program);
     const std::string xdo = env + " timeout 20 xdotool ";
-    auto [id, found] = run(xdo + "search --sync --onlyvisible --name '^Skyhopper$' | head -n 1");
+    // Named variables, not a structured binding: the lambdas below capture the id.
+    auto searched = run(xdo + "search --sync --onlyvisible --name '^Skyhopper$' | head -n 1");
+    std::string id = searched.first;
+    const int found = searched.second;
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     ASSERT_EQ(found, 0);
     ASSERT_FALSE(id.empty()) << "the window did not appear";
