@@ -74,24 +74,28 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndKeepsTheBackKeyForTheLibrary) 
         const auto c = p.at(px, py);
         return c[0] == 0 && c[1] == 0 && c[2] == 0;
     };
+    // Inside the bars the content is drawn: nearly every pixel lit.
+    auto lit = [&](const engine::Picture& p) {
+        long n = 0;
+        for (int py = 0; py < 720; py += 8)
+            for (int px = 64; px < 536; px += 8)
+                if (!black(p, px, py)) ++n;
+        return n;
+    };
+    const long mostly = (720 / 8) * (472 / 8) * 9 / 10;
     // The resized frame shows once the program has drawn again; read back until it does. Right
-    // after the resize the window may still be all black (bars and content alike): a lit centre
-    // tells the program's own frame from that.
+    // after the resize the window may still be all black (bars and content alike), and while the
+    // start-up's screens fade in the content is still dark in places: a frame counts once its
+    // bars are black and its content lit.
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (run(env + " timeout 10 import -window " + id + " png:" + capture).second != 0) continue;
         window = engine::readPicture(capture);
         if (window && window->width == 600 && window->height == 720 && black(*window, 20, 360) &&
-            black(*window, 580, 360) && !black(*window, 300, 360))
+            black(*window, 580, 360) && lit(*window) > mostly)
             break;
         window.reset();
     }
     ASSERT_TRUE(window) << "the window never showed a drawn 600 x 720 frame between letterbox bars";
-    // Inside the bars the content is drawn (at the least the stage's background).
-    long lit = 0;
-    for (int py = 0; py < 720; py += 8)
-        for (int px = 64; px < 536; px += 8)
-            if (!black(*window, px, py)) ++lit;
-    EXPECT_GT(lit, (720 / 8) * (472 / 8) * 9 / 10);
 
     // A click in the content and one in a bar; the program takes both and goes on.
     ASSERT_EQ(run(xdo + "mousemove --window " + id + " 300 360 click 1").second, 0);

@@ -77,13 +77,20 @@ TEST(ProgramWindowRoad, HomeRunGameOverAndHomeAgainByMouse) {
             .second;
     };
 
+    // A screen that has just shown may still be sliding its buttons in, or hold a touch lock
+    // while its transition ends: a click that changed nothing is made again, a few times.
+    auto clickUntil = [&](double cx, double cy, const std::function<bool(const engine::Picture&)>& shows) {
+        for (int tries = 0; tries < 4; ++tries) {
+            if (click(cx, cy) != 0) return false;
+            if (waitFor(shows, 40)) return true;
+        }
+        return false;
+    };
     ASSERT_TRUE(waitFor(homeShows, 100)) << "the game did not open on the home screen";
-    ASSERT_EQ(click(160, 292), 0);  // PLAY
-    ASSERT_TRUE(waitFor(runShows, 100)) << "PLAY did not lead into a run";
+    ASSERT_TRUE(clickUntil(160, 292, runShows)) << "PLAY did not lead into a run";
     ASSERT_EQ(click(160, 329), 0);  // the run's start button
     ASSERT_TRUE(waitFor(gameOverShows, 600)) << "the run did not end on the game-over screen";
-    ASSERT_EQ(click(160 - 74, 362), 0);  // HOME
-    EXPECT_TRUE(waitFor(homeShows, 100)) << "HOME did not lead home";
+    EXPECT_TRUE(clickUntil(160 - 74, 362, homeShows)) << "HOME did not lead home";
     EXPECT_TRUE(program->running());
     ASSERT_TRUE(program->kill(SIGTERM));
     EXPECT_EQ(program->wait(), 0);
