@@ -63,7 +63,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 22", lib::VLRegister},
         {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 27", lib::VLLocalNotifications},
-
         {"VL 1", lib::VLFB},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},
