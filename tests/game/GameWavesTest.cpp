@@ -374,7 +374,7 @@ TEST_F(WavesManager, TheDynamicFaceMovesTheCursor) {
 TEST_F(Configuration, TheDynamicFaceAnswersTheRunParameters) {
     const Value module = vl::require(*t, modules::Screens::GameConfiguration);
     levels = {{std::string(kPowerUpShield), 3}};
-    Value p = module.get("new")();
+    const Value p = module.get("new")();
     EXPECT_EQ(p.get("highScoreCategory").stringOr(""), kHighScoreCategoryDistance);
     EXPECT_EQ(p.get("pointsPerPlatform").numberOr(0), 35.04);
     EXPECT_EQ(p.get("maxSpeed").get("y").numberOr(0), -5);
@@ -387,8 +387,11 @@ TEST_F(Configuration, TheDynamicFaceAnswersTheRunParameters) {
     EXPECT_EQ(p.get("hero").get("type").stringOr(""), kHeroTypeNimbo);
     EXPECT_EQ(p.get("adsOffset").numberOr(0), -50);
     noAds = true;
-    p = module.get("new")();
+    p.set("hero", "the hero object");
+    const Value again = module.get("new")();
+    EXPECT_EQ(again, p) << "the one record, refreshed";
     EXPECT_EQ(p.get("adsOffset").numberOr(-1), 0);
+    EXPECT_EQ(p.get("hero").get("type").stringOr(""), kHeroTypeNimbo);
     EXPECT_EQ(&t->get<GameConfiguration>().parameters(), &t->get<GameConfiguration>().make());
     EXPECT_EQ(vl::objectOf<GameConfiguration>(module).get(), &t->get<GameConfiguration>());
 }

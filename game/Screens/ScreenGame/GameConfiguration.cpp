@@ -121,7 +121,12 @@ RunParameters& GameConfiguration::make() {
 }
 
 void GameConfiguration::bind(vl::Binder<GameConfiguration>& b) {
-    b.name("GameConfiguration").function("new", [](GameConfiguration& c) { return c.make(); });
+    b.name("GameConfiguration").function("new", [](GameConfiguration& c) {
+        const vl::Value fresh = vl::toValue(c.make());
+        if (c.record_.isNil()) return c.record_ = fresh;
+        for (const auto& [key, value] : fresh.asTable()->entries()) c.record_.set(key, value);
+        return c.record_;
+    });
 }
 
 VL_REGISTER_MODULE(modules::Screens::GameConfiguration, vl::moduleValue<GameConfiguration>);

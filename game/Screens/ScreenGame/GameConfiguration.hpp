@@ -106,7 +106,8 @@ struct RunParameters {
 // The value of a power-up at an upgrade level (the table of the run parameters).
 double powerUpValue(std::string_view powerUp, int level);
 
-// Its face: `new()` returns the refreshed parameters as a record.
+// Its face: `new()` refreshes the parameters and writes them into the one record the module
+// hands out, so every call answers the same record.
 class GameConfiguration : public vl::ModuleObject {
 public:
     explicit GameConfiguration(engine::App& app);
@@ -118,6 +119,7 @@ public:
 
 private:
     RunParameters parameters_;
+    vl::Value record_;
 };
 
 }  // namespace game
