@@ -366,6 +366,15 @@ TEST_F(Menus, ThePauseOverlaysFaceCoversAndUncoversItsButtons) {
     tap(pause->button("btResume"));
     EXPECT_EQ(posted, (std::vector<std::string>{"resume"}));
     settle();
+    EXPECT_FALSE(scenes().overlay());
+
+    scenes().showOverlay(std::string(game::pauseScreenSceneFile), {.isModal = true});
+    settle();
+    ASSERT_EQ(scenes().overlay(), pause);
+    EXPECT_TRUE(face.get("resumeButtonEvent")(face).truthy()) << "a handler takes the touch";
+    EXPECT_EQ(posted, (std::vector<std::string>{"resume", "resume"}));
+    settle();
+    EXPECT_FALSE(scenes().overlay());
 }
 
 TEST_F(Menus, TheShopsLeastFormLeadsIntoARunAndHome) {

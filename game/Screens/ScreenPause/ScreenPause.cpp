@@ -97,6 +97,10 @@ void ScreenPause::enableUI() {
 
 void ScreenPause::bind(vl::Binder<ScreenPause>& b) {
     b.name("ScreenPause")
+        .method("resumeButtonEvent", &ScreenPause::resumeButtonEvent)
+        .method("restartButtonEvent", &ScreenPause::restartButtonEvent)
+        .method("backButtonEvent", &ScreenPause::backButtonEvent)
+        .method("tutorialButtonEvent", &ScreenPause::tutorialButtonEvent)
         .method("disableUI", &ScreenPause::disableUI)
         .method("enableUI", &ScreenPause::enableUI)
         .property("touchSwallower", [](const ScreenPause& s) { return s.touchSwallower(); })

@@ -27,7 +27,7 @@ public:
     // The module's load: the general sound group.
     explicit ScreenPause(engine::App& app);
     std::string typeName() const override { return "ScreenPause"; }
-    // Its face: disableUI and enableUI as methods, the cover as `touchSwallower` (nil while the
+    // Its face: the button handlers, disableUI and enableUI as methods, the cover as `touchSwallower` (nil while the
     // overlay takes touches), the dim and the header.
     VL_BOUND(ScreenPause);
 
