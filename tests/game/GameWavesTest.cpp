@@ -8,11 +8,13 @@
 
 #include "engine/App.hpp"
 #include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/GameConfiguration.hpp"
 #include "game/Screens/ScreenGame/GameWaves.hpp"
 #include "game/Screens/ScreenGame/GameWavesManager.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
@@ -238,7 +240,7 @@ TEST_F(Configuration, TheRecordIsRefreshedInPlace) {
     EXPECT_EQ(first.screenLimits.top, -20);
     EXPECT_EQ(first.gameChronometer.tick, 1);
     EXPECT_EQ(first.gameChronometer.initialTime, 0);
-    EXPECT_EQ(first.waves, &GameWaves::table());
+    EXPECT_EQ(first.waves.get(), &GameWaves::table());
     EXPECT_EQ(first.hero.type, kHeroTypeNimbo);
     EXPECT_EQ(first.adsOffset, -50);
     noAds = true;
@@ -287,6 +289,111 @@ TEST(RunEconomyOfTheGame, ReadsTheLedgerAndTheSettings) {
     EXPECT_EQ(p.powerUp(kPowerUpShield), 3);
     EXPECT_EQ(p.adsOffset, 0);
     EXPECT_EQ(p.hero.type, kHeroTypeBat);
+}
+
+// ---- the dynamic faces ----
+
+using vl::Value;
+
+// The table as records: the opening wave field by field, shared parameter records written out,
+// and a wave read back from its record is the wave it came from.
+TEST(GameWavesModule, TheModuleIsTheTableAsRecords) {
+    TestApp t;
+    const Value waves = vl::require(*t, modules::Screens::GameWaves);
+    ASSERT_TRUE(waves.isTable());
+    ASSERT_EQ(waves.asTable()->length(), GameWaves::table().size());
+    const Value second = waves.get(Value(2));
+    EXPECT_EQ(second.get("goalPlatforms").numberOr(0), 5);
+    EXPECT_EQ(second.get("speed").get("y").numberOr(0), 1);
+    const Value platforms = second.get("platforms");
+    EXPECT_EQ(platforms.get("offset").get("min").numberOr(0), 115);
+    EXPECT_EQ(platforms.get("offset").get("max").numberOr(0), 155);
+    EXPECT_EQ(platforms.get("holes").get(Value(1)).get("size").get("max").numberOr(0), 2);
+    const Value coins = platforms.get("coins").get(Value(1));
+    EXPECT_EQ(coins.get("number").numberOr(0), 3);
+    EXPECT_EQ(coins.get("chances").get(Value(1)).get("params").get("type").stringOr(""), kCoinType1);
+    EXPECT_TRUE(coins.get("chances").get(Value(1)).get("chance").isNil()) << "no weight: always wins";
+    const Value firstPowerUp = platforms.get("powerUps").get(Value(1)).get("chances").get(Value(1));
+    EXPECT_EQ(firstPowerUp.get("chance").numberOr(0), 90);
+
+    for (std::size_t i = 0; i < GameWaves::table().size(); ++i) {
+        const Wave back = vl::fromValue<Wave>(waves.get(Value(static_cast<double>(i + 1))));
+        const Wave& w = GameWaves::table()[i];
+        EXPECT_EQ(back.speed, w.speed) << i;
+        EXPECT_EQ(back.goalPlatforms, w.goalPlatforms) << i;
+        EXPECT_EQ(back.platforms.offset, w.platforms.offset) << i;
+        ASSERT_EQ(back.platforms.specials.size(), w.platforms.specials.size()) << i;
+        const auto& special = back.platforms.specials[0].chances;
+        ASSERT_EQ(special.size(), w.platforms.specials[0].chances.size()) << i;
+        for (std::size_t k = 0; k < special.size(); ++k) {
+            EXPECT_EQ(special[k].chance, w.platforms.specials[0].chances[k].chance);
+            EXPECT_EQ(special[k].params->type, w.platforms.specials[0].chances[k].params->type);
+            EXPECT_EQ(special[k].params->speed, w.platforms.specials[0].chances[k].params->speed);
+        }
+    }
+    EXPECT_TRUE(t->console().lines().empty());
+}
+
+// new{waves} over records: the cursor answers through its fields, bad waves are left out with
+// their warning, a wrong-kind field warns once, and an absent params is an empty manager whose
+// record is completed.
+TEST_F(WavesManager, TheDynamicFaceMovesTheCursor) {
+    const Value module = vl::require(*t, modules::Screens::GameWavesManager);
+    const Value list = Value::table();
+    for (int goal : {2, 0, 4}) list.asTable()->push(vl::toValue(wave(goal)));
+    const Value manager = module.get("new")(Value::record({{"waves", list}}));
+    ASSERT_TRUE(manager.asObjectOf<GameWavesManager>());
+    EXPECT_TRUE(t->console().contains("WARNING : GameWavesManager : loadWaves - wave 2 left out: it has no platforms"));
+    EXPECT_EQ(manager.get("waves").asTable()->length(), 2u);
+    EXPECT_EQ(manager.get("currentIndex").numberOr(-1), 1);
+    EXPECT_EQ(manager.get("currentWave").get("goalPlatforms").numberOr(0), 2);
+    manager.get("goToNextWave")(manager);
+    manager.get("goToNextWave")(manager);
+    EXPECT_EQ(manager.get("currentIndex").numberOr(-1), 2) << "the last wave stays";
+    EXPECT_EQ(manager.get("currentWave").get("goalPlatforms").numberOr(0), 4);
+    manager.get("goToWave")(manager, 0);
+    EXPECT_EQ(manager.get("currentIndex").numberOr(-1), 2);
+    manager.get("goToPreviousWave")(manager);
+    EXPECT_EQ(manager.get("currentIndex").numberOr(-1), 1);
+    manager.get("loadWaves")(manager, Value::table());
+    EXPECT_EQ(manager.get("currentIndex").numberOr(-1), 0);
+    EXPECT_TRUE(manager.get("currentWave").isNil());
+
+    const Value params = Value::table();
+    const Value empty = module.get("new")(params);
+    EXPECT_EQ(empty.get("currentIndex").numberOr(-1), 0);
+    EXPECT_TRUE(params.get("waves").isTable()) << "the caller's record is completed";
+    const Value none = module.get("new")();
+    EXPECT_TRUE(none.get("currentWave").isNil());
+
+    module.get("new")(Value::record({{"waves", "many"}}));
+    EXPECT_TRUE(t->console().contains("WARNING : GameWavesManager : new - field 'waves' expected table, got string"));
+}
+
+// new() refreshes the parameters at the call and answers them as a record, the table included.
+TEST_F(Configuration, TheDynamicFaceAnswersTheRunParameters) {
+    const Value module = vl::require(*t, modules::Screens::GameConfiguration);
+    levels = {{std::string(kPowerUpShield), 3}};
+    const Value p = module.get("new")();
+    EXPECT_EQ(p.get("highScoreCategory").stringOr(""), kHighScoreCategoryDistance);
+    EXPECT_EQ(p.get("pointsPerPlatform").numberOr(0), 35.04);
+    EXPECT_EQ(p.get("maxSpeed").get("y").numberOr(0), -5);
+    EXPECT_EQ(p.get("screenLimits").get("right").numberOr(0), 320);
+    EXPECT_EQ(p.get("screenLimits").get("top").numberOr(0), -20);
+    EXPECT_EQ(p.get("gameChronometer").get("tick").numberOr(0), 1);
+    EXPECT_EQ(p.get("waves").asTable()->length(), GameWaves::table().size());
+    EXPECT_EQ(p.get("powerUpDuration").get(kPowerUpShield).numberOr(-1), 2);
+    EXPECT_EQ(p.get("powerUpDuration").get(kPowerUpMagnetic).numberOr(-1), 0);
+    EXPECT_EQ(p.get("hero").get("type").stringOr(""), kHeroTypeNimbo);
+    EXPECT_EQ(p.get("adsOffset").numberOr(0), -50);
+    noAds = true;
+    p.set("hero", "the hero object");
+    const Value again = module.get("new")();
+    EXPECT_EQ(again, p) << "the one record, refreshed";
+    EXPECT_EQ(p.get("adsOffset").numberOr(-1), 0);
+    EXPECT_EQ(p.get("hero").get("type").stringOr(""), kHeroTypeNimbo);
+    EXPECT_EQ(&t->get<GameConfiguration>().parameters(), &t->get<GameConfiguration>().make());
+    EXPECT_EQ(vl::objectOf<GameConfiguration>(module).get(), &t->get<GameConfiguration>());
 }
 
 }  // namespace

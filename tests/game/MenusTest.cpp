@@ -337,6 +337,46 @@ TEST_F(Menus, APauseButtonPostsOnceAndTheGameSoundsComeBack) {
     EXPECT_FALSE(scenes().overlay());
 }
 
+TEST_F(Menus, ThePauseOverlaysFaceCoversAndUncoversItsButtons) {
+    std::vector<std::string> posted;
+    engine::ScopedConnection listening = vl::defaultNotificationCentre(app())->registerCallback(
+        std::string(game::kResumeNotification), Value(vl::Function([&posted](const vl::Args&) {
+            posted.emplace_back("resume");
+            return Value();
+        })));
+    scenes().showOverlay(std::string(game::pauseScreenSceneFile), {.isModal = true});
+    settle();
+    auto pause = std::dynamic_pointer_cast<game::ScreenPause>(scenes().overlay());
+    ASSERT_TRUE(pause);
+    const Value face(pause);
+    EXPECT_TRUE(face.get("touchSwallower").isNil());
+    EXPECT_EQ(face.get("dim").asObject(), pause->dim());
+    EXPECT_EQ(face.get("header").asObject(), pause->header());
+
+    face.get("disableUI")(face);
+    const Value cover = face.get("touchSwallower");
+    ASSERT_FALSE(cover.isNil());
+    face.get("disableUI")(face);
+    EXPECT_EQ(face.get("touchSwallower").asObject(), cover.asObject()) << "the cover is made once";
+    tap(pause->button("btResume"));
+    EXPECT_TRUE(posted.empty()) << "the press lands on the cover";
+
+    face.get("enableUI")(face);
+    EXPECT_TRUE(face.get("touchSwallower").isNil());
+    tap(pause->button("btResume"));
+    EXPECT_EQ(posted, (std::vector<std::string>{"resume"}));
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+
+    scenes().showOverlay(std::string(game::pauseScreenSceneFile), {.isModal = true});
+    settle();
+    ASSERT_EQ(scenes().overlay(), pause);
+    EXPECT_TRUE(face.get("resumeButtonEvent")(face).truthy()) << "a handler takes the touch";
+    EXPECT_EQ(posted, (std::vector<std::string>{"resume", "resume"}));
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+}
+
 TEST_F(Menus, TheShopsLeastFormLeadsIntoARunAndHome) {
     scenes().gotoScene(std::string(game::tabShopScreenSceneFile), {.params = Value::record({{"focusOnTab", 3}})});
     settle();

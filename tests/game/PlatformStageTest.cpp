@@ -13,10 +13,12 @@
 #include "engine/display/Display.hpp"
 #include "engine/display/Stage.hpp"
 #include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/GameWaves.hpp"
 #include "game/Screens/ScreenGame/GameWavesManager.hpp"
 #include "game/Screens/ScreenGame/PlatformStage.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 
@@ -282,6 +284,53 @@ TEST_F(Generator, ASeededRunKeepsAHandfulOfPlatformsAlive) {
         EXPECT_GT(added, 100) << seed;
         stage->finish();
     }
+}
+
+// Through the module: a stage made from a record generates from a wave record what the typed
+// stage generates from the wave, streams it in with its events, and its finish forgets the shaft.
+TEST_F(Generator, TheDynamicFaceGeneratesTheSameShaft) {
+    using vl::Value;
+    start(7);
+    stage->loadPlatforms(5, wave(2));
+    std::vector<double> typedY;
+    for (const Value& r : stage->itemParamsBuffer()) typedY.push_back(r.asObjectOf<PlatformRecord>()->params.y);
+    const double typedLast = *stage->lastInsertedY();
+
+    start(7);
+    const Value module = vl::require(**t, modules::Screens::PlatformStage);
+    const Value s = module.get("new")(Value::record({{"group", Value(camera)},
+                                                     {"configuration", vl::toValue(PlatformStage::runConfiguration(**t))},
+                                                     {"initialOffsetY", 480}}));
+    ASSERT_TRUE(s.asObjectOf<PlatformStage>());
+    EXPECT_TRUE(s.get("lastInsertedY").isNil());
+    const Value waveRecord = vl::require(**t, modules::Screens::GameWaves).get(Value(2));
+    s.get("loadPlatforms")(s, 5, waveRecord.get("platforms"));
+    EXPECT_EQ(s.get("count").numberOr(0), 5);
+    EXPECT_EQ(s.get("platforms").get("offset").get("min").numberOr(0), 115);
+    const Value buffer = s.get("itemParamsBuffer");
+    ASSERT_EQ(buffer.asTable()->length(), typedY.size());
+    for (std::size_t i = 0; i < typedY.size(); ++i)
+        EXPECT_EQ(buffer.get(Value(static_cast<double>(i + 1))).get("triggerY").numberOr(0), typedY[i]) << i;
+    EXPECT_EQ(s.get("lastInsertedY").numberOr(0), typedLast);
+
+    s.get("update")(s);
+    const std::size_t added = static_cast<std::size_t>(std::count(phases.begin(), phases.end(), "add"));
+    EXPECT_GE(added, 1u);
+    EXPECT_EQ(s.get("items").asTable()->length(), added);
+
+    const Value startRecord = s.get("newRecord")(s, Value::record({{"type", std::string(kPlatformTypeNormal)},
+                                                             {"tiles", 18}, {"tileWidth", 34}, {"tileHeight", 24},
+                                                             {"x", 160}, {"y", 300}}));
+    const Value platform = s.get("newPlatformStageItem")(s, startRecord);
+    ASSERT_TRUE(platform.asObjectOf<Platform>());
+    EXPECT_EQ(platform.get("y").numberOr(0), 300);
+
+    s.get("finish")(s);
+    EXPECT_TRUE(s.get("lastInsertedY").isNil());
+    EXPECT_EQ(s.get("items").asTable()->length(), 0u);
+    EXPECT_EQ(std::count(phases.begin(), phases.end(), "remove"), static_cast<std::ptrdiff_t>(added));
+
+    EXPECT_THROW(module.get("new")(Value::record({{"initialOffsetY", 480}})), vl::Error);
 }
 
 }  // namespace

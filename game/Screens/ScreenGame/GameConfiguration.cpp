@@ -7,7 +7,6 @@
 #include "engine/Modules.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
-#include "game/SlotModule.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLProducts.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -85,15 +84,34 @@ WaveSpeed RunParameters::capSpeed(const WaveSpeed& speed) const {
     return {capped(speed.x, maxSpeed.x), capped(speed.y, maxSpeed.y)};
 }
 
-GameConfiguration::GameConfiguration(engine::App& app) : app_(app) {
+void RunParameters::ScreenLimits::schema(vl::Schema<ScreenLimits>& s) {
+    s.field("left", &ScreenLimits::left).field("right", &ScreenLimits::right).field("top", &ScreenLimits::top);
+}
+void RunParameters::Chronometer::schema(vl::Schema<Chronometer>& s) {
+    s.field("tick", &Chronometer::tick).field("initialTime", &Chronometer::initialTime);
+}
+void RunParameters::Hero::schema(vl::Schema<Hero>& s) { s.field("type", &Hero::type); }
+void RunParameters::schema(vl::Schema<RunParameters>& s) {
+    s.field("highScoreCategory", &RunParameters::highScoreCategory)
+        .field("pointsPerPlatform", &RunParameters::pointsPerPlatform)
+        .field("maxSpeed", &RunParameters::maxSpeed)
+        .field("screenLimits", &RunParameters::screenLimits)
+        .field("gameChronometer", &RunParameters::gameChronometer)
+        .field("waves", &RunParameters::waves)
+        .field("powerUpDuration", &RunParameters::powerUpDuration)
+        .field("hero", &RunParameters::hero)
+        .field("adsOffset", &RunParameters::adsOffset);
+}
+
+GameConfiguration::GameConfiguration(engine::App& app) : ModuleObject(app) {
     const vl::ScreenGeometry g = vl::screenGeometry(app);
     parameters_.highScoreCategory = std::string(kHighScoreCategoryDistance);
     parameters_.screenLimits = {g.screenLeft, g.screenRight, g.screenTop - 20};
-    parameters_.waves = &GameWaves::table();
+    parameters_.waves = GameWaves::shared();
 }
 
 RunParameters& GameConfiguration::make() {
-    auto& economy = app_.get<RunEconomy>();
+    auto& economy = app().get<RunEconomy>();
     parameters_.powerUpDuration.clear();
     for (const PowerUpRow& r : kPowerUps)
         parameters_.powerUpDuration[std::string(r.powerUp)] = powerUpValue(r.powerUp, economy.upgradeLevel(r.powerUp));
@@ -102,6 +120,15 @@ RunParameters& GameConfiguration::make() {
     return parameters_;
 }
 
-VL_REGISTER_MODULE(modules::Screens::GameConfiguration, slotModule<GameConfiguration>);
+void GameConfiguration::bind(vl::Binder<GameConfiguration>& b) {
+    b.name("GameConfiguration").function("new", [](GameConfiguration& c) {
+        const vl::Value fresh = vl::toValue(c.make());
+        if (c.record_.isNil()) return c.record_ = fresh;
+        for (const auto& [key, value] : fresh.asTable()->entries()) c.record_.set(key, value);
+        return c.record_;
+    });
+}
+
+VL_REGISTER_MODULE(modules::Screens::GameConfiguration, vl::moduleValue<GameConfiguration>);
 
 }  // namespace game

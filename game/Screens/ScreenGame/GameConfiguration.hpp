@@ -15,12 +15,39 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "game/Screens/ScreenGame/GameWaves.hpp"
 
 namespace engine {
 class App;
 }
+
+namespace vl {
+
+// A map from names to numbers (the power-up values): a record of number fields.
+template <>
+struct Convert<std::map<std::string, double, std::less<>>> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) {
+        if (!v.isTable()) return false;
+        for (const auto& [key, value] : v.asTable()->entries())
+            if (!key.isString() || !value.isNumber()) return false;
+        return true;
+    }
+    static std::map<std::string, double, std::less<>> from(const Value& v, const Where&) {
+        std::map<std::string, double, std::less<>> out;
+        for (const auto& [key, value] : v.asTable()->entries()) out[key.asString()] = value.asNumber();
+        return out;
+    }
+    static Value to(const std::map<std::string, double, std::less<>>& xs) {
+        Value record = Value::table();
+        for (const auto& [key, value] : xs) record.set(Value(key), Value(value));
+        return record;
+    }
+};
+
+}  // namespace vl
 
 namespace game {
 
@@ -48,11 +75,13 @@ struct RunParameters {
     WaveSpeed maxSpeed{0, -5};
     struct ScreenLimits {
         double left = 0, right = 320, top = -20;
+        static void schema(vl::Schema<ScreenLimits>& s);
     } screenLimits;
     struct Chronometer {
         double tick = 1, initialTime = 0;
+        static void schema(vl::Schema<Chronometer>& s);
     } gameChronometer;
-    const std::vector<Wave>* waves = nullptr;
+    std::shared_ptr<const std::vector<Wave>> waves;
     // Power-up type -> its value: ms for magnet, smasher and freeze, coins for the coin rain,
     // layers for the shield.
     std::map<std::string, double, std::less<>> powerUpDuration;
@@ -63,8 +92,10 @@ struct RunParameters {
     }
     struct Hero {
         std::string type;
+        static void schema(vl::Schema<Hero>& s);
     } hero;
     double adsOffset = -50;
+    static void schema(vl::Schema<RunParameters>& s);
 
     // The scroll speed of a wave within the limits: x no larger in size than |maxSpeed.x| (so 0
     // with the configured limit: the shaft scrolls straight up), y no larger than |maxSpeed.y|,
@@ -75,18 +106,20 @@ struct RunParameters {
 // The value of a power-up at an upgrade level (the table of the run parameters).
 double powerUpValue(std::string_view powerUp, int level);
 
-class GameConfiguration : public vl::Object {
+// Its face: `new()` refreshes the parameters and writes them into the one record the module
+// hands out, so every call answers the same record.
+class GameConfiguration : public vl::ModuleObject {
 public:
     explicit GameConfiguration(engine::App& app);
-    std::string typeName() const override { return "GameConfiguration"; }
+    VL_BOUND(GameConfiguration);
 
     // `new`: refreshes the record and returns it.
     RunParameters& make();
     const RunParameters& parameters() const { return parameters_; }
 
 private:
-    engine::App& app_;
     RunParameters parameters_;
+    vl::Value record_;
 };
 
 }  // namespace game

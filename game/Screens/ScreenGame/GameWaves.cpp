@@ -5,7 +5,6 @@
 #include "engine/Modules.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
-#include "game/SlotModule.hpp"
 
 namespace game {
 
@@ -96,16 +95,47 @@ const WaveRecords& WaveRecords::get() {
     return records;
 }
 
-const std::vector<Wave>& GameWaves::table() {
-    static const std::vector<Wave> waves = [] {
+const std::shared_ptr<const std::vector<Wave>>& GameWaves::shared() {
+    static const auto waves = [] {
         std::vector<Wave> w{openingWave(1, {120, 150}, 0), openingWave(5, {115, 155}, 3)};
         for (int k = 0; k < kRampWaves; ++k) w.push_back(rampWave(k));
-        return w;
+        return std::make_shared<const std::vector<Wave>>(std::move(w));
     }();
     return waves;
 }
 
 void TileOffset::schema(vl::Schema<TileOffset>& s) { s.field("left", &TileOffset::left).field("right", &TileOffset::right); }
+void IntRange::schema(vl::Schema<IntRange>& s) { s.field("min", &IntRange::min).field("max", &IntRange::max); }
+void HoleRecord::schema(vl::Schema<HoleRecord>& s) { s.field("size", &HoleRecord::size).field("offset", &HoleRecord::offset); }
+void SpecialParams::schema(vl::Schema<SpecialParams>& s) {
+    s.field("type", &SpecialParams::type)
+        .field("centralHole", &SpecialParams::centralHole)
+        .field("speed", &SpecialParams::speed)
+        .field("decelerationFactor", &SpecialParams::decelerationFactor)
+        .field("noHoles", &SpecialParams::noHoles)
+        .field("noBorders", &SpecialParams::noBorders);
+}
+void ItemRecord::schema(vl::Schema<ItemRecord>& s) { s.field("type", &ItemRecord::type); }
+void BlockRecord::schema(vl::Schema<BlockRecord>& s) {
+    s.field("type", &BlockRecord::type)
+        .field("timeToMenace", &BlockRecord::timeToMenace)
+        .field("timeToStab", &BlockRecord::timeToStab)
+        .field("timeToRetract", &BlockRecord::timeToRetract);
+}
+void WavePlatforms::schema(vl::Schema<WavePlatforms>& s) {
+    s.field("offset", &WavePlatforms::offset)
+        .field("tiles", &WavePlatforms::tiles)
+        .field("tileOffset", &WavePlatforms::tileOffset)
+        .field("holes", &WavePlatforms::holes)
+        .field("specials", &WavePlatforms::specials)
+        .field("powerUps", &WavePlatforms::powerUps)
+        .field("coins", &WavePlatforms::coins)
+        .field("blocks", &WavePlatforms::blocks);
+}
+void WaveSpeed::schema(vl::Schema<WaveSpeed>& s) { s.field("x", &WaveSpeed::x).field("y", &WaveSpeed::y); }
+void Wave::schema(vl::Schema<Wave>& s) {
+    s.field("speed", &Wave::speed).field("goalPlatforms", &Wave::goalPlatforms).field("platforms", &Wave::platforms);
+}
 
 std::optional<std::string> waveProblem(const Wave& wave) {
     const WavePlatforms& p = wave.platforms;
@@ -121,6 +151,7 @@ std::optional<std::string> waveProblem(const Wave& wave) {
     return std::nullopt;
 }
 
-VL_REGISTER_MODULE(modules::Screens::GameWaves, slotModule<GameWaves>);
+// The module's value is the wave list itself, as records.
+VL_REGISTER_MODULE(modules::Screens::GameWaves, [](engine::App&) { return vl::toValue(GameWaves::table()); });
 
 }  // namespace game

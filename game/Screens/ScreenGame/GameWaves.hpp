@@ -18,12 +18,31 @@ namespace engine {
 class App;
 }
 
+namespace vl {
+
+// A parameter record (or a list of them) shared by identity: its record form is the record of
+// what it points at (nil for none); a record read back is a new shared record.
+template <class P>
+    requires HasSchema<P> || HasSchema<typename P::value_type>
+struct Convert<std::shared_ptr<const P>> {
+    static constexpr std::string_view kind = Convert<P>::kind;
+    static bool fits(const Value& v) { return v.isNil() || Convert<P>::fits(v); }
+    static std::shared_ptr<const P> from(const Value& v, const Where& w) {
+        if (v.isNil()) return nullptr;
+        return std::make_shared<const P>(Convert<P>::from(v, w));
+    }
+    static Value to(const std::shared_ptr<const P>& x) { return x ? Convert<P>::to(*x) : Value(); }
+};
+
+}  // namespace vl
+
 namespace game {
 
 // A whole-number range, both ends included.
 struct IntRange {
     int min = 0, max = 0;
     bool operator==(const IntRange&) const = default;
+    static void schema(vl::Schema<IntRange>& s);
 };
 
 // Tiles at each end of a platform kept free of holes (and, for placement, of pickups).
@@ -38,6 +57,7 @@ struct TileOffset {
 struct HoleRecord {
     IntRange size{2, 2};
     TileOffset offset{6, 4};
+    static void schema(vl::Schema<HoleRecord>& s);
 };
 
 // The parameters a special platform brings into its parameter set.
@@ -48,17 +68,20 @@ struct SpecialParams {
     std::optional<double> decelerationFactor{};  // ice: handed to the hero on landing
     bool noHoles = false;
     bool noBorders = false;
+    static void schema(vl::Schema<SpecialParams>& s);
 };
 
 // A pickup a platform carries (a coin, the watermelon or a power-up).
 struct ItemRecord {
     std::string type;
+    static void schema(vl::Schema<ItemRecord>& s);
 };
 
 // An obstacle a platform carries; the spikes' three phases in ms.
 struct BlockRecord {
     std::string type;
     double timeToMenace = 500, timeToStab = 500, timeToRetract = 500;
+    static void schema(vl::Schema<BlockRecord>& s);
 };
 
 using SpecialRef = std::shared_ptr<const SpecialParams>;
@@ -70,6 +93,7 @@ template <class P>
 struct Chance {
     std::shared_ptr<const P> params;
     std::optional<double> chance;
+    static void schema(vl::Schema<Chance>& s) { s.field("params", &Chance::params).field("chance", &Chance::chance); }
 };
 template <class P>
 using Chances = std::vector<Chance<P>>;
@@ -79,6 +103,7 @@ template <class P>
 struct ChanceGroup {
     int number = 0;
     Chances<P> chances;
+    static void schema(vl::Schema<ChanceGroup>& s) { s.field("number", &ChanceGroup::number).field("chances", &ChanceGroup::chances); }
 };
 
 // What the platform generator makes a wave's platforms from.
@@ -91,17 +116,20 @@ struct WavePlatforms {
     std::vector<ChanceGroup<ItemRecord>> powerUps;
     std::vector<ChanceGroup<ItemRecord>> coins;
     std::vector<ChanceGroup<BlockRecord>> blocks;
+    static void schema(vl::Schema<WavePlatforms>& s);
 };
 
 struct WaveSpeed {
     double x = 0, y = 0;
     bool operator==(const WaveSpeed&) const = default;
+    static void schema(vl::Schema<WaveSpeed>& s);
 };
 
 struct Wave {
     WaveSpeed speed;
     int goalPlatforms = 0;
     WavePlatforms platforms;
+    static void schema(vl::Schema<Wave>& s);
 };
 
 // The problem with a wave's data that the generator cannot work with (an empty range, a hole
@@ -123,7 +151,8 @@ public:
     std::string typeName() const override { return "GameWaves"; }
     const std::vector<Wave>& waves() const { return table(); }
     // The table itself (the same list for every App).
-    static const std::vector<Wave>& table();
+    static const std::vector<Wave>& table() { return *shared(); }
+    static const std::shared_ptr<const std::vector<Wave>>& shared();
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "game/Screens/ScreenGame/GameWaves.hpp"
 
 namespace engine {
@@ -18,8 +19,16 @@ class App;
 
 namespace game {
 
-class GameWavesManager {
+// Its face: `GameWavesManager.new(params)` ({waves}; absent and a record without waves are an
+// empty list, written back into the caller's record) makes a manager whose fields are `waves`,
+// `currentWave` (nil with none) and `currentIndex`, with the operations as methods.
+class GameWavesManager : public vl::Object {
 public:
+    struct Params {
+        std::vector<Wave> waves;
+        static void schema(vl::Schema<Params>& s);
+    };
+
     // loadWaves(waves) at once.
     explicit GameWavesManager(engine::App& app, std::vector<Wave> waves = {});
 
@@ -36,10 +45,19 @@ public:
     // From 1; 0 with no current wave.
     std::size_t currentIndex() const { return currentIndex_; }
 
+    std::string typeName() const override { return "GameWavesManager"; }
+    VL_BOUND(GameWavesManager);
+
 private:
     engine::App& app_;
     std::vector<Wave> waves_;
     std::size_t currentIndex_ = 0;
+};
+
+class GameWavesManagerModule : public vl::ModuleObject {
+public:
+    using ModuleObject::ModuleObject;
+    VL_BOUND(GameWavesManagerModule);
 };
 
 }  // namespace game

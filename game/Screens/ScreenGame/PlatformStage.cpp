@@ -217,4 +217,36 @@ void PlatformStage::finish() {
     Platform::cleanCaches(app_);
 }
 
+// ---- the dynamic face ----
+
+void PlatformStage::Params::schema(vl::Schema<Params>& s) {
+    s.field("group", &Params::group).field("configuration", &Params::configuration).field("initialOffsetY", &Params::initialOffsetY);
+}
+
+void PlatformStage::bind(vl::Binder<PlatformStage>& b) {
+    using S = PlatformStage;
+    b.name("PlatformStage")
+        .include<vl::VLStage>()
+        .method("loadPlatforms", &S::loadPlatforms)
+        .method("addPlatformParamsToBuffer", &S::addPlatformParamsToBuffer)
+        .method("newRecord", &S::newRecord)
+        .method(
+            "newPlatformStageItem", [](S& s, const PlatformParams& p) { return s.newPlatformStageItem(p); },
+            [](S& s, const std::shared_ptr<PlatformRecord>& r) { return s.newPlatformStageItem(r->params); })
+        .method("finish", &S::finish)
+        .property("initialOffsetY", [](const S& s) { return s.initialOffsetY(); })
+        .property("lastInsertedY", [](const S& s) { return s.lastInsertedY(); })
+        .property("platforms", [](const S& s) { return s.platforms(); })
+        .property("count", [](const S& s) { return s.count(); });
+}
+
+void PlatformStageModule::bind(vl::Binder<PlatformStageModule>& b) {
+    b.name("PlatformStage").function("new", [](engine::App& app, const PlatformStage::Params& p, const vl::Where& where) {
+        if (!p.group) throw vl::Error(where.error("params.group must be a display group"));
+        return PlatformStage::create(app, p.group, p.configuration, p.initialOffsetY);
+    });
+}
+
+VL_REGISTER_MODULE(modules::Screens::PlatformStage, vl::moduleValue<PlatformStageModule>);
+
 }  // namespace game

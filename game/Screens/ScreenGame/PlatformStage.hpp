@@ -37,8 +37,18 @@ public:
     vl::Value newItem;
 };
 
+// Its face: the stage's members, and loadPlatforms, addPlatformParamsToBuffer, newRecord,
+// newPlatformStageItem, its own finish and the fields initialOffsetY, lastInsertedY, platforms
+// and count; `PlatformStage.new{group, configuration, initialOffsetY}` makes one.
 class PlatformStage : public vl::VLStage {
 public:
+    struct Params {
+        std::shared_ptr<engine::Group> group;
+        vl::StageConfiguration configuration;
+        double initialOffsetY = 0;
+        static void schema(vl::Schema<Params>& s);
+    };
+
     // The frames the run gives: unbounded sideways, screenTop - 80 to screenBottom + 150 to
     // enter, screenBottom + 180 to leave below; no low-buffer requests.
     static vl::StageConfiguration runConfiguration(engine::App& app);
@@ -69,12 +79,21 @@ public:
     // The platforms on the stage, newest first.
     std::vector<std::shared_ptr<Platform>> platformItems() const;
 
+    std::string typeName() const override { return "PlatformStage"; }
+    VL_BOUND(PlatformStage);
+
 private:
     engine::App& app_;
     double initialOffsetY_;
     std::optional<double> lastInsertedY_;
     std::optional<WavePlatforms> platforms_;
     int count_ = 0;
+};
+
+class PlatformStageModule : public vl::ModuleObject {
+public:
+    using ModuleObject::ModuleObject;
+    VL_BOUND(PlatformStageModule);
 };
 
 // The weighted pick over a chances list: the first entry without a chance wins at once; else a

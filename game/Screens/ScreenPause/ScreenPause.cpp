@@ -95,6 +95,19 @@ void ScreenPause::enableUI() {
     touchSwallower_.reset();
 }
 
+void ScreenPause::bind(vl::Binder<ScreenPause>& b) {
+    b.name("ScreenPause")
+        .method("resumeButtonEvent", &ScreenPause::resumeButtonEvent)
+        .method("restartButtonEvent", &ScreenPause::restartButtonEvent)
+        .method("backButtonEvent", &ScreenPause::backButtonEvent)
+        .method("tutorialButtonEvent", &ScreenPause::tutorialButtonEvent)
+        .method("disableUI", &ScreenPause::disableUI)
+        .method("enableUI", &ScreenPause::enableUI)
+        .property("touchSwallower", [](const ScreenPause& s) { return s.touchSwallower(); })
+        .property("dim", [](const ScreenPause& s) { return s.dim(); })
+        .property("header", [](const ScreenPause& s) { return s.header(); });
+}
+
 VL_REGISTER_MODULE(modules::Screens::ScreenPause,
                    [](engine::App& app) { return vl::Value(std::make_shared<ScreenPause>(app)); });
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Binding.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Screens/MenuActions.hpp"
 
@@ -26,6 +27,9 @@ public:
     // The module's load: the general sound group.
     explicit ScreenPause(engine::App& app);
     std::string typeName() const override { return "ScreenPause"; }
+    // Its face: the button handlers, disableUI and enableUI as methods, the cover as `touchSwallower` (nil while the
+    // overlay takes touches), the dim and the header.
+    VL_BOUND(ScreenPause);
 
     void create(const engine::SceneEvent& e) override;
     void show(const engine::SceneEvent& e) override;
