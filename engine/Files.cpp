@@ -1,5 +1,6 @@
 #include "engine/Files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -237,6 +238,17 @@ bool Files::makeDirectories(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     return fs::is_directory(path, ec);
+}
+
+bool Files::isContainedName(std::string_view name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    std::size_t from = 0;
+    while (from <= name.size()) {
+        const std::size_t to = std::min(name.find_first_of("/\\", from), name.size());
+        if (name.substr(from, to - from) == "..") return false;
+        from = to + 1;
+    }
+    return true;
 }
 
 bool Files::usableDirectory(const std::string& path, FileError* error) {

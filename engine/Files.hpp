@@ -58,6 +58,9 @@ public:
     static bool rename(const std::string& from, const std::string& to, FileError* error = nullptr);
     // Creates a directory and its parents; true when it exists afterwards.
     static bool makeDirectories(const std::string& path);
+    // True for a file name found in data that stays inside the folder it is read from: not
+    // empty, not absolute, no ".." component ("/" and "\\" both separate components).
+    static bool isContainedName(std::string_view name);
     // Creates `path` when missing and checks it is a directory this process may write in;
     // false and the reason otherwise.
     static bool usableDirectory(const std::string& path, FileError* error = nullptr);

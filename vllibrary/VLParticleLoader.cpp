@@ -5,6 +5,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Files.hpp"
 #include "engine/Modules.hpp"
 #include "engine/display/Display.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -18,14 +19,7 @@ Error loaderError(const std::string& text) { return Error("ERROR : VLParticleLoa
 
 // A file name from a definition: relative, and never through "..".
 void checkFileName(const std::string& name, const char* field) {
-    bool climbs = false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) climbs = true;
-        start = end + 1;
-    }
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || climbs)
+    if (!engine::Files::isContainedName(name))
         throw loaderError(std::string("unsafe file name in '") + field + "': " + name);
 }
 

@@ -290,11 +290,6 @@ FrameRef frameArg(const Value& v) {
     if (v.isNumber() && v.asNumber() >= 1) return static_cast<std::size_t>(v.asNumber());
     throw Error("VLUtil : getSheetInfoAndIndex - Incorrect imageNameOrIndex!");
 }
-Value indexList(const std::vector<std::size_t>& indexes) {
-    Value list = Value::table();
-    for (std::size_t i : indexes) list.asTable()->push(Value(static_cast<double>(i)));
-    return list;
-}
 Value objectOrNil(const std::shared_ptr<Object>& o) { return o ? Value(o) : Value(); }
 Value infoValue(const SheetInfoPtr& info) { return objectOrNil(std::const_pointer_cast<SheetInfo>(info)); }
 
@@ -338,12 +333,12 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                   [](App& app, const Value& info, const Value& names) {
                       auto sheetInfo = sheetInfoArg(app, info, "");
                       if (!sheetInfo) return Value::table();
-                      if (names.isString()) return indexList(frameIndexesFromImageSheetByName(*sheetInfo, names.asString()));
+                      if (names.isString()) return toValue(frameIndexesFromImageSheetByName(*sheetInfo, names.asString()));
                       std::vector<std::string> list;
                       if (names.isTable())
                           for (const Value& n : names.asTable()->array())
                               if (n.isString()) list.push_back(n.asString());
-                      return indexList(frameIndexesFromImageSheetByName(*sheetInfo, list));
+                      return toValue(frameIndexesFromImageSheetByName(*sheetInfo, list));
                   })
         .function("numberedImageNames",
                   [](std::string_view format, int start, int finish, std::optional<int> increment) {
@@ -353,7 +348,7 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                   [](App& app, const Value& info, std::string_view format, int start, int finish,
                      std::optional<int> increment) {
                       auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
-                      return indexList(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment.value_or(1)));
+                      return toValue(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment.value_or(1)));
                   })
         .function("addSelfRemoveToSprite",
                   [](const Value& sprite, const Value& phaseOrCallback, const Value& callback) {

@@ -78,19 +78,6 @@ std::optional<char32_t> codePoint(double v) {
     return static_cast<char32_t>(v);
 }
 
-// A page file stays inside the font's folder: no absolute name, no ".." component.
-bool isPlainRelative(const std::string& file) {
-    if (file.empty() || file[0] == '/' || file[0] == '\\') return false;
-    std::size_t from = 0;
-    while (from <= file.size()) {
-        std::size_t to = file.find_first_of("/\\", from);
-        if (to == std::string::npos) to = file.size();
-        if (file.compare(from, to - from, "..") == 0) return false;
-        from = to + 1;
-    }
-    return true;
-}
-
 Value pairsValue(const BitmapFont::Pairs& pairs) {
     Value out = Value::table();
     for (const auto& [k, v] : pairs) out.set(k, v);
@@ -177,7 +164,7 @@ BitmapFontPtr parseBitmapFont(const std::string& descriptor) {
         } else if (line.tag == "page") {
             const double id = pairNumber(line.pairs, "id");
             const std::string file = line.pairs.count("file") ? line.pairs["file"] : "";
-            if (!isPlainRelative(file))
+            if (!engine::Files::isContainedName(file))
                 throw Error("ERROR : bmf : load - page file \"" + file + "\" is not a name inside the font's folder");
             if (!(id >= 0 && id <= 255) || id != std::floor(id))
                 throw Error("ERROR : bmf : load - page id \"" + line.pairs["id"] + "\" is no page number");
