@@ -1,7 +1,5 @@
 #include "vllibrary/VLTableToDiskCommon.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
 #include "engine/Error.hpp"
@@ -16,9 +14,7 @@ Value decodeRecord(std::string_view text) {
     return v.isTable() ? v : Value();
 }
 
-std::string encodeRecord(const Value& record) {
-    return toJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string encodeRecord(const Value& record) { return encodeJson(record); }
 
 std::pair<std::string, engine::Directory> VLTableToDiskCommon::getDefaultParams(
     const std::optional<std::string>& filename, std::optional<engine::Directory> directory) {

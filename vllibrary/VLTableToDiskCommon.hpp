@@ -53,7 +53,8 @@ public:
 Value decodeRecord(std::string_view text);
 
 // The JSON text a record is saved as. Text that is not valid UTF-8 is saved with replacement
-// characters rather than not at all.
+// characters rather than not at all. Empty for a record JSON cannot hold (one that contains
+// itself, or nests deeper than kMaxJsonDepth): the back ends refuse to save it.
 std::string encodeRecord(const Value& record);
 
 // One per App (app.get<VLTableToDiskCommon>()).
