@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,11 +54,11 @@ int framesToHome = 0;
 
 void StartToHome(benchmark::State& state) {
     std::uint64_t syncs = 0;
-    std::optional<FreshData> data;
+    std::unique_ptr<FreshData> data;
     for (auto _ : state) {
         state.PauseTiming();
         data.reset();  // the last start's directory goes outside the timing
-        data.emplace();
+        data = std::make_unique<FreshData>();
         engine::AppOptions options;
         options.headless = true;
         options.seed = 20261227;
