@@ -139,6 +139,14 @@ bool Files::exists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+bool Files::blockedByNonFile(const std::string& path) {
+    if (refused(path)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;  // nothing there
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return true;  // a link to nothing
+    return !S_ISREG(st.st_mode);
+}
+
 std::optional<std::string> Files::read(const std::string& path, FileError* error) {
     if (refused(path, error)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -39,6 +39,9 @@ public:
     std::string pathFor(std::string_view name, Directory d = Directory::Resource) const;
 
     static bool exists(const std::string& path);
+    // True when something stands at `path` that is no regular file and no link to one: a
+    // directory, a link to nothing, a device.
+    static bool blockedByNonFile(const std::string& path);
     // The whole file. On failure `error` says whether it did not open (FileStep::Open) or
     // failed while being read (FileStep::Read).
     static std::optional<std::string> read(const std::string& path, FileError* error = nullptr);

@@ -67,6 +67,33 @@ bool PersistentClass::createTable(std::string* error) {
     return false;
 }
 
+bool PersistentClass::tableHoldsRows(std::string* error) {
+    if (!db_) {
+        if (error) *error = "not connected";
+        return false;
+    }
+    // table_info: cid, name, type, notnull, dflt_value, pk.
+    Statement info = db_->prepare("PRAGMA table_info(" + table_ + ")");
+    std::vector<std::string> needed{"id"};
+    for (const auto& a : schema_.attributes) needed.push_back(a.name);
+    std::string extra;
+    while (info.step()) {
+        const std::string column = info.columnText(1);
+        auto it = std::find(needed.begin(), needed.end(), column);
+        if (it != needed.end()) needed.erase(it);
+        else if (info.columnInt(3) != 0 && info.isNull(4) && info.columnInt(5) == 0) extra = column;
+    }
+    if (info.failed() || !info.ok()) {
+        if (error) *error = db_->errorMessage();
+        return false;
+    }
+    if (needed.empty() && extra.empty()) return true;
+    if (error)
+        *error = "the table " + table_ + (needed.empty() ? " has a required column " + extra + " of its own"
+                                                          : " has no column " + needed.front());
+    return false;
+}
+
 vl::Value PersistentClass::stored(const std::string& attribute, const vl::Value& value) const {
     for (const auto& a : schema_.attributes)
         if (a.name == attribute && !a.type.empty())

@@ -80,6 +80,10 @@ public:
     Database* connection() const { return db_.get(); }
     // Runs the class's creation statement.
     bool createTable(std::string* error);
+    // True when the class's table can hold its rows: it has the id and every attribute as
+    // columns, and any other column may be left out of an insert. False (and `error`) for a
+    // table of another shape, or when it cannot be looked at.
+    bool tableHoldsRows(std::string* error);
     // The first row whose `attribute` equals `value`; nothing when there is none, or on failure
     // (then `error` is set).
     std::optional<RowObject> findFirst(const std::string& attribute, const vl::Value& value, std::string* error);

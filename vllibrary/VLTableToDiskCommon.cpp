@@ -39,35 +39,59 @@ std::optional<std::string> VLTableToDiskCommon::keepAside(std::string_view who, 
     return copy;
 }
 
-bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged) {
+bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged,
+                                           std::string* failure) {
+    // Something at the path that is no file (a directory, a link to nothing) can never be a
+    // database: damage, like a file that is none.
+    if (engine::Files::blockedByNonFile(path)) {
+        *damaged = true;
+        *failure = cls.name() + ": establish_connection to '" + path + "' failed: no file stands there";
+        return false;
+    }
     std::string error;
     bool connected = false;
     // The object model's failures are reports, never errors of the caller.
     if (auto raised = protectedCall([&] { connected = cls.connect(path, &error); })) error = *raised;
     if (!connected) {
-        report(cls.name() + ": establish_connection to '" + path + "' failed: " + error);
+        *failure = cls.name() + ": establish_connection to '" + path + "' failed: " + error;
         return false;
     }
-    if (cls.createTable(&error)) return true;
-    *damaged = cls.connection()->damaged();
-    cls.close();
-    report(cls.name() + ": execute sql_create to '" + path + "' failed: " + error);
-    return false;
+    if (!cls.createTable(&error)) {
+        *damaged = cls.connection()->damaged();
+        cls.close();
+        *failure = cls.name() + ": execute sql_create to '" + path + "' failed: " + error;
+        return false;
+    }
+    // A table of the class's name but another shape takes no row: damage too.
+    if (!cls.tableHoldsRows(&error)) {
+        *damaged = true;
+        cls.close();
+        *failure = cls.name() + ": '" + path + "' cannot hold the table: " + error;
+        return false;
+    }
+    return true;
 }
 
 bool VLTableToDiskCommon::openConnectionWithDirectory(engine::sql::PersistentClass& cls, engine::Directory directory) {
     const std::string path = app_.files().pathFor(cls.databaseFile(), directory);
     if (cls.connected()) report(cls.name() + ": trying to re-open connection to database " + path);
     bool damaged = false;
-    if (connectAndCreate(cls, path, &damaged)) return true;
+    std::string failure;
+    if (connectAndCreate(cls, path, &damaged, &failure)) return true;
     // A damaged database would fail every later call, so every later save would be lost: it
     // goes aside with its journals (they belong to it, and must not touch the new one), and a
-    // new database takes its place. The resource directory is never changed.
-    if (!damaged || directory == engine::Directory::Resource) return false;
+    // new database takes its place; the keeping aside is the one report of it. The resource
+    // directory is never changed.
+    if (!damaged || directory == engine::Directory::Resource) {
+        report(failure);
+        return false;
+    }
     if (!keepAside(cls.name(), path, path)) return false;
     for (const char* journal : {"-journal", "-wal", "-shm"})
         if (engine::Files::exists(path + journal)) keepAside(cls.name(), path + journal, path + journal);
-    return connectAndCreate(cls, path, &damaged);
+    if (connectAndCreate(cls, path, &damaged, &failure)) return true;
+    report(failure);
+    return false;
 }
 
 void VLTableToDiskCommon::closeConnectionWithLog(engine::sql::PersistentClass& cls) {
