@@ -14,6 +14,15 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::string* e
         return nullptr;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    // A commit appends to the write-ahead log and waits for no disk: the log is synced only
+    // before a checkpoint copies it into the database (every 1000 pages), and closing does not
+    // checkpoint, so saves cost no sync. A crash of the program loses no commit (the log is in
+    // the system's hands); a power cut loses at most the commits the system had not yet
+    // written back, never the database's integrity. A file that is no database fails these,
+    // as it fails every later statement, and is told by damaged().
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return std::unique_ptr<Database>(new Database(db, path));
 }
 

@@ -1,5 +1,7 @@
 #include "vllibrary/VLTableToDiskCommon.hpp"
 
+#include <cstdio>
+
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
 #include "engine/Error.hpp"
@@ -39,6 +41,19 @@ std::optional<std::string> VLTableToDiskCommon::keepAside(std::string_view who, 
     return copy;
 }
 
+namespace {
+// True for a missing or empty file, and for one that starts with SQLite's header.
+bool startsAsDatabase(const std::string& path) {
+    constexpr std::string_view kHeader("SQLite format 3\0", 16);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;
+    char head[16];
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == 0 || std::string_view(head, n) == kHeader;
+}
+}  // namespace
+
 bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged,
                                            std::string* failure) {
     // Something at the path that is no file (a directory, a link to nothing) can never be a
@@ -46,6 +61,13 @@ bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, co
     if (engine::Files::blockedByNonFile(path)) {
         *damaged = true;
         *failure = cls.name() + ": establish_connection to '" + path + "' failed: no file stands there";
+        return false;
+    }
+    // A file that does not begin as a database does is none, whatever a log beside it holds
+    // (SQLite would lay the log's pages over it).
+    if (!cls.connected() && !startsAsDatabase(path)) {
+        *damaged = true;
+        *failure = cls.name() + ": establish_connection to '" + path + "' failed: file is not a database";
         return false;
     }
     std::string error;
@@ -58,14 +80,14 @@ bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, co
     }
     if (!cls.createTable(&error)) {
         *damaged = cls.connection()->damaged();
-        cls.close();
+        cls.discard();
         *failure = cls.name() + ": execute sql_create to '" + path + "' failed: " + error;
         return false;
     }
     // A table of the class's name but another shape takes no row: damage too.
     if (!cls.tableHoldsRows(&error)) {
         *damaged = true;
-        cls.close();
+        cls.discard();
         *failure = cls.name() + ": '" + path + "' cannot hold the table: " + error;
         return false;
     }
@@ -86,9 +108,14 @@ bool VLTableToDiskCommon::openConnectionWithDirectory(engine::sql::PersistentCla
         report(failure);
         return false;
     }
-    if (!keepAside(cls.name(), path, path)) return false;
-    for (const char* journal : {"-journal", "-wal", "-shm"})
-        if (engine::Files::exists(path + journal)) keepAside(cls.name(), path + journal, path + journal);
+    auto copy = keepAside(cls.name(), path, path);
+    if (!copy) return false;
+    // The journals go with it, under its new name, so that the copy opens as it was.
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        engine::FileError err;
+        if (engine::Files::exists(path + journal) && !engine::Files::rename(path + journal, *copy + journal, &err))
+            report(cls.name() + ": the journal '" + path + journal + "' could not go with it: " + err.reason);
+    }
     if (connectAndCreate(cls, path, &damaged, &failure)) return true;
     report(failure);
     return false;
