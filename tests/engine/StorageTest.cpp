@@ -28,18 +28,28 @@ std::mutex syncedMutex;
 std::vector<std::string> synced;
 }  // namespace
 
-// Every fsync of this test program comes here first (a definition in the program itself takes
-// the place of the C library's) and goes on to the system; what it syncs is noted.
-extern "C" int fsync(int fd) {
+namespace {
+void noteSync(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        char target[4096];
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        ssize_t n = ::readlink(link.c_str(), target, sizeof target);
-        std::lock_guard<std::mutex> lock(syncedMutex);
-        if (n > 0) synced.push_back(std::string(target, static_cast<std::size_t>(n)) + (S_ISDIR(st.st_mode) ? "/" : ""));
-    }
+    if (::fstat(fd, &st) != 0) return;
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    if (n > 0) synced.push_back(std::string(target, static_cast<std::size_t>(n)) + (S_ISDIR(st.st_mode) ? "/" : ""));
+}
+}  // namespace
+
+// Every fsync and fdatasync of this test program (SQLite's too) comes here first (a definition
+// in the program itself takes the place of the C library's) and goes on to the system; what it
+// syncs is noted.
+extern "C" int fsync(int fd) {
+    noteSync(fd);
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+    noteSync(fd);
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
 }
 
 namespace {
@@ -443,6 +453,37 @@ TEST(Sqlite, TheFaultHookFailsTheStatementsItNames) {
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.columnInt(0), 0);
     EXPECT_FALSE(db->damaged());
+}
+
+// Saves wait on no disk: a new database is made, and every commit lands, without a sync (the
+// write-ahead log is synced only at its checkpoints); another connection reads what landed.
+TEST(Sqlite, CommitsMakeNoSync) {
+    TempDir dir;
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        synced.clear();
+    }
+    {
+        auto db = engine::sql::Database::open(dir.file("saves.db"));
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v TEXT)"));
+        for (int i = 0; i < 20; ++i) {
+            engine::sql::Transaction tx(*db);
+            ASSERT_TRUE(db->prepare("INSERT INTO t (v) VALUES (?)").bind(1, std::to_string(i)).run());
+            ASSERT_TRUE(tx.commit());
+        }
+        auto mode = db->prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.columnText(0), "wal");
+    }
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        EXPECT_TRUE(synced.empty()) << ::testing::PrintToString(synced);
+    }
+    auto other = engine::sql::Database::open(dir.file("saves.db"));
+    auto count = other->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 20);
 }
 
 TEST(Sqlite, AFileThatIsNoDatabaseIsToldFromOtherFailures) {
