@@ -11,10 +11,6 @@ namespace vl {
 ActivityIndicator::ActivityIndicator(engine::App& app)
     : ModuleObject(app), ui_(app.get<engine::NativeUi>()), plugin_(app.get<engine::NativeModules>().has(kPlugin)) {}
 
-ActivityIndicator::~ActivityIndicator() {
-    if (replaced_) ui_.replaceActivityIndicator({});
-}
-
 bool ActivityIndicator::usesPlugin() const {
     const PlatformFlags& platform = app().get<Devices>().platform();
     return plugin_ && platform.android && platform.majorVersion >= 5;
@@ -31,8 +27,7 @@ Value ActivityIndicator::setActivityIndicator(bool visible) {
 }
 
 void ActivityIndicator::replaceNative() {
-    replaced_ = true;
-    ui_.replaceActivityIndicator([this](bool visible) { setActivityIndicator(visible); });
+    replacement_ = ui_.replaceActivityIndicator([this](bool visible) { setActivityIndicator(visible); });
 }
 
 void ActivityIndicator::bind(Binder<ActivityIndicator>& b) {

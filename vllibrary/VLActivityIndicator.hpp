@@ -5,6 +5,7 @@
 // replaceNative() makes that choice the engine's: from then on every caller of the engine's
 // indicator (the shop, the social client, the store transactions) gets it.
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -19,7 +20,6 @@ public:
     static constexpr const char* kPlugin = "plugin.dialogue.progressbar";
 
     explicit ActivityIndicator(engine::App& app);
-    ~ActivityIndicator() override;
     VL_BOUND(ActivityIndicator);
 
     // Shows or hides the chosen indicator; what the plug-in's operation returns, nil for the
@@ -32,7 +32,7 @@ public:
 private:
     engine::NativeUi& ui_;
     bool plugin_ = false;
-    bool replaced_ = false;
+    engine::ScopedConnection replacement_;  // the engine's indicator replaced: ends with the module
 };
 
 }  // namespace vl
