@@ -7,6 +7,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLNative.hpp"
 
 namespace engine {
 class App;
@@ -31,7 +32,7 @@ public:
 
 private:
     engine::NativeUi& ui_;
-    bool plugin_ = false;
+    Native plugin_;  // found at load, said nothing of when absent
     engine::ScopedConnection replacement_;  // the engine's indicator replaced: ends with the module
 };
 

@@ -10,9 +10,9 @@
 #include "engine/Events.hpp"
 #include "engine/WallClock.hpp"
 #include "engine/platform/Http.hpp"
-#include "engine/platform/NativeModules.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLNative.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -162,15 +162,15 @@ void VLAnalytics::setUpTracker(const Value& config) {
 void VLAnalytics::setUpFlurry(const Value& config) {
     Value platform = global(app_, "platform");
     if (!platform.get("ios").truthy() && !platform.get("android").truthy()) return;
-    auto& natives = app_.get<engine::NativeModules>();
-    if (!natives.has(std::string(kFlurryLibrary))) return;
+    Native flurry(app_, std::string(kFlurryLibrary), Native::Missing::Quiet);
+    if (!flurry.present()) return;
     if (!config.isTable() || config.get("flurry").isNil()) {
         app_.console().print("VLAnalytics :: Warning :: No flurry configuration found, loading empty module");
         return;
     }
     Value key = forCurrentStore(app_, config.get("flurry"));
     if (key.isString())
-        natives.call(std::string(kFlurryLibrary), "init", {key});
+        flurry.call("init", key);
     else
         app_.console().print("VLAnalytics:: WARNING :: Missing flurry id for store '" +
                              currentStore(app_).value_or("nil") + "'");
