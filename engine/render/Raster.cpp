@@ -148,10 +148,24 @@ struct Quotient {
     }
 };
 
+// A triangle made ready to fill: its clipped bounding box, its edge functions at the box's
+// first pixel centre with their steps and least values, its corners' texels and its area.
+struct Setup {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    std::int64_t row[3] = {}, dx[3] = {}, dy[3] = {}, least[3] = {};
+    Point s[3] = {};
+    std::int64_t area = 1;
+};
+
 template <RasterBlend Mode, bool ModColour, bool ModAlpha>
-void fill(const RgbaPixels& target, const RgbaTexels& texture, const RasterVertex& colour, int x0, int y0, int w,
-          int h, const std::int64_t (&row)[3], const std::int64_t (&dx)[3], const std::int64_t (&dy)[3],
-          const std::int64_t (&least)[3], const Point (&s)[3], std::int64_t area) {
+void fill(const RgbaPixels& target, const RgbaTexels& texture, const RasterVertex& colour, const Setup& t) {
+    const int x0 = t.x0, y0 = t.y0, w = t.w, h = t.h;
+    const auto& row = t.row;
+    const auto& dx = t.dx;
+    const auto& dy = t.dy;
+    const auto& least = t.least;
+    const auto& s = t.s;
+    const std::int64_t area = t.area;
     const std::uint32_t mr = colour.r, mg = colour.g, mb = colour.b, ma = colour.a;
     const std::int64_t s20x = s[0].x - s[2].x, s21x = s[1].x - s[2].x;
     const std::int64_t s20y = s[0].y - s[2].y, s21y = s[1].y - s[2].y;
@@ -247,19 +261,17 @@ void fill(const RgbaPixels& target, const RgbaTexels& texture, const RasterVerte
 }
 
 template <RasterBlend Mode>
-void fillTinted(const RgbaPixels& target, const RgbaTexels& texture, const RasterVertex& colour, int x0, int y0,
-                int w, int h, const std::int64_t (&row)[3], const std::int64_t (&dx)[3], const std::int64_t (&dy)[3],
-                const std::int64_t (&least)[3], const Point (&s)[3], std::int64_t area) {
+void fillTinted(const RgbaPixels& target, const RgbaTexels& texture, const RasterVertex& colour, const Setup& t) {
     const bool modColour = colour.r != 255 || colour.g != 255 || colour.b != 255;
     const bool modAlpha = colour.a != 255;
     if (modColour && modAlpha)
-        fill<Mode, true, true>(target, texture, colour, x0, y0, w, h, row, dx, dy, least, s, area);
+        fill<Mode, true, true>(target, texture, colour, t);
     else if (modColour)
-        fill<Mode, true, false>(target, texture, colour, x0, y0, w, h, row, dx, dy, least, s, area);
+        fill<Mode, true, false>(target, texture, colour, t);
     else if (modAlpha)
-        fill<Mode, false, true>(target, texture, colour, x0, y0, w, h, row, dx, dy, least, s, area);
+        fill<Mode, false, true>(target, texture, colour, t);
     else
-        fill<Mode, false, false>(target, texture, colour, x0, y0, w, h, row, dx, dy, least, s, area);
+        fill<Mode, false, false>(target, texture, colour, t);
 }
 
 }  // namespace
@@ -313,31 +325,25 @@ void drawTexturedTriangle(const RgbaPixels& target, const ClipRect& clip, const 
     const std::int64_t px = (bx0 << kFractionBits) + (1 << kFractionBits) / 2;
     const std::int64_t py = (by0 << kFractionBits) + (1 << kFractionBits) / 2;
     const int edges[3][2] = {{1, 2}, {2, 0}, {0, 1}};
-    std::int64_t row[3], dx[3], dy[3], least[3];
+    Setup t;
     for (int e = 0; e < 3; ++e) {
         const Point& p = d[edges[e][0]];
         const Point& q = d[edges[e][1]];
-        row[e] = sign * cross(p, q, px, py);
-        dx[e] = sign * (p.y - q.y) * (1 << kFractionBits);
-        dy[e] = sign * (q.x - p.x) * (1 << kFractionBits);
-        least[e] = topLeft(p, q, clockwise) ? 0 : 1;
+        t.row[e] = sign * cross(p, q, px, py);
+        t.dx[e] = sign * (p.y - q.y) * (1 << kFractionBits);
+        t.dy[e] = sign * (q.x - p.x) * (1 << kFractionBits);
+        t.least[e] = topLeft(p, q, clockwise) ? 0 : 1;
+        t.s[e] = s[e];
     }
-    const int x0 = static_cast<int>(bx0), y0 = static_cast<int>(by0);
-    const int w = static_cast<int>(bx1 - bx0), h = static_cast<int>(by1 - by0);
-    switch (blend) {
-        case RasterBlend::Blend:
-            fillTinted<RasterBlend::Blend>(target, texture, a, x0, y0, w, h, row, dx, dy, least, s, area);
-            break;
-        case RasterBlend::Add:
-            fillTinted<RasterBlend::Add>(target, texture, a, x0, y0, w, h, row, dx, dy, least, s, area);
-            break;
-        case RasterBlend::Modulate:
-            fillTinted<RasterBlend::Modulate>(target, texture, a, x0, y0, w, h, row, dx, dy, least, s, area);
-            break;
-        case RasterBlend::Multiply:
-            fillTinted<RasterBlend::Multiply>(target, texture, a, x0, y0, w, h, row, dx, dy, least, s, area);
-            break;
-    }
+    t.x0 = static_cast<int>(bx0);
+    t.y0 = static_cast<int>(by0);
+    t.w = static_cast<int>(bx1 - bx0);
+    t.h = static_cast<int>(by1 - by0);
+    t.area = area;
+    using Fill = void (*)(const RgbaPixels&, const RgbaTexels&, const RasterVertex&, const Setup&);
+    static constexpr Fill kFills[] = {fillTinted<RasterBlend::Blend>, fillTinted<RasterBlend::Add>,
+                                      fillTinted<RasterBlend::Modulate>, fillTinted<RasterBlend::Multiply>};
+    kFills[static_cast<int>(blend)](target, texture, a, t);
 }
 
 }  // namespace engine::render
