@@ -7,7 +7,9 @@
 // calls it. A plug-in call that fails falls back on the engine's indicator, and
 // engine::NativeUi::setEngineActivityIndicator is the engine's own whatever replaced it.
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLNative.hpp"
 
 namespace engine {
 class App;
@@ -21,7 +23,6 @@ public:
     static constexpr const char* kPlugin = "plugin.dialogue.progressbar";
 
     explicit ActivityIndicator(engine::App& app);
-    ~ActivityIndicator() override;
     VL_BOUND(ActivityIndicator);
 
     // Shows or hides the chosen indicator; what the plug-in's operation returns, nil for the
@@ -33,8 +34,8 @@ public:
 
 private:
     engine::NativeUi& ui_;
-    bool plugin_ = false;
-    bool replaced_ = false;
+    Native plugin_;  // found at load, said nothing of when absent
+    engine::ScopedConnection replacement_;  // the engine's indicator replaced: ends with the module
 };
 
 }  // namespace vl
