@@ -255,8 +255,10 @@ private:
 
 // JSON conversion, both ways bounded to kMaxJsonDepth nested arrays and objects: deeper is
 // invalid, so no value or text can exhaust the stack. Both ways take time in proportion to the
-// text: decoding builds the tables straight from the parser, encoding writes the text in one
-// pass over the tables.
+// text. The decoder builds the tables straight from the parser's events and refuses a deeper
+// container as the parser meets it, so no deeper value is ever built; the encoder writes the
+// text in one pass, keeping the tables it is inside on a path, and fails on one deeper than the
+// bound or one that contains itself.
 // Encoding: whole numbers without a fraction; an empty table as []; a table with only an array
 // part as an array, any other as an object whose keys are written as text (numbers as
 // formatNumber prints them), in the table's order. When a text key reads the same as a key
