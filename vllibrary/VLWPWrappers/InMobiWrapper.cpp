@@ -1,5 +1,6 @@
 #include "vllibrary/VLWPWrappers/InMobiWrapper.hpp"
 
+#include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
