@@ -74,6 +74,21 @@ Painter closeButton(bool pressed) {
     };
 }
 
+Painter webViewClose() {
+    return [](Frame& f) {
+        // Drawn for the dark header of the web view: a ring of white light keeps it readable.
+        const double c = f.w / 2, r = 15;
+        f.circle(c, c + 2, r + 1, flat(pal::outline, 0.5));
+        f.circle(c, c, r, ink(f.linear(lighter(kBlue, 0.3), kBlue), 2));
+        f.circle(c, c, r - 2.5, {"none", pal::white, 1.2, 0.35, {}});
+        const double d = 5.5;
+        const std::string x = Path().M(c - d, c - d).L(c + d, c + d).M(c + d, c - d).L(c - d, c + d).str();
+        f.path(x, line(pal::outline, 5.5));
+        f.path(x, line(pal::white, 3));
+        f.shine(c - 5, c - 7, 5, 2, -25, 0.55);
+    };
+}
+
 Painter keyButton(bool pressed) {
     return [pressed](Frame& f) {
         const double down = pressed ? 2 : 0;
