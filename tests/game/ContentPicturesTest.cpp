@@ -1,0 +1,51 @@
+// What the player of an outdated build sees: the game started as usual, with the remote minimum
+// version above the build's, so the minimum-version gate opens the forced-update notice over the
+// home screen. Kept as the golden picture tests/data/golden/forced-update.png; regenerate after
+// an intended change with
+//     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='ContentPictures.*'
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/App.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Stage.hpp"
+#include "engine/render/Picture.hpp"
+#include "game/main.hpp"
+#include "tests/support/PictureCompare.hpp"
+#include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/TagSourceDouble.hpp"
+#include "vllibrary/VLContentStack.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+
+namespace {
+
+using testing_support::TestApp;
+using vl::Value;
+
+TEST(ContentPictures, TheForcedUpdateNoticeOverTheHomeScreen) {
+    for (bool doesntClose : {false, true}) {
+        TestApp t{engine::AppOptions{.seed = 7}};
+        std::vector<std::string> log;
+        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLGTM, "gtm", &log);
+        remote->data.set("MinimumVersionCode", 1e9);
+        remote->data.set("VersionBlockerPopupDoesntClose", doesntClose);
+        game::runMain(*t);
+        t->runtime().advanceFrames(90);  // the home screen entered, the notice fully open
+        const auto& stage = t->get<engine::Display>().stage();
+        auto stack = std::dynamic_pointer_cast<vl::ContentStack>(stage->children().back());
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(stack->getAmountContents(), 1);
+        engine::PictureRenderer renderer(*t);
+        ASSERT_TRUE(renderer.ok()) << renderer.error();
+        std::string message;
+        EXPECT_TRUE(testing_support::matchesGolden(renderer.render(),
+                                                   doesntClose ? "forced-update-no-later" : "forced-update", 0.02,
+                                                   &message))
+            << message;
+    }
+}
+
+}  // namespace
