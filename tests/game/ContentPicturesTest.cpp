@@ -12,12 +12,14 @@
 #include "engine/App.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Stage.hpp"
+#include "engine/platform/UrlOpener.hpp"
 #include "engine/render/Picture.hpp"
 #include "game/main.hpp"
 #include "tests/support/PictureCompare.hpp"
 #include "tests/support/TestApp.hpp"
 #include "tests/vllibrary/TagSourceDouble.hpp"
 #include "vllibrary/VLContentStack.hpp"
+#include "vllibrary/VLLegalLinks.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace {
@@ -46,6 +48,24 @@ TEST(ContentPictures, TheForcedUpdateNoticeOverTheHomeScreen) {
                                                    &message))
             << message;
     }
+}
+
+// The legal page opened from a link on the desktop: the web-view content's header over the
+// dark backdrop, with the note that the page went to the system browser.
+TEST(ContentPictures, ALegalPageOnTheDesktop) {
+    TestApp t{engine::AppOptions{.seed = 7}};
+    engine::RecordingUrlOpener browser;
+    t->get<engine::NativeUi>().setUrlOpener(browser.opener());
+    game::runMain(*t);
+    t->runtime().advanceFrames(30);
+    auto& links = t->get<vl::LegalLinks>();
+    links.openWebView("Privacy Policy", links.getPrivacyPolicyUrl());
+    t->runtime().advanceFrames(2);
+    EXPECT_EQ(browser.opened(), std::vector<std::string>{links.getPrivacyPolicyUrl()});
+    engine::PictureRenderer renderer(*t);
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    std::string message;
+    EXPECT_TRUE(testing_support::matchesGolden(renderer.render(), "legal-page-desktop", 0.02, &message)) << message;
 }
 
 }  // namespace
