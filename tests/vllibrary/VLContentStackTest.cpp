@@ -39,11 +39,12 @@ struct Recorder {
 
     Value module(const std::string& name) {
         return Value::record({{"new", vl::Function([this, name](const Args& a) {
-                                   const auto stack = a.at(0).asObjectOf<ContentStack>();
+                                   // Weakly: the stack holds its contents, and they their hooks.
+                                   const std::weak_ptr<ContentStack> stack = a.at(0).asObjectOf<ContentStack>();
                                    auto hook = [this, name, stack](const char* what) {
                                        return [this, name, stack, what](vl::GameObject&, const Args& args) {
                                            std::string line = name + " " + what;
-                                           EXPECT_EQ(args.at(0).asObjectOf<ContentStack>(), stack) << line;
+                                           EXPECT_EQ(args.at(0).asObjectOf<ContentStack>(), stack.lock()) << line;
                                            for (std::size_t i = 1; i < args.size(); ++i) line += " " + args[i].toString();
                                            log.push_back(line);
                                        };

@@ -82,11 +82,17 @@ std::shared_ptr<ContentLoading> ContentLoading::create(engine::App& app, const s
 void ContentLoading::adopt(const engine::DisplayObjectPtr& child) {
     if (!child) return;
     insert(child);
-    if (auto object = std::dynamic_pointer_cast<GameObject>(child)) gameObject_insert(object);
+    if (auto object = std::dynamic_pointer_cast<GameObject>(child)) followers_.push_back(object);
+}
+
+void ContentLoading::forward(void (GameObject::*input)(const Args&)) {
+    for (const auto& weak : followers_)
+        if (auto child = weak.lock()) (child.get()->*input)({});
 }
 
 void ContentLoading::gameObject_onStart(const Args& args) {
     active_ = true;
+    forward(&GameObject::gameObject_start);
     auto stack = args.empty() ? nullptr : args[0].asObjectOf<ContentStack>();
     if (!stack) stack = stack_.lock();
     std::weak_ptr<ContentLoading> weak = std::static_pointer_cast<ContentLoading>(shared_from_this());
@@ -107,7 +113,12 @@ void ContentLoading::finish(const std::shared_ptr<ContentStack>& stack) {
     if (auto s = stack ? stack : stack_.lock()) s->popOrStopContent(self);
 }
 
-void ContentLoading::gameObject_onStop(const Args&) { deactivate(); }
+void ContentLoading::gameObject_onStop(const Args&) {
+    forward(&GameObject::gameObject_stop);
+    deactivate();
+}
+void ContentLoading::gameObject_onPause(const Args&) { forward(&GameObject::gameObject_pause); }
+void ContentLoading::gameObject_onResume(const Args&) { forward(&GameObject::gameObject_resume); }
 
 void ContentLoading::bind(Binder<ContentLoading>& b) {
     using C = ContentLoading;

@@ -7,8 +7,10 @@
 // the screen (the first of vl::launchImages that exists; none with `disableBackground`), the
 // extra content of `extraContentBuilder`, and the loading object (`loadingBuilder`'s, else the
 // loading sprite) at (`loadingX`, `loadingY`), default (centerX, centerY + 100). An extra content
-// or loading object with the life cycle is a life-cycle child of the content. The content is
-// visible at (0, 0) from the start; it has no opening or closing animation and no back-key
+// or loading object with the life cycle follows the content: started, paused, resumed and
+// stopped with it (the content's hooks pass each on, so the child holds no link back to the
+// content that holds it on the display, and the two never keep each other alive). The content
+// is visible at (0, 0) from the start; it has no opening or closing animation and no back-key
 // handling.
 //
 // Started, a one-shot timer of `loadingTime` (5000 ms) on the content: `finish(stack)` (leave
@@ -20,6 +22,7 @@
 // loading4 (the last held twice) over 700 ms, forward, endless, from the sheet that
 // VLContentLoadingStylesheet names; it carries the life cycle, and starting it plays it.
 #include <memory>
+#include <vector>
 
 #include "engine/Binding.hpp"
 #include "engine/display/Group.hpp"
@@ -77,14 +80,18 @@ public:
 
     void gameObject_onStart(const Args& args) override;
     void gameObject_onStop(const Args& args) override;
+    void gameObject_onPause(const Args& args) override;
+    void gameObject_onResume(const Args& args) override;
 
 private:
     void adopt(const engine::DisplayObjectPtr& child);
+    void forward(void (GameObject::*input)(const Args&));
 
     engine::App& app_;
     LoadingContentParams params_;
     std::weak_ptr<ContentStack> stack_;
     engine::DisplayObjectPtr touchLock_, launchImage_, extra_, loading_;
+    std::vector<std::weak_ptr<GameObject>> followers_;  // held by the display
     bool active_ = false;
 };
 
