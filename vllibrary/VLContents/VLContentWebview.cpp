@@ -135,14 +135,11 @@ void ContentWebview::gameObject_onStart(const Args&) {
     app_.get<BackKeyListeners>().getSharedInstance()->insertBackKeyListener(finishClosure_);
     if (showsPagesInApp()) {
         const ScreenGeometry screen = screenGeometry(app_);
-        std::weak_ptr<ContentWebview> weak = webviewSelf();
         auto& ui = app_.get<engine::NativeUi>();
+        // The page's answers end with the content.
         view_ = ui.createWebView({screen.screenLeft, screen.screenTop + kHeaderHeight, screen.screenWidth,
                                   screen.screenHeight - kHeaderHeight},
-                                 [weak](const engine::WebRequest& request) {
-                                     auto self = weak.lock();
-                                     return self && self->answer(request);
-                                 });
+                                 {weak_from_this(), [this](const engine::WebRequest& request) { return answer(request); }});
         ui.requestUrl(*view_, config_.link);
     } else {
         showBrowserNote();
