@@ -27,9 +27,16 @@ namespace {
 using testing_support::TestApp;
 using vl::Value;
 
+// The seed of the menu pictures, so the home screen behind matches theirs.
+engine::AppOptions seeded() {
+    engine::AppOptions options;
+    options.seed = 7;
+    return options;
+}
+
 TEST(ContentPictures, TheForcedUpdateNoticeOverTheHomeScreen) {
     for (bool doesntClose : {false, true}) {
-        TestApp t{engine::AppOptions{.seed = 7}};
+        TestApp t{seeded()};
         std::vector<std::string> log;
         auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLGTM, "gtm", &log);
         remote->data.set("MinimumVersionCode", 1e9);
@@ -53,7 +60,7 @@ TEST(ContentPictures, TheForcedUpdateNoticeOverTheHomeScreen) {
 // The legal page opened from a link on the desktop: the web-view content's header over the
 // dark backdrop, with the note that the page went to the system browser.
 TEST(ContentPictures, ALegalPageOnTheDesktop) {
-    TestApp t{engine::AppOptions{.seed = 7}};
+    TestApp t{seeded()};
     engine::RecordingUrlOpener browser;
     t->get<engine::NativeUi>().setUrlOpener(browser.opener());
     game::runMain(*t);

@@ -31,7 +31,9 @@ using vl::Value;
 TEST(LegalLinks, TheAddressesCarryTheBundleAndTheLocaleEscaped) {
     testing_support::TempDir resources;
     std::ofstream(resources.file("VLBuildSettings.json")) << R"({"bundleId": "com.example.sky hopper/beta&x"})";
-    TestApp t(engine::AppOptions{.resourceDir = resources.path()});
+    engine::AppOptions options;
+    options.resourceDir = resources.path();
+    TestApp t(options);
     t->modules().installFactory(vl::modules::VLConfig::VLI18nConfig, [](engine::App&) {
         return Value::record({{"currentLocale", "en&debug=1"},
                               {"supportedLocales", Value::record({{"en&debug=1", true}})}});
@@ -81,9 +83,13 @@ TEST(LegalLinks, TheCombinedLinkReadsPolicyAndTermsOnOneLineOrTwo) {
             EXPECT_EQ(policy.y, 0) << what;
         } else {
             EXPECT_NEAR(policy.y, -group->child(0)->contentHeight(), 1e-9) << what;
-            if (c.align == "left") EXPECT_NEAR(policy.left, join.left, 1e-9) << what;
-            if (c.align == "right") EXPECT_NEAR(policy.right, terms.right, 1e-9) << what;
-            if (c.align == "centre") EXPECT_EQ(group->child(2)->x(), 0) << what;  // on the origin
+            if (c.align == "left") {
+                EXPECT_NEAR(policy.left, join.left, 1e-9) << what;
+            } else if (c.align == "right") {
+                EXPECT_NEAR(policy.right, terms.right, 1e-9) << what;
+            } else {
+                EXPECT_EQ(group->child(2)->x(), 0) << what;  // on the origin
+            }
         }
         // Anchored on its own bounds: placed by its centre.
         group->setPosition(160, 400);
