@@ -283,6 +283,7 @@ TEST(VersionGate, TheBootOpensItForAnOutdatedBuild) {
     const auto booted = t->modules().load(lib::VLLibrary);
     ASSERT_TRUE(booted.ok()) << booted.error;
     auto called = t->get<vl::BootTrace>().with(vl::BootOutcome::Called);
+    EXPECT_NE(std::find(called.begin(), called.end(), "VLVersion.init"), called.end());
     EXPECT_NE(std::find(called.begin(), called.end(), "VLVersionChecker.showBlockedVersionPopup"), called.end());
     auto popup = gatePopup(*t);
     ASSERT_TRUE(popup);
