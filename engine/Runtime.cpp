@@ -160,16 +160,33 @@ void Runtime::runQueued() {
             posted_.pop_front();
         }
     }
-    // Work queued while this stage runs waits for the next frame.
-    std::deque<std::function<void()>> batch;
+    if (queue_.empty()) return;
+    // Work queued while this stage runs waits for the next frame. The two lists' storage is
+    // kept from frame to frame.
+    std::vector<std::function<void()>> batch = std::move(queueSpare_);
     batch.swap(queue_);
+    struct Keep {
+        std::vector<std::function<void()>>& batch;
+        std::vector<std::function<void()>>& spare;
+        ~Keep() {
+            batch.clear();
+            spare = std::move(batch);
+        }
+    } keep{batch, queueSpare_};
     for (auto& work : batch) work();
 }
 
 void Runtime::runTimers() {
     // Due timers of this frame, in due-time order (ties by start order). Timers armed in this
     // frame wait for the next one.
-    std::vector<DueEntry> due, wait;
+    std::vector<DueEntry> due = std::move(dueSpare_), wait = std::move(waitSpare_);
+    due.clear();
+    wait.clear();
+    struct Keep {
+        std::vector<DueEntry>& from;
+        std::vector<DueEntry>& to;
+        ~Keep() { to = std::move(from); }
+    } keepDue{due, dueSpare_}, keepWait{wait, waitSpare_};
     while (!dueHeap_.empty() && dueHeap_.front().due <= ticks_) {
         std::pop_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
         DueEntry e = dueHeap_.back();

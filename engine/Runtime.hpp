@@ -187,7 +187,8 @@ private:
     std::uint64_t frame_ = 0;
     bool inFrame_ = false;
     EventDispatcher events_;
-    std::deque<std::function<void()>> queue_;
+    std::vector<std::function<void()>> queue_;
+    std::vector<std::function<void()>> queueSpare_;  // the last batch's storage, reused
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
     // A due-time entry of the min-heap; stale once its timer's generation moved on.
@@ -199,6 +200,7 @@ private:
     void schedule(Timer& t);
     std::unordered_map<TimerId, Timer> timers_;
     std::vector<DueEntry> dueHeap_;
+    std::vector<DueEntry> dueSpare_, waitSpare_;  // runTimers' lists' storage, reused
     TimerId nextTimer_ = 1;
     StageSlot transitionStage_, physicsStage_, sceneStage_, drawStage_;
 };

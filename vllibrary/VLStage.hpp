@@ -12,6 +12,7 @@
 // items out of frame (oldest first), then "lowBuffer", then "add" (oldest record first).
 // A built record leaves the buffer by identity, so a listener that changes the buffer during
 // "add" cannot make the stage drop another record.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -138,6 +139,17 @@ private:
     std::shared_ptr<engine::Group> group_;
     StageConfiguration config_;
     std::vector<Value> items_, toRemove_, buffer_;
+    // The storage of update's copies, lent to one update at a time (a nested one makes its own).
+    struct Scratch {
+        explicit Scratch(std::array<std::vector<Value>, 3>& home) : home_(home), lists(std::move(home)) {}
+        ~Scratch() {
+            for (auto& l : lists) l.clear();
+            home_ = std::move(lists);
+        }
+        std::array<std::vector<Value>, 3>& home_;
+        std::array<std::vector<Value>, 3> lists;
+    };
+    std::array<std::vector<Value>, 3> scratch_;
     double tick_ = 0;
     std::uint64_t bufferEdits_ = 0;  // changes of the buffer through the operations
 };

@@ -20,10 +20,11 @@ struct Sprite::Clock {
     void tick() {
         const Ticks now = runtime->ticks();
         const std::uint64_t frame = runtime->frameCount();
-        // A snapshot: events may play, pause or remove sprites.
-        const auto snapshot = playing;
-        for (const auto& w : snapshot)
-            if (auto s = w.lock()) s->advance(now, frame);
+        // The sprites playing now: events may play more (they join the end of the list and wait
+        // for the next tick), pause or remove some (they leave below).
+        const std::size_t n = playing.size();
+        for (std::size_t i = 0; i < n && i < playing.size(); ++i)
+            if (auto s = playing[i].lock()) s->advance(now, frame);
         playing.erase(std::remove_if(playing.begin(), playing.end(),
                                      [](const std::weak_ptr<Sprite>& w) {
                                          auto s = w.lock();
