@@ -24,7 +24,7 @@ struct Sprite::Clock {
         // for the next tick), pause or remove some (they leave below).
         const std::size_t n = playing.size();
         for (std::size_t i = 0; i < n && i < playing.size(); ++i)
-            if (auto s = playing[i].lock()) s->advance(now, frame);
+            if (auto s = playing[i].lock()) s->advance(now, frame);  // held through its events
         playing.erase(std::remove_if(playing.begin(), playing.end(),
                                      [](const std::weak_ptr<Sprite>& w) {
                                          auto s = w.lock();
@@ -171,8 +171,8 @@ void Sprite::dispatchPhase(const char* phase) {
 }
 
 void Sprite::advance(Ticks now, std::uint64_t frame) {
+    // The clock holds the sprite through its events.
     if (!playing_ || isRemoved() || frame <= playFrame_) return;
-    auto keep = self();
     const Ticks dt = now - lastTicks_;
     lastTicks_ = now;
     if (pendingBegan_) {
