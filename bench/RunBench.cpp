@@ -7,9 +7,10 @@
 //   velocities), stepped once to make its contacts, and its second step timed. Figures: the
 //   frame's median ("us") and 90th percentile ("p90", us), the bare step's median
 //   ("bareStep", us), "ratio" = median frame / median bare step, "allocations" = heap
-//   allocations per frame (a replaced operator new, counted inside the frames only) and
-//   "bodies" (the world's bodies, mean). Under callgrind (scripts/profile-run) only the
-//   measured frames are collected.
+//   allocations per frame (a replaced operator new, counted inside the frames only),
+//   "allocatingFrames" (the share of frames that allocated at all) and "bodies" (the world's
+//   bodies, mean). Under callgrind (scripts/profile-run) only the measured frames are
+//   collected.
 // - RunFrameAndSoftwareDraw: a frame followed by drawing the stage in the software renderer
 //   (what a frame costs where no GPU draws), "drawCalls" per picture;
 // - ScriptedRunThreeMinutes: the wall time of three minutes of play (10,800 frames): a run,
@@ -129,8 +130,8 @@ private:
 };
 
 // One measured frame (the script's input goes in before it); its heap allocations are added to
-// `allocated`.
-double steadyFrame(BenchRun& run, std::uint64_t& allocated) {
+// `allocated`, and `allocatingFrames` counts the frames that made any.
+double steadyFrame(BenchRun& run, std::uint64_t& allocated, std::uint64_t& allocatingFrames) {
     run.input();
     engine::Runtime& runtime = run.app().runtime();
     const std::uint64_t before = allocations;
@@ -140,6 +141,7 @@ double steadyFrame(BenchRun& run, std::uint64_t& allocated) {
     CALLGRIND_TOGGLE_COLLECT;
     const auto t1 = std::chrono::steady_clock::now();
     allocated += allocations - before;
+    if (allocations != before) ++allocatingFrames;
     return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
@@ -172,7 +174,7 @@ void RunTick(benchmark::State& state) {
     std::vector<double> frames, steps;
     frames.reserve(kFrames);
     steps.reserve(kFrames);
-    std::uint64_t allocated = 0, bodies = 0, unmeasured = 0;
+    std::uint64_t allocated = 0, allocatingFrames = 0, bodies = 0, unmeasured = 0;
     for (auto _ : state) {
         while (frames.size() < kFrames) {
             if (!run.steadyFor(kWarmUp)) {
@@ -180,7 +182,7 @@ void RunTick(benchmark::State& state) {
                 if (++unmeasured > 100000) break;  // the script no longer reaches a run
                 continue;
             }
-            frames.push_back(steadyFrame(run, allocated));
+            frames.push_back(steadyFrame(run, allocated, allocatingFrames));
             steps.push_back(bareStep(world));
             bodies += world.bodyCount();
         }
@@ -196,6 +198,7 @@ void RunTick(benchmark::State& state) {
     state.counters["bareStep"] = bare;
     state.counters["ratio"] = bare > 0 ? median / bare : 0;
     state.counters["allocations"] = static_cast<double>(allocated) / n;
+    state.counters["allocatingFrames"] = static_cast<double>(allocatingFrames) / n;
     state.counters["bodies"] = static_cast<double>(bodies) / n;
 }
 BENCHMARK(RunTick)->Iterations(1)->UseManualTime();

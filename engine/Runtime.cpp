@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Lent.hpp"
+
 namespace engine {
 
 namespace {
@@ -161,32 +163,18 @@ void Runtime::runQueued() {
         }
     }
     if (queue_.empty()) return;
-    // Work queued while this stage runs waits for the next frame. The two lists' storage is
-    // kept from frame to frame.
-    std::vector<std::function<void()>> batch = std::move(queueSpare_);
-    batch.swap(queue_);
-    struct Keep {
-        std::vector<std::function<void()>>& batch;
-        std::vector<std::function<void()>>& spare;
-        ~Keep() {
-            batch.clear();
-            spare = std::move(batch);
-        }
-    } keep{batch, queueSpare_};
-    for (auto& work : batch) work();
+    // Work queued while this stage runs waits for the next frame.
+    Lent<std::vector<std::function<void()>>> batch(queueSpare_);
+    batch->swap(queue_);
+    for (auto& work : *batch) work();
 }
 
 void Runtime::runTimers() {
     // Due timers of this frame, in due-time order (ties by start order). Timers armed in this
     // frame wait for the next one.
-    std::vector<DueEntry> due = std::move(dueSpare_), wait = std::move(waitSpare_);
-    due.clear();
-    wait.clear();
-    struct Keep {
-        std::vector<DueEntry>& from;
-        std::vector<DueEntry>& to;
-        ~Keep() { to = std::move(from); }
-    } keepDue{due, dueSpare_}, keepWait{wait, waitSpare_};
+    Lent<std::vector<DueEntry>> lentDue(dueSpare_), lentWait(waitSpare_);
+    std::vector<DueEntry>& due = *lentDue;
+    std::vector<DueEntry>& wait = *lentWait;
     while (!dueHeap_.empty() && dueHeap_.front().due <= ticks_) {
         std::pop_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
         DueEntry e = dueHeap_.back();

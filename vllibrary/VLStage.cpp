@@ -6,6 +6,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Lent.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -254,18 +255,18 @@ void VLStage::update(std::optional<double> tick) {
     tick_ = tick ? *tick : tick_ + 1;
     // The lists walked below are copies (listeners may change the stage's own), kept in storage
     // that is reused from update to update.
-    Scratch scratch(scratch_);
-    std::vector<Value>& queued = scratch.lists[0];
+    engine::Lent<std::vector<Value>> lentQueued(scratch_[0]), lentPresent(scratch_[1]), lentRecords(scratch_[2]);
+    std::vector<Value>& queued = *lentQueued;
     queued.swap(toRemove_);
     for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
-    std::vector<Value>& present = scratch.lists[1];
+    std::vector<Value>& present = *lentPresent;
     present.assign(items_.begin(), items_.end());
     for (auto it = present.rbegin(); it != present.rend(); ++it)
         if (shouldRemoveItem(*it)) removeItemFromStage(*it);
     updateBuffer();
     // The scan goes over the records as they stand now; once a listener has changed the
     // buffer, each record is checked to be still there before it is looked at.
-    std::vector<Value>& records = scratch.lists[2];
+    std::vector<Value>& records = *lentRecords;
     records.assign(buffer_.begin(), buffer_.end());
     const std::uint64_t edits = bufferEdits_;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {

@@ -139,16 +139,7 @@ private:
     std::shared_ptr<engine::Group> group_;
     StageConfiguration config_;
     std::vector<Value> items_, toRemove_, buffer_;
-    // The storage of update's copies, lent to one update at a time (a nested one makes its own).
-    struct Scratch {
-        explicit Scratch(std::array<std::vector<Value>, 3>& home) : home_(home), lists(std::move(home)) {}
-        ~Scratch() {
-            for (auto& l : lists) l.clear();
-            home_ = std::move(lists);
-        }
-        std::array<std::vector<Value>, 3>& home_;
-        std::array<std::vector<Value>, 3> lists;
-    };
+    // The storage of update's copies (engine::Lent).
     std::array<std::vector<Value>, 3> scratch_;
     double tick_ = 0;
     std::uint64_t bufferEdits_ = 0;  // changes of the buffer through the operations

@@ -16,6 +16,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Lent.hpp"
 
 namespace engine {
 
@@ -123,6 +124,7 @@ struct PhysicsWorldCore final : b2ContactListener {
     std::vector<std::shared_ptr<Body>> bodies;
     std::vector<std::shared_ptr<Joint>> joints;
     std::vector<ContactRecord> records;
+    std::vector<ContactRecord> spareRecords;  // the last delivery's batch, emptied
     std::vector<std::pair<std::shared_ptr<Body>, bool>> pendingDestroy;  // asked for while stepping
 
     // b2ContactListener: only records.
@@ -257,7 +259,9 @@ struct PhysicsWorldCore final : b2ContactListener {
         if (delivering) return;  // the running delivery picks up what is added
         delivering = true;
         const std::uint64_t started = generation;
-        std::vector<ContactRecord> batch;
+        // The two lists' storage is kept from step to step.
+        Lent<std::vector<ContactRecord>> lent(spareRecords);
+        std::vector<ContactRecord>& batch = *lent;
         while (!records.empty()) {
             batch.swap(records);
             std::size_t i = 0;
