@@ -20,6 +20,9 @@ struct ServiceAddresses {
     // The maker's Facebook page: its id (for the Facebook app's page links) and its web address.
     std::string makerFacebookPageId = "000000000000000";
     std::string makerFacebookPage = "https://www.facebook.com/vellorgames";
+    // The maker's legal pages (VLLegalLinks): the hosts whose root pages take ?app=&locale=.
+    std::string termsOfService = "https://terms.example.net";
+    std::string privacyPolicy = "https://privacy.example.net";
 };
 
 }  // namespace vl
