@@ -186,11 +186,6 @@ VLFB::VLFB(engine::App& app) : ModuleObject(app), buffer_(Value::table()) {
     backend_->setFBConnectListener(listener);
 }
 
-VLFB::~VLFB() {
-    for (auto& r : queue_) cancelTimeout(*r);
-    if (current_) cancelTimeout(*current_);
-}
-
 bool VLFB::debug() const { return configVL(app()).debug; }
 
 // ---- state ----

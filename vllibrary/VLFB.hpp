@@ -90,14 +90,14 @@ public:
     FacebookCallback callback;
     FacebookProcessor processResponse;
     Value processResponseParams;
-    bool cleanbuffer = false;     // empty the response buffer before it goes out
-    bool queuePush = false;       // when it waits, it goes to the end of the queue
-    bool blockInterface = false;  // the activity indicator while it is out
+    bool cleanbuffer = false;                     // empty the response buffer before it goes out
+    bool queuePush = false;                       // when it waits, it goes to the end of the queue
+    bool blockInterface = false;                  // the activity indicator while it is out
     std::optional<std::string> analytics;         // social hit action on success; name in error hits
     std::optional<std::string> omniataAnalytics;  // analytics event on success
-    bool requestedPermissions = false;   // a login for its permissions was started
-    bool additionalPermissions = false;  // a login started to gain a waiting request's permissions
-    std::string origin;                  // the operation that made it (debug prints)
+    bool requestedPermissions = false;            // a login for its permissions was started
+    bool additionalPermissions = false;           // a login started to gain a waiting request's permissions
+    std::string origin;                           // the operation that made it (debug prints)
 
     FacebookRequest() = default;
     explicit FacebookRequest(FBRequestType t) : type(t) {}
@@ -114,53 +114,53 @@ using FacebookRequestPtr = std::shared_ptr<FacebookRequest>;
 
 // The configuration module VLConfig.VLFBConfig.
 struct FBConfig {
-    std::string appId;  // the product's Facebook application id (a setting)
-    Value shareInfo;    // FacebookShare record of the game
-    Value shareScore;   // FacebookShare record of a score ("%{score}")
+    std::string appId{};  // the product's Facebook application id (a setting)
+    Value shareInfo{};    // FacebookShare record of the game
+    Value shareScore{};   // FacebookShare record of a score ("%{score}")
     double timeoutTime = 30000;
     bool dontReconnectOnStart = false;
     static void schema(Schema<FBConfig>& s);
 };
 
 struct FBLoginParams {
-    Value permissions;  // nil: the basic set
-    FacebookCallback callback;
+    Value permissions{};  // nil: the basic set
+    FacebookCallback callback{};
     bool blockInterface = false;
     bool additionalPermissions = false;
     static void schema(Schema<FBLoginParams>& s);
 };
 struct FBCallbackParams {
-    FacebookCallback callback;
+    FacebookCallback callback{};
     static void schema(Schema<FBCallbackParams>& s);
 };
 struct FBPermissionsParams {
     std::string userId = "me";
-    FacebookCallback callback;
+    FacebookCallback callback{};
     bool invalidateCache = false;
     bool queuePush = false;
     static void schema(Schema<FBPermissionsParams>& s);
 };
 // postToWall, postPhotoToUserAlbum, showDialog, showMessageDialog, the request dialogs.
 struct FBDialogParams {
-    Value requestParams;
-    FacebookCallback callback;
-    std::optional<bool> blockInterface;  // each operation has its own default
-    std::optional<std::string> analytics, omniataAnalytics;
+    Value requestParams{};
+    FacebookCallback callback{};
+    std::optional<bool> blockInterface{};  // each operation has its own default
+    std::optional<std::string> analytics{}, omniataAnalytics{};
     static void schema(Schema<FBDialogParams>& s);
 };
 // getUserInfo, getScore, setScore, deleteScore, getUserFriends, getReceivedRequests.
 struct FBUserParams {
     std::string userId = "me";
-    FacebookCallback callback;
-    Value score;               // setScore
+    FacebookCallback callback{};
+    Value score{};  // setScore
     bool friendsWithoutApp = false;
-    Value fields;              // field names: a set or a list
-    Value filters;             // getUserFriends: a record every friend returned matches
+    Value fields{};   // field names: a set or a list
+    Value filters{};  // getUserFriends: a record every friend returned matches
     static void schema(Schema<FBUserParams>& s);
 };
 struct FBDeleteRequestParams {
-    Value request;  // an app request record; its `id` is used
-    FacebookCallback callback;
+    Value request{};  // an app request record; its `id` is used
+    FacebookCallback callback{};
     static void schema(Schema<FBDeleteRequestParams>& s);
 };
 
@@ -174,7 +174,6 @@ public:
     static constexpr std::string_view kUserFields = "name,first_name,last_name,age_range,gender";
 
     explicit VLFB(engine::App& app);
-    ~VLFB() override;
     VL_BOUND(VLFB);
 
     // ---- core ----

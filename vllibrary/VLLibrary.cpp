@@ -4,6 +4,7 @@
 #include "engine/Error.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRegister.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLVersion.hpp"
 #include "vllibrary/VLVersionChecker.hpp"
@@ -175,7 +176,9 @@ const std::vector<BootStep>& libraryBootSteps() {
          [](BootScript& s) { bindAll(s, {modules::VLAds}); }},
         {21, "the global VLAudio", [](BootScript& s) { bindAll(s, {modules::VLAudio}); }},
         {22, "the install reported to the Facebook plug-in on the next frame, when it is present",
-         [](BootScript& s) { callOf(s, modules::VLRegister, "register"); }},
+         [](BootScript& s) {
+             operationOf<VLRegister>(s, modules::VLRegister, "register", [](VLRegister& r) { r.registerInstall(); });
+         }},
         {23, "the global VLShop: the shop's notifications and the store products' details asked for",
          [](BootScript& s) { bindAll(s, {modules::VLShop}); }},
         {24, "the global VLProductManager, bound to the product catalogue VLProducts",

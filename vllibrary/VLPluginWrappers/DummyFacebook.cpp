@@ -21,11 +21,9 @@ Value unsupported(const char* type) {
 }  // namespace
 
 Value DummyFacebook::FakeUser::record() const {
-    return Value::record({{"id", id},
-                          {"name", name},
-                          {"first_name", firstName},
-                          {"last_name", lastName},
-                          {"score", Value::record({{"data", Value::array({Value::record({{"score", score}})})}})}});
+    Value r = Value::record({{"id", id}, {"name", name}, {"first_name", firstName}, {"last_name", lastName}});
+    if (score) r.set("score", Value::record({{"data", Value::array({Value::record({{"score", *score}})})}}));
+    return r;
 }
 
 const std::vector<DummyFacebook::FakeUser>& DummyFacebook::users() {
@@ -38,7 +36,7 @@ const std::vector<DummyFacebook::FakeUser>& DummyFacebook::users() {
 }
 
 const DummyFacebook::FakeUser& DummyFacebook::friendWithoutApp() {
-    static const FakeUser f{"fake-88123123123", "Without App Friend #1", "Fake #1", "Friend", 0};
+    static const FakeUser f{"fake-88123123123", "Without App Friend #1", "Fake #1", "Friend", std::nullopt};
     return f;
 }
 

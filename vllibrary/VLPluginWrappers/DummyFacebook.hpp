@@ -46,8 +46,8 @@ public:
 
     struct FakeUser {
         std::string id, name, firstName, lastName;
-        double score = 0;
-        Value record() const;  // {id, name, first_name, last_name, score = {data = {{score}}}}
+        std::optional<double> score;  // the friend without the app has none
+        Value record() const;         // {id, name, first_name, last_name, score = {data = {{score}}}}
     };
     // The three fake users, in order (their positions are their numbers), and the friend
     // without the app.
