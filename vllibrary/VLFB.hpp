@@ -257,6 +257,10 @@ private:
     // Makes `build()` at once when the token grants `operation`'s permissions, else after a
     // login for them; `failed` gets the gate failure.
     void gated(std::string_view operation, std::function<FacebookRequestPtr()> build, std::function<void()> failed);
+    // A gated POST of `operation` to `path`: `callback` gets the event as `answer` makes it (the
+    // event itself without one), or `gateFailure` when the gate's login fails.
+    void gatedPost(std::string_view operation, std::string path, Value params, FacebookCallback callback,
+                   Value gateFailure, std::function<Value(const Value&)> answer = {});
     // The next page's path of a paging link; nothing when the link is no page of the endpoint.
     std::optional<std::string> nextPagePath(const std::string& link) const;
 

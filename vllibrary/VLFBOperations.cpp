@@ -240,21 +240,28 @@ void VLFB::getUserFriendsWithoutApp(FBUserParams params) {
     getUserFriends(std::move(params));
 }
 
-void VLFB::setScore(FBUserParams params) {
-    if (!getEnableScoreSync()) return;
-    const std::string path = segment(params.userId) + "/scores";
-    auto callback = std::make_shared<FacebookCallback>(std::move(params.callback));
+void VLFB::gatedPost(std::string_view operation, std::string path, Value params, FacebookCallback callback,
+                     Value gateFailure, std::function<Value(const Value&)> answer) {
+    auto shared = std::make_shared<FacebookCallback>(std::move(callback));
     gated(
-        "setScore",
-        [this, path, score = params.score, callback] {
-            auto r = graph("setScore", path, "POST", Value::record({{"score", score}}));
-            r->permissions = namesValue(getPermissionsForRequest("setScore"));
-            r->callback = *callback;
+        operation,
+        [this, origin = std::string(operation), path = std::move(path), params, shared, answer = std::move(answer)] {
+            auto r = graph(origin, path, "POST", params);
+            r->permissions = namesValue(getPermissionsForRequest(origin));
+            r->callback = [shared, answer](const Value& event) {
+                if (*shared) (*shared)(answer ? answer(event) : event);
+            };
             return r;
         },
-        [callback] {
-            if (*callback) (*callback)(Value::record({{"isError", true}}));
+        [shared, gateFailure] {
+            if (*shared) (*shared)(gateFailure);
         });
+}
+
+void VLFB::setScore(FBUserParams params) {
+    if (!getEnableScoreSync()) return;
+    gatedPost("setScore", segment(params.userId) + "/scores", Value::record({{"score", params.score}}),
+              std::move(params.callback), Value::record({{"isError", true}}));
 }
 
 void VLFB::getScore(FBUserParams params) {
@@ -267,19 +274,8 @@ void VLFB::getScore(FBUserParams params) {
 }
 
 void VLFB::deleteScore(FBUserParams params) {
-    const std::string path = segment(params.userId) + "/scores";
-    auto callback = std::make_shared<FacebookCallback>(std::move(params.callback));
-    gated(
-        "deleteScore",
-        [this, path, callback] {
-            auto r = graph("deleteScore", path, "POST", Value::record({{"method", "delete"}}));
-            r->permissions = namesValue(getPermissionsForRequest("deleteScore"));
-            r->callback = *callback;
-            return r;
-        },
-        [callback] {
-            if (*callback) (*callback)(Value::record({{"isError", true}}));
-        });
+    gatedPost("deleteScore", segment(params.userId) + "/scores", Value::record({{"method", "delete"}}),
+              std::move(params.callback), Value::record({{"isError", true}}));
 }
 
 void VLFB::getReceivedRequests(FBUserParams params) {
@@ -300,21 +296,9 @@ void VLFB::deleteRequest(FBDeleteRequestParams params) {
         if (params.callback) params.callback(Value());
         return;
     }
-    const std::string path = segment(id.isString() ? id.asString() : id.toString());
-    auto callback = std::make_shared<FacebookCallback>(std::move(params.callback));
-    gated(
-        "deleteRequest",
-        [this, path, callback] {
-            auto r = graph("deleteRequest", path, "POST", Value::record({{"method", "delete"}}));
-            r->permissions = namesValue(getPermissionsForRequest("deleteRequest"));
-            r->callback = [callback](const Value& event) {
-                if (*callback) (*callback)(failed(event) ? Value(false) : event.get("response"));
-            };
-            return r;
-        },
-        [callback] {
-            if (*callback) (*callback)(Value(false));
-        });
+    gatedPost("deleteRequest", segment(id.isString() ? id.asString() : id.toString()),
+              Value::record({{"method", "delete"}}), std::move(params.callback), Value(false),
+              [](const Value& event) { return failed(event) ? Value(false) : event.get("response"); });
 }
 
 // ---- score sync ----
