@@ -74,7 +74,7 @@ struct Menus : ::testing::Test {
         app.modules().preload(vl::libModule(app, vl::modules::VLAds), ads);
     }
     void boot(engine::App& app) {
-        app.get<engine::Console>().capture();
+        app.console().capture();
         installAds(app);
         app.modules().installFactory(std::string(game::gameScreenSceneFile),
                                      [](engine::App&) { return Value(std::make_shared<RunStandIn>()); });

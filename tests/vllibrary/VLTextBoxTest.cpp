@@ -31,7 +31,7 @@ struct Box {
     std::shared_ptr<VLTextBox> box;
 
     explicit Box(vl::TextBoxParams p = {}) {
-        t->get<engine::Console>().capture();
+        t->console().capture();
         t->put<engine::TextFields>(fields);
         p.x = 160;
         p.y = 240;
@@ -95,8 +95,8 @@ TEST(TextBox, APasswordShowsOneStarPerCharacterAndIsNeverLogged) {
     b.fields->pressReturn();
     b.frame();
     EXPECT_EQ(b.submits, 1);
-    EXPECT_FALSE(b.t->get<engine::Console>().contains("pa\xC3\xA7os"));
-    EXPECT_FALSE(b.t->get<engine::Console>().contains("x9"));
+    EXPECT_FALSE(b.t->console().contains("pa\xC3\xA7os"));
+    EXPECT_FALSE(b.t->console().contains("x9"));
 }
 
 TEST(TextBox, TheLengthLimitCutsOnWholeCharacters) {
