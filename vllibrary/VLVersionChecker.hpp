@@ -5,6 +5,7 @@
 // can be closed unless the remote "VersionBlockerPopupDoesntClose" says true. A build whose
 // version code is unknown (build settings missing, damaged, or without a number) is not
 // blocked: that is a fault of the build, reported, not of the player's copy.
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -18,6 +19,8 @@ public:
     // Loads the tag manager, whose sources start now.
     explicit VLVersionChecker(engine::App& app);
     std::string typeName() const override { return "VLVersionChecker"; }
+    // The module's face: the three operations below.
+    VL_BOUND(VLVersionChecker);
 
     double getMinimumVersionCode();
     // True when the build may run.
