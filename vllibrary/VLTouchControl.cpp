@@ -107,6 +107,21 @@ bool VLTouchControl::onTouch(const Value& event) {
     return true;
 }
 
+// ---- the faces ----
+
+void TouchControlOptions::schema(Schema<TouchControlOptions>& s) { s.field("group", &TouchControlOptions::group); }
+
+void VLTouchControl::bind(Binder<VLTouchControl>& b) {
+    using C = VLTouchControl;
+    b.name("touchControl")
+        .include<SteeringControl>()
+        .method("onTouch", &C::onTouch)
+        .method("setFocus", &C::setFocus)
+        .method("removeFocus", &C::removeFocus)
+        .property("group", &C::group)
+        .property("touchIds", &C::touchIds);
+}
+
 VL_REGISTER_MODULE(modules::VLTouchControl, moduleValue<TouchControlModule>);
 
 }  // namespace vl

@@ -394,6 +394,12 @@ CopyFileResult copyFile(engine::App& app, std::string_view srcName, engine::Dire
     return CopyFileResult::Copied;
 }
 
+Value Convert<engine::Directory>::to(engine::Directory d) {
+    for (std::string_view name : {"documents", "resource", "temporary", "caches"})
+        if (directoryNamed(name) == d) return Value(name);
+    return {};
+}
+
 Value Convert<CopyFileResult>::to(CopyFileResult result) {
     switch (result) {
         case CopyFileResult::SourceMissing: return {};
