@@ -419,6 +419,12 @@ constexpr ReferencePoint kAllReferencePoints[] = {
     ReferencePoint::TopRight,   ReferencePoint::BottomLeft, ReferencePoint::BottomRight};
 }  // namespace
 
+std::optional<ReferencePoint> referencePointNamed(std::string_view name) {
+    for (auto point : kAllReferencePoints)
+        if (referencePointName(point) == name) return point;
+    return std::nullopt;
+}
+
 std::string_view referencePointName(ReferencePoint point) {
     switch (point) {
         case ReferencePoint::Center: return "referencePointCenter";

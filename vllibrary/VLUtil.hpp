@@ -151,6 +151,14 @@ struct Convert<CopyFileResult> {
 enum class ReferencePoint { Center, TopCenter, BottomCenter, CenterLeft, CenterRight, TopLeft, TopRight, BottomLeft, BottomRight };
 // The text constant of a reference point ("referencePointCenter", "referencePointTopLeft", ...).
 std::string_view referencePointName(ReferencePoint point);
+std::optional<ReferencePoint> referencePointNamed(std::string_view name);
+template <>
+struct Convert<ReferencePoint> {
+    static constexpr std::string_view kind = "reference point";
+    static bool fits(const Value& v) { return v.isString() && referencePointNamed(v.asString()); }
+    static ReferencePoint from(const Value& v, const Where&) { return *referencePointNamed(v.asString()); }
+    static Value to(ReferencePoint p) { return Value(referencePointName(p)); }
+};
 struct Anchor {
     double anchorX = 0.5, anchorY = 0.5;
     static void schema(Schema<Anchor>& s);
