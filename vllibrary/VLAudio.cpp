@@ -565,7 +565,8 @@ SoundGroupPtr VLAudio::groupOf(const Value& value) {
 }
 
 namespace {
-Value countOf(const std::optional<ChannelCount>& c) { return c ? Value(c->count) : Value(); }
+Value countOf(const ChannelCount& c) { return Value::array({Value(c.count), Value(c.ok)}); }
+Value countOf(const std::optional<ChannelCount>& c) { return c ? countOf(*c) : Value(); }
 
 engine::AudioCompleteFn completionOf(const Value& f) {
     if (!f.isFunction()) return {};
@@ -593,7 +594,7 @@ void VLAudio::bind(Binder<VLAudio>& b) {
                       else
                           played = a.playSound(a.soundOf(sound), volume.value_or(1), pitch.value_or(1),
                                                completionOf(onComplete));
-                      return played ? Value(played->channel) : Value();
+                      return played ? Value::array({Value(played->channel), Value(played->source)}) : Value();
                   })
         .function("stopSound",
                   [](A& a, const Value& sound, const Value& dispose) {
@@ -610,9 +611,9 @@ void VLAudio::bind(Binder<VLAudio>& b) {
         .function("resumeGroup", [](A& a, const Value& group) { a.resumeGroup(a.groupOf(group)); })
         .function("pauseGroup", [](A& a, const Value& group) { a.pauseGroup(a.groupOf(group)); })
         .function("stopGroup", [](A& a, const Value& group, const Value& dispose) { a.stopGroup(a.groupOf(group), dispose.truthy()); })
-        .function("stopBgm", [](A& a, const Value& dispose) { return a.stopBgm(dispose.truthy()).count; })
-        .function("stopSfx", [](A& a, const Value& dispose) { return a.stopSfx(dispose.truthy()).count; })
-        .function("stopAll", [](A& a, const Value& dispose) { return a.stopAll(dispose.truthy()).count; })
+        .function("stopBgm", [](A& a, const Value& dispose) { return countOf(a.stopBgm(dispose.truthy())); })
+        .function("stopSfx", [](A& a, const Value& dispose) { return countOf(a.stopSfx(dispose.truthy())); })
+        .function("stopAll", [](A& a, const Value& dispose) { return countOf(a.stopAll(dispose.truthy())); })
         .function("soundIsLoaded", [](A& a, const Value& sound) { return a.soundIsLoaded(a.soundOf(sound)); })
         .function("loadSound",
                   [](A& a, const Value& sound) {
@@ -626,11 +627,11 @@ void VLAudio::bind(Binder<VLAudio>& b) {
         .function("unmuteGroup", [](A& a, const Value& group) { a.unmuteGroup(a.groupOf(group)); })
         .function("isGroupMuted",
                   [](A& a, const Value& group) { return a.isGroupMuted(a.groupOf(group)) ? Value(true) : Value(); })
-        .function("stopChannels", [](A& a, const std::vector<int>& channels) { return a.stopChannels(channels).count; })
-        .function("pauseChannels", [](A& a, const std::vector<int>& channels) { return a.pauseChannels(channels).count; })
-        .function("resumeChannels", [](A& a, const std::vector<int>& channels) { return a.resumeChannels(channels).count; })
-        .function("pauseAllChannels", [](A& a) { return a.pauseAllChannels().count; })
-        .function("resumeAllChannels", [](A& a) { return a.resumeAllChannels().count; })
+        .function("stopChannels", [](A& a, const std::vector<int>& channels) { return countOf(a.stopChannels(channels)); })
+        .function("pauseChannels", [](A& a, const std::vector<int>& channels) { return countOf(a.pauseChannels(channels)); })
+        .function("resumeChannels", [](A& a, const std::vector<int>& channels) { return countOf(a.resumeChannels(channels)); })
+        .function("pauseAllChannels", [](A& a) { return countOf(a.pauseAllChannels()); })
+        .function("resumeAllChannels", [](A& a) { return countOf(a.resumeAllChannels()); })
         .function("setAudioEventLog", &A::setAudioEventLog)
         .function("rewindSound", [](A& a, const Value& sound) { a.rewindSound(a.soundOf(sound)); })
         .property("isBgmEnabled", &A::isBgmEnabled)

@@ -147,7 +147,8 @@ public:
     // channel (a number or a list), fadein, fadeout, minimumInterval, mediaAPIType,
     // dontStopSoundWhenDisablingSfx}), which stands for one record as long as the table lives;
     // a group argument is a group object or a list of records. Where an operation gives two
-    // results (a play's channel and source, a stop's count and flag), the face gives the first.
+    // results (a play's channel and source, a stop's count and flag), the face answers them as a
+    // list of two.
     VL_BOUND(VLAudio);
     // The record a value stands for (nullptr for nil or another kind).
     SoundInfoPtr soundOf(const Value& value);
