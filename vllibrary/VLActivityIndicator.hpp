@@ -5,7 +5,9 @@
 // replaceNative() makes that choice the engine's: from then on every caller of the engine's
 // indicator (the shop, the social client, the store transactions) gets it.
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLNative.hpp"
 
 namespace engine {
 class App;
@@ -19,7 +21,6 @@ public:
     static constexpr const char* kPlugin = "plugin.dialogue.progressbar";
 
     explicit ActivityIndicator(engine::App& app);
-    ~ActivityIndicator() override;
     VL_BOUND(ActivityIndicator);
 
     // Shows or hides the chosen indicator; what the plug-in's operation returns, nil for the
@@ -31,8 +32,8 @@ public:
 
 private:
     engine::NativeUi& ui_;
-    bool plugin_ = false;
-    bool replaced_ = false;
+    Native plugin_;  // found at load, said nothing of when absent
+    engine::ScopedConnection replacement_;  // the engine's indicator replaced: ends with the module
 };
 
 }  // namespace vl

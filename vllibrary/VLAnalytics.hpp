@@ -217,7 +217,6 @@ public:
     AnalyticsTracker& tracker() { return *tracker_; }
 
 private:
-    struct Alive {};
     bool debug() const;
     bool collecting() const { return collection_ == Collection::Collecting; }
     // Before the decision: keeps `replay` (run through the forwarding operations at the decision)
@@ -233,8 +232,8 @@ private:
     bool onSystemEvent(const Value& event);
 
     engine::App& app_;
-    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
-    engine::ScopedConnection onNotification_, onSystem_;  // the listeners, ended with the facade
+    // The listeners and the information download, ended with the facade.
+    engine::ScopedConnection onNotification_, onSystem_, information_;
     std::shared_ptr<CrashReporter> crashReporter_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     std::vector<std::shared_ptr<AnalyticsModule>> modules_;

@@ -13,6 +13,10 @@
 // A headless App keeps the base services: in-memory notifications, a store that cannot make
 // purchases, no URL opener, HTTP to the loopback interface only. Tests replace any slot with
 // its double through app.put<T>(...) before the code under test first reaches it.
+//
+// Every answer of these services reaches its listener on a later frame, and only while the
+// listener's owner is there (engine/Listener.hpp): give `{weak_from_this(), fn}`, or keep the
+// request's connection (or the listener's) in a ScopedConnection member.
 namespace engine {
 
 class App;
