@@ -1,5 +1,5 @@
-// Every module of the library answers the loader by its name with the members its Part of the
-// library lists, and its value is generated from the module's binding declaration: a caller that
+// Every module of the library answers the loader by its name with its documented members, and
+// its value is generated from the module's binding declaration: a caller that
 // reaches a module by name (the boot, configuration records, a remapped module) finds what a
 // typed caller finds.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ struct Face {
     std::vector<const char*> members;
 };
 
-// The members each module's Part lists for the module itself (its objects' members are tested
+// The documented members of each module itself (its objects' members are tested
 // with the objects).
 const std::vector<Face>& faces() {
     static const std::vector<Face> all = {
@@ -158,7 +158,7 @@ const std::vector<Face>& faces() {
     return all;
 }
 
-// The modules whose Part gives them a value of another kind: the boot (loading it is the boot,
+// The modules whose value is of another kind by design: the boot (loading it is the boot,
 // its value the marker true), the build settings (the record, or false without the file) and
 // the skeleton alias (the value of a module outside this system: none here, so the marker).
 const std::set<std::string>& plainValued() {
@@ -180,7 +180,7 @@ struct FacesApp : testing_support::TestApp {
 
 std::string json(const Value& v) { return vl::encodeJson(v); }
 
-TEST(ModuleFaces, EveryModuleAnswersByNameWithTheMembersItsPartLists) {
+TEST(ModuleFaces, EveryModuleAnswersByNameWithItsDocumentedMembers) {
     for (const auto& face : faces()) {
         FacesApp t;
         const Value module = vl::require(*t, face.module);
@@ -207,7 +207,7 @@ TEST(ModuleFaces, EveryRegisteredLibraryModuleIsListed) {
     }
 }
 
-TEST(ModuleFaces, ModulesWithAValueOfTheirOwnGiveWhatTheirPartSays) {
+TEST(ModuleFaces, ModulesWithAValueOfTheirOwnGiveThatValue) {
     FacesApp t;
     EXPECT_EQ(vl::require(*t, lib::VLLibrary), Value(true));
     const Value settings = vl::require(*t, lib::VLBuildSettingsInfo);
