@@ -47,6 +47,16 @@ struct Box {
         box = VLTextBox::create(*t, std::move(p));
     }
     void frame() { t->runtime().advanceFrames(1); }
+    // A rectangle at the bottom of the stage that counts the touches reaching it.
+    void underneath(double x, double y, double w, double h, int& touches) {
+        auto below = engine::Rect::create(w, h);
+        below->setPosition(x, y);
+        (void)below->on<engine::TouchEvent>([&touches](const engine::TouchEvent& e) {
+            if (e.phase == engine::TouchPhase::Began) ++touches;
+            return true;
+        });
+        stage.insert(0, below);
+    }
     void tap(double x, double y) {
         static engine::TouchId id = 1;
         t->get<engine::TouchInput>().touchBegan(id, x, y);
@@ -127,14 +137,8 @@ TEST(TextBox, TheLengthLimitCutsOnWholeCharacters) {
 
 TEST(TextBox, EditingStartsByATouchAndEndsByReturnOrAnotherTouch) {
     Box b({.text = "hi"});
-    auto below = engine::Rect::create(40, 40);
-    below->setPosition(40, 40);
     int belowTouches = 0;
-    (void)below->on<engine::TouchEvent>([&](const engine::TouchEvent& e) {
-        if (e.phase == engine::TouchPhase::Began) ++belowTouches;
-        return true;
-    });
-    b.stage.insert(0, below);
+    b.underneath(40, 40, 40, 40, belowTouches);
 
     b.tap(160, 240);
     EXPECT_TRUE(b.box->isEditing);
@@ -178,14 +182,8 @@ TEST(TextBox, EditingStartsByATouchAndEndsByReturnOrAnotherTouch) {
 
 TEST(TextBox, OnWindowsPhoneATouchNeverStartsEditing) {
     Box b({.text = "hi"}, "WinPhone");
-    auto below = engine::Rect::create(200, 40);
-    below->setPosition(160, 240);
     int belowTouches = 0;
-    (void)below->on<engine::TouchEvent>([&](const engine::TouchEvent& e) {
-        if (e.phase == engine::TouchPhase::Began) ++belowTouches;
-        return true;
-    });
-    b.stage.insert(0, below);
+    b.underneath(160, 240, 200, 40, belowTouches);
 
     b.tap(160, 240);  // on the text
     b.tap(160, 246);  // on the touch area, below the text's lines
