@@ -203,7 +203,7 @@ TEST(VLVersion, AnImpossibleSavedVersionIsAFreshInstall) {
                                            c.shown +
                                            " is not one this build knows (0 to 3); it is set up as a fresh install"})
             << c.what;
-        EXPECT_EQ(s.events, std::vector<std::string>{"VL-General Install 1.0"}) << c.what;
+        EXPECT_EQ(s.events(), std::vector<std::string>{"VL-General Install 1.0"}) << c.what;
     }
 }
 
