@@ -30,6 +30,9 @@ struct AppOptions {
     std::uint64_t seed = 0;                  // seed of engine::Random
     bool simulator = false;                  // behave as the simulator rather than a device
     bool debug = false;                      // the library's run-time debug flag
+    // The key the stand-in stores sign their transactions with (a build setting, given by the
+    // program; empty: they sign nothing). Never printed.
+    std::string storeKey;
 };
 
 class App {
