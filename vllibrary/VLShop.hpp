@@ -69,8 +69,8 @@ public:
 
     struct BuyOptions {
         bool isIAP = false;                   // the store route, whatever the price list
-        std::optional<std::string> offerIAP;  // the product offered from the store when short of credits
-        std::optional<std::string> offerMSG;  // the store offer alert's message
+        std::optional<std::string> offerIAP{};  // the product offered from the store when short of credits
+        std::optional<std::string> offerMSG{};  // the store offer alert's message
         bool dontBlockInterface = false;      // the store waits show no activity indicator
     };
 

@@ -204,8 +204,9 @@ TEST(VLShop, EveryFaultPathOfTheStoreRouteEndsOnceAndGrantsExactlyWhatWasBought)
         EXPECT_EQ(s.finished().size(), c.finished);
         EXPECT_FALSE(s.finishedTwice());
         if (c.also) c.also(s);
-        if (c.heard.empty() || c.heard.back().rfind("ShopNotificationDidNotBuy", 0) == 0)
+        if (c.heard.empty() || c.heard.back().rfind("ShopNotificationDidNotBuy", 0) == 0) {
             EXPECT_FALSE(s.app().get<engine::NativeUi>().activityIndicatorVisible());
+        }
     }
 }
 
