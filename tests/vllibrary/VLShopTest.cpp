@@ -22,6 +22,7 @@
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLProducts.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLShop.hpp"
 #include "vllibrary/VLShopTransaction.hpp"
 
@@ -321,6 +322,27 @@ TEST(VLShop, AStoreThatCannotPurchaseRefusesAtOnceWithoutAWait) {
     EXPECT_FALSE(s.app().get<engine::NativeUi>().activityIndicatorVisible());
     s.ms(vl::VLShop::kPurchaseTimeoutTime);
     EXPECT_TRUE(s.take().empty()) << "no second ending";
+}
+
+TEST(VLShop, TheDynamicBuyTakesABooleanMessageAsTheInterfaceFlag) {
+    Shop s;
+    const Value shop = vl::require(s.app(), vl::libModule(s.app(), lib::VLShop));
+    ASSERT_TRUE(shop.isObject());
+    EXPECT_EQ(vl::global(s.app(), "VLShop"), shop) << "loading sets the global";
+    const Value skin = Value(std::static_pointer_cast<vl::Object>(s.product("skin")));
+    shop.get("buy").call({skin, Value(true), Value(), Value(true)});
+    EXPECT_TRUE(s.shop().waitingForPurchase());
+    EXPECT_FALSE(s.app().get<engine::NativeUi>().activityIndicatorVisible()) << "no indicator";
+    s.frames(2);
+    EXPECT_EQ(s.credit("skin"), 1);
+    // Short of gold, the same call without the store flag offers the store with the default
+    // message, and accepting waits with the indicator.
+    shop.get("buy").call({Value(std::static_pointer_cast<vl::Object>(s.product("hero"))), Value(false), Value(), Value(true)});
+    ASSERT_NE(s.ui->currentAlert(), nullptr);
+    EXPECT_EQ(s.ui->currentAlert()->message, "VLShop Offer iAP Description");
+    s.ui->clickAlertButton(2);
+    s.frames(1);
+    EXPECT_TRUE(s.app().get<engine::NativeUi>().activityIndicatorVisible());
 }
 
 TEST(VLShop, PricesComeFromTheStoresProductList) {
