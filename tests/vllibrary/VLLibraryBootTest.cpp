@@ -55,8 +55,15 @@ struct FakeLibrary {
 
 int stepOf(const std::string& label) { return std::stoi(label.substr(label.find(' ') + 1)); }
 
+// What the shop's step needs of the application's configuration: a store and a catalogue.
+void shopConfiguration(engine::App& app) {
+    vl::VLStore(app).google = true;
+    app.modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
+}
+
 TEST(LibraryBoot, RunsPresentStepsInOrderAndSkipsAbsentOnes) {
     testing_support::TestApp t;
+    shopConfiguration(*t);
     FakeLibrary fake(*t);
     fake.module(lib::VLScreenDimensions);
     fake.module(lib::VLStyle);
@@ -105,7 +112,7 @@ TEST(LibraryBoot, RunsPresentStepsInOrderAndSkipsAbsentOnes) {
     EXPECT_EQ(vl::global(*t, "VLSettings"), fake.values["VLSettingsFile"]);
     EXPECT_EQ(vl::global(*t, "VLProductManager"), fake.values["VLProducts"]);
     EXPECT_TRUE(vl::global(*t, "VLAnalytics").isNil());
-    EXPECT_TRUE(vl::global(*t, "VLShop").isNil());
+    EXPECT_TRUE(vl::global(*t, "VLShop").isObject()) << "the shop, built";
     // The utility globals exist from step 2 on.
     EXPECT_TRUE(vl::global(*t, "safeCall").isFunction());
     EXPECT_TRUE(vl::global(*t, "stringSplit").isFunction());
@@ -135,6 +142,7 @@ TEST(LibraryBoot, WindowsPhoneStepsRunOnlyThere) {
 
 TEST(LibraryBoot, AFailingModuleIsReportedAndItsGlobalStaysEmpty) {
     testing_support::TestApp t;
+    shopConfiguration(*t);
     supplyVersionConfig(*t);
     t->modules().installFactory(lib::VLAudio, [](engine::App&) -> Value {
         throw vl::Error("ERROR : VLAudio : loadSound - sound.file not found!");
