@@ -35,6 +35,9 @@ const std::vector<Face>& faces() {
          {"purgeOnSceneChange", "gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
         {lib::VLAccelerometerControl, {"new"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
+        {lib::VLAmazonIAP,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLAnalytics,
          {"logEvent", "logPurchase", "addModule", "sendEventHit", "sendSocialHit", "sendTimingHit", "sendViewHit",
           "setScreenName", "pushScreenName", "popScreenName", "setGameLevel", "sendMultipleHits", "buildSegments",
@@ -74,11 +77,17 @@ const std::vector<Face>& faces() {
         {lib::VLDebug, {"setEnabled", "isEnabled", "showFPS"}},
         {lib::VLDefaultContent, {"new"}},
         {lib::VLDevices, {}},
+        {lib::VLDummyStore,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
         {lib::VLEntity, {"extend"}},
         {lib::VLGameObject, {"addFeaturesTo"}},
         {lib::VLGeolocation, {"updateGeolocation", "getCurrentGeolocation", "register", "deregister"}},
         {lib::VLGeometryAndPhysics, {"translateShape", "scaleBodyDimensions", "getBodyArea", "getBodyMass"}},
+        {lib::VLGoogleIAPv3,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLGraphicsUtils, {"setGroupFillColor", "setGroupFillColorNoText", "setGroupBlendMode"}},
         {lib::VLGridController, {"newGridController"}},
         {lib::VLHighScoresManager, {"new"}},
@@ -126,6 +135,13 @@ const std::vector<Face>& faces() {
         {lib::VLScreenDimensions, {}},
         {lib::VLSettingsDB, {"init", "save", "load"}},
         {lib::VLSettingsFile, {"get", "save", "write", "read"}},
+        {lib::VLShop,
+         {"init", "buy", "buyWithCredits", "displayIAPOffer", "displayCreditsOffer", "restore", "unlockProduct",
+          "sellWithCredits", "refundWithCredits", "logIAPPurchase", "getLocalizedIAPPrice",
+          "getLocalizedIAPPriceValue"}},
+        {lib::VLShopTransaction,
+         {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
+          "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
         {lib::VLStage, {"new"}},
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
@@ -155,10 +171,14 @@ const std::vector<Face>& faces() {
          {"to", "from", "cancel", "pause", "resume", "cancelAll", "pauseAll", "resumeAll",
           "addImprovedTransitionControlsToTable", "addTransitionControlsToTable", "addControlsToTable"}},
         {lib::VLUI, {"newButton", "newLabel", "newParagraph", "newImageAllRect", "createKitText"}},
+        {lib::VLUpgradableItems, {"getCurrentLevelForItem", "getItemLevel", "getItem"}},
         {lib::VLUtil, {"kfEmpty", "kfIdentity", "safeCall", "printTable", "copyFile", "doesFileExist", "relativePath"}},
         {lib::VLVersion, {"init", "forwardToVersion", "loadFixture"}},
         {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
         {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
+        {lib::VLWindowsPhoneIAP,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::widgetLibrary::widget, {"newButton"}},
         {lib::widgetLibrary::widget_button, {"new"}},
@@ -179,11 +199,14 @@ const std::set<std::string>& plainValued() {
 }
 
 // A fresh App per module, with what a library module requires of the application: the data
-// version's configuration and, for the older settings module, an open database as `db`.
+// version's configuration, for the older settings module an open database as `db`, and for the
+// purchase front end one enabled store and a catalogue (empty).
 struct FacesApp : testing_support::TestApp {
     FacesApp() {
         app->modules().installFactory(lib::VLConfig::VLVersionConfig,
                                       [](engine::App&) { return Value::record({{"version", 1}}); });
+        vl::VLStore(*app).google = true;
+        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         vl::setGlobal(*app, "db",
                       Value(std::make_shared<vl::DatabaseHandle>(engine::sql::Database::open(dir.file("settings.db")))));
     }
