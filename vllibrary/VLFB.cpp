@@ -54,9 +54,12 @@ std::optional<std::string> callBack(const FacebookCallback& callback, const Valu
 std::string_view eventTypeOf(FBRequestType type) {
     switch (type) {
         case FBRequestType::Login:
-        case FBRequestType::Logout: return "session";
-        case FBRequestType::Request: return "request";
-        case FBRequestType::ShowDialog: return "dialog";
+        case FBRequestType::Logout:
+            return "session";
+        case FBRequestType::Request:
+            return "request";
+        case FBRequestType::ShowDialog:
+            return "dialog";
     }
     return "request";
 }
@@ -280,7 +283,8 @@ void VLFB::process(const FacebookRequestPtr& request) {
             backend_->login(request->permissions.isNil() ? basicSet() : request->permissions);
             return;
         case FBRequestType::Request:
-        case FBRequestType::ShowDialog: break;
+        case FBRequestType::ShowDialog:
+            break;
     }
     auto token = getAccessToken();
     if (!token) {
@@ -435,8 +439,7 @@ void VLFB::onEvent(const Value& received) {
     if (!current_) return;
     const std::string_view expected = eventTypeOf(current_->type);
     if (type != expected) {
-        if (debug())
-            throw Error("Unexpected response type. Expecting " + std::string(expected) + ", got " + type);
+        if (debug()) throw Error("Unexpected response type. Expecting " + std::string(expected) + ", got " + type);
         return;
     }
     if (type == "session") {

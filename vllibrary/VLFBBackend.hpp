@@ -54,7 +54,8 @@ public:
     virtual void setFBConnectListener(FacebookListener listener) = 0;
     virtual void login(const Value& permissions) = 0;
     virtual void logout() = 0;
-    virtual void request(const std::string& path, const std::optional<std::string>& httpMethod, const Value& params) = 0;
+    virtual void request(const std::string& path, const std::optional<std::string>& httpMethod,
+                         const Value& params) = 0;
     virtual void showDialog(const std::string& action, const Value& params) = 0;
     virtual std::optional<FacebookAccessToken> getCurrentAccessToken() = 0;
 };

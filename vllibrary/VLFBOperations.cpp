@@ -76,7 +76,8 @@ FacebookRequestPtr VLFB::dialog(std::string origin, std::string action, Value pa
     return r;
 }
 
-void VLFB::gated(std::string_view operation, std::function<FacebookRequestPtr()> build, std::function<void()> failedGate) {
+void VLFB::gated(std::string_view operation, std::function<FacebookRequestPtr()> build,
+                 std::function<void()> failedGate) {
     const std::vector<std::string> names = getPermissionsForRequest(operation);
     if (hasPermissions(names)) {
         makeRequest(build());
@@ -391,7 +392,8 @@ void VLFB::bind(Binder<VLFB>& b) {
         return [f](VLFB& m, const Value& event, const Value& params) { return f(m, event, params); };
     };
     b.name("VLFB")
-        .constant("RequestTypes", Value::record({{"FB_LOGIN", 1}, {"FB_LOGOUT", 2}, {"FB_REQUEST", 3}, {"FB_SHOW_DIALOG", 4}}))
+        .constant("RequestTypes",
+                  Value::record({{"FB_LOGIN", 1}, {"FB_LOGOUT", 2}, {"FB_REQUEST", 3}, {"FB_SHOW_DIALOG", 4}}))
         .constant("basicPermissions", Value::record({{"public_profile", true}}))
         .function("login", [](VLFB& m, const FBLoginParams& p) { m.login(p); })
         .function("logout", [](VLFB& m, const FBCallbackParams& p) { m.logout(p); })
@@ -412,8 +414,7 @@ void VLFB::bind(Binder<VLFB>& b) {
         .function("getPermissionsForRequest",
                   [](std::string_view name) { return toValue(VLFB::getPermissionsForRequest(name)); })
         .function("hasPermissionsForRequest", &VLFB::hasPermissionsForRequest)
-        .function("hasPermissions",
-                  [](VLFB& m, const Value& list) { return m.hasPermissions(permissionNames(list)); })
+        .function("hasPermissions", [](VLFB& m, const Value& list) { return m.hasPermissions(permissionNames(list)); })
         .function("getCacheForId", &VLFB::getCacheForId)
         .function("processResponse", processor(&VLFB::processResponse))
         .function("processResponseData", processor(&VLFB::processResponseData))

@@ -103,13 +103,8 @@ void bindAll(BootScript& s, std::initializer_list<engine::ModuleId> ids) {
     for (auto id : ids) s.bindGlobal(id.local(), lib(s, id));
 }
 
-// Loads a library module and calls its operation `op`.
-std::optional<Value> callOf(BootScript& s, engine::ModuleId id, std::string_view op) {
-    return s.call(s.load(lib(s, id)), id.local(), op);
-}
-
-// The same for a module that is the App's object of class M: its typed operation `typed` runs
-// (a stand-in module of another kind is called by name).
+// Loads a library module and calls its operation `op`: for a module that is the App's object of
+// class M its typed operation `typed` runs (a stand-in module of another kind is called by name).
 template <class M, class F>
 void operationOf(BootScript& s, engine::ModuleId id, std::string_view op, F typed) {
     Value module = s.load(lib(s, id));

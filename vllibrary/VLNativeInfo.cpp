@@ -30,7 +30,8 @@ bool VLNativeInfo::flag(const char* name) const { return platformFlag(app(), nam
 
 std::string VLNativeInfo::getUserAgent() {
     if (native_.present()) {
-        const std::string agent = native_.call<std::optional<std::string>>("getUserAgent").value_or(std::nullopt).value_or("");
+        const std::string agent =
+            native_.call<std::optional<std::string>>("getUserAgent").value_or(std::nullopt).value_or("");
         if (!agent.empty()) return agent;
         if (flag("android")) return kAndroidUserAgent;
     }

@@ -19,8 +19,9 @@ Native VLNativePluginLoader::loadPlugin(const std::string& name, const std::vect
     const Value& module = plugin.module();
     if (module.isTable() || module.isObject()) return plugin;
 
-    const std::string why = plugin.present() ? module.toString()
-                                             : vlRequire(app()).failureOf(name).value_or("module '" + name + "' not found");
+    const std::string why = plugin.present()
+                                ? module.toString()
+                                : vlRequire(app()).failureOf(name).value_or("module '" + name + "' not found");
     const std::string message = "Error loading '" + name + "': " + why;
     if (configVL(app()).debug && !platformFlag(app(), "simulator"))
         sendErrorHit(app(), message);

@@ -19,7 +19,9 @@ void VLRegister::registerInstall() {
         1, false);
 }
 
-void VLRegister::bind(Binder<VLRegister>& b) { b.name("VLRegister").function("register", &VLRegister::registerInstall); }
+void VLRegister::bind(Binder<VLRegister>& b) {
+    b.name("VLRegister").function("register", &VLRegister::registerInstall);
+}
 
 VL_REGISTER_MODULE(modules::VLRegister, moduleValue<VLRegister>);
 

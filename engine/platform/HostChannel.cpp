@@ -20,9 +20,8 @@ Connection HostChannel::listen(std::string_view name, HostListener listener) {
 }
 
 std::size_t HostChannel::listenerCount(std::string_view name) const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return e->name == name && e->listener.live();
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [&](const auto& e) { return e->name == name && e->listener.live(); }));
 }
 
 vl::Value HostChannel::send(const vl::Value& message) {

@@ -27,11 +27,11 @@ vl::Value shareRecord(engine::App& app, Share which) {
 void post(engine::App& app, const vl::Value& share, std::weak_ptr<const void> owner,
           std::function<void(const vl::Value& answer)> answered) {
     if (!hasTexts(share)) return;
-    app.get<vl::VLFB>().postToWall({.requestParams = share,
-                                    .callback = [owner = std::move(owner), answered = std::move(answered)](
-                                                    const vl::Value& event) {
-                                        if (owner.lock() && answered) answered(event);
-                                    }});
+    app.get<vl::VLFB>().postToWall(
+        {.requestParams = share,
+         .callback = [owner = std::move(owner), answered = std::move(answered)](const vl::Value& event) {
+             if (owner.lock() && answered) answered(event);
+         }});
 }
 
 void openMakerPage(engine::App& app) { app.get<vl::VLFB>().openVellorFBPage(); }

@@ -34,8 +34,8 @@ TEST(HostChannel, ACallIsAnsweredOnlyByAHostThatHandlesItsName) {
     EXPECT_FALSE(channel.call(named("WP8-WPMoreGames")).has_value());
     EXPECT_EQ(channel.call(Value::record({{"name", "WP8-Display.TryCaptureScreen"}, {"xMin", 0}})),
               std::optional<Value>(Value(true)));
-    EXPECT_EQ(host->callNames(),
-              (std::vector<std::string>{"WP8-getAnonId", "WP8-rateApp", "WP8-WPMoreGames", "WP8-Display.TryCaptureScreen"}));
+    EXPECT_EQ(host->callNames(), (std::vector<std::string>{"WP8-getAnonId", "WP8-rateApp", "WP8-WPMoreGames",
+                                                           "WP8-Display.TryCaptureScreen"}));
     host->without("WP8-getAnonId");
     EXPECT_FALSE(channel.call(named("WP8-getAnonId")).has_value());
 
@@ -75,7 +75,8 @@ TEST(HostChannel, NewsReachesTheLiveListenersOfItsNameInOrder) {
     engine::ScopedConnection added;
     first = channel.listen("bannerLoadedEvent", engine::HostListener([&](const Value&) {
                                heard.push_back("adding");
-                               if (!added.connected()) added = channel.listen("bannerLoadedEvent", listener("added", Value()));
+                               if (!added.connected())
+                                   added = channel.listen("bannerLoadedEvent", listener("added", Value()));
                                return Value();
                            }));
     EXPECT_TRUE(host->send("bannerLoadedEvent", Value::record({{"success", false}})).isNil());

@@ -59,7 +59,8 @@ TEST(VLFBSimulator, TheChosenUserIsRememberedAcrossRunsUntilALogout) {
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->title, "DummyFacebook");
         EXPECT_EQ(alert->message, "Who do you wish to login as?");
-        EXPECT_EQ(alert->buttons, (Lines{"Abort", "Fake Facebook User #1", "Fake Facebook User #2", "Fake Facebook User #3"}));
+        EXPECT_EQ(alert->buttons,
+                  (Lines{"Abort", "Fake Facebook User #1", "Fake Facebook User #2", "Fake Facebook User #3"}));
         s.ui().clickAlertButton(3);
         s.t->runtime().advanceTime(99);
         EXPECT_TRUE(s.got.empty());  // never sooner than 100 ms
@@ -153,16 +154,16 @@ TEST(VLFBSimulator, TheGraphAnswersAreFixedData) {
     Lines printed;
     for (const auto& line : s.t->console().lines())
         if (line.rfind("DummyFacebook", 0) == 0) printed.push_back(line);
-    EXPECT_EQ(printed,
-              (Lines{"DummyFacebook request doesn't know how to handle this path: me/scores",
-                     "DummyFacebook request doesn't know how to handle this path: me/permissions"}));
+    EXPECT_EQ(printed, (Lines{"DummyFacebook request doesn't know how to handle this path: me/scores",
+                              "DummyFacebook request doesn't know how to handle this path: me/permissions"}));
 }
 
 TEST(VLFBSimulator, ShareSucceedsAndNoFails) {
     testing_support::TempDir dir;
     Simulator s(dir.path());
     s.t->get<vl::VLSettingsFile>().write(DummyFacebook::kCurrentUserKey, 1);
-    const Value share = Value::record({{"name", "Skyhopper"}, {"caption", "Free Game"}, {"description", "Come and play"}});
+    const Value share =
+        Value::record({{"name", "Skyhopper"}, {"caption", "Free Game"}, {"description", "Come and play"}});
     for (int button : {1, 2}) {
         s.got.clear();
         s.fb().postToWall({.requestParams = share, .callback = s.take()});

@@ -77,11 +77,12 @@ struct Answers {
 struct Facebook {
     explicit Facebook(engine::AppOptions options = {}, Value config = {}, const char* platform = nullptr) : t(options) {
         if (platform) t->get<engine::DeviceInfo>().facts().platformName = platform;
-        plugin.on("setFBConnectListener",
-                  [this](const vl::Args& a) {
-                      listener = a.at(0);
-                      return Value();
-                  })
+        plugin
+            .on("setFBConnectListener",
+                [this](const vl::Args& a) {
+                    listener = a.at(0);
+                    return Value();
+                })
             .on("getCurrentAccessToken", [this](const vl::Args&) { return token; })
             .returns("login")
             .returns("logout")
@@ -293,7 +294,8 @@ TEST(VLFB, APagedAnswerIsGatheredIntoOneFilteredListInPageOrder) {
                            .filters = Value::record({{"installed", true}})});
     auto page = [](std::vector<std::pair<const char*, bool>> friends, const char* next) {
         Value data = Value::table();
-        for (auto [name, installed] : friends) data.asTable()->push(Value::record({{"name", name}, {"installed", installed}}));
+        for (auto [name, installed] : friends)
+            data.asTable()->push(Value::record({{"name", name}, {"installed", installed}}));
         Value record = Value::record({{"data", data}});
         if (next) record.set("paging", Value::record({{"next", next}}));
         return reply(vl::encodeJson(record));
@@ -345,7 +347,9 @@ TEST(VLFB, DialogAnswersBecomeResultsOrErrors) {
         EXPECT_EQ(failed(a.got[0]), c.error) << c.response;
         const Value response = a.got[0].get("response");
         EXPECT_EQ(c.error ? response : response.get("post_id"), Value(c.becomes)) << c.response;
-        EXPECT_EQ(f.hits->lines, c.error ? Lines{} : (Lines{"social Facebook VL-Post to Wall", "hit VL-Social Facebook"})) << c.response;
+        EXPECT_EQ(f.hits->lines,
+                  c.error ? Lines{} : (Lines{"social Facebook VL-Post to Wall", "hit VL-Social Facebook"}))
+            << c.response;
         EXPECT_EQ(f.events->names, c.error ? Lines{} : Lines{"vl_fb_post_to_wall"}) << c.response;
     }
 
@@ -356,7 +360,8 @@ TEST(VLFB, DialogAnswersBecomeResultsOrErrors) {
         const char* message;
     };
     const Invite invites[] = {
-        {"fbconnect://success?error_code=4201&error_message=User+canceled", Value(4201), "User cancelled the Dialog flow"},
+        {"fbconnect://success?error_code=4201&error_message=User+canceled", Value(4201),
+         "User cancelled the Dialog flow"},
         {"fbconnect://success?error_code=17", Value("17"), "See error code"},
         {"fbconnect://nothing", Value(), "Unknown error"},
         {"fbconnect://success?request=123", Value(), nullptr},
@@ -365,7 +370,8 @@ TEST(VLFB, DialogAnswersBecomeResultsOrErrors) {
         Facebook f({}, Value::record({{"appId", "APP-1"}}));
         f.logIn();
         Answers a;
-        f.fb().showInviteFriendsWithoutAppDialog({.requestParams = Value::record({{"message", "m"}}), .callback = a.take()});
+        f.fb().showInviteFriendsWithoutAppDialog(
+            {.requestParams = Value::record({{"message", "m"}}), .callback = a.take()});
         const Value params = f.plugin.argument("showDialog", 1);
         EXPECT_EQ(params.get("app_id"), Value("APP-1"));
         EXPECT_EQ(params.get("filters"), Value("app_non_users"));
@@ -383,11 +389,12 @@ TEST(VLFB, PostToWallLocalisesACopyAndBlocksTheInterfaceUnlessAskedNotTo) {
     Facebook f;
     f.logIn();
     auto& i18n = f.t->get<vl::VLI18n>();
-    const Value share = Value::record({{"name", "Skyhopper"},
-                                       {"caption", "Free Game for %{device_name}"},
-                                       {"link", "https://example.net/app/sky-hopper/"},
-                                       {"description", "I just scored %{score} points! Available for FREE on %{store_name}."},
-                                       {"descriptionOptions", Value::record({{"score", 120}})}});
+    const Value share =
+        Value::record({{"name", "Skyhopper"},
+                       {"caption", "Free Game for %{device_name}"},
+                       {"link", "https://example.net/app/sky-hopper/"},
+                       {"description", "I just scored %{score} points! Available for FREE on %{store_name}."},
+                       {"descriptionOptions", Value::record({{"score", 120}})}});
     const std::string before = vl::encodeJson(share);
     Answers a;
     f.fb().postToWall({.requestParams = share, .callback = a.take()});
@@ -407,7 +414,9 @@ TEST(VLFB, PostToWallLocalisesACopyAndBlocksTheInterfaceUnlessAskedNotTo) {
     EXPECT_EQ(f.count("showDialog"), 2u);
     EXPECT_FALSE(f.indicator());
 
-    EXPECT_EQ(testing_support::errorOf([&] { f.fb().postToWall({.requestParams = Value::record({{"name", "N"}})}); }),
+    EXPECT_EQ(testing_support::errorOf([&] {
+                  f.fb().postToWall({.requestParams = Value::record({{"name", "N"}})});
+              }),
               "ERROR : VLFB : postToWall - missing at least one of the required fields 'name', 'caption' and "
               "'description'.");
     EXPECT_EQ(f.count("showDialog"), 2u);
@@ -577,7 +586,8 @@ TEST(VLFB, OperationsBuildTheirPathsFromEscapedIdsAndKeepTheTokenOutOfTheConsole
     f.fb().deleteRequest({.request = Value::record({{"id", "55_66"}})});
     f.answer(reply("true"));
     EXPECT_EQ(f.paths(), (Lines{"12%2F..%2Fme%3Fx%3D1", "me/apprequests?fields=id,from%26x", "me/scores", "55_66"}));
-    EXPECT_EQ(f.plugin.callsOf("request").at(0).at(2).get("fields"), Value("name,first_name,last_name,age_range,gender"));
+    EXPECT_EQ(f.plugin.callsOf("request").at(0).at(2).get("fields"),
+              Value("name,first_name,last_name,age_range,gender"));
     EXPECT_EQ(f.plugin.callsOf("request").at(2).at(2).get("score"), Value(42));
     EXPECT_EQ(f.plugin.callsOf("request").at(3).at(1), Value("POST"));
 

@@ -165,8 +165,9 @@ TEST(VLNativePluginLoader, AMissingPluginBecomesAMockThatPrintsItsCalls) {
 
     // The dynamic face takes {plugin_name, functions}.
     const Value loader = vl::require(*t, vl::libModule(*t, lib::VLNativePluginLoader));
-    const Value mock = loader.get("loadPlugin").call(
-        {Value::record({{"plugin_name", "plugin.leadbolt"}, {"functions", Value::array({"loadAd"})}})});
+    const Value mock =
+        loader.get("loadPlugin")
+            .call({Value::record({{"plugin_name", "plugin.leadbolt"}, {"functions", Value::array({"loadAd"})}})});
     ASSERT_TRUE(mock.get("loadAd").isFunction());
     t->console().take();
     mock.get("loadAd").call({Value(3)});
@@ -215,7 +216,9 @@ TEST(VLFBInstall, TheNativeHearsTheAppIdAndWithoutItNothingHappens) {
     ScriptedModule native("VLNFacebook");
     native.returns("registerInstall");
     n->get<engine::NativeModules>().install(native.name(), native.value());
-    n->modules().installFactory(lib::VLConfig::VLFBConfig, [](engine::App&) { return Value::record({{"appId", "123"}}); });
+    n->modules().installFactory(lib::VLConfig::VLFBConfig, [](engine::App&) {
+        return Value::record({{"appId", "123"}});
+    });
     n->get<vl::VLFBInstall>().registerInstall();
     EXPECT_EQ(native.callsOf("registerInstall"), std::vector<vl::Args>{vl::Args{Value("123")}});
 }

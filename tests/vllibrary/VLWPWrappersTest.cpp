@@ -63,8 +63,8 @@ TEST(WPAdBridges, AdxInstancesAreNumberedAndSpeakUnderTheirOwnNames) {
     first.call("registerBannerLoadedCallback", h.recorder("first"));
     second.call("registerBannerLoadedCallback", h.recorder("second"));
     first.call("showBanner", 10, 20, "phone");
-    EXPECT_EQ(h.host->callNames(), (Lines{"WP8AdxFactory-new", "WP8AdxFactory-new", "WPAdx-2-callInit", "WPAdx-1-callInit",
-                                          "WPAdx-1-callShowBanner"}));
+    EXPECT_EQ(h.host->callNames(), (Lines{"WP8AdxFactory-new", "WP8AdxFactory-new", "WPAdx-2-callInit",
+                                          "WPAdx-1-callInit", "WPAdx-1-callShowBanner"}));
     EXPECT_EQ(vl::encodeJson(h.host->last("WPAdx-2-callInit")),
               R"({"name":"WPAdx-2-callInit","bannerId":"banner-2","interstitialId":"inter-2"})");
     EXPECT_EQ(vl::encodeJson(h.host->last("WPAdx-1-callInit")), R"({"name":"WPAdx-1-callInit","bannerId":"banner-1"})");
@@ -92,7 +92,8 @@ TEST(WPAdBridges, InMobiAndVmaxDifferInTheirInitTheirBannerNewsAndTheSizeField) 
     EXPECT_EQ(vl::encodeJson(h.host->last("WP8InMobi-callInit")), R"({"name":"WP8InMobi-callInit","appId":"app-7"})");
     EXPECT_EQ(vl::encodeJson(h.host->last("WP8InMobi-callShowBanner")),
               R"({"name":"WP8InMobi-callShowBanner","x":1,"y":2,"onPhone":"smallBanner"})");
-    EXPECT_EQ(vl::encodeJson(h.host->last("WP8Vmax-callShowBanner")), R"({"name":"WP8Vmax-callShowBanner","x":1,"y":2})");
+    EXPECT_EQ(vl::encodeJson(h.host->last("WP8Vmax-callShowBanner")),
+              R"({"name":"WP8Vmax-callShowBanner","x":1,"y":2})");
 
     inmobi.call("registerBannerLoadedCallback", h.recorder("inmobi"));
     vmax.call("registerBannerLoadedCallback", h.recorder("vmax"));
@@ -128,7 +129,8 @@ TEST(WPAdBridges, InMobiAndVmaxDifferInTheirInitTheirBannerNewsAndTheSizeField) 
     vmax.call("cacheInterstitial");
     vmax.call("showInterstitial");
     vmax.call("hideBanner");
-    EXPECT_EQ(vl::encodeJson(h.host->last("WP8Vmax-callSetAutorefresh")), R"({"name":"WP8Vmax-callSetAutorefresh","enabled":false})");
+    EXPECT_EQ(vl::encodeJson(h.host->last("WP8Vmax-callSetAutorefresh")),
+              R"({"name":"WP8Vmax-callSetAutorefresh","enabled":false})");
     EXPECT_EQ(vl::encodeJson(h.host->last("WP8Vmax-callSetInterstitialEnabled")),
               R"({"name":"WP8Vmax-callSetInterstitialEnabled","enabled":true})");
     for (const char* name : {"WP8Vmax-callCacheInterstitial", "WP8Vmax-callShowInterstitial", "WP8Vmax-callHideBanner"})
@@ -138,18 +140,22 @@ TEST(WPAdBridges, InMobiAndVmaxDifferInTheirInitTheirBannerNewsAndTheSizeField) 
 // The Facebook bridge alone.
 TEST(WPFacebookWrapper, EachOperationIsOneCallAndTheTokenIsRebuilt) {
     Host h;
-    h.t->modules().installFactory(lib::VLConfig::VLFBConfig,
-                                  [](engine::App&) { return Value::record({{"appId", "FB-APP"}}); });
+    h.t->modules().installFactory(lib::VLConfig::VLFBConfig, [](engine::App&) {
+        return Value::record({{"appId", "FB-APP"}});
+    });
     Native fb = h.bridge(lib::VLWPWrappers::WPFacebookWrapper);
     h.host->returns("WP8-WPFacebookWrapper.login", "accepted");
     EXPECT_EQ(fb.call<Value>("login", Value::array({"public_profile"})), std::optional<Value>(Value("accepted")));
     EXPECT_EQ(vl::encodeJson(h.host->last("WP8-WPFacebookWrapper.login")),
               R"({"name":"WP8-WPFacebookWrapper.login","appId":"FB-APP","permissions":["public_profile"]})");
     fb.call("logout", "ignored", 3);
-    EXPECT_EQ(vl::encodeJson(h.host->last("WP8-WPFacebookWrapper.logout")), R"({"name":"WP8-WPFacebookWrapper.logout"})");
+    EXPECT_EQ(vl::encodeJson(h.host->last("WP8-WPFacebookWrapper.logout")),
+              R"({"name":"WP8-WPFacebookWrapper.logout"})");
     fb.call("request", "me/friends?limit=2", "GET", Value::record({{"fields", "name"}}));
-    EXPECT_EQ(vl::encodeJson(h.host->last("WP8-WPFacebookWrapper.request")),
-              R"({"name":"WP8-WPFacebookWrapper.request","path":"me/friends?limit=2","httpMethod":"GET","params":{"fields":"name"}})");
+    EXPECT_EQ(
+        vl::encodeJson(h.host->last("WP8-WPFacebookWrapper.request")),
+        R"({"name":"WP8-WPFacebookWrapper.request","path":"me/friends?limit=2","httpMethod":"GET",)"
+        R"("params":{"fields":"name"}})");
     fb.call("showDialog", "feed", Value::record({{"caption", "c"}}), [](const Value&) {});
     EXPECT_EQ(vl::encodeJson(h.host->last("WP8-WPFacebookWrapper.showDialog")),
               R"({"name":"WP8-WPFacebookWrapper.showDialog","action":"feed","params":{"caption":"c"}})");
@@ -168,7 +174,9 @@ TEST(WPFacebookWrapper, EachOperationIsOneCallAndTheTokenIsRebuilt) {
     EXPECT_TRUE(h.host->send("WP8-WPFacebookWrapper.listener", Value::record({{"type", "session"}})).isNil());
     std::vector<Value> relayed;
     wrapper.setFBConnectListener([&](const Value& e) { relayed.push_back(e); });
-    EXPECT_TRUE(h.host->send("WP8-WPFacebookWrapper.listener", Value::record({{"type", "request"}, {"response", "{}"}, {"more", 1}}))
+    EXPECT_TRUE(h.host
+                    ->send("WP8-WPFacebookWrapper.listener",
+                           Value::record({{"type", "request"}, {"response", "{}"}, {"more", 1}}))
                     .isNil());
     ASSERT_EQ(relayed.size(), 1u);
     EXPECT_EQ(relayed[0].get("more"), Value(1));

@@ -46,12 +46,13 @@ void DummyFacebook::setFBConnectListener(FacebookListener listener) { listener_ 
 
 void DummyFacebook::answer(Value event) {
     engine::App& app = this->app();
-    const double delay = static_cast<double>(app.random().integer(static_cast<std::int64_t>(kMinDelayMs),
-                                                                  static_cast<std::int64_t>(kMaxDelayMs)));
+    const double delay = static_cast<double>(
+        app.random().integer(static_cast<std::int64_t>(kMinDelayMs), static_cast<std::int64_t>(kMaxDelayMs)));
     std::weak_ptr<Object> self = weak_from_this();
     (void)app.runtime().startTimer(delay, self, [this, &app, event](const engine::TimerEvent&) {
         FacebookListener listener = listener_;
-        safeCall(app, [&] { listener(event); }, "DummyFacebook");
+        safeCall(
+            app, [&] { listener(event); }, "DummyFacebook");
     });
 }
 
@@ -73,18 +74,17 @@ void DummyFacebook::login(const Value&) {
     }
     std::vector<std::string> buttons = {"Abort"};
     for (const auto& u : users()) buttons.push_back(u.name);
-    (void)app().get<engine::NativeUi>().showAlert(
-        "DummyFacebook", "Who do you wish to login as?", buttons,
-        {weak_from_this(), [this](const engine::AlertAnswer& a) {
-             auto& settings = app().get<VLSettingsFile>();
-             if (a.clicked && a.index > 1) {
-                 settings.write(kCurrentUserKey, a.index - 1);
-                 logIn(a.index - 1);
-             } else {
-                 settings.write(kCurrentUserKey, Value());
-                 answer(session("loginCancelled"));
-             }
-         }});
+    (void)app().get<engine::NativeUi>().showAlert("DummyFacebook", "Who do you wish to login as?", buttons,
+                                                  {weak_from_this(), [this](const engine::AlertAnswer& a) {
+                                                       auto& settings = app().get<VLSettingsFile>();
+                                                       if (a.clicked && a.index > 1) {
+                                                           settings.write(kCurrentUserKey, a.index - 1);
+                                                           logIn(a.index - 1);
+                                                       } else {
+                                                           settings.write(kCurrentUserKey, Value());
+                                                           answer(session("loginCancelled"));
+                                                       }
+                                                   }});
 }
 
 void DummyFacebook::logout() {
@@ -120,7 +120,8 @@ void DummyFacebook::request(const std::string& path, const std::optional<std::st
         return;
     }
     if (const std::size_t at = path.find("/apprequests"); at != std::string::npos && at > 0) {
-        answer(Value::record({{"type", "request"}, {"response", encodeJson(Value::record({{"data", Value::table()}}))}}));
+        answer(
+            Value::record({{"type", "request"}, {"response", encodeJson(Value::record({{"data", Value::table()}}))}}));
         return;
     }
     app().console().print("DummyFacebook request doesn't know how to handle this path: " + withoutToken(path));
@@ -164,10 +165,8 @@ void DummyFacebook::bind(Binder<DummyFacebook>& b) {
                   })
         .function("login", [](DummyFacebook& d, const Value& permissions) { d.login(permissions); })
         .function("logout", [](DummyFacebook& d) { d.logout(); })
-        .function("request",
-                  [](DummyFacebook& d, const std::string& path, std::optional<std::string> method, const Value& params) {
-                      d.request(path, method, params);
-                  })
+        .function("request", [](DummyFacebook& d, const std::string& path, std::optional<std::string> method,
+                                const Value& params) { d.request(path, method, params); })
         .function("showDialog", [](DummyFacebook& d, const std::string& action, const Value& params,
                                    const Value&) { d.showDialog(action, params); })
         .function("getCurrentAccessToken",

@@ -12,7 +12,8 @@ std::string instanceName(int id) { return std::string(AdxFactoryWrapper::kBase) 
 }  // namespace
 
 AdxInstance::AdxInstance(engine::App& app, int id)
-    : id_(id), bridge_(app, {instanceName(id) + "-", {"bannerId", "interstitialId"}, "interstitialClosed", "success", true}) {}
+    : id_(id),
+      bridge_(app, {instanceName(id) + "-", {"bannerId", "interstitialId"}, "interstitialClosed", "success", true}) {}
 
 void AdxInstance::bind(Binder<AdxInstance>& b) {
     b.name("AdxInstance").property("id", &AdxInstance::id);

@@ -7,7 +7,8 @@
 namespace vl {
 
 VmaxWrapper::VmaxWrapper(engine::App& app)
-    : ModuleObject(app), bridge_(app, {"WP8Vmax-", {"bannerId", "interstitialId"}, "didCloseEvent", "success", false}) {}
+    : ModuleObject(app),
+      bridge_(app, {"WP8Vmax-", {"bannerId", "interstitialId"}, "didCloseEvent", "success", false}) {}
 
 void VmaxWrapper::bind(Binder<VmaxWrapper>& b) {
     b.name("VmaxWrapper");

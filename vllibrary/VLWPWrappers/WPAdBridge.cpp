@@ -19,7 +19,9 @@ void WPAdBridge::init(const Args& args) {
 }
 
 void WPAdBridge::setAutorefresh(const Value& enabled) { call("callSetAutorefresh", {{"enabled", enabled}}); }
-void WPAdBridge::interstitialEnabled(const Value& enabled) { call("callSetInterstitialEnabled", {{"enabled", enabled}}); }
+void WPAdBridge::interstitialEnabled(const Value& enabled) {
+    call("callSetInterstitialEnabled", {{"enabled", enabled}});
+}
 void WPAdBridge::cacheInterstitial() { call("callCacheInterstitial"); }
 void WPAdBridge::showInterstitial() { call("callShowInterstitial"); }
 Value WPAdBridge::hasInterstitialReady() { return call("callHasInterstitialReady"); }
@@ -53,7 +55,9 @@ void WPAdBridge::registerBannerLoadedCallback(const Value& callback) {
 void WPAdBridge::registerInterstitialLoadedCallback(const Value& callback) {
     listenForValue("interstitialLoadedEvent", callback, "success");
 }
-void WPAdBridge::registerInterstitialClosedCallback(const Value& listener) { listenWith(names_.closedSuffix, listener); }
+void WPAdBridge::registerInterstitialClosedCallback(const Value& listener) {
+    listenWith(names_.closedSuffix, listener);
+}
 void WPAdBridge::registerBlockInterface(const Value& listener) { listenWith("willBlockUiEvent", listener); }
 void WPAdBridge::registerDidClickCallback(const Value& listener) { listenWith("didClickEvent", listener); }
 

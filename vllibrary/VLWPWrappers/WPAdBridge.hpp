@@ -2,8 +2,8 @@
 // The operation set that the Windows Phone ad bridges share: an AdX instance
 // (AdxFactoryWrapper.hpp), InMobiWrapper and VmaxWrapper, the stand-ins for the native ad
 // modules VLNAdXFactory, VLNInMobi and VLNVmax. The ad adapters take them when the native module
-// is absent and the platform is Windows Phone. Each operation is one host call, or attaches one news listener, under the
-// bridge's message names; the bridges keep no ad state. An ad adapter calls a bridge exactly as
+// is absent and the platform is Windows Phone. Each operation is one host call, or attaches one
+// news listener, under the bridge's message names; the bridges keep no ad state. An ad adapter calls a bridge exactly as
 // it would call the network's native module (through vl::Native), so every operation takes its
 // arguments as they come: the bridges check nothing, and an absent argument leaves its field out.
 //
@@ -99,7 +99,8 @@ void WPAdBridge::bindOperations(Binder<T>& b) {
         .function("showBanner",
                   [](T& t, const Value& x, const Value& y, const Value& size) { t.bridge().showBanner(x, y, size); })
         .function("hideBanner", [](T& t) { t.bridge().hideBanner(); })
-        .function("registerBannerLoadedCallback", [](T& t, const Value& f) { t.bridge().registerBannerLoadedCallback(f); })
+        .function("registerBannerLoadedCallback",
+                  [](T& t, const Value& f) { t.bridge().registerBannerLoadedCallback(f); })
         .function("registerInterstitialLoadedCallback",
                   [](T& t, const Value& f) { t.bridge().registerInterstitialLoadedCallback(f); })
         .function("registerInterstitialClosedCallback",

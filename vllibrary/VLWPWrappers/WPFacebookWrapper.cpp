@@ -22,7 +22,8 @@ WPFacebookWrapper::WPFacebookWrapper(engine::App& app) : ModuleObject(app) {
 Value WPFacebookWrapper::relay(const Value& news) {
     if (!listener_) return {};
     FacebookListener listener = listener_;
-    safeCall(app(), [&] { listener(news); }, "WPFacebookWrapper");
+    safeCall(
+        app(), [&] { listener(news); }, "WPFacebookWrapper");
     return {};
 }
 
@@ -35,8 +36,9 @@ Value WPFacebookWrapper::logoutCall() { return wp::callValue(app(), nameOf("logo
 
 Value WPFacebookWrapper::requestCall(const Value& path, const std::optional<std::string>& httpMethod,
                                      const Value& params) {
-    return wp::callValue(app(), nameOf("request"),
-                         {{"path", path}, {"httpMethod", httpMethod ? Value(*httpMethod) : Value()}, {"params", params}});
+    return wp::callValue(
+        app(), nameOf("request"),
+        {{"path", path}, {"httpMethod", httpMethod ? Value(*httpMethod) : Value()}, {"params", params}});
 }
 
 Value WPFacebookWrapper::showDialogCall(const Value& action, const Value& params) {
@@ -59,10 +61,8 @@ void WPFacebookWrapper::bind(Binder<WPFacebookWrapper>& b) {
                   })
         .function("login", [](WPFacebookWrapper& w, const Value& permissions) { return w.loginCall(permissions); })
         .function("logout", [](WPFacebookWrapper& w, const Args&) { return w.logoutCall(); })
-        .function("request",
-                  [](WPFacebookWrapper& w, const Value& path, std::optional<std::string> method, const Value& params) {
-                      return w.requestCall(path, method, params);
-                  })
+        .function("request", [](WPFacebookWrapper& w, const Value& path, std::optional<std::string> method,
+                                const Value& params) { return w.requestCall(path, method, params); })
         .function("showDialog", [](WPFacebookWrapper& w, const Value& action, const Value& params,
                                    const Value&) { return w.showDialogCall(action, params); })
         .function("getCurrentAccessToken", [](WPFacebookWrapper& w) {
