@@ -64,8 +64,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VL 1", lib::VLFB},
-        {"VL 3", lib::VLStateButton},
-        {"VL 5", lib::VLScrollList},
         {"VL 6", lib::VLGameLevelsManager},
         {"VL 8", lib::VLGameLivesManager},
         {"VL 9", lib::VLGameNetwork},
