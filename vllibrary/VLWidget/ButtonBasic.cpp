@@ -7,9 +7,7 @@
 namespace vl {
 
 std::shared_ptr<ButtonBaseBasic> newButtonBasic(engine::App& app, std::shared_ptr<ButtonBasicConfig> config) {
-    auto look = ButtonBaseBasic::create(app, std::move(config));
-    VLButton::addFeaturesTo(app, look, look->config());
-    return look;
+    return withCore(app, ButtonBaseBasic::create(app, std::move(config)));
 }
 
 void ButtonBasicModule::bind(Binder<ButtonBasicModule>& b) {

@@ -7,9 +7,7 @@
 namespace vl {
 
 std::shared_ptr<ButtonBaseOld> newButtonOld(engine::App& app, std::shared_ptr<ButtonOldConfig> config) {
-    auto look = ButtonBaseOld::create(app, std::move(config));
-    VLButton::addFeaturesTo(app, look, look->config());
-    return look;
+    return withCore(app, ButtonBaseOld::create(app, std::move(config)));
 }
 
 void ButtonOldModule::bind(Binder<ButtonOldModule>& b) {

@@ -7,9 +7,7 @@
 namespace vl {
 
 std::shared_ptr<ButtonBaseSkeleton> newButtonSkeleton(engine::App& app, std::shared_ptr<ButtonSkeletonConfig> config) {
-    auto look = ButtonBaseSkeleton::create(app, std::move(config));
-    VLButton::addFeaturesTo(app, look, look->config());
-    return look;
+    return withCore(app, ButtonBaseSkeleton::create(app, std::move(config)));
 }
 
 // Loading it loads its look, which needs the skeletal-animation module.

@@ -136,6 +136,14 @@ private:
     std::optional<bool> inBounds_{};
 };
 
+// A look joined with the core over it, configured by the look's own configuration (what the
+// buttons ButtonBasic, ButtonOld and ButtonSkeleton are).
+template <class Look>
+std::shared_ptr<Look> withCore(engine::App& app, std::shared_ptr<Look> look) {
+    VLButton::addFeaturesTo(app, look, look->config());
+    return look;
+}
+
 // The module "vllibrary.VLWidget.Core.VLButton": `addFeaturesTo(group, config)`, `defaults` and
 // `setDebug(flag)` (debug touch areas, made from then on, show red).
 class VLButtonModule : public ModuleObject {
