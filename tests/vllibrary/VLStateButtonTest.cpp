@@ -315,3 +315,46 @@ TEST(RadioButtons, AnInitialIndexOutsideTheListSelectsNoneUntilTheFirstRelease) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TabView, TheDynamicFacesOfTheTabViewAndTheRadioGroupTakeRecords) {
+    Rig r;
+    const Value tabs = vl::require(*r.t, std::string(vl::modules::VLTabView.full()));
+    auto style = [](double w) { return Value::record({{"shape", "rect"}, {"width", w}, {"height", 30}}); };
+    std::vector<double> asked;
+    const Value content = vl::Function([&asked](const vl::Args& a) {
+        asked.push_back(a[0].asNumber());
+        return Value(std::static_pointer_cast<vl::Object>(engine::Rect::create(10, 10)));
+    });
+    const Value view = tabs.get("new").call({Value::record({
+        {"buttons", Value::array({Value::record({{"label", "A"}, {"defaultStyle", style(80)}, {"selectedStyle", style(80)}}),
+                                  Value::record({{"label", "B"}, {"defaultStyle", style(90)}, {"selectedStyle", style(90)}})})},
+        {"buttonViewParams", Value::record({{"y", 50}})},  // the other keys keep their defaults
+        {"contentCallback", content},
+    })});
+    EXPECT_EQ(asked, std::vector<double>{1});
+    EXPECT_TRUE(view.get("getContent").call({view}).isObject());
+    EXPECT_EQ(view.get("buttonView").get("y"), Value(50));
+    // An owner's replacement of setContentIndex is what the tabs call.
+    std::vector<double> replaced;
+    view.set("setContentIndex", vl::Function([&replaced](const vl::Args& a) { return replaced.push_back(a[1].asNumber()), Value(); }));
+    r.stage->insert(view.asObjectOf<vl::TabView>());
+    r.finger.tap(120, 65);
+    EXPECT_EQ(replaced, std::vector<double>{2});
+
+    const Value radios = vl::require(*r.t, std::string(vl::modules::VLRadioButtons.full()));
+    std::vector<double> selected;
+    const Value group = radios.get("new").call({Value::record({
+        {"buttonsParams", Value::array({Value::array({Value::record({{"style", style(40)}}), Value::record({{"style", style(40)}})}),
+                                        Value::array({Value::record({{"style", style(40)}}), Value::record({{"style", style(40)}})})})},
+        {"onSelectButton", vl::Function([&selected](const vl::Args& a) { return selected.push_back(a[1].asNumber()), Value(); })},
+    })});
+    EXPECT_EQ(group.get("selectedButtonsCount").call({group}), Value(1));
+    group.get("selectButton").call({group, 2});
+    EXPECT_EQ(selected, std::vector<double>{2});
+    group.get("deselectButton").call({group, 2, true});
+    EXPECT_EQ(group.get("selectedButtonsCount").call({group}), Value(0));
+}
+
+}  // namespace

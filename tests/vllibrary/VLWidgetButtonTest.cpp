@@ -357,3 +357,28 @@ TEST(ButtonSkeleton, PlaysItsAnimationsStartsReleasedAndNeedsTheRuntime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VLButton, TheDynamicFaceReadsItsRecordAtEachCallWithTheDefaultsFallbacks) {
+    Rig r;
+    const Value module = vl::require(*r.t, std::string(vl::modules::VLWidget::Core::VLButton.full()));
+    auto note = [&r](std::string name) {
+        return Value(vl::Function([&r, name](const vl::Args&) { return r.calls.push_back(name), Value(); }));
+    };
+    Value config = Value::record({{"width", 100}, {"height", 50},
+                                  {"graphics", Value::record({{"pressed", note("pressed")}, {"released", note("released")}})},
+                                  {"action", Value::record({{"onPress", note("onPress")}})}});
+    auto group = engine::Group::create();
+    group->setPosition(160, 240);
+    r.stage->insert(group);
+    module.get("addFeaturesTo").call({Value(std::static_pointer_cast<vl::Object>(group)), config});
+    r.finger.down(160, 240);
+    EXPECT_EQ(r.take(), (Calls{"pressed", "onPress"})) << "pressing falls back to pressed";
+    config.get("action").set("onReleaseInBounds", note("onReleaseInBounds"));  // a later change counts
+    r.finger.up(160, 240);
+    EXPECT_EQ(r.take(), (Calls{"onReleaseInBounds", "released"}));
+    EXPECT_TRUE(module.get("defaults").get("action").get("onEvent").call({}).truthy());
+}
+
+}  // namespace
