@@ -3,7 +3,9 @@
 // progress-dialog plug-in "plugin.dialogue.progressbar" when the app carries it (its operation
 // `setActivityIndicator(visible)`); everything else shows the engine's own indicator.
 // replaceNative() makes that choice the engine's: from then on every caller of the engine's
-// indicator (the shop, the social client, the store transactions) gets it.
+// indicator (the shop, the social client, the store transactions) gets it; start-up step 28
+// calls it. A plug-in call that fails falls back on the engine's indicator, and
+// engine::NativeUi::setEngineActivityIndicator is the engine's own whatever replaced it.
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
 #include "engine/Value.hpp"

@@ -25,6 +25,11 @@
 // with the next delivery (the current one when it happens inside a listener). A host that was
 // removed receives nothing more; a host destroyed without removal appears as a nil `other`.
 // The runtime listener is skipped only when neither side's host is left to receive the event.
+//
+// Box2D 2.4.1 would leave a dynamic body without density massless and immovable: such a body
+// weighs 1 kg. Polygons are hulled and checked before Box2D sees them (a malformed fixture
+// raises). Joints: pivot, weld and touch (a mouse joint anchored on a hidden ground body); a
+// body's removal removes its joints. The same world and the same inputs step bit-identically.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +42,7 @@
 
 class b2Body;
 class b2Joint;
+class b2World;
 
 namespace engine {
 
@@ -275,6 +281,13 @@ public:
 
     // ---- debug drawing ----
     std::vector<DebugShape> debugShapes() const;
+
+    // ---- measuring ----
+    // Copies the world into `out`, an empty Box2D world: its settings, every body (type, pose,
+    // velocities, damping, flags, mass) with its fixtures (shapes, material, filters) and every
+    // joint, in creation order. No listener and no host: a step of the copy is a bare step of
+    // this world (the benchmarks' baseline). A fresh copy makes its contacts in its first step.
+    void copyTo(b2World& out) const;
 
 private:
     // Raises unless the body exists in this world.

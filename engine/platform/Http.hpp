@@ -15,9 +15,15 @@
 // The service keeps the requests and their listeners; a derived service (HttpDouble) only
 // sends (send) and answers (respond).
 //
-// Redirects are followed by the service itself, at most 5, to http and https only: the given
-// headers go only to the origin (scheme, host and port) of the request, and a redirect from
-// https to http is refused.
+// Redirects are followed by the service itself, at most 5, to http and https only, each step
+// checked as a first request: the given headers go only to the origin (scheme, host and port)
+// of the request, and a redirect from https to http is refused (Http::redirect is that rule,
+// pure). Responses are bounded (16 MiB unless a request says otherwise); a header value with
+// CR or LF refuses the request; time-outs are rounded up to whole milliseconds. When the worker
+// thread cannot be started, that request is answered as an error and the next one tries again.
+// A download lands only on a 2xx status, only under a plain file name and never in the
+// resource directory. An App that goes away with requests out drops them, and their temporary
+// files.
 //
 // Every failure is a response with isError set (refused request, unreachable host, time-out,
 // a body cut short, a body larger than the bound), never an exception. An HTTP status such as
@@ -25,8 +31,9 @@
 // though, keeps its file only for a 2xx status.
 //
 // In a headless App only loopback addresses are reached (tests start their own servers): a
-// numeric loopback address or "localhost"; every other host, redirects included, is refused
-// before its name is resolved. HttpDouble (HttpDouble.hpp) answers
+// numeric loopback address or "localhost" (mapped to the loopback by the transfer); every other
+// host, redirects included, is refused before its name is resolved, decided on the URL as
+// libcurl parsed it. HttpDouble (HttpDouble.hpp) answers
 // from a script without any network.
 #include <atomic>
 #include <cstddef>
