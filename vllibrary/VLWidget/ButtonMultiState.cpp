@@ -98,8 +98,8 @@ std::shared_ptr<ButtonMultiStateConfig> buttonMultiStateConfigOf(engine::App& ap
     if (const Value builders = r.get("stateBuilders"); builders.isTable())
         for (const auto& [name, f] : builders.asTable()->entries())
             if (f.isFunction())
-                config->stateBuilders.emplace_back(name, [f](const std::shared_ptr<ButtonMultiState>& button) {
-                    return f.call({Value(std::static_pointer_cast<Object>(button))}).asObjectOf<engine::Group>();
+                config->stateBuilders.emplace_back(name, [fn = f](const std::shared_ptr<ButtonMultiState>& button) {
+                    return fn.call({Value(std::static_pointer_cast<Object>(button))}).asObjectOf<engine::Group>();
                 });
     const Where where{&app.get<engine::Console>(), "ButtonMultiState", "new"};
     config->gameObjectCallbacks = fromValue<GameObjectCallbacks>(r.get("gameObjectCallbacks"), where);
