@@ -30,11 +30,19 @@ struct Face {
 // The documented members of each module itself (its objects' members are tested
 // with the objects).
 const std::vector<Face>& faces() {
+    // The store adapters' common face.
+    static const std::vector<const char*> storeAdapter = {
+        "canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase", "finishTransaction"};
+    const auto withStoreAdapter = [](std::vector<const char*> more) {
+        more.insert(more.begin(), storeAdapter.begin(), storeAdapter.end());
+        return more;
+    };
     static const std::vector<Face> all = {
         {lib::ExternalLibraries::sceneManager,
          {"purgeOnSceneChange", "gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
         {lib::VLAccelerometerControl, {"new"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
+        {lib::VLAmazonIAP, storeAdapter},
         {lib::VLAnalytics,
          {"logEvent", "logPurchase", "addModule", "sendEventHit", "sendSocialHit", "sendTimingHit", "sendViewHit",
           "setScreenName", "pushScreenName", "popScreenName", "setGameLevel", "sendMultipleHits", "buildSegments",
@@ -74,11 +82,13 @@ const std::vector<Face>& faces() {
         {lib::VLDebug, {"setEnabled", "isEnabled", "showFPS"}},
         {lib::VLDefaultContent, {"new"}},
         {lib::VLDevices, {}},
+        {lib::VLDummyStore, storeAdapter},
         {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
         {lib::VLEntity, {"extend"}},
         {lib::VLGameObject, {"addFeaturesTo"}},
         {lib::VLGeolocation, {"updateGeolocation", "getCurrentGeolocation", "register", "deregister"}},
         {lib::VLGeometryAndPhysics, {"translateShape", "scaleBodyDimensions", "getBodyArea", "getBodyMass"}},
+        {lib::VLGoogleIAPv3, withStoreAdapter({"isBusy"})},
         {lib::VLGraphicsUtils, {"setGroupFillColor", "setGroupFillColorNoText", "setGroupBlendMode"}},
         {lib::VLGridController, {"newGridController"}},
         {lib::VLHighScoresManager, {"new"}},
@@ -95,6 +105,8 @@ const std::vector<Face>& faces() {
         {lib::VLLegalLinks,
          {"getTermsOfServiceUrl", "getPrivacyPolicyUrl", "newTermsOfService", "newPrivacyPolicy",
           "newPrivacyPolicyAndTermsOfService"}},
+        {lib::VLLevelIndicator, {"newDiscreteIndicator"}},
+        {lib::VLLifeBar, {"new", "newLabeled"}},
         {lib::VLLoadingBar,
          {"new", "setValue", "setPercent", "stop", "pause", "resume", "animationMove", "animationScale", "animations"}},
         {lib::VLLoadingScreen, {"gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
@@ -117,6 +129,7 @@ const std::vector<Face>& faces() {
         {lib::VLPhysicsGroup, {"newGroup"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
+        {lib::VLRadioButtons, {"new"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
@@ -124,14 +137,26 @@ const std::vector<Face>& faces() {
         {lib::VLRequire, {"require", "oldRequire"}},
         {lib::VLScoreNormalizer, {"normalize", "normalizePlayCount"}},
         {lib::VLScreenDimensions, {}},
+        {lib::VLScrollList, {"newHorizontalScrollList", "newVerticalScrollList"}},
         {lib::VLSettingsDB, {"init", "save", "load"}},
         {lib::VLSettingsFile, {"get", "save", "write", "read"}},
+        {lib::VLShop,
+         {"init", "buy", "buyWithCredits", "displayIAPOffer", "displayCreditsOffer", "restore", "unlockProduct",
+          "sellWithCredits", "refundWithCredits", "logIAPPurchase", "getLocalizedIAPPrice",
+          "getLocalizedIAPPriceValue"}},
+        {lib::VLShopTransaction,
+         {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
+          "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
         {lib::VLStage, {"new"}},
+        {lib::VLStateButton, {"newButton", "new"}},
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
           "exitMachineState", "loadMachineState", "resetMachineState"}},
         {lib::VLString, {"split", "startsWith"}},
-        {lib::VLStyle, {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar"}},
+        {lib::VLStyle,
+         {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar", "newStateButton",
+          "newScrollView", "newTableView"}},
+        {lib::VLTabView, {"new"}},
         {lib::VLTable,
          {"shuffle", "search", "copy", "shallowcopy", "instances", "compare", "equals", "merge", "insertDefaultKeys",
           "swap", "concatArray", "concatArrayCopy", "unionArray", "partition", "quicksort", "sortElem",
@@ -155,10 +180,23 @@ const std::vector<Face>& faces() {
          {"to", "from", "cancel", "pause", "resume", "cancelAll", "pauseAll", "resumeAll",
           "addImprovedTransitionControlsToTable", "addTransitionControlsToTable", "addControlsToTable"}},
         {lib::VLUI, {"newButton", "newLabel", "newParagraph", "newImageAllRect", "createKitText"}},
+        {lib::VLUpgradableItems, {"getCurrentLevelForItem", "getItemLevel", "getItem"}},
         {lib::VLUtil, {"kfEmpty", "kfIdentity", "safeCall", "printTable", "copyFile", "doesFileExist", "relativePath"}},
         {lib::VLVersion, {"init", "forwardToVersion", "loadFixture"}},
         {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
         {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
+        {lib::VLWidget::ButtonBaseBasic, {"new"}},
+        {lib::VLWidget::ButtonBaseOld, {"new"}},
+        {lib::VLWidget::ButtonBaseSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::ButtonBasic, {"new"}},
+        {lib::VLWidget::ButtonMultiState, {"new"}},
+        {lib::VLWidget::ButtonOld, {"new"}},
+        {lib::VLWidget::ButtonSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::Core::VLButton, {"addFeaturesTo", "setDebug", "defaults"}},
+        {lib::VLWidget::ScrollPages::ScrollPages, {"new"}},
+        {lib::VLWidget::ScrollPages::Models::LineMosaic, {"new"}},
+        {lib::VLWidget::ScrollPages::Controllers::LineMosaicSnapScroll, {"new"}},
+        {lib::VLWindowsPhoneIAP, storeAdapter},
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::widgetLibrary::widget, {"newButton"}},
         {lib::widgetLibrary::widget_button, {"new"}},
@@ -179,9 +217,12 @@ const std::set<std::string>& plainValued() {
 }
 
 // A fresh App per module, with what a library module requires of the application: the data
-// version's configuration and, for the older settings module, an open database as `db`.
+// version's configuration, for the older settings module an open database as `db`, and for the
+// purchase modules one store enabled and a catalogue (empty).
 struct FacesApp : testing_support::TestApp {
     FacesApp() {
+        vl::VLStore(*app).google = true;
+        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         app->modules().installFactory(lib::VLConfig::VLVersionConfig,
                                       [](engine::App&) { return Value::record({{"version", 1}}); });
         vl::setGlobal(*app, "db",
@@ -189,11 +230,21 @@ struct FacesApp : testing_support::TestApp {
     }
 };
 
+// The skeleton buttons load only beside the skeletal-animation runtime, which this build lacks:
+// their faces are read with a stand-in for it.
+bool needsSkeletonRuntime(engine::ModuleId module) {
+    return module == lib::VLWidget::ButtonBaseSkeleton || module == lib::VLWidget::ButtonSkeleton;
+}
+
 std::string json(const Value& v) { return vl::encodeJson(v); }
 
 TEST(ModuleFaces, EveryModuleAnswersByNameWithItsDocumentedMembers) {
     for (const auto& face : faces()) {
         FacesApp t;
+        if (needsSkeletonRuntime(face.module))
+            t->modules().installFactory("vlspine.VLSkeleton", [](engine::App&) {
+                return Value::record({{"new", vl::Function([](const vl::Args&) { return Value::table(); })}});
+            });
         const Value module = vl::require(*t, face.module);
         const auto object = vl::objectOf(module);
         ASSERT_TRUE(object) << face.module.full() << " answers no module object";
