@@ -30,19 +30,14 @@ struct Face {
 // The documented members of each module itself (its objects' members are tested
 // with the objects).
 const std::vector<Face>& faces() {
-    // The store adapters' common face.
-    static const std::vector<const char*> storeAdapter = {
-        "canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase", "finishTransaction"};
-    const auto withStoreAdapter = [](std::vector<const char*> more) {
-        more.insert(more.begin(), storeAdapter.begin(), storeAdapter.end());
-        return more;
-    };
     static const std::vector<Face> all = {
         {lib::ExternalLibraries::sceneManager,
          {"purgeOnSceneChange", "gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
         {lib::VLAccelerometerControl, {"new"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
-        {lib::VLAmazonIAP, storeAdapter},
+        {lib::VLAmazonIAP,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLAnalytics,
          {"logEvent", "logPurchase", "addModule", "sendEventHit", "sendSocialHit", "sendTimingHit", "sendViewHit",
           "setScreenName", "pushScreenName", "popScreenName", "setGameLevel", "sendMultipleHits", "buildSegments",
@@ -82,13 +77,26 @@ const std::vector<Face>& faces() {
         {lib::VLDebug, {"setEnabled", "isEnabled", "showFPS"}},
         {lib::VLDefaultContent, {"new"}},
         {lib::VLDevices, {}},
-        {lib::VLDummyStore, storeAdapter},
+        {lib::VLDummyStore,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
         {lib::VLEntity, {"extend"}},
+        {lib::VLFB,
+         {"RequestTypes", "basicPermissions", "login", "logout", "getPermissions", "isLoggedIn", "getAccessToken",
+          "didLogin", "makeRequest", "getPermissionsForRequest", "hasPermissionsForRequest", "hasPermissions",
+          "getCacheForId", "processResponse", "processResponseData", "processResponseDataWithFilters",
+          "processPostToWallResponse", "postToWall", "postPhotoToWall", "postPhotoToUserAlbum", "showDialog",
+          "showMessageDialog", "showInviteFriendsWithoutAppDialog", "showRequestDialog", "getPlatformInfo",
+          "getUserInfo", "getUserFriends", "getUserFriendsWithApp", "getUserFriendsWithoutApp", "setScore",
+          "getScore", "deleteScore", "getReceivedRequests", "deleteRequest", "setEnableScoreSync",
+          "getEnableScoreSync", "openVellorFBPage", "getStoreName", "getSupportedDevices"}},
         {lib::VLGameObject, {"addFeaturesTo"}},
         {lib::VLGeolocation, {"updateGeolocation", "getCurrentGeolocation", "register", "deregister"}},
         {lib::VLGeometryAndPhysics, {"translateShape", "scaleBodyDimensions", "getBodyArea", "getBodyMass"}},
-        {lib::VLGoogleIAPv3, withStoreAdapter({"isBusy"})},
+        {lib::VLGoogleIAPv3,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLGraphicsUtils, {"setGroupFillColor", "setGroupFillColorNoText", "setGroupBlendMode"}},
         {lib::VLGridController, {"newGridController"}},
         {lib::VLHighScoresManager, {"new"}},
@@ -119,6 +127,11 @@ const std::vector<Face>& faces() {
           "drawPointOnElipsis", "nextPrime", "bitMask", "getBit", "modifyBit", "setBit", "andBit", "orBit",
           "xandBit", "xorBit", "bitRange"}},
         {lib::VLMovingBackground, {"new"}},
+        {lib::VLNativeInfo,
+         {"getUserAgent", "getAdvertisingId", "getDeviceId", "calculateSollexToNativeScale",
+          "convertSollexSizeToNative", "convertSollexPointToNative", "hasAppInstalled"}},
+        {lib::VLNativePluginLoader, {"loadPlugin"}},
+        {lib::VLNatives::VLFBInstall, {"registerInstall"}},
         {lib::VLNonStandardTableUtil,
          {"generalNext", "generalPairs", "generalIpairs", "generalLen", "generalTableCopy"}},
         {lib::VLNormalizer, {"normalizeCeil", "normalizeFloor"}},
@@ -127,12 +140,16 @@ const std::vector<Face>& faces() {
         {lib::VLParticleLoader, {"newEmitter"}},
         {lib::VLPausableTimer, {"pauseAllTimers", "resumeAllTimers", "cancelAllTimers"}},
         {lib::VLPhysicsGroup, {"newGroup"}},
+        {lib::VLPluginWrappers::DummyFacebook,
+         {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog",
+          "rawCurrentUserInfo"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
         {lib::VLRadioButtons, {"new"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
+        {lib::VLRegister, {"register"}},
         {lib::VLRemoteJson, {"download"}},
         {lib::VLRequire, {"require", "oldRequire"}},
         {lib::VLScoreNormalizer, {"normalize", "normalizePlayCount"}},
@@ -196,7 +213,20 @@ const std::vector<Face>& faces() {
         {lib::VLWidget::ScrollPages::ScrollPages, {"new"}},
         {lib::VLWidget::ScrollPages::Models::LineMosaic, {"new"}},
         {lib::VLWidget::ScrollPages::Controllers::LineMosaicSnapScroll, {"new"}},
-        {lib::VLWindowsPhoneIAP, storeAdapter},
+        {lib::VLWindowsPhoneIAP,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
+        {lib::VLWPWrappers::AdxFactoryWrapper, {"new"}},
+        {lib::VLWPWrappers::InMobiWrapper,
+         {"init", "setAutorefresh", "interstitialEnabled", "cacheInterstitial", "showInterstitial", "hasInterstitialReady",
+          "showBanner", "hideBanner", "registerBannerLoadedCallback", "registerInterstitialLoadedCallback",
+          "registerInterstitialClosedCallback", "registerBlockInterface", "registerDidClickCallback"}},
+        {lib::VLWPWrappers::VmaxWrapper,
+         {"init", "setAutorefresh", "interstitialEnabled", "cacheInterstitial", "showInterstitial", "hasInterstitialReady",
+          "showBanner", "hideBanner", "registerBannerLoadedCallback", "registerInterstitialLoadedCallback",
+          "registerInterstitialClosedCallback", "registerBlockInterface", "registerDidClickCallback"}},
+        {lib::VLWPWrappers::WPFacebookWrapper,
+         {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::widgetLibrary::widget, {"newButton"}},
         {lib::widgetLibrary::widget_button, {"new"}},
@@ -218,13 +248,13 @@ const std::set<std::string>& plainValued() {
 
 // A fresh App per module, with what a library module requires of the application: the data
 // version's configuration, for the older settings module an open database as `db`, and for the
-// purchase modules one store enabled and a catalogue (empty).
+// purchase front end one enabled store and a catalogue (empty).
 struct FacesApp : testing_support::TestApp {
     FacesApp() {
-        vl::VLStore(*app).google = true;
-        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         app->modules().installFactory(lib::VLConfig::VLVersionConfig,
                                       [](engine::App&) { return Value::record({{"version", 1}}); });
+        vl::VLStore(*app).google = true;
+        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         vl::setGlobal(*app, "db",
                       Value(std::make_shared<vl::DatabaseHandle>(engine::sql::Database::open(dir.file("settings.db")))));
     }
