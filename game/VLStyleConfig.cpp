@@ -173,8 +173,7 @@ Value boxStyles() {
     Value t = Value::table();
     t.set(style::kBoxShopPanel, panel(rgb(255, 246, 226)));
     t.set(style::kBoxPanel, panel(rgb(255, 246, 226)));
-    t.set(style::kBoxShopCard, panel(rgb(255, 250, 240)));
-    t.set(style::kBoxShopCardSpecial, panel(rgb(255, 236, 170)));  // the all-characters card, golden
+    t.set(style::kBoxShopCard, panel(rgb(255, 246, 226)));
     return t;
 }
 
@@ -182,7 +181,7 @@ Value headerStyles() {
     Value t = Value::table();
     t.set(style::kHeaderTitle, Value::record({{"image", frame(general(), "header_bg")}, {"text", 3}, {"yOffset", -3}}));
     t.set(style::kHeaderStartBox, Value::record({{"image", frame(tiles(), "box_title")}, {"text", 3}, {"yOffset", -4}}));
-    t.set(style::kHeaderCellTitle, Value::record({{"image", frame(tiles(), "box_title")}, {"text", 12}, {"yOffset", -4}}));
+    t.set(style::kHeaderCellTitle, Value::record({{"image", frame(tiles(), "box_title")}, {"text", 4}, {"yOffset", -4}}));
     return t;
 }
 
@@ -192,7 +191,7 @@ Value holderStyles() {
                                                   {"align", "center"}, {"yOffset", 18}}));
     t.set(style::kHolderScore, Value::record({{"image", frame(general(), "holder_bg_score")}, {"text", 16},
                                               {"align", "center"}, {"yOffset", -2}}));
-    t.set(style::kHolderAmount, Value::record({{"image", frame(shop(), "holder_bg_amount")}, {"text", 11},
+    t.set(style::kHolderAmount, Value::record({{"image", frame(shop(), "holder_bg_amount")}, {"text", 14},
                                                {"align", "center"}, {"yOffset", 14}}));
     return t;
 }
@@ -216,7 +215,7 @@ Value cellStyles() {
     };
     Value t = Value::table();
     t.set(style::kCellShop, cell(style::kBoxShopCard));
-    t.set(style::kCellAllCharacters, cell(style::kBoxShopCardSpecial));
+    t.set(style::kCellAllCharacters, cell(style::kBoxShopCard));
     return t;
 }
 

@@ -55,7 +55,6 @@ inline constexpr int kHeaderStartBox = 2;       // "GET READY..."
 inline constexpr int kBoxShopPanel = 2;
 inline constexpr int kBoxPanel = 3;             // the start, game-over and tutorial boxes
 inline constexpr int kBoxShopCard = 4;          // a shop cell's card
-inline constexpr int kBoxShopCardSpecial = 5;   // the all-characters cell's card
 inline constexpr int kHeaderCellTitle = 3;      // a shop cell's title
 inline constexpr int kTextCellDescription = 17; // a shop cell's description
 inline constexpr int kCellShop = 1;             // hero, upgrade and coin-shop cells

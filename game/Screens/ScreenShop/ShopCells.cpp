@@ -1,4 +1,5 @@
 // The shop's cells, their tab content and the shine (TabViews.hpp tells what each does).
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -28,12 +29,14 @@ using vl::Value;
 // Where the elements stand on a card 236 x 220 (y from its centre, downwards).
 constexpr double kTitleBelowTop = 10;     // the ribbon's centre below the card's top edge
 constexpr double kPictureY = -42;         // characters and the coin shop
-constexpr double kUpgradePictureY = -50;  // above the level indicator
-constexpr double kMarkersY = -2;
-constexpr double kDescriptionY = 38, kUpgradeDescriptionY = 44;
+constexpr double kUpgradePictureY = -42;  // above the level indicator
+constexpr double kMarkersY = 8;
+constexpr double kDescriptionY = 38, kUpgradeDescriptionY = 50;
 constexpr double kDescriptionWidth = 180, kDescriptionHeight = 55;
 constexpr double kButtonsX = 58;          // a buy button's distance from the card's middle
 constexpr double kMarkerStep = 30;
+constexpr double kPictureWidth = 110, kPictureHeight = 90, kMaxPictureScale = 1.4;
+constexpr double kUpgradePictureHeight = 72;  // the level indicator stands below
 
 vl::ImageParams shopFrame(const char* name) {
     return {.imageSheet = std::string(shopResourcesFolder) + "Shop-sheet.png",
@@ -175,6 +178,11 @@ void ShopCell::build() {
     if (image) {
         picture = vl::VLStyle::newImage(app_, *image);
         if (picture) {
+            // Small pictures (the heroes) are drawn larger, so that every card is filled alike.
+            const double w = picture->width(), h = picture->height();
+            const double fitHeight = kind_ == ShopCellKind::Upgrade ? kUpgradePictureHeight : kPictureHeight;
+            const double scale = w > 0 && h > 0 ? std::min({kPictureWidth / w, fitHeight / h, kMaxPictureScale}) : 1;
+            if (scale > 1) picture->setScale(scale, scale);
             picture->setPosition(0, pictureY);
             insert(picture);
         }
