@@ -28,6 +28,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLProducts.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -527,6 +528,30 @@ TEST_F(ShopScreen, TheShinePopsSpinsAndShrinksAway) {
     EXPECT_GT(shine->rotation(), turned) << "the spin goes on until the next animate";
     shine->animate(2000);
     EXPECT_TRUE(shine->isVisible());
+}
+
+TEST_F(ShopScreen, TheTabsModulesDynamicFaceBuildsContentsCellsAndShines) {
+    setCredits(g::kCreditCoins, 100);
+    const Value views = vl::require(*app, std::string(g::modules::Screens::TabViews.full()));
+    const Value content = views.get("upgradeTabView")();
+    ASSERT_TRUE(content.get("tableView").isObject());
+    const std::size_t built = content.get("cells").asTable()->array().size();
+    const Value cell = content.get("newTableViewItem")(content, 1);
+    ASSERT_TRUE(cell.isObject());
+    EXPECT_EQ(cell.get("itemName"), vl::global(*app, std::string(g::kUpgradableItemSmasher))) << "the item's own record";
+    EXPECT_EQ(cell.get("titleLabel"), Value("Pie"));
+    EXPECT_TRUE(cell.get("getCheckboxEnabled")(cell).isNil()) << "no checkbox: nothing";
+    cell.get("setBuyButtonsIsVisible")(cell, false);
+    EXPECT_EQ(cell.get("buyCoinsButton").get("isVisible"), Value(false));
+    const Value cells = content.get("cells");
+    ASSERT_EQ(cells.asTable()->array().size(), built + 1) << "a cell the list asks for joins `cells`";
+    EXPECT_EQ(cells.asTable()->array().back(), cell);
+
+    views.get("buyButtonEvent")(Value(std::static_pointer_cast<vl::Object>(product(g::kProductContinue))), false);
+    EXPECT_EQ(credits(g::kCreditCoins), 50);
+    const Value shine = views.get("newShine")();
+    shine.get("animate")(shine, 2000);
+    EXPECT_EQ(shine.get("isVisible"), Value(true));
 }
 
 }  // namespace

@@ -386,6 +386,7 @@ void ShopCell::bind(vl::Binder<ShopCell>& b) {
         .property("amountCredit", &C::amountCredit)
         .property("amountHolder", &C::amountHolder)
         .property("levelIndicator", &C::levelIndicator)
+        .property("itemName", [](const C& c) { return c.itemName ? c.itemName->record : Value(); })
         .method("setBuyButtonsIsVisible", &C::setBuyButtonsIsVisible)
         .method("setCheckboxEnabled", &C::setCheckboxEnabled)
         .method("getCheckboxEnabled", &C::getCheckboxEnabled)
