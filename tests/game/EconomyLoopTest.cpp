@@ -34,6 +34,7 @@
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
 #include "game/VLConfig/VLUpgradableItemsConfig.hpp"
 #include "tests/support/PictureCompare.hpp"
+#include "tests/support/SceneDriver.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLUpgradableItems.hpp"
@@ -45,36 +46,23 @@ namespace g = game;
 struct EconomyLoop : ::testing::Test {
     static constexpr int kMaxRunFrames = 60 * 60 * 4;
     testing_support::TempDir dir;
-    std::unique_ptr<engine::App> app;
+    std::unique_ptr<engine::App> app = std::make_unique<engine::App>(
+        engine::AppOptions{.headless = true, .dataDir = dir.file("data"), .seed = 20261227});
+    testing_support::SceneDriver driver{*app};
 
     void SetUp() override {
-        engine::AppOptions options;
-        options.headless = true;
-        options.seed = 20261227;
-        options.dataDir = dir.file("data");
-        app = std::make_unique<engine::App>(options);
         app->console().capture();
         g::boot(*app);
         app->get<engine::Accelerometer>().start();
         settle();
     }
-    engine::SceneManager& scenes() { return app->get<engine::SceneManager>(); }
-    void frames(int n) { app->runtime().advanceFrames(n); }
-    void settle() {
-        frames(1);
-        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i) frames(1);
-    }
+    engine::SceneManager& scenes() { return driver.scenes(); }
+    void frames(int n) { driver.frames(n); }
+    void settle() { driver.settle(); }
     engine::TouchInput& touch() { return app->get<engine::TouchInput>(); }
-    void tapAt(double x, double y) {
-        touch().touchBegan(3, x, y);
-        frames(1);
-        touch().touchEnded(3, x, y);
-        frames(1);
-    }
+    void tapAt(double x, double y) { driver.tapAt(x, y); }
     void tap(const engine::DisplayObjectPtr& o) {
-        ASSERT_TRUE(o);
-        const engine::Bounds b = o->contentBounds();
-        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        ASSERT_TRUE(driver.tap(o));
         settle();
     }
     // A quick flick to the left: the list steps to the next cell.
@@ -90,7 +78,7 @@ struct EconomyLoop : ::testing::Test {
     }
     template <class S>
     std::shared_ptr<S> current() {
-        return std::dynamic_pointer_cast<S>(scenes().currentScene());
+        return driver.current<S>();
     }
     double coins() { return app->get<vl::VLCredits>().getCredits(std::string(g::kCreditCoins)); }
 

@@ -25,6 +25,8 @@
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLConfig/VLUpgradableItemsConfig.hpp"
 #include "game/main.hpp"
+#include "tests/game/StoreGame.hpp"
+#include "tests/support/SceneDriver.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
@@ -52,36 +54,19 @@ bool shown(const engine::DisplayObjectPtr& o) { return o && o->isVisible(); }
 
 struct ShopScreen : ::testing::Test {
     testing_support::TempDir dir;
-    std::unique_ptr<engine::App> app;
-    std::shared_ptr<engine::DesktopStore> store;
-    std::shared_ptr<engine::NativeUiDouble> ui;
+    store_game::StoreGame booted{dir.file("data")};
+    engine::App* app = booted.app.get();
+    std::shared_ptr<engine::NativeUiDouble> ui = booted.ui;
+    testing_support::SceneDriver driver{*app};
 
-    void SetUp() override {
-        engine::AppOptions options;
-        options.dataDir = dir.file("data");
-        options.seed = 7;
-        options.storeKey = "the shop screen test's store key";
-        app = std::make_unique<engine::App>(options);
-        app->console().capture();
-        store = std::make_shared<engine::DesktopStore>(*app);
-        app->put<engine::AppStore>(store);
-        ui = std::make_shared<engine::NativeUiDouble>(*app);
-        app->put<engine::NativeUi>(ui);
-        g::runMain(*app);
-        settle();
-    }
+    void SetUp() override { driver.settle(); }
 
-    engine::SceneManager& scenes() { return app->get<engine::SceneManager>(); }
-    void frames(int n) { app->runtime().advanceFrames(n); }
-    void settle() {
-        frames(1);
-        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i) frames(1);
-    }
+    engine::SceneManager& scenes() { return driver.scenes(); }
+    void frames(int n) { driver.frames(n); }
+    void settle() { driver.settle(); }
     void tapAt(double x, double y) {
-        app->get<engine::TouchInput>().touchBegan(4, x, y);
+        driver.tapAt(x, y, 4);
         frames(1);
-        app->get<engine::TouchInput>().touchEnded(4, x, y);
-        frames(2);
     }
     void tap(const engine::DisplayObjectPtr& o) {
         ASSERT_TRUE(o);
@@ -103,7 +88,7 @@ struct ShopScreen : ::testing::Test {
         }
         scenes().gotoScene(std::string(g::tabShopScreenSceneFile), {.params = std::move(params)});
         settle();
-        return std::dynamic_pointer_cast<g::ScreenTabShop>(scenes().currentScene());
+        return driver.current<g::ScreenTabShop>();
     }
     // Every cell of the tab shown, in list order (each built by focusing it), the list then
     // focused on `focus`.
