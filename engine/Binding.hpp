@@ -298,11 +298,12 @@ struct Convert<std::function<R(A...)>> {
 //   - a member: field("time", &P::time);
 //   - a member of a member, for flat records over nested structs:
 //     field("startColorRed", &P::startColor, &engine::Color::r);
-//   - a value of a C++ type read by `set(P&, V)` and written from `get(const P&)` (no get: no
-//     record form), for clamps, enumerations and callbacks the struct wraps:
+//   - a value of a C++ type read by `set(P&, V)` (or `set(P&, V, const Where&)`, to raise for
+//     a value it refuses) and written from `get(const P&)` (no get: no record form), for clamps,
+//     enumerations and callbacks the struct wraps:
 //     field<double>("maxParticles", [](P& p, double n) { ... }, [](const P& p) { ... }).
-// `leftOutWhenEmpty()` keeps the field declared last out of written records while it is empty
-// (an empty text or list); `rest(&P::extra)` gathers the record's undeclared fields into a table
+// `leftOutWhenEmpty()` keeps the field declared last out of written (and completed) records
+// while it is empty (an empty text or list); `rest(&P::extra)` gathers the record's undeclared fields into a table
 // (written first). A schema that `completesRecord()` also writes the struct's values into the
 // fields the caller's record lacks, so the caller sees its record completed from the defaults.
 template <class P>
@@ -319,7 +320,7 @@ public:
                       [outer, inner](const P& p) -> const N& { return (p.*outer).*inner; });
     }
     template <class V, class Set, class Get = std::nullptr_t>
-        requires std::is_invocable_v<const Set&, P&, V>
+        requires std::is_invocable_v<const Set&, P&, V> || std::is_invocable_v<const Set&, P&, V, const Where&>
     Schema& field(std::string name, Set set, Get get = nullptr) {
         return add<V>(std::move(name), std::move(set), std::move(get));
     }
@@ -355,7 +356,7 @@ public:
         }
         if (completes_)
             for (const auto& f : fields_)
-                if (f.write && record.get(Value(f.name)).isNil()) record.set(Value(f.name), f.write(out));
+                if (f.write && !leftOut(f, out) && record.get(Value(f.name)).isNil()) record.set(Value(f.name), f.write(out));
         return out;
     }
     Value write(const P& in) const {
@@ -368,7 +369,7 @@ public:
         if (extra_ && (in.*extra_).isTable())
             for (const auto& [key, v] : (in.*extra_).asTable()->entries()) record.set(key, v);
         for (const auto& f : fields_) {
-            if (!f.write || (f.leftOutWhenEmpty && f.empty && f.empty(in))) continue;
+            if (!f.write || leftOut(f, in)) continue;
             record.set(Value(f.name), f.write(in));
         }
     }
@@ -388,7 +389,12 @@ private:
         f.name = std::move(name);
         f.kind = std::string(Convert<V>::kind);
         f.fits = [](const Value& v) { return Convert<V>::fits(v); };
-        f.read = [set = std::move(set)](const Value& v, P& out, const Where& w) { set(out, Convert<V>::from(v, w)); };
+        f.read = [set = std::move(set)](const Value& v, P& out, const Where& w) {
+            if constexpr (std::is_invocable_v<const Set&, P&, V, const Where&>)
+                set(out, Convert<V>::from(v, w), w);
+            else
+                set(out, Convert<V>::from(v, w));
+        };
         if constexpr (requires(const Get& g, const P& p) { Convert<V>::to(g(p)); }) {
             f.write = [get](const P& in) { return Convert<V>::to(get(in)); };
             if constexpr (requires(const Get& g, const P& p) { g(p).empty(); })
@@ -397,6 +403,7 @@ private:
         fields_.push_back(std::move(f));
         return *this;
     }
+    static bool leftOut(const Field& f, const P& in) { return f.leftOutWhenEmpty && f.empty && f.empty(in); }
     bool declares(const Value& key) const {
         if (!key.isString()) return false;
         for (const auto& f : fields_)

@@ -707,7 +707,7 @@ TiledSpriteParams Convert<TiledSpriteParams>::from(const Value& v, const Where& 
     for (const char* key : {"tileOffsetX", "tileOffsetY", "width", "height"})
         if (v.get(key).isNil()) v.set(key, 0.0);
     p.imageSheet = objectOf<engine::ImageSheet>(v.get("imageSheet"));
-    p.sequenceData = engine::SpriteSequence::fromValue(v.get("sequenceData"));
+    p.sequenceData = engine::SpriteSequence::fromValue(v.get("sequenceData"), w);
     if (v.get("sequenceName").isString()) p.sequenceName = v.get("sequenceName").asString();
     p.tileOffsetX = fromValue<double>(v.get("tileOffsetX"), w);
     p.tileOffsetY = fromValue<double>(v.get("tileOffsetY"), w);

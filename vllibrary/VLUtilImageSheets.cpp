@@ -361,8 +361,9 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                       addSelfRemoveToSprite(objectOf<engine::Sprite>(sprite), phase, call);
                   })
         .function("newSprite",
-                  [](App& app, const Value& sheet, const Value& sequences) {
-                      return objectOrNil(newSprite(app, objectOf<engine::ImageSheet>(sheet), engine::SpriteSequence::fromValue(sequences)));
+                  [](App& app, const Value& sheet, const Value& sequences, const Where& where) {
+                      return objectOrNil(newSprite(app, objectOf<engine::ImageSheet>(sheet),
+                                                   engine::SpriteSequence::fromValue(sequences, where)));
                   });
 }
 
