@@ -588,7 +588,6 @@ public:
     Value newTableView(const Value& params);
 
 private:
-    engine::DisplayObjectPtr borderPiece(const Value& pieceRecord);
     engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);
     Value defaultSheet_{};
     double screenWidth_, screenHeight_;  // as the screen was when the module loaded
