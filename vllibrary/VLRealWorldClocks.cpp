@@ -162,36 +162,20 @@ void RealWorldClocks::gameObject_onStop(const Args& args) {
 
 void RealWorldClocks::bind(Binder<RealWorldClocks>& b) {
     using C = RealWorldClocks;
-    using Opt = std::optional<bool>;
     b.name("VLRealWorldClocks")
         .include<GameObject>()
         .method("update", &C::update)
         // The trailing `dontSave` (and the optional times) may be left out.
-        .method("setAbsoluteClock",
-                [](C& c, const Value& key, double start, double end, std::optional<double> pause, Opt dontSave) {
-                    c.setAbsoluteClock(key, start, end, pause, dontSave.value_or(false));
-                })
-        .method("setClock", [](C& c, const Value& key, double ms, Opt dontSave) {
-            c.setClock(key, ms, dontSave.value_or(false));
-        })
+        .method("setAbsoluteClock", withDefaults(&C::setAbsoluteClock, false))
+        .method("setClock", withDefaults(&C::setClock, false))
         .method("clearClock", &C::clearClock)
         .method("clearAllClocks", &C::clearAllClocks)
         .method("getClock", &C::getClock)
-        .method("pauseClock", [](C& c, const Value& key, std::optional<double> at, Opt dontSave) {
-            c.pauseClock(key, at, dontSave.value_or(false));
-        })
-        .method("resumeClock", [](C& c, const Value& key, std::optional<double> at, Opt dontSave) {
-            c.resumeClock(key, at, dontSave.value_or(false));
-        })
-        .method("scaleClockRelativeTo", [](C& c, const Value& key, double scale, double anchor, Opt dontSave) {
-            c.scaleClockRelativeTo(key, scale, anchor, dontSave.value_or(false));
-        })
-        .method("scaleClock", [](C& c, const Value& key, double scale, Opt dontSave) {
-            c.scaleClock(key, scale, dontSave.value_or(false));
-        })
-        .method("translateClock", [](C& c, const Value& key, double seconds, Opt dontSave) {
-            c.translateClock(key, seconds, dontSave.value_or(false));
-        })
+        .method("pauseClock", withDefaults(&C::pauseClock, false))
+        .method("resumeClock", withDefaults(&C::resumeClock, false))
+        .method("scaleClockRelativeTo", withDefaults(&C::scaleClockRelativeTo, false))
+        .method("scaleClock", withDefaults(&C::scaleClock, false))
+        .method("translateClock", withDefaults(&C::translateClock, false))
         .method("saveClock", &C::saveClock)
         .method("startUpdateTask", &C::startUpdateTask)
         .method("getValuesOf", &C::getValuesOf)

@@ -616,15 +616,15 @@ void UtilModule::bind(Binder<UtilModule>& b) {
         .function("bind", &vl::bind)
         .function("newKeyGroup", &newKeyGroup)
         .function("newKey", &newKey)
-        .function("depressButton",
-                  [](App& app, const Value& button, Name phase) { depressButton(app, button, phase.value_or("moved")); })
+        .function("depressButton", withDefaults(&depressButton, "moved"))
         .function("doesFileExist",
                   [](App& app, std::string_view name, Name dir) { return doesFileExist(app, name, directoryOr(dir)); })
         .function("copyFile",
-                  [](App& app, std::string_view src, Name srcDir, std::string_view dst, Name dstDir,
-                     std::optional<bool> overwrite) {
-                      return copyFile(app, src, directoryOr(srcDir), dst, directoryOr(dstDir), overwrite.value_or(false));
-                  })
+                  withDefaults(
+                      [](App& app, std::string_view src, Name srcDir, std::string_view dst, Name dstDir, bool overwrite) {
+                          return copyFile(app, src, directoryOr(srcDir), dst, directoryOr(dstDir), overwrite);
+                      },
+                      false))
         .function("safeCall",
                   [](App& app, const Value& f, const Args& args) { return safeCall(app, f, args).value_or(Value()); })
         .function("convertReferencePointConstantsToAnchor", &convertReferencePointConstantsToAnchor)
@@ -634,13 +634,13 @@ void UtilModule::bind(Binder<UtilModule>& b) {
         .function("isOutOfBoundsForScroll", &isOutOfBoundsForScroll)
         .function("newTouchEventListenerForScrollListObjects", &newTouchEventListenerForScrollListObjects)
         .function("showRecoverableError",
-                  [](App& app, const Value& message, Name trace) {
-                      showRecoverableError(app, message.toString(), trace.value_or(""));
-                  })
+                  withDefaults([](App& app, const Value& message,
+                                  std::string_view trace) { showRecoverableError(app, message.toString(), trace); },
+                               ""))
         .function("showSeriousError",
-                  [](App& app, const Value& message, Name trace) {
-                      showSeriousError(app, message.toString(), trace.value_or(""));
-                  })
+                  withDefaults([](App& app, const Value& message,
+                                  std::string_view trace) { showSeriousError(app, message.toString(), trace); },
+                               ""))
         .function("distributeAlongAxis", &distributeAlongAxis);
     bindImageSheets(b);
 }

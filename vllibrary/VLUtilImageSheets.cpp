@@ -312,14 +312,16 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                       return size ? Value::array({size->first, size->second}) : Value();
                   })
         .function("imageFromImageSheet",
-                  [](App& app, const Value& sheet, const Value& info, const Value& frame, std::optional<bool> plain) {
-                      if (sheet.isNil() || info.isNil() || frame.isNil())
-                          throw Error("ERROR : VLUtil : imageFromImageSheet - missing input ");
-                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
-                      auto image = imageFromImageSheet(app, objectOf<engine::ImageSheet>(sheet), *sheetInfo, frameArg(frame),
-                                                       plain.value_or(false));
-                      return objectOrNil(image);
-                  })
+                  withDefaults(
+                      [](App& app, const Value& sheet, const Value& info, const Value& frame, bool plain) {
+                          if (sheet.isNil() || info.isNil() || frame.isNil())
+                              throw Error("ERROR : VLUtil : imageFromImageSheet - missing input ");
+                          auto sheetInfo =
+                              sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                          return objectOrNil(
+                              imageFromImageSheet(app, objectOf<engine::ImageSheet>(sheet), *sheetInfo, frameArg(frame), plain));
+                      },
+                      false))
         .function("fitProportion", &fitProportion)
         .function("fillProportion", &fillProportion)
         .function("bgImageFromImageSheet",
@@ -341,15 +343,19 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                       return toValue(frameIndexesFromImageSheetByName(*sheetInfo, list));
                   })
         .function("numberedImageNames",
-                  [](std::string_view format, int start, int finish, std::optional<int> increment) {
-                      return toValue(numberedImageNames(format, start, finish, increment.value_or(1)));
-                  })
+                  withDefaults(
+                      [](std::string_view format, int start, int finish, int increment) {
+                          return toValue(numberedImageNames(format, start, finish, increment));
+                      },
+                      1))
         .function("frameIndexesFromImageSheetByFormat",
-                  [](App& app, const Value& info, std::string_view format, int start, int finish,
-                     std::optional<int> increment) {
-                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
-                      return toValue(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment.value_or(1)));
-                  })
+                  withDefaults(
+                      [](App& app, const Value& info, std::string_view format, int start, int finish, int increment) {
+                          auto sheetInfo =
+                              sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                          return toValue(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment));
+                      },
+                      1))
         .function("addSelfRemoveToSprite",
                   [](const Value& sprite, const Value& phaseOrCallback, const Value& callback) {
                       // A function in the phase's place is the callback, and the phase is "loop".
