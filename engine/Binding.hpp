@@ -211,6 +211,15 @@ struct Convert<std::vector<T>> {
     }
 };
 
+// A table as it is (its entries of any kind).
+template <>
+struct Convert<TablePtr> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static TablePtr from(const Value& v, const Where&) { return v.asTable(); }
+    static Value to(const TablePtr& t) { return t ? Value(t) : Value(); }
+};
+
 template <>
 struct Convert<std::vector<Value>> {
     static constexpr std::string_view kind = "table";

@@ -365,26 +365,9 @@ struct GameObjectPart {
     }
 };
 
-// "latchesTo": the latch types as the keys of a record, a type counting while its value is true.
-struct LatchTypes {
-    std::set<std::string> types;
-};
-
 Value selfOf(Latchable& l) { return Value(std::static_pointer_cast<engine::DisplayObject>(l.self())); }
 Value latchValue(engine::DisplayObject* o) { return o ? Value(o->self()) : Value(); }
 }  // namespace
-
-template <>
-struct Convert<LatchTypes> {
-    static constexpr std::string_view kind = "table";
-    static bool fits(const Value& v) { return v.isTable(); }
-    static LatchTypes from(const Value& v, const Where&) {
-        LatchTypes out;
-        for (const auto& [type, on] : v.asTable()->entries())
-            if (on.truthy()) out.types.insert(type.isString() ? type.asString() : type.toString());
-        return out;
-    }
-};
 
 void LatchableConfig::schema(Schema<LatchableConfig>& s) {
     using C = LatchableConfig;
@@ -395,7 +378,11 @@ void LatchableConfig::schema(Schema<LatchableConfig>& s) {
         c.callbacks = std::move(part.callbacks);
         c.notifications = std::move(part.notifications);
     });
-    s.field<LatchTypes>("latchesTo", [](C& c, LatchTypes set) { c.latchesTo = std::move(set.types); });
+    // The latch types are the keys, a type counting while its value is true.
+    s.field<TablePtr>("latchesTo", [](C& c, const TablePtr& set) {
+        for (const auto& [type, on] : set->entries())
+            if (on.truthy()) c.latchesTo.insert(type.isString() ? type.asString() : type.toString());
+    });
     s.field("width", &C::width).field("height", &C::height).field("offsetX", &C::offsetX).field("offsetY", &C::offsetY);
     s.field("density", &C::density).field("shape", &C::shape).field("collisionFilter", &C::collisionFilter);
     // false: no body; a function builds it.

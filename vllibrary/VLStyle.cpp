@@ -23,25 +23,23 @@ bool ImageParams::hasSheetPair() const {
     return sheet && !sheetInfo.isNil();
 }
 
+void ImageParams::schema(Schema<ImageParams>& s) {
+    using P = ImageParams;
+    s.field("imageSheet", &P::imageSheet).field("sheetInfo", &P::sheetInfo);
+    // A frame name of any kind is its text.
+    s.field<Value>("name", [](P& p, const Value& name) { p.name = name.toString(); });
+    s.field("width", &P::width).field("height", &P::height).field("color", &P::color).field("rotation", &P::rotation);
+    s.field("usePlainImage", &P::usePlainImage).field("localize", &P::localize);
+}
+
 ImageParams Convert<ImageParams>::from(const Value& v, const Where& w) {
-    ImageParams p;
     if (v.isFunction()) {
+        ImageParams p;
         p.builder = [v] { return objectOf<engine::DisplayObject>(v.call()); };
         return p;
     }
-    if (!v.isTable()) return p;
-    const Value sheet = v.get("imageSheet");
-    if (sheet.isString()) p.imageSheet = sheet.asString();
-    else if (auto s = objectOf<engine::ImageSheet>(sheet)) p.imageSheet = s;
-    p.sheetInfo = v.get("sheetInfo");
-    p.name = v.get("name").isNil() ? std::string() : v.get("name").toString();
-    p.width = fromValue<std::optional<double>>(v.get("width"), w);
-    p.height = fromValue<std::optional<double>>(v.get("height"), w);
-    if (Convert<engine::Color>::fits(v.get("color"))) p.color = Convert<engine::Color>::from(v.get("color"), w);
-    p.rotation = v.get("rotation").numberOr(0);
-    if (v.get("rotation").isNil()) v.set("rotation", 0.0);  // completed in place, as a nested default record
-    p.usePlainImage = v.get("usePlainImage").truthy();
-    p.localize = v.get("localize").truthy();
+    ImageParams p = schemaOf<ImageParams>().read(v, w);
+    if (v.isTable() && v.get("rotation").isNil()) v.set("rotation", 0.0);  // completed in place, as a nested default record
     return p;
 }
 
@@ -701,32 +699,24 @@ std::shared_ptr<StateImage> StyleModule::newStateImage(const StateImageParams& p
     return out;
 }
 
-TiledSpriteParams Convert<TiledSpriteParams>::from(const Value& v, const Where& w) {
-    TiledSpriteParams p;
-    if (!v.isTable()) return p;
-    for (const char* key : {"tileOffsetX", "tileOffsetY", "width", "height"})
-        if (v.get(key).isNil()) v.set(key, 0.0);
-    p.imageSheet = objectOf<engine::ImageSheet>(v.get("imageSheet"));
-    p.sequenceData = engine::SpriteSequence::fromValue(v.get("sequenceData"), w);
-    if (v.get("sequenceName").isString()) p.sequenceName = v.get("sequenceName").asString();
-    p.tileOffsetX = fromValue<double>(v.get("tileOffsetX"), w);
-    p.tileOffsetY = fromValue<double>(v.get("tileOffsetY"), w);
-    p.width = fromValue<double>(v.get("width"), w);
-    p.height = fromValue<double>(v.get("height"), w);
-    return p;
+void TiledSpriteParams::schema(Schema<TiledSpriteParams>& s) {
+    using P = TiledSpriteParams;
+    s.field("imageSheet", &P::imageSheet);
+    s.field<Value>("sequenceData", [](P& p, const Value& data, const Where& w) {
+        p.sequenceData = engine::SpriteSequence::fromValue(data, w);
+    });
+    s.field("sequenceName", &P::sequenceName).leftOutWhenEmpty();
+    s.field("tileOffsetX", &P::tileOffsetX).field("tileOffsetY", &P::tileOffsetY);
+    s.field("width", &P::width).field("height", &P::height).completesRecord();
 }
 
-StateImageParams Convert<StateImageParams>::from(const Value& v, const Where&) {
-    StateImageParams p;
-    if (!v.isTable()) return p;
-    const Value sheet = v.get("imageSheet");
-    if (sheet.isString()) p.imageSheet = sheet.asString();
-    else if (auto made = objectOf<engine::ImageSheet>(sheet)) p.imageSheet = made;
-    p.sheetInfo = v.get("sheetInfo");
-    if (Value states = v.get("states"); states.isTable())
-        for (const auto& [state, frame] : states.asTable()->entries()) p.states.emplace_back(state, frame.toString());
-    p.initialState = v.get("initialState");
-    return p;
+void StateImageParams::schema(Schema<StateImageParams>& s) {
+    using P = StateImageParams;
+    s.field("imageSheet", &P::imageSheet).field("sheetInfo", &P::sheetInfo);
+    s.field<TablePtr>("states", [](P& p, const TablePtr& states) {
+        for (const auto& [state, frame] : states->entries()) p.states.emplace_back(state, frame.toString());
+    });
+    s.field("initialState", &P::initialState);
 }
 
 void TiledImage::bind(Binder<TiledImage>& b) {
