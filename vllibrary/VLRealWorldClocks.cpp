@@ -11,11 +11,25 @@
 namespace vl {
 
 namespace {
-Value completedConfig(const Value& given) {
+// The fields of a config the clocks read; a wrong-kind one is replaced by its default.
+struct ClocksConfig {
+    std::string filename{kRealWorldClocksFile};
+    double tickDelay = 1000;
+    TablePtr gameObjectNotifications{};
+    static void schema(Schema<ClocksConfig>& s) {
+        s.field("filename", &ClocksConfig::filename)
+            .field("tickDelay", &ClocksConfig::tickDelay)
+            .field("gameObjectNotifications", &ClocksConfig::gameObjectNotifications);
+    }
+};
+
+// A copy of the config, completed.
+Value completedConfig(engine::App& app, const Value& given) {
     Value config = given.isTable() ? VLTable::copy(given) : Value::table();
-    if (!config.get("filename").isString()) config.set("filename", Value(kRealWorldClocksFile));
-    if (!config.get("tickDelay").isNumber()) config.set("tickDelay", 1000);
-    if (!config.get("gameObjectNotifications").isTable()) config.set("gameObjectNotifications", Value::table());
+    const auto read = schemaOf<ClocksConfig>().read(config, Where{&app.console(), "VLRealWorldClocks", "new"});
+    config.set("filename", read.filename);
+    config.set("tickDelay", read.tickDelay);
+    if (!read.gameObjectNotifications) config.set("gameObjectNotifications", Value::table());
     config.set("shouldNotifyNils", false);
     return config;
 }
@@ -35,7 +49,7 @@ void ClockValues::schema(Schema<ClockValues>& s) {
 }
 
 RealWorldClocks::RealWorldClocks(engine::App& app, Value config)
-    : GameObject(app), app_(app), config_(completedConfig(config)), data_(AsyncData::create(app, config_)) {}
+    : GameObject(app), app_(app), config_(completedConfig(app, config)), data_(AsyncData::create(app, config_)) {}
 
 std::shared_ptr<RealWorldClocks> RealWorldClocks::create(engine::App& app, const Value& config) {
     auto clocks = std::make_shared<RealWorldClocks>(app, config);
