@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -52,8 +53,11 @@ public:
     // T() otherwise. Services and the library's and game's contexts live here. While the App
     // is taken down, a slot that is gone (released, or never made) is not made again: asking
     // for it raises vl::Error.
+    // The Console is the App's own (console()): there is one per App, so that every line reaches
+    // its capture and its observers.
     template <class T>
     T& get() {
+        if constexpr (std::is_same_v<T, Console>) return console_;
         const auto key = std::type_index(typeid(T));
         auto it = slots_.find(key);
         if (it != slots_.end()) return *static_cast<T*>(it->second.get());

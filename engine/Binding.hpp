@@ -312,8 +312,9 @@ struct Convert<std::function<R(A...)>> {
 //     enumerations and callbacks the struct wraps:
 //     field<double>("maxParticles", [](P& p, double n) { ... }, [](const P& p) { ... }).
 // `leftOutWhenEmpty()` keeps the field declared last out of written (and completed) records
-// while it is empty (an empty text or list); `rest(&P::extra)` gathers the record's undeclared fields into a table
-// (written first). A schema that `completesRecord()` also writes the struct's values into the
+// while it is empty (an empty text or list); `rest(&P::extra)` gathers the record's undeclared
+// fields into a table (written first), `rest(each)` hands them to `each(P&, key, value)` in
+// the record's order. A schema that `completesRecord()` also writes the struct's values into the
 // fields the caller's record lacks, so the caller sees its record completed from the defaults.
 template <class P>
 class Schema {
@@ -341,6 +342,10 @@ public:
         extra_ = extra;
         return *this;
     }
+    Schema& rest(std::function<void(P&, const Value& key, const Value& value)> each) {
+        restEach_ = std::move(each);
+        return *this;
+    }
     Schema& completesRecord() {
         completes_ = true;
         return *this;
@@ -357,11 +362,14 @@ public:
             else
                 where.warn("field '" + f.name + "' expected " + f.kind + ", got " + std::string(kindOf(v)));
         }
-        if (extra_) {
+        if (extra_ || restEach_) {
             Value extra = Value::table();
-            for (const auto& [key, v] : record.asTable()->entries())
-                if (!declares(key)) extra.set(key, v);
-            out.*extra_ = extra;
+            for (const auto& [key, v] : record.asTable()->entries()) {
+                if (declares(key)) continue;
+                if (extra_) extra.set(key, v);
+                if (restEach_) restEach_(out, key, v);
+            }
+            if (extra_) out.*extra_ = extra;
         }
         if (completes_)
             for (const auto& f : fields_)
@@ -421,6 +429,7 @@ private:
     }
     std::vector<Field> fields_;
     Value P::*extra_ = nullptr;
+    std::function<void(P&, const Value&, const Value&)> restEach_;
     bool completes_ = false;
 };
 
