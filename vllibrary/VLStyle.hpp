@@ -100,8 +100,9 @@ struct TextStyle {
     static void schema(Schema<TextStyle>& s);
 };
 
-// One offset record (one with an `x` or a `y` entry) or a list of them.
-std::vector<TextOffset> textOffsets(const Value& offsets);
+// One offset record (one with an `x` or a `y` entry) or a list of them; a wrong-kind entry is one
+// warning at `where` and reads 0.
+std::vector<TextOffset> textOffsets(const Value& offsets, const Where& where);
 
 // The members every text factory reads (a list, so that each parameter struct stays one flat
 // aggregate that screens fill with designated initializers).

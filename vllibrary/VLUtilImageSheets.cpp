@@ -244,9 +244,17 @@ engine::ImagePtr bgImageFromImageSheet(engine::App& app, const engine::ImageShee
     return image;
 }
 
+namespace {
+// The size of the game's background art, from its configuration (the global `config`).
+struct BackgroundArt {
+    double bgWidth = 384, bgHeight = 512;
+    static void schema(Schema<BackgroundArt>& s) { s.field("bgWidth", &BackgroundArt::bgWidth).field("bgHeight", &BackgroundArt::bgHeight); }
+};
+}  // namespace
+
 engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& imageName) {
-    const Value config = global(app, "config");
-    const double bgWidth = config.get("bgWidth").numberOr(384), bgHeight = config.get("bgHeight").numberOr(512);
+    const auto art = schemaOf<BackgroundArt>().read(global(app, "config"), Where{&app.console(), "VLUtil", "bgImageFromImageName"});
+    const double bgWidth = art.bgWidth, bgHeight = art.bgHeight;
     const auto screen = screenGeometry(app);
     const double scale = fillProportion(screen.screenWidth, screen.screenHeight, bgWidth, bgHeight);
     auto image = engine::Image::create(app, imageName, bgWidth * scale, bgHeight * scale);

@@ -183,6 +183,14 @@ const Reader kReaders[] = {
                        .get("newEmitter")(Value::record({{"filePath", "assets/Particles/VLSampleSparks.json"}, {"startColor", "red"}}));
          return e.asObjectOf<vl::Emitter>() != nullptr;
      }},
+    {"a gradient style", "WARNING : VLStyle : newGradient - field 'orientation' expected string, got number",
+     [](engine::App& app) {
+         Value style = Value::record({{"initialColor", Value::array({1, 0, 0})}, {"orientation", 5}});
+         Value r = module(app, vl::modules::VLStyle).get("newGradient")(Value::record({{"style", style}}));
+         auto rect = r.asObjectOf<engine::DisplayObject>();
+         const auto* gradient = rect ? std::get_if<engine::Gradient>(&rect->fill()) : nullptr;
+         return gradient && gradient->direction == "up" && gradient->from == (engine::Color{1, 0, 0, 1});
+     }},
     {"the debug strip's settings", "WARNING : VLDebug : showFPS - field 'fontSize' expected number, got string",
      [](engine::App& app) {
          module(app, vl::modules::VLDebug).get("showFPS")(Value::record({{"fontSize", "big"}}));
