@@ -26,8 +26,8 @@ namespace engine {
 
 struct AppOptions {
     bool headless = true;                    // no window, null audio, no real platform services
-    std::optional<std::string> dataDir;      // the documents directory (default: XDG data dir)
-    std::optional<std::string> resourceDir;  // the assets (default: the build's asset folder)
+    std::optional<std::string> dataDir{};      // the documents directory (default: XDG data dir)
+    std::optional<std::string> resourceDir{};  // the assets (default: the build's asset folder)
     std::uint64_t seed = 0;                  // seed of engine::Random
     bool simulator = false;                  // behave as the simulator rather than a device
     bool debug = false;                      // the library's run-time debug flag
@@ -90,6 +90,14 @@ public:
     template <class T>
     bool has() const {
         return slots_.count(std::type_index(typeid(T))) > 0;
+    }
+    // The object in T's slot; nullptr when there is none (never made, released, or put as
+    // nullptr). Never makes one: what a function handed out at load uses to find its module
+    // at each call, whether or not it is still there.
+    template <class T>
+    T* find() const {
+        auto it = slots_.find(std::type_index(typeid(T)));
+        return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
 private:

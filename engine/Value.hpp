@@ -252,7 +252,10 @@ private:
 };
 
 // JSON conversion, both ways bounded to kMaxJsonDepth nested arrays and objects: deeper is
-// invalid, so no value or text can exhaust the stack.
+// invalid, so no value or text can exhaust the stack. The decoder refuses a deeper container as
+// the parser meets it (a parser callback, so no deeper tree is ever built); the encoder keeps
+// the tables it is inside on a path, and fails on one deeper than the bound or one that
+// contains itself.
 // Encoding: whole numbers without a fraction; an empty table as []; a table with only an array
 // part as an array, any other as an object whose keys are written as text (numbers as
 // formatNumber prints them), in the table's order. When a text key reads the same as a key

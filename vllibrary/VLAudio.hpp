@@ -16,6 +16,14 @@
 // Channels: the channel map names the record the service started on each channel; an entry
 // counts while the channel still holds that record's sound (a play that ended leaves a free
 // channel behind, which no record plays). Stopping or starting a fade-out drops the entry.
+//
+// Minimum intervals: the last accepted time of each record and title is kept (keyed weakly); a
+// first request always passes, however soon after the start. Platforms: on iOS (DeviceInfo's
+// "iphone os") the service sets ambient mixing; on old Android ("android", OS major version
+// below 5) effects with a `mediaAPIType` go through the engine's legacy media interface.
+//
+// Ownership: the service is an App-slot module object; its advertisement-signal callbacks and
+// its suspend listener are ScopedConnection members, so they end with it.
 #include <functional>
 #include <map>
 #include <memory>

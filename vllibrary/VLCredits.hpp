@@ -11,8 +11,10 @@
 //
 // Every change posts the signal path "VLCredits", "creditsChanged", <name> on the default
 // notification centre with one record {name, previousValue, newValue, saved}; while logging is
-// on, `addCredits` and `removeCredits` also log "vl_credits_changed" to analytics. The ledger
-// never refuses a change: balances have no floor and no ceiling.
+// on (off from load; the purchase front end switches it), `addCredits` and `removeCredits` also
+// log "vl_credits_changed" with "credit_name", "current_<name>" and "delta_<name>" to
+// VLAnalytics.logEvent. The ledger never refuses a change: balances have no floor, no ceiling
+// and no rounding.
 #include <cstddef>
 #include <optional>
 #include <string>

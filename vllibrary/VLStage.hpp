@@ -4,14 +4,24 @@
 // rectangle in the group's coordinates: `triggerX`, `triggerY`, `triggerWidth`,
 // `triggerHeight`; optional `triggerTick`, `isRemovable`; the builder `newItem`); every update
 // builds the records whose trigger rectangle reaches the insert frame and drops the items that
-// left both frames, announcing each step as a "stage" event {name, target = the stage, phase =
-// "lowBuffer" | "add" | "remove" | "didRemove", item}, first to the group's "stage" listeners,
-// then as a runtime event.
+// left both frames, announcing each step as a "stage" event (StageEvent; its record {name,
+// target, phase = "lowBuffer" | "add" | "remove" | "didRemove", item}), first to the group's
+// "stage" listeners (target = the group), then as a runtime event (target = the stage).
 //
 // Within one update: "remove"/"didRemove" of the queued items (last queued first), then of the
 // items out of frame (oldest first), then "lowBuffer", then "add" (oldest record first).
 // A built record leaves the buffer by identity, so a listener that changes the buffer during
-// "add" cannot make the stage drop another record.
+// "add" cannot make the stage drop another record; the scan checks that a record is still
+// buffered only once the buffer was changed during the update. Records are buffered newest
+// first; missing trigger sizes are 0; a `triggerTick` makes a record wait that many updates once
+// it is first in frame (the stage writes `startingTick`). Frame edges may be infinite. `finish`
+// removes every item (oldest first, with events) and empties the queue and the buffer; `tick`
+// is never reset.
+//
+// The dynamic face reads and writes the four owner hooks as live fields: reading gives the hook
+// as it stands (called with the stage first, so a replacement can call what it replaced),
+// writing a function replaces it, nil switches off the two optional ones. Owners place items at
+// once with `addItemToStage`.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -22,6 +32,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Group.hpp"
+#include "vllibrary/VLEvents.hpp"
 
 namespace engine {
 class App;
@@ -42,10 +53,24 @@ struct StageConfiguration {
     double maximumBufferSize = 20;  // kept; the stage applies no limit by it
     // The insert frame in content coordinates (defaults: the screen 30 units wider each side,
     // as the screen stood when the module loaded).
-    std::optional<double> stageOffsetLeft, stageOffsetRight, stageOffsetTop, stageOffsetBottom;
+    std::optional<double> stageOffsetLeft{}, stageOffsetRight{}, stageOffsetTop{}, stageOffsetBottom{};
     // The remove frame; a missing edge is the insert frame's.
-    std::optional<double> stageExitOffsetLeft, stageExitOffsetRight, stageExitOffsetTop, stageExitOffsetBottom;
+    std::optional<double> stageExitOffsetLeft{}, stageExitOffsetRight{}, stageExitOffsetTop{}, stageExitOffsetBottom{};
     static void schema(Schema<StageConfiguration>& s);
+};
+
+enum class StagePhase { LowBuffer, Add, Remove, DidRemove };
+
+// The event "stage" (vllibrary/VLEvents.hpp).
+struct StageEvent {
+    static constexpr std::string_view kName = "stage";
+    static constexpr EventPhases<StagePhase, 4> kPhases{{"lowBuffer", "add", "remove", "didRemove"}};
+    ObjectPtr target;  // the group for the group's listeners, the stage for the runtime's
+    StagePhase phase = StagePhase::Add;
+    Value item{};      // nil for "lowBuffer"
+    Value toValue() const;
+    static StageEvent fromValue(const Value& record);
+    void setTarget(const ObjectPtr& object) { target = object; }
 };
 
 class VLStage : public Object {
@@ -114,7 +139,7 @@ public:
     // The content origin in the group's coordinates.
     engine::Point getStageOffset() const;
 
-    void dispatchStageEvent(const std::string& phase, const Value& item = {});
+    void dispatchStageEvent(StagePhase phase, const Value& item = {});
 
 private:
     StageRect toLocal(const StageRect& r) const;

@@ -14,6 +14,23 @@
 //   Ended    - the score goes to the high scores, the coins to the ledger, and 1250 ms later
 //              kGameOverNotification (score, the category's high-score list, coins). Final.
 //
+// The tree, bottom to top: the backdrop, the shaft wall (rows of "background_ingame" following
+// half the camera's rise), the camera group (the platform stage's group, the hero, the magnet
+// and smasher sensors joined to the hero, the pickups' group, the ball), the touch area of touch
+// steering, the frozen layer (blue through the mask "mask_frozen.png"), the continue button
+// (button style 21); the start overlay (box style 3, header style 2 "GET READY...", button style
+// 23), the control hint and the game-over popup come and go. A restart rebuilds the start
+// platform and the start overlay and resets score, coins, markings, waves and the chronometer
+// (the hero's shield stays). A run left by RESTART or EXIT never reaches Ended: its coins are
+// added to the balance then (they were collected); its score is not recorded (an unfinished run
+// sets no high score).
+//
+// The tick (the chronometer's "chronometer" event): the scroll (a fifth while frozen), steering,
+// the side wrap, the camera, and on ticks 1, 11, 21 ... the platform stage's update and the top
+// check; the numbers are the pure functions of RunSteering.hpp. Collisions dispatch on the
+// `bodyId` field of the other body's host; a change of bodies waits a frame (deferred outcomes
+// are 1 ms timers).
+//
 // The per-tick work lives in GameLoop.cpp, scoring, markings and power-ups in GameSpecials.cpp.
 // Every delayed step is one of the controller's timers (TimerControls): they pause with the run,
 // and a restart or the teardown cancels every one of them, so nothing of an old run lands in
@@ -50,6 +67,8 @@ class App;
 }
 namespace vl {
 class HighScoresManager;
+struct StageEvent;
+struct TouchControlEvent;
 }
 namespace game {
 class Block;
@@ -135,9 +154,9 @@ public:
     void stopCoinsRainSpecial();
 
     // ---- the run loop (GameLoop.cpp) ----
-    void chronometerEventListener(const vl::Value& event);
-    void touchEventListener(const vl::Value& event);
-    void stageEventListener(const vl::Value& event);
+    void chronometerEventListener(const vl::ChronometerEvent& event);
+    void touchEventListener(const vl::TouchControlEvent& event);
+    void stageEventListener(const vl::StageEvent& event);
     // The hero's and the ball's collisions (`ofBall`: the event came from the ball body).
     void collisionEventListener(const engine::CollisionEvent& event, bool ofBall);
     void magneticCollisionEventListener(const engine::CollisionEvent& event);
@@ -170,6 +189,9 @@ public:
     void deregisterNotifications();
     void addEventListeners();
     void removeEventListeners();
+    // A runtime listener of E calling `listener` while the game lives.
+    template <engine::TypedEvent E>
+    engine::Connection hearRuntime(const std::weak_ptr<Game>& weak, void (Game::*listener)(const E&));
 
     // ---- fields ----
     engine::App& app() const { return app_; }
