@@ -6,8 +6,10 @@
 //
 // Loading completes the map from the configuration module VLCreditsConfig (credit name to
 // initial balance; balances already saved stay) and writes it. A saved balance that is not a
-// number is reported and reset to its initial balance, that credit alone; an unreadable file is
-// kept aside by the table persistence and the ledger starts from the initial balances.
+// number is reset to its initial balance, that credit alone, and a saved member whose name is
+// not a text (a ledger saved as a list) is dropped; the faults are reported in one hit (the
+// first few named, the rest counted). An unreadable file is kept aside by the table persistence
+// and the ledger starts from the initial balances.
 //
 // Every change posts the signal path "VLCredits", "creditsChanged", <name> on the default
 // notification centre with one record {name, previousValue, newValue, saved}; while logging is

@@ -40,11 +40,17 @@ std::size_t ImageSheetCache::size() const {
 ImageSheetWithInfo newImageSheet(engine::App& app, const ImageSheetSource& imageSheet,
                                  const SheetInfoSource& sheetInfo) {
     ImageSheetWithInfo out;
-    if (const auto* name = std::get_if<std::string>(&sheetInfo))
+    constexpr std::string_view kNoInfo = "ERROR : VLUtil : newImageSheet - sheetInfo could not be created";
+    if (const auto* name = std::get_if<std::string>(&sheetInfo)) {
         out.sheetInfo = scaledImageSheet(app, *name);
-    else
+        // A sheet-data module that failed says why (its data file and the fault in it).
+        if (!out.sheetInfo)
+            if (auto loaded = app.modules().load(*name); !loaded.ok() && !loaded.error.empty())
+                throw Error(std::string(kNoInfo) + " from " + *name + ": " + loaded.error);
+    } else {
         out.sheetInfo = std::get<SheetInfoPtr>(sheetInfo);
-    if (!out.sheetInfo) throw Error("ERROR : VLUtil : newImageSheet - sheetInfo could not be created");
+    }
+    if (!out.sheetInfo) throw Error(std::string(kNoInfo));
     if (const auto* path = std::get_if<std::string>(&imageSheet)) {
         auto& cache = app.get<ImageSheetCache>();
         out.imageSheet = cache.find(*path, out.sheetInfo);
@@ -270,10 +276,9 @@ void addSelfRemoveToSprite(const engine::SpritePtr& sprite, std::string phase,
     if (!sprite) return;
     std::weak_ptr<engine::Sprite> weak = sprite;
     // Bound to the sprite: the registration ends with it.
-    (void)sprite->addEventListener("sprite", weak, [weak, phase = std::move(phase), callback](const Value& event) {
-        if (callback) callback(event);
-        if (auto s = weak.lock(); s && event.get("phase") == Value(phase)) s->removeSelf();
-        return false;
+    (void)sprite->on<engine::SpriteEvent>(weak, [weak, phase = std::move(phase), callback](const engine::SpriteEvent& e) {
+        if (callback) callback(e.toValue());
+        if (auto s = weak.lock(); s && engine::spritePhaseName(e.phase) == phase) s->removeSelf();
     });
 }
 
