@@ -28,6 +28,9 @@
 #include "game/main.hpp"
 #include "tests/support/Png.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLContentStack.hpp"
+#include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersion.hpp"
+#include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersionData.hpp"
 #include "vllibrary/VLDebug.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -205,6 +208,17 @@ const Reader kReaders[] = {
              .get("performTransition")(host, object(target), Value::record({{"time", "fast"}, {"x", 100}}));
          app.runtime().advanceTime(250);
          return target->x() > 0 && target->x() < 100;
+     }},
+    {"the forced-update popup's stylesheet", "WARNING : VLContentBlockedVersion : new - field 'x' expected number, got string",
+     [](engine::App& app) {
+         Value sheet = vl::blockedVersion::defaultStylesheet(app);
+         sheet.get("positions").set("Title", Value::record({{"x", "left"}, {"y", -20}}));
+         auto stack = vl::ContentStack::create(app);
+         stack->gameObject_start();
+         auto popup = std::dynamic_pointer_cast<vl::ContentBlockedVersion>(stack->pushContentAndStart(
+             Value(vl::libModule(app, vl::modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion)),
+             {Value::record({{"stylesheet", sheet}})}));
+         return popup && popup->title()->x() == 0 && popup->title()->y() == -20;
      }},
 };
 
