@@ -20,7 +20,7 @@ namespace vl {
 namespace {
 using engine::widget::ButtonCallback;
 
-Where whereOf(engine::App& app, std::string_view fn) { return Where{&app.get<engine::Console>(), "VLStyle", fn}; }
+Where whereOf(engine::App& app, std::string_view fn) { return Where{&app.console(), "VLStyle", fn}; }
 
 // The fields of the style records the controls read themselves (the image records inside them
 // go to the image factories whole).

@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
+#include "engine/Crypto.hpp"
 
 namespace engine {
 
@@ -34,6 +35,7 @@ void StoreTransaction::schema(vl::Schema<StoreTransaction>& s) {
     s.rest(&T::extra).field("state", &T::state).field("productIdentifier", &T::productIdentifier).leftOutWhenEmpty();
     s.field("isError", &T::isError).field("errorType", &T::errorType);
     s.field("errorString", &T::errorString).leftOutWhenEmpty().field("identifier", &T::identifier).leftOutWhenEmpty();
+    s.field("signature", &T::signature).leftOutWhenEmpty();
 }
 
 vl::Value StoreTransaction::toValue() const { return vl::toValue(*this); }
@@ -50,6 +52,15 @@ StoreTransaction StoreTransaction::fromValue(const vl::Value& record, const vl::
 
 void ProductList::schema(vl::Schema<ProductList>& s) {
     s.field("products", &ProductList::products).field("unknownProducts", &ProductList::unknownProducts);
+}
+
+std::string storeSignature(std::string_view key, const StoreTransaction& t) {
+    const std::string fields = t.state + "\n" + t.productIdentifier + "\n" + t.identifier + "\n";
+    return crypto::toHex(crypto::hmacSha1(key, fields));
+}
+
+void AppStore::sign(StoreTransaction& t, std::string_view key) {
+    if (!key.empty()) t.signature = storeSignature(key, t);
 }
 
 vl::Value ProductList::toEvent() const {

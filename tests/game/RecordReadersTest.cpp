@@ -21,6 +21,8 @@
 #include "engine/display/Text.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/platform/AppStore.hpp"
+#include "engine/platform/NativeModules.hpp"
+#include "engine/platform/ScriptedModule.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
@@ -28,6 +30,7 @@
 #include "game/main.hpp"
 #include "tests/support/Png.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAmazonIAP.hpp"
 #include "vllibrary/VLContentStack.hpp"
 #include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersion.hpp"
 #include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersionData.hpp"
@@ -219,6 +222,18 @@ const Reader kReaders[] = {
              Value(vl::libModule(app, vl::modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion)),
              {Value::record({{"stylesheet", sheet}})}));
          return popup && popup->title()->x() == 0 && popup->title()->y() == -20;
+     }},
+    {"a store product from a native", "WARNING : VLNAmazonIAP : loadItems - field 'price' expected number, got string",
+     [](engine::App& app) {
+         engine::ScriptedModule native("VLNAmazonIAP");
+         native.returns("loadItems");
+         app.get<engine::NativeModules>().install("VLNAmazonIAP", native.value());
+         std::vector<engine::StoreProduct> heard;
+         (void)app.get<vl::VLAmazonIAP>().loadProducts({"x.pack"}, [&](const engine::ProductList& list) {
+             heard = list.products;
+         });
+         native.argument("loadItems", 1).call({Value::record({{"productIdentifier", "x.pack"}, {"price", "cheap"}})});
+         return heard.size() == 1 && heard[0].productIdentifier == "x.pack" && !heard[0].price;
      }},
 };
 
