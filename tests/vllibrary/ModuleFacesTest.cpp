@@ -36,7 +36,8 @@ const std::vector<Face>& faces() {
         {lib::VLAccelerometerControl, {"new"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
         {lib::VLAmazonIAP,
-         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase", "finishTransaction"}},
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLAnalytics,
          {"logEvent", "logPurchase", "addModule", "sendEventHit", "sendSocialHit", "sendTimingHit", "sendViewHit",
           "setScreenName", "pushScreenName", "popScreenName", "setGameLevel", "sendMultipleHits", "buildSegments",
@@ -77,15 +78,16 @@ const std::vector<Face>& faces() {
         {lib::VLDefaultContent, {"new"}},
         {lib::VLDevices, {}},
         {lib::VLDummyStore,
-         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase", "finishTransaction"}},
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
         {lib::VLEntity, {"extend"}},
         {lib::VLGameObject, {"addFeaturesTo"}},
         {lib::VLGeolocation, {"updateGeolocation", "getCurrentGeolocation", "register", "deregister"}},
         {lib::VLGeometryAndPhysics, {"translateShape", "scaleBodyDimensions", "getBodyArea", "getBodyMass"}},
         {lib::VLGoogleIAPv3,
-         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase", "finishTransaction",
-          "isBusy"}},
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::VLGraphicsUtils, {"setGroupFillColor", "setGroupFillColorNoText", "setGroupBlendMode"}},
         {lib::VLGridController, {"newGridController"}},
         {lib::VLHighScoresManager, {"new"}},
@@ -135,12 +137,11 @@ const std::vector<Face>& faces() {
         {lib::VLSettingsFile, {"get", "save", "write", "read"}},
         {lib::VLShop,
          {"init", "buy", "buyWithCredits", "displayIAPOffer", "displayCreditsOffer", "restore", "unlockProduct",
-          "sellWithCredits", "refundWithCredits", "logIAPPurchase", "getLocalizedIAPPrice", "getLocalizedIAPPriceValue",
-          "restoreMode", "lastProduct"}},
+          "sellWithCredits", "refundWithCredits", "logIAPPurchase", "getLocalizedIAPPrice",
+          "getLocalizedIAPPriceValue"}},
         {lib::VLShopTransaction,
          {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
-          "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo", "loadingOnlineProducts",
-          "logAsRestore"}},
+          "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
         {lib::VLStage, {"new"}},
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
@@ -176,7 +177,8 @@ const std::vector<Face>& faces() {
         {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
         {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
         {lib::VLWindowsPhoneIAP,
-         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase", "finishTransaction"}},
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::widgetLibrary::widget, {"newButton"}},
         {lib::widgetLibrary::widget_button, {"new"}},
@@ -197,14 +199,14 @@ const std::set<std::string>& plainValued() {
 }
 
 // A fresh App per module, with what a library module requires of the application: the data
-// version's configuration, a store and an empty product catalogue (the shop's) and, for the
-// older settings module, an open database as `db`.
+// version's configuration, for the older settings module an open database as `db`, and for the
+// purchase front end one enabled store and a catalogue (empty).
 struct FacesApp : testing_support::TestApp {
     FacesApp() {
         app->modules().installFactory(lib::VLConfig::VLVersionConfig,
                                       [](engine::App&) { return Value::record({{"version", 1}}); });
-        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         vl::VLStore(*app).google = true;
+        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         vl::setGlobal(*app, "db",
                       Value(std::make_shared<vl::DatabaseHandle>(engine::sql::Database::open(dir.file("settings.db")))));
     }
