@@ -44,6 +44,10 @@ engine::widget::ButtonPtr WidgetModule::newButton(engine::widget::ButtonOptions 
     return app().get<WidgetButtonModule>().create(std::move(options));
 }
 
+engine::widget::ScrollViewPtr WidgetModule::newScrollView(engine::widget::ScrollViewOptions options) {
+    return engine::widget::ScrollView::create(app(), std::move(options));
+}
+
 namespace {
 // The fields of a theme record.
 struct ThemeRecord {
@@ -65,6 +69,8 @@ void WidgetModule::setTheme(const Value& record) {
 void WidgetModule::bind(Binder<WidgetModule>& b) {
     b.name("widget")
         .function("newButton", [](WidgetModule& m, const engine::widget::ButtonOptions& o) { return m.newButton(o); })
+        .function("newScrollView",
+                  [](WidgetModule& m, const engine::widget::ScrollViewOptions& o) { return m.newScrollView(o); })
         .function("setTheme", &WidgetModule::setTheme);
 }
 
