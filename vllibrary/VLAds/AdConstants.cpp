@@ -44,7 +44,9 @@ void AdTimer::start(engine::App& app, double delayMs, std::function<void()> call
 }
 
 void AdTimer::cancel() {
-    if (handle_) handle_->cancel();
+    // The handle is in no registry (it was started outside timerArray), so its own cancel is
+    // the whole of it, also while the App is taken down.
+    if (handle_) handle_->oldCancel();
     handle_.reset();
 }
 
