@@ -14,6 +14,8 @@
 namespace vl {
 
 namespace {
+constexpr double kTitleMargin = 10;
+
 std::string countDownLabel(int left) {
     if (left <= 0) return "Thanks for \"watching\".";
     char text[48];
@@ -35,7 +37,11 @@ std::shared_ptr<DummyVideoView> DummyVideoView::create(engine::App& app) {
         if (auto self = weak.lock()) self->close();
     }));
     const double middle = (screen.screenTop + screen.screenBottom) / 2;
-    view->insert(dummy_ads::text(app, "DummyVideoTitle", "Dummy Interstitial Video", screen.centerX, middle - 20));
+    auto title = dummy_ads::text(app, "DummyVideoTitle", "Dummy Interstitial Video", screen.centerX, middle - 20);
+    // The title keeps to one line within the screen: on a narrow screen its size gives way.
+    if (auto line = std::dynamic_pointer_cast<engine::Text>(title); line && line->width() > screen.screenWidth - 2 * kTitleMargin)
+        line->setFontSize(line->fontSize() * (screen.screenWidth - 2 * kTitleMargin) / line->width());
+    view->insert(title);
     view->countDownText_ = dummy_ads::text(app, "DummyVideoCountDown", "", screen.centerX, middle + 20);
     view->insert(view->countDownText_);
     view->closeListener_ = Value(Function([weak](const Args&) {

@@ -14,8 +14,8 @@
 // gets the video's `watched`.
 //
 // The video on screen (its ad object's `view`): a grey backdrop, the close button (which stops
-// it), the title "Dummy Interstitial Video" (30) 20 above the screen's centre and a count-down
-// (20) 20 below it. Starting it shows it in front of everything, puts its close on the back-key
+// it), the title "Dummy Interstitial Video" (30, smaller where the screen is too narrow for it on
+// one line) 20 above the screen's centre and a count-down (20) 20 below it. Starting it shows it in front of everything, puts its close on the back-key
 // stack, posts kVLWillBlockUI, slides it in from the right in 250 ms and counts 5 s down, one
 // second at a time: "%d seconds left for reward", then "Thanks for \"watching\"."; `watched`
 // becomes true when the count reaches 0. Stopping it (close button or back key) removes it and
