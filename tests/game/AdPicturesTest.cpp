@@ -67,7 +67,8 @@ TEST_F(AdPictures, TheDummyBannerAtTheBottomOfTheHomeScreen) {
 
 TEST_F(AdPictures, TheDummyInterstitialAndTheDummyVideo) {
     auto& loader = t->get<vl::NetworkLoader>();
-    auto interstitial = loader.initializeNetwork(dummy("dummyInterstitial", "interstitial"), vl::AdType::Interstitial, {});
+    auto interstitial =
+        loader.initializeNetwork(dummy("dummyInterstitial", "interstitial"), vl::AdType::Interstitial, {});
     ASSERT_TRUE(interstitial);
     vl::AdObjectPtr ad;
     interstitial->prepareInterstitial("GameOverScreen", [&](bool, const vl::AdObjectPtr& a) { ad = a; });

@@ -10,11 +10,16 @@ namespace vl {
 
 std::string_view adTypeName(AdType type) {
     switch (type) {
-        case AdType::Banner: return "banner";
-        case AdType::Interstitial: return "interstitial";
-        case AdType::IncentivizedInterstitial: return "incentivizedInterstitial";
-        case AdType::MoreGames: return "moreGames";
-        case AdType::Native: return "native";
+        case AdType::Banner:
+            return "banner";
+        case AdType::Interstitial:
+            return "interstitial";
+        case AdType::IncentivizedInterstitial:
+            return "incentivizedInterstitial";
+        case AdType::MoreGames:
+            return "moreGames";
+        case AdType::Native:
+            return "native";
     }
     return "";
 }

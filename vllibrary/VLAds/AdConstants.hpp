@@ -32,8 +32,7 @@ class PausableTimer;
 
 enum class AdType { Banner, Interstitial, IncentivizedInterstitial, MoreGames, Native };
 inline constexpr std::array<AdType, 5> kAdTypes = {AdType::Banner, AdType::Interstitial,
-                                                   AdType::IncentivizedInterstitial, AdType::MoreGames,
-                                                   AdType::Native};
+                                                   AdType::IncentivizedInterstitial, AdType::MoreGames, AdType::Native};
 
 // "banner", "interstitial", "incentivizedInterstitial", "moreGames", "native".
 std::string_view adTypeName(AdType type);

@@ -31,8 +31,9 @@ std::string AdObject::describe() const {
 
 void AdObject::bind(Binder<AdObject>& b) {
     b.name("AdObject")
-        .property("network", [](const AdObject& a) { return a.network(); },
-                  [](AdObject& a, const AdNetworkPtr& n) { a.setNetwork(n); })
+        .property(
+            "network", [](const AdObject& a) { return a.network(); },
+            [](AdObject& a, const AdNetworkPtr& n) { a.setNetwork(n); })
         .property("screen", &AdObject::screen)
         .property("view", &AdObject::view);
 }
@@ -175,46 +176,46 @@ NetworkField fieldOf(std::string_view name, const Where& where) {
 void AdNetwork::bind(Binder<AdNetwork>& b) {
     using N = AdNetwork;
     b.name("AdNetwork")
-        .property("name", [](const N& n) { return n.name(); }, [](N& n, const std::string& s) { n.setName(s); })
-        .method("init", [](N& n, const Value& params, const NetworkCallbacks& callbacks) {
-            return n.init(params, callbacks);
-        })
+        .property(
+            "name", [](const N& n) { return n.name(); }, [](N& n, const std::string& s) { n.setName(s); })
+        .method("init",
+                [](N& n, const Value& params, const NetworkCallbacks& callbacks) { return n.init(params, callbacks); })
         .method("isAvailable", [](const N& n) { return n.isAvailable(); })
         .method("showBanner", [](N& n, double x, double y, const std::optional<BannerAnchor>& anchor,
                                  const BannerLoaded& loaded) { n.showBanner(x, y, anchor, loaded); })
         .method("hideBanner", [](N& n) { n.hideBanner(); })
-        .method("prepareInterstitial",
-                [](N& n, const std::string& screen, const AdPrepared& prepared) { n.prepareInterstitial(screen, prepared); })
-        .method("displayInterstitial", [](N& n, const AdObjectPtr& ad, const std::optional<std::string>& screen) {
-            n.displayInterstitial(ad, screen.value_or(""));
-        })
-        .method("getPreparedInterstitial", [](N& n, const std::string& screen) { return n.getPreparedInterstitial(screen); })
+        .method("prepareInterstitial", [](N& n, const std::string& screen,
+                                          const AdPrepared& prepared) { n.prepareInterstitial(screen, prepared); })
+        .method("displayInterstitial",
+                [](N& n, const AdObjectPtr& ad, const std::optional<std::string>& screen) {
+                    n.displayInterstitial(ad, screen.value_or(""));
+                })
+        .method("getPreparedInterstitial",
+                [](N& n, const std::string& screen) { return n.getPreparedInterstitial(screen); })
         .method("validateCache", [](N& n, const AdObjectPtr& ad) { return n.validateCache(ad); })
         .method("prepareIncentivizedInterstitial",
                 [](N& n, const AdPrepared& prepared) { n.prepareIncentivizedInterstitial(prepared); })
-        .method("showIncentivizedInterstitial", [](N& n, const AdObjectPtr& ad, const VideoFinished& finished) {
-            n.showIncentivizedInterstitial(ad, finished);
-        })
+        .method("showIncentivizedInterstitial",
+                [](N& n, const AdObjectPtr& ad, const VideoFinished& finished) {
+                    n.showIncentivizedInterstitial(ad, finished);
+                })
         .method("simulateAutoCache",
                 [](N& n, std::string_view type, const Where& w) { n.simulateAutoCache(typeOf(type, w)); })
         .method("showMoreGames", [](N& n) { n.showMoreGames(); })
         .method("enableMoreGamesCache", [](N& n) { n.enableMoreGamesCache(); })
         .method("prepareNative",
                 [](N& n, const std::string& screen, const AdPrepared& prepared) { n.prepareNative(screen, prepared); })
-        .method("createNative", [](N& n, const AdObjectPtr& ad, const std::string& screen, const Value& params) {
-            return n.createNative(ad, screen, params);
-        })
-        .method("addConfiguration", [](N& n, std::string_view type, const NetworkConfig& c, const Where& w) {
-            n.addConfiguration(typeOf(type, w), c);
-        })
-        .method("addExtraConfiguration", [](N& n, std::string_view type, const std::string& screen,
-                                            const NetworkConfig& c, const Where& w) {
-            n.addExtraConfiguration(typeOf(type, w), screen, c);
-        })
-        .method("getConfigurationField",
-                [](const N& n, std::string_view type, const std::string& screen, std::string_view field, const Where& w) {
-                    return n.getConfigurationField(typeOf(type, w), screen, fieldOf(field, w));
+        .method("createNative", [](N& n, const AdObjectPtr& ad, const std::string& screen,
+                                   const Value& params) { return n.createNative(ad, screen, params); })
+        .method("addConfiguration", [](N& n, std::string_view type, const NetworkConfig& c,
+                                       const Where& w) { n.addConfiguration(typeOf(type, w), c); })
+        .method("addExtraConfiguration",
+                [](N& n, std::string_view type, const std::string& screen, const NetworkConfig& c, const Where& w) {
+                    n.addExtraConfiguration(typeOf(type, w), screen, c);
                 })
+        .method("getConfigurationField",
+                [](const N& n, std::string_view type, const std::string& screen, std::string_view field,
+                   const Where& w) { return n.getConfigurationField(typeOf(type, w), screen, fieldOf(field, w)); })
         .method("describe", [](const N& n) { return n.describe(); })
         .property("extraConfig", [](const N& n) { return n.extraConfig(); });
 }

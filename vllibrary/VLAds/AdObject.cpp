@@ -14,7 +14,8 @@ AdObjectPtr convertTable(const AdObjectPtr& adObject, const AdNetworkPtr& networ
 
 void AdObjectModule::bind(Binder<AdObjectModule>& b) {
     b.name("AdObject")
-        .function("convertTable", [](const AdObjectPtr& ad, const AdNetworkPtr& network) { return convertTable(ad, network); })
+        .function("convertTable",
+                  [](const AdObjectPtr& ad, const AdNetworkPtr& network) { return convertTable(ad, network); })
         .function("tostring", [](const AdObjectPtr& ad) { return ad ? ad->describe() : std::string("nil"); });
 }
 

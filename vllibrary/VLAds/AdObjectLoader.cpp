@@ -116,22 +116,23 @@ void AdObjectLoader::bind(Binder<AdObjectLoader>& b) {
         .property("screen", [](const L& l) { return l.params().screen; })
         .property("networkType", [](const L& l) { return l.params().networkType; })
         // A dynamic hook is called with (loader, network, answer), answer(success, adObject).
-        .property("prepareAdObject", [](const L&) { return Value(); },
-                  [](L& l, const Value& hook) {
-                      if (!hook.isFunction()) {
-                          l.setPrepareAdObject({});
-                          return;
-                      }
-                      const std::weak_ptr<Object> weak = l.weak_from_this();
-                      l.setPrepareAdObject([hook, weak](const AdNetworkPtr& network, const AdPrepared& answer) {
-                          const Value reply(Function([answer](const Args& args) {
-                              answer(!args.empty() && args[0].truthy(),
-                                     args.size() > 1 ? objectOf<AdObject>(args[1]) : nullptr);
-                              return Value();
-                          }));
-                          hook.call({Value(weak.lock()), Value(std::static_pointer_cast<Object>(network)), reply});
-                      });
-                  })
+        .property(
+            "prepareAdObject", [](const L&) { return Value(); },
+            [](L& l, const Value& hook) {
+                if (!hook.isFunction()) {
+                    l.setPrepareAdObject({});
+                    return;
+                }
+                const std::weak_ptr<Object> weak = l.weak_from_this();
+                l.setPrepareAdObject([hook, weak](const AdNetworkPtr& network, const AdPrepared& answer) {
+                    const Value reply(Function([answer](const Args& args) {
+                        answer(!args.empty() && args[0].truthy(),
+                               args.size() > 1 ? objectOf<AdObject>(args[1]) : nullptr);
+                        return Value();
+                    }));
+                    hook.call({Value(weak.lock()), Value(std::static_pointer_cast<Object>(network)), reply});
+                });
+            })
         .method("prepareNetwork", [](L& l, const AdNetworkPtr& network, const std::vector<AdNetworkPtr>& backfill,
                                      const std::function<void(bool)>& callback) {
             l.prepareNetwork(network, backfill, [callback](bool ok, const AdObjectPtr&) {

@@ -45,10 +45,10 @@ class App;
 namespace vl {
 
 struct AdObjectLoaderParams {
-    double timeToTryNext = 0;      // ms
-    double prepareTimeLimit = 0;   // ms
+    double timeToTryNext = 0;     // ms
+    double prepareTimeLimit = 0;  // ms
     std::optional<std::string> screen{};
-    std::string networkType{};     // for the debug lines
+    std::string networkType{};  // for the debug lines
     static void schema(Schema<AdObjectLoaderParams>& s);
 };
 

@@ -44,10 +44,11 @@ void AdObjectStorage::bind(Binder<AdObjectStorage>& b) {
         .method("remove", [](S& s, const AdObjectPtr& ad) { s.remove(ad); })
         .method("isNetworkEmpty", [](const S& s, const AdNetworkPtr& n) { return s.isNetworkEmpty(n); })
         .method("isEmpty", [](const S& s) { return s.isEmpty(); })
-        .method("getStorageForNetwork", [](S& s, const AdNetworkPtr& n) {
-            const auto& set = s.getStorageForNetwork(n);
-            return std::vector<AdObjectPtr>(set.begin(), set.end());
-        })
+        .method("getStorageForNetwork",
+                [](S& s, const AdNetworkPtr& n) {
+                    const auto& set = s.getStorageForNetwork(n);
+                    return std::vector<AdObjectPtr>(set.begin(), set.end());
+                })
         .method("getNetworksSetWithStorageFromArray", [](const S& s, const std::vector<AdNetworkPtr>& networks) {
             const NetworkSet set = s.getNetworksSetWithStorageFromArray(networks);
             return std::vector<AdNetworkPtr>(set.begin(), set.end());

@@ -57,15 +57,19 @@ void NetworkEntry::schema(Schema<NetworkEntry>& s) {
 
 NetworkConfig NetworkEntry::configFor(AdType type) const {
     switch (type) {
-        case T::Banner: return {bannerWeight.value_or(weight.value_or(0)), bannerBackfillPriority.value_or(kDefaultBackfillPriority)};
+        case T::Banner:
+            return {bannerWeight.value_or(weight.value_or(0)),
+                    bannerBackfillPriority.value_or(kDefaultBackfillPriority)};
         case T::Interstitial:
             return {interstitialWeight.value_or(weight.value_or(0)),
                     interstitialBackfillPriority.value_or(kDefaultBackfillPriority)};
         case T::IncentivizedInterstitial:
             return {incentivizedInterstitialWeight.value_or(weight.value_or(0)),
                     incentivizedInterstitialBackfillPriority.value_or(kDefaultBackfillPriority)};
-        case T::Native: return {nativeWeight.value_or(weight.value_or(0)), nativeBackfillPriority.value_or(1)};
-        case T::MoreGames: return {moreGamesWeight.value_or(1), std::nullopt};
+        case T::Native:
+            return {nativeWeight.value_or(weight.value_or(0)), nativeBackfillPriority.value_or(1)};
+        case T::MoreGames:
+            return {moreGamesWeight.value_or(1), std::nullopt};
     }
     return {};
 }
@@ -125,20 +129,24 @@ AdNetworkPtr NetworkLoader::getInstance(const std::string& name) {
 AdNetworkPtr NetworkLoader::setUpNetwork(const NetworkEntry& entry, AdType type, const NetworkCallbacks& callbacks) {
     if (!entry.enabled || !isNetworkOfType(entry.name, type)) return nullptr;
     AdNetworkPtr ready;
-    (void)safeCall(app(), [&] {
-        AdNetworkPtr network = getInstance(entry.name);
-        if (!network || !network->init(entry.networkParams, callbacks)) return;
-        if (entry.simulatesAutoCache(type) && network->offersSimulateAutoCache()) network->simulateAutoCache(type);
-        network->addConfiguration(type, entry.configFor(type));
-        ready = network;
-    }, "NetworkLoader.initializeNetwork");
+    (void)safeCall(
+        app(),
+        [&] {
+            AdNetworkPtr network = getInstance(entry.name);
+            if (!network || !network->init(entry.networkParams, callbacks)) return;
+            if (entry.simulatesAutoCache(type) && network->offersSimulateAutoCache()) network->simulateAutoCache(type);
+            network->addConfiguration(type, entry.configFor(type));
+            ready = network;
+        },
+        "NetworkLoader.initializeNetwork");
     if (!ready)
         app().console().print("VLAds :: Warning :: Network '" + entry.name +
                               "': Couldn't load module or failed to initialize.");
     return ready;
 }
 
-AdNetworkPtr NetworkLoader::initializeNetwork(const NetworkEntry& entry, AdType type, const NetworkCallbacks& callbacks) {
+AdNetworkPtr NetworkLoader::initializeNetwork(const NetworkEntry& entry, AdType type,
+                                              const NetworkCallbacks& callbacks) {
     AdNetworkPtr network = setUpNetwork(entry, type, callbacks);
     if (!network) return nullptr;
     auto& recorded = initialized_[type];
@@ -185,28 +193,29 @@ void NetworkLoader::bind(Binder<NetworkLoader>& b) {
     using L = NetworkLoader;
     b.name("NetworkLoader")
         .function("networkExists", [](std::string_view name) { return L::networkExists(name); })
-        .function("isNetworkOfType", [](std::string_view name, std::string_view type, const Where& w) {
-            return L::isNetworkOfType(name, typeNamed(type, w));
-        })
+        .function("isNetworkOfType", [](std::string_view name, std::string_view type,
+                                        const Where& w) { return L::isNetworkOfType(name, typeNamed(type, w)); })
         .function("availableNetworksOfType",
                   [](std::string_view type, const Where& w) { return L::availableNetworksOfType(typeNamed(type, w)); })
         .function("getInstance", [](L& l, const std::string& name) { return l.getInstance(name); })
         // The type's own callbacks, which the set-up hands to init under the type's key.
-        .function("initializeNetwork", [](L& l, const NetworkEntry& entry, std::string_view type,
-                                          const Value& callbacks, const Where& w) {
-            const AdType t = typeNamed(type, w);
-            Value table = Value::table();
-            table.set(adTypeName(t), callbacks.isNil() ? Value::table() : callbacks);
-            NetworkCallbacks typed = fromValue<NetworkCallbacks>(table, w);
-            typed.native = t == AdType::Native;
-            return l.initializeNetwork(entry, t, typed);
-        })
-        .function("isInitializedForType", [](const L& l, const std::string& name, std::string_view type, const Where& w) {
-            return l.isInitializedForType(name, typeNamed(type, w));
-        })
-        .function("getInitializedNetworkOfType", [](const L& l, std::string_view type, const Where& w) {
-            return l.getInitializedNetworkOfType(typeNamed(type, w));
-        })
+        .function("initializeNetwork",
+                  [](L& l, const NetworkEntry& entry, std::string_view type, const Value& callbacks, const Where& w) {
+                      const AdType t = typeNamed(type, w);
+                      Value table = Value::table();
+                      table.set(adTypeName(t), callbacks.isNil() ? Value::table() : callbacks);
+                      NetworkCallbacks typed = fromValue<NetworkCallbacks>(table, w);
+                      typed.native = t == AdType::Native;
+                      return l.initializeNetwork(entry, t, typed);
+                  })
+        .function("isInitializedForType",
+                  [](const L& l, const std::string& name, std::string_view type, const Where& w) {
+                      return l.isInitializedForType(name, typeNamed(type, w));
+                  })
+        .function("getInitializedNetworkOfType",
+                  [](const L& l, std::string_view type, const Where& w) {
+                      return l.getInitializedNetworkOfType(typeNamed(type, w));
+                  })
         .function("addExtraConfigurationToNetwork",
                   [](L& l, const std::string& name, const std::string& screen, const Value& record) {
                       l.addExtraConfigurationToNetwork(name, screen, record);

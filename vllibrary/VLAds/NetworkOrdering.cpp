@@ -36,10 +36,9 @@ NetworkList NetworkOrdering::draw(NetworkList list) const {
         std::rotate(list.begin(), list.begin() + at, list.begin() + at + 1);
         backfillFrom = 1;
     }
-    const auto kept = std::remove_if(list.begin() + static_cast<std::ptrdiff_t>(backfillFrom), list.end(),
-                                     [this](const AdNetworkPtr& n) {
-                                         return getNetworkField(n, NetworkField::BackfillPriority).value_or(-1) <= 0;
-                                     });
+    const auto kept = std::remove_if(
+        list.begin() + static_cast<std::ptrdiff_t>(backfillFrom), list.end(),
+        [this](const AdNetworkPtr& n) { return getNetworkField(n, NetworkField::BackfillPriority).value_or(-1) <= 0; });
     list.erase(kept, list.end());
     return list;
 }
@@ -75,9 +74,10 @@ void NetworkOrdering::bind(Binder<NetworkOrdering>& b) {
         .property("networks", [](const O& o) { return o.networks(); })
         .property("lastOrderedNetworkList", [](const O& o) { return o.lastOrderedNetworkList(); })
         .method("generateNewOrderedNetworkList", [](O& o) { return o.generateNewOrderedNetworkList(); })
-        .method("generateOrderedNetworkListWithOnly", [](const O& o, const std::vector<AdNetworkPtr>& only) {
-            return o.generateOrderedNetworkListWithOnly(NetworkSet(only.begin(), only.end()));
-        })
+        .method("generateOrderedNetworkListWithOnly",
+                [](const O& o, const std::vector<AdNetworkPtr>& only) {
+                    return o.generateOrderedNetworkListWithOnly(NetworkSet(only.begin(), only.end()));
+                })
         .method("getOrderedNetworkList", [](O& o) { return o.getOrderedNetworkList(); })
         .method("hasNetwork", [](const O& o, const AdNetworkPtr& n) { return o.hasNetwork(n); })
         .method("getNetworkField", [](const O& o, const AdNetworkPtr& n, std::string_view field) {
@@ -98,11 +98,12 @@ struct OrderingParams {
 }  // namespace
 
 void NetworkOrderingModule::bind(Binder<NetworkOrderingModule>& b) {
-    b.name("NetworkOrdering").function("new", [](const NetworkOrderingModule& m, const OrderingParams& p, const Where& w) {
-        const auto type = adTypeNamed(p.networkType);
-        if (!type) throw Error(w.error("networkType '" + p.networkType + "' is no ad type"));
-        return NetworkOrdering::create(m.app(), *type, p.screenName, p.networks);
-    });
+    b.name("NetworkOrdering")
+        .function("new", [](const NetworkOrderingModule& m, const OrderingParams& p, const Where& w) {
+            const auto type = adTypeNamed(p.networkType);
+            if (!type) throw Error(w.error("networkType '" + p.networkType + "' is no ad type"));
+            return NetworkOrdering::create(m.app(), *type, p.screenName, p.networks);
+        });
 }
 
 VL_REGISTER_MODULE(modules::VLAdsFolder::NetworkOrdering, moduleValue<NetworkOrderingModule>);

@@ -103,11 +103,14 @@ void VLBanner::showBanner(const std::optional<std::string>& name) {
         if (auto self = weak.lock()) self->loaded(weakModule, false);
     });
     active_ = true;
-    (void)safeCall(app(), [&] {
-        module->showBanner(x_, y_, anchor_, [weak, weakModule](bool ok, const std::string&) {
-            if (auto self = weak.lock()) self->loaded(weakModule, ok);
-        });
-    }, "VLBanner.showBanner");
+    (void)safeCall(
+        app(),
+        [&] {
+            module->showBanner(x_, y_, anchor_, [weak, weakModule](bool ok, const std::string&) {
+                if (auto self = weak.lock()) self->loaded(weakModule, ok);
+            });
+        },
+        "VLBanner.showBanner");
 }
 
 void VLBanner::loaded(const std::weak_ptr<AdNetwork>& module, bool ok) {
@@ -170,7 +173,8 @@ void VLBanner::hideBanner() {
     rotation_.cancel();
     if (active_)
         if (const AdNetworkPtr module = loadedNetwork(current_))
-            (void)safeCall(app(), [&] { module->hideBanner(); }, "VLBanner.hideBanner");
+            (void)safeCall(
+                app(), [&] { module->hideBanner(); }, "VLBanner.hideBanner");
     active_ = false;
     next_.reset();
 }

@@ -18,7 +18,8 @@ namespace vl {
 // ---- records ----
 
 void InterstitialConfig::schema(Schema<InterstitialConfig>& s) {
-    s.field("cutOffTimer", &InterstitialConfig::cutOffTimer).field("showAfterCalls", &InterstitialConfig::showAfterCalls);
+    s.field("cutOffTimer", &InterstitialConfig::cutOffTimer)
+        .field("showAfterCalls", &InterstitialConfig::showAfterCalls);
 }
 
 void InterstitialInfo::schema(Schema<InterstitialInfo>& s) {
@@ -64,7 +65,9 @@ double VLInterstitial::now() const { return app().runtime().now() / 1000; }
 
 bool VLInterstitial::debug() const { return configVL(app()).debug; }
 
-void VLInterstitial::saveInfo() { (void)app().get<VLTableToDisk>().write(toValue(info_), std::string(kInterstitialInfoFile)); }
+void VLInterstitial::saveInfo() {
+    (void)app().get<VLTableToDisk>().write(toValue(info_), std::string(kInterstitialInfoFile));
+}
 
 VLInterstitial::Placement* VLInterstitial::find(const std::string& name) {
     for (auto& p : placements_)
@@ -93,13 +96,13 @@ void VLInterstitial::addNetwork(const NetworkEntry& entry) {
     if (debug_ && entry.name != kDebugNetwork) return;
     const std::weak_ptr<VLInterstitial> weak = weakSelf();
     NetworkCallbacks callbacks;
-    callbacks.interstitial = InterstitialCallbacks{
-        [weak] {
-            if (auto self = weak.lock()) self->didClose();
-        },
-        [weak](const AdObjectPtr& ad) {
-            if (auto self = weak.lock()) self->invalidateInterstitialAndCache(ad);
-        }};
+    callbacks.interstitial = InterstitialCallbacks{[weak] {
+                                                       if (auto self = weak.lock()) self->didClose();
+                                                   },
+                                                   [weak](const AdObjectPtr& ad) {
+                                                       if (auto self = weak.lock())
+                                                           self->invalidateInterstitialAndCache(ad);
+                                                   }};
     (void)app().get<NetworkLoader>().initializeNetwork(entry, AdType::Interstitial, callbacks);
 }
 
@@ -128,7 +131,8 @@ void VLInterstitial::addPlacement(const std::string& name, const PlacementSectio
         const AdNetworkPtr module = registry.initializedNetwork(n.name, AdType::Interstitial);
         if (!module) continue;
         if (n.interstitialWeight || n.interstitialBackfillPriority)
-            module->addExtraConfiguration(AdType::Interstitial, name, {n.interstitialWeight, n.interstitialBackfillPriority});
+            module->addExtraConfiguration(AdType::Interstitial, name,
+                                          {n.interstitialWeight, n.interstitialBackfillPriority});
         if (std::find(modules.begin(), modules.end(), module) == modules.end()) modules.push_back(module);
     }
     Placement placement;
@@ -163,8 +167,9 @@ void VLInterstitial::addScreensInfo(const Value& screens) {
     std::vector<const Placement*> preload;
     for (const auto& p : placements_)
         if (p.initialLoadPriority >= 0) preload.push_back(&p);
-    std::stable_sort(preload.begin(), preload.end(),
-                     [](const Placement* a, const Placement* b) { return a->initialLoadPriority < b->initialLoadPriority; });
+    std::stable_sort(preload.begin(), preload.end(), [](const Placement* a, const Placement* b) {
+        return a->initialLoadPriority < b->initialLoadPriority;
+    });
     std::vector<std::string> names;
     for (const Placement* p : preload) names.push_back(p->name);
     for (const auto& n : names) queuedCacheScreen(n);
@@ -221,7 +226,8 @@ const AdObjectLoaderPtr& VLInterstitial::loaderFor(const std::string& name) {
         loader = AdObjectLoader::create(
             app(), {kTimeToTryNext, kPrepareTimeLimit, name, std::string(adTypeName(AdType::Interstitial))},
             [a, name](const AdNetworkPtr& network, const AdPrepared& answer) {
-                (void)safeCall(*a, [&] { network->prepareInterstitial(name, answer); }, "VLInterstitial.prepareInterstitial");
+                (void)safeCall(
+                    *a, [&] { network->prepareInterstitial(name, answer); }, "VLInterstitial.prepareInterstitial");
             });
     }
     return loader;
@@ -243,13 +249,14 @@ void VLInterstitial::cacheScreen(const std::string& name, std::function<void(boo
     list.erase(list.begin());
     auto answered = std::make_shared<bool>(false);
     const std::weak_ptr<VLInterstitial> weak = weakSelf();
-    loaderFor(name)->prepareNetwork(first, list, [weak, answered, done = std::move(done)](bool ok, const AdObjectPtr& ad) {
-        auto self = weak.lock();
-        if (self && ok && ad) self->addToCaches(ad);
-        if (*answered) return;
-        *answered = true;
-        done(ok);
-    });
+    loaderFor(name)->prepareNetwork(first, list,
+                                    [weak, answered, done = std::move(done)](bool ok, const AdObjectPtr& ad) {
+                                        auto self = weak.lock();
+                                        if (self && ok && ad) self->addToCaches(ad);
+                                        if (*answered) return;
+                                        *answered = true;
+                                        done(ok);
+                                    });
 }
 
 void VLInterstitial::addToCaches(const AdObjectPtr& ad) {
@@ -317,8 +324,8 @@ bool VLInterstitial::showInterstitial(const std::string& tag) {
     for (const auto& network : p->ordering->getOrderedNetworkList()) {
         if (!network->offersPreparedInterstitial()) continue;
         AdObjectPtr ready;
-        (void)safeCall(app(), [&] { ready = network->getPreparedInterstitial(name); },
-                       "VLInterstitial.getPreparedInterstitial");
+        (void)safeCall(
+            app(), [&] { ready = network->getPreparedInterstitial(name); }, "VLInterstitial.getPreparedInterstitial");
         if (!ready) continue;
         convertTable(ready, network);
         // A ready ad of a network is subject to the placement's probability like a cached one.
@@ -360,15 +367,14 @@ void VLInterstitial::displayInterstitialObject(const AdObjectPtr& ad, const std:
     ++p->sessionImpressions;
     ++info_.impressionTotal;
     saveInfo();
-    app().get<VLAnalytics>().logEvent(
-        "vl_ads_impression",
-        Value::record({{"vl_ad_network", network->name()},
-                       {"vl_ad_type", std::string(adTypeName(AdType::Interstitial))},
-                       {"vl_ad_location", name},
-                       {"vl_ad_session_order", sessionTotal_},
-                       {"vl_ad_session_location_order", p->sessionImpressions},
-                       {"vl_ad_user_order", static_cast<double>(info_.impressionTotal)},
-                       {"view_complete", ""}}));
+    app().get<VLAnalytics>().logEvent("vl_ads_impression",
+                                      Value::record({{"vl_ad_network", network->name()},
+                                                     {"vl_ad_type", std::string(adTypeName(AdType::Interstitial))},
+                                                     {"vl_ad_location", name},
+                                                     {"vl_ad_session_order", sessionTotal_},
+                                                     {"vl_ad_session_location_order", p->sessionImpressions},
+                                                     {"vl_ad_user_order", static_cast<double>(info_.impressionTotal)},
+                                                     {"view_complete", ""}}));
     postAdNotification(app(), kVLWillBlockUI);
     if (debug()) app().console().print("VLAds :: Will show interstitial for network: " + network->name());
     onScreen_ = network;
@@ -376,7 +382,8 @@ void VLInterstitial::displayInterstitialObject(const AdObjectPtr& ad, const std:
     onScreenTimer_.start(app(), kTimeToAutocancelInterstitialOnScreen, [weak] {
         if (auto self = weak.lock()) self->onScreen_.reset();
     });
-    (void)safeCall(app(), [&] { network->displayInterstitial(ad, name); }, "VLInterstitial.displayInterstitial");
+    (void)safeCall(
+        app(), [&] { network->displayInterstitial(ad, name); }, "VLInterstitial.displayInterstitial");
     lastTimeShown_ = now();
     removeFromCaches(ad);
     queuedCacheScreen(name);
@@ -387,7 +394,8 @@ void VLInterstitial::didClose() {
     if (onScreen_ && debug()) app().console().print("VLAds :: Received didClose for network: " + onScreen_->name());
     onScreen_.reset();
     onScreenTimer_.cancel();
-    (void)safeCall(app(), [this] { postAdNotification(app(), kVLInterstitialClosedEvent); }, "VLInterstitial.didClose");
+    (void)safeCall(
+        app(), [this] { postAdNotification(app(), kVLInterstitialClosedEvent); }, "VLInterstitial.didClose");
     const std::weak_ptr<VLInterstitial> weak = weakSelf();
     afterDelay(app(), 0, [weak] {
         if (auto self = weak.lock()) self->queuedCacheScreen();
@@ -420,7 +428,8 @@ void VLInterstitial::onResume() {
             const AdNetworkPtr network = ad->network();
             bool valid = true;
             if (network)
-                (void)safeCall(app(), [&] { valid = network->validateCache(ad); }, "VLInterstitial.validateCache");
+                (void)safeCall(
+                    app(), [&] { valid = network->validateCache(ad); }, "VLInterstitial.validateCache");
             if (!valid) removeFromCaches(ad);
         }
         cacheAllEmptyScreens();
@@ -451,7 +460,10 @@ void VLInterstitial::bind(Binder<VLInterstitial>& b) {
         .function("setConfiguration", [](I& m, const InterstitialConfig& c) { m.setConfiguration(c); })
         .function("setDebugMode", [](I& m, bool on) { m.setDebugMode(on); })
         .function("ignorePendingInterstitial", [](I& m) { m.ignorePendingInterstitial(); })
-        .function("isOnScreen", [](const I& m) { return m.isOnScreen() ? Value(std::static_pointer_cast<Object>(m.isOnScreen())) : Value(false); })
+        .function("isOnScreen",
+                  [](const I& m) {
+                      return m.isOnScreen() ? Value(std::static_pointer_cast<Object>(m.isOnScreen())) : Value(false);
+                  })
         .function("printDebugInformation", [](const I& m) { m.printDebugInformation(); });
 }
 

@@ -38,17 +38,18 @@ struct Loader : ::testing::Test {
         }
         clock = std::make_unique<Clock>(*t);
         const double origin = t->runtime().now();
-        loader = vl::AdObjectLoader::create(
-            *t, {30000, 240000, std::nullopt, "incentivizedInterstitial"},
-            [this, origin](const vl::AdNetworkPtr& network, const vl::AdPrepared& answer) {
-                asked.emplace_back(network->name(), t->runtime().now() - origin);
-                answers[network->name()] = answer;
-            });
+        loader =
+            vl::AdObjectLoader::create(*t, {30000, 240000, std::nullopt, "incentivizedInterstitial"},
+                                       [this, origin](const vl::AdNetworkPtr& network, const vl::AdPrepared& answer) {
+                                           asked.emplace_back(network->name(), t->runtime().now() - origin);
+                                           answers[network->name()] = answer;
+                                       });
     }
     void start(std::vector<std::string> backfill) {
         std::vector<vl::AdNetworkPtr> rest;
         for (const auto& n : backfill) rest.push_back(networks[n]);
-        loader->prepareNetwork(networks["A"], rest, [this](bool ok, const vl::AdObjectPtr&) { reported.push_back(ok); });
+        loader->prepareNetwork(networks["A"], rest,
+                               [this](bool ok, const vl::AdObjectPtr&) { reported.push_back(ok); });
     }
     double askedAt(const std::string& name) {
         for (const auto& [n, at] : asked)
@@ -63,7 +64,7 @@ TEST_F(Loader, AFailureHandsOverAtOnce) {
     answers["A"](false, nullptr);
     t->runtime().advanceFrames(1);
     EXPECT_NEAR(askedAt("B"), 1000 + engine::Runtime::kFrameMs, 1e-6);  // asked on the frame after
-    EXPECT_TRUE(reported.empty());  // A handed over, so its failure is not reported
+    EXPECT_TRUE(reported.empty());                                      // A handed over, so its failure is not reported
     answers["B"](false, nullptr);
     t->runtime().advanceFrames(1);
     answers["C"](false, nullptr);
@@ -112,8 +113,9 @@ TEST_F(Loader, AnAdForAnotherScreenIsIgnoredAndTheAttemptWaitsOn) {
     EXPECT_EQ(reported, std::vector<bool>{true});
     // Without the hook a loader cannot start.
     auto bare = vl::AdObjectLoader::create(*t, {1, 1, std::nullopt, "x"});
-    EXPECT_EQ(testing_support::errorOf([&] { bare->prepareNetwork(networks["A"], std::vector<vl::AdNetworkPtr>{}, {}); }),
-              "prepareAdObject must be implemented");
+    EXPECT_EQ(
+        testing_support::errorOf([&] { bare->prepareNetwork(networks["A"], std::vector<vl::AdNetworkPtr>{}, {}); }),
+        "prepareAdObject must be implemented");
 }
 
 TEST(AdObjectStorage, KeepsSetsPerNetworkAndTellsEveryChange) {
@@ -124,7 +126,8 @@ TEST(AdObjectStorage, KeepsSetsPerNetworkAndTellsEveryChange) {
     EXPECT_TRUE(storage->isEmpty());
     std::vector<std::string> heard;
     storage->addListeners.push_back([&](vl::AdObjectStorage&, const vl::AdObjectPtr&) { heard.push_back("add"); });
-    storage->removeListeners.push_back([&](vl::AdObjectStorage&, const vl::AdObjectPtr&) { heard.push_back("remove"); });
+    storage->removeListeners.push_back(
+        [&](vl::AdObjectStorage&, const vl::AdObjectPtr&) { heard.push_back("remove"); });
     auto ad = vl::AdObject::create();
     ad->setNetwork(network);
     storage->add(ad);

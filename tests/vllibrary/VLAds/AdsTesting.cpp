@@ -23,7 +23,8 @@ bool ScriptedNetwork::init(const vl::Value&, const vl::NetworkCallbacks& given) 
     return initAnswer;
 }
 
-void ScriptedNetwork::showBanner(double, double, const std::optional<vl::BannerAnchor>&, const vl::BannerLoaded& loaded) {
+void ScriptedNetwork::showBanner(double, double, const std::optional<vl::BannerAnchor>&,
+                                 const vl::BannerLoaded& loaded) {
     calls.push_back("showBanner");
     if (journal) journal->push_back(name() + " showBanner");
     pendingBanner = loaded;
@@ -79,12 +80,14 @@ std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_vi
     const auto* registered = vl::NetworkLoader::resolve(registryName);
     if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
     auto network = std::make_shared<ScriptedNetwork>(app);
-    app.modules().installFactory(vl::libModule(app, registered->module),
-                                 [network](engine::App&) { return vl::Value(std::static_pointer_cast<vl::Object>(network)); });
+    app.modules().installFactory(vl::libModule(app, registered->module), [network](engine::App&) {
+        return vl::Value(std::static_pointer_cast<vl::Object>(network));
+    });
     return network;
 }
 
-vl::NetworkEntry entry(std::string name, std::vector<std::string> types, const std::function<void(vl::NetworkEntry&)>& edit) {
+vl::NetworkEntry entry(std::string name, std::vector<std::string> types,
+                       const std::function<void(vl::NetworkEntry&)>& edit) {
     vl::NetworkEntry e;
     e.name = std::move(name);
     e.type = std::move(types);
@@ -103,7 +106,9 @@ std::vector<vl::Value> RecordedEvents::of(std::string_view name) const {
 namespace {
 struct Recorder : vl::AnalyticsModule {
     std::shared_ptr<RecordedEvents> into;
-    void track(const std::string& name, const vl::Value& parameters) override { into->events.emplace_back(name, parameters); }
+    void track(const std::string& name, const vl::Value& parameters) override {
+        into->events.emplace_back(name, parameters);
+    }
     void logPurchase(const std::string&, double, const std::string&) override {}
 };
 }  // namespace
@@ -117,16 +122,17 @@ std::shared_ptr<RecordedEvents> recordEvents(engine::App& app) {
 
 SignalCount::SignalCount(engine::App& app, std::string_view signal) {
     auto count = count_;
-    connection_ = vl::defaultNotificationCentre(app)->registerCallback(vl::Signal(signal), vl::Value(vl::Function([count](const vl::Args&) {
-                                                                          ++*count;
-                                                                          return vl::Value();
-                                                                      })));
+    connection_ = vl::defaultNotificationCentre(app)->registerCallback(vl::Signal(signal),
+                                                                       vl::Value(vl::Function([count](const vl::Args&) {
+                                                                           ++*count;
+                                                                           return vl::Value();
+                                                                       })));
 }
 
 int linesWith(engine::App& app, std::string_view needle) {
     const auto& lines = app.console().lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [needle](const std::string& l) { return l.find(needle) != std::string::npos; }));
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [needle](const std::string& l) { return l.find(needle) != std::string::npos; }));
 }
 
 }  // namespace ads_testing

@@ -27,17 +27,17 @@ public:
     // ---- script ----
     bool initAnswer = true;
     bool raiseInInit = false;
-    std::optional<bool> bannerAnswer{};      // answered at once, inside showBanner
-    std::optional<std::string> answerName{}; // the name the banner answers with (default: name())
-    bool offersPrepared = false;             // offers getPreparedInterstitial
-    vl::AdObjectPtr prepared{};              // what getPreparedInterstitial answers
-    bool valid = true;                       // validateCache's answer
-    bool raiseInDisplay = false;             // displayInterstitial raises
+    std::optional<bool> bannerAnswer{};       // answered at once, inside showBanner
+    std::optional<std::string> answerName{};  // the name the banner answers with (default: name())
+    bool offersPrepared = false;              // offers getPreparedInterstitial
+    vl::AdObjectPtr prepared{};               // what getPreparedInterstitial answers
+    bool valid = true;                        // validateCache's answer
+    bool raiseInDisplay = false;              // displayInterstitial raises
 
     // ---- record ----
-    std::vector<std::string> calls;          // operation names, in order
+    std::vector<std::string> calls;               // operation names, in order
     std::vector<std::string>* journal = nullptr;  // also "<name> <operation>" here, when set
-    vl::NetworkCallbacks callbacks;          // merged from every init
+    vl::NetworkCallbacks callbacks;               // merged from every init
     vl::BannerLoaded pendingBanner;
     std::vector<std::pair<std::string, vl::AdPrepared>> pendingInterstitials;
     std::vector<vl::AdObjectPtr> displayed;

@@ -48,9 +48,8 @@ TEST_F(DummyNetworks, TheBannerAnswersBeforeItReturnsAtItsAnchoredCorner) {
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->init(vl::Value(), {}));
     std::vector<std::string> answers;
-    banner->showBanner(160, 480, vl::BannerAnchor{0.5, 1}, [&](bool ok, const std::string& name) {
-        answers.push_back((ok ? "ok " : "failed ") + name);
-    });
+    banner->showBanner(160, 480, vl::BannerAnchor{0.5, 1},
+                       [&](bool ok, const std::string& name) { answers.push_back((ok ? "ok " : "failed ") + name); });
     EXPECT_EQ(answers, std::vector<std::string>{"ok dummyBanner"});
     ASSERT_TRUE(banner->banner());
     EXPECT_EQ(banner->banner()->x(), 0);
@@ -172,8 +171,8 @@ TEST(DummyInterstitialInTheSimulator, ATouchOnTheBackdropOnlyStopsThere) {
     TestApp t(options);
     engine::RecordingUrlOpener browser;
     t->get<engine::NativeUi>().setUrlOpener(browser.opener());
-    auto dummy = std::dynamic_pointer_cast<vl::DummyInterstitial>(
-        t->get<vl::NetworkLoader>().getInstance("dummyInterstitial"));
+    auto dummy =
+        std::dynamic_pointer_cast<vl::DummyInterstitial>(t->get<vl::NetworkLoader>().getInstance("dummyInterstitial"));
     vl::AdObjectPtr ad;
     dummy->prepareInterstitial("Home", [&](bool, const vl::AdObjectPtr& a) { ad = a; });
     ads_testing::advance(*t, 2600);

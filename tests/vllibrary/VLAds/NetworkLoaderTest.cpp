@@ -28,9 +28,15 @@ using vl::NetworkLoader;
 
 TEST(NetworkLoader, ResolvesNamesAndOneSuffix) {
     const std::map<std::string, const char*> cases = {
-        {"adx", "adx"},       {"adx-2", "adx"},   {"dummyIncentivizedInterstitial-3", "dummyIncentivizedInterstitial"},
-        {"mopub-12", "mopub"}, {"adx-", nullptr}, {"adx-2b", nullptr},
-        {"foo-1", nullptr},   {"adx-2-3", nullptr}, {"", nullptr}};
+        {"adx", "adx"},
+        {"adx-2", "adx"},
+        {"dummyIncentivizedInterstitial-3", "dummyIncentivizedInterstitial"},
+        {"mopub-12", "mopub"},
+        {"adx-", nullptr},
+        {"adx-2b", nullptr},
+        {"foo-1", nullptr},
+        {"adx-2-3", nullptr},
+        {"", nullptr}};
     for (const auto& [name, base] : cases) {
         const auto* r = NetworkLoader::resolve(name);
         if (!base)
@@ -43,7 +49,8 @@ TEST(NetworkLoader, ResolvesNamesAndOneSuffix) {
     EXPECT_FALSE(NetworkLoader::isNetworkOfType("vungle", AdType::Banner));
     auto banners = NetworkLoader::availableNetworksOfType(AdType::Banner);
     std::sort(banners.begin(), banners.end());
-    EXPECT_EQ(banners, (std::vector<std::string>{"adx", "amazon", "dummyBanner", "inmobi", "mopub", "startapp", "vmax"}));
+    EXPECT_EQ(banners,
+              (std::vector<std::string>{"adx", "amazon", "dummyBanner", "inmobi", "mopub", "startapp", "vmax"}));
     EXPECT_EQ(NetworkLoader::availableNetworksOfType(AdType::Native), std::vector<std::string>{"pubnative"});
 }
 
@@ -139,14 +146,14 @@ TEST(NetworkLoader, SkipsEntriesSilentlyAndWarnsOfNetworksThatFail) {
 TEST(NetworkLoader, AutoCacheIsAskedForOnlyWhenTheEntrySaysSo) {
     TestApp t;
     auto& loader = t->get<NetworkLoader>();
-    auto video = std::dynamic_pointer_cast<vl::DummyIncentivizedInterstitial>(loader.initializeNetwork(
-        entry("dummyIncentivizedInterstitial", {}), AdType::IncentivizedInterstitial, {}));
+    auto video = std::dynamic_pointer_cast<vl::DummyIncentivizedInterstitial>(
+        loader.initializeNetwork(entry("dummyIncentivizedInterstitial", {}), AdType::IncentivizedInterstitial, {}));
     ASSERT_TRUE(video);
     EXPECT_FALSE(video->autoCache());
-    auto video2 = std::dynamic_pointer_cast<vl::DummyIncentivizedInterstitial>(loader.initializeNetwork(
-        entry("dummyIncentivizedInterstitial-2", {},
-              [](vl::NetworkEntry& e) { e.incentivizedInterstitialSimulateAutoCache = true; }),
-        AdType::IncentivizedInterstitial, {}));
+    auto video2 = std::dynamic_pointer_cast<vl::DummyIncentivizedInterstitial>(
+        loader.initializeNetwork(entry("dummyIncentivizedInterstitial-2", {},
+                                       [](vl::NetworkEntry& e) { e.incentivizedInterstitialSimulateAutoCache = true; }),
+                                 AdType::IncentivizedInterstitial, {}));
     ASSERT_TRUE(video2);
     EXPECT_TRUE(video2->autoCache());
     EXPECT_TRUE(video2->preparing());
@@ -166,7 +173,8 @@ TEST(NetworkLoader, ANetworksParametersAreCheckedKeyByKey) {
     const Case cases[] = {
         {vl::Value(), 2000, ""},
         {vl::Value::record({{"downloadDelay", 500}}), 500, ""},
-        {vl::Value::record({{"downloadDelay", "fast"}}), 2000, at + "field 'downloadDelay' expected number, got string"},
+        {vl::Value::record({{"downloadDelay", "fast"}}), 2000,
+         at + "field 'downloadDelay' expected number, got string"},
         {vl::Value::record({{"downloadDelai", 500}}), 2000,
          at + "networkParams key 'downloadDelai' is not a parameter of this network"},
         {vl::Value("500"), 2000, at + "networkParams expected table, got string"},
@@ -201,13 +209,14 @@ TEST(NetworkLoader, TheDynamicFaceReachesTheSameRegistry) {
     TestApp t;
     const vl::Value loader = vl::require(*t, vl::libModule(*t, vl::modules::VLAdsFolder::NetworkLoader));
     EXPECT_EQ(loader.get("networkExists").call({vl::Value("adx-2")}), vl::Value(true));
-    const vl::Value network = loader.get("initializeNetwork")
-                                  .call({vl::Value::record({{"name", "dummyBanner"}, {"enabled", true}, {"bannerWeight", 4}}),
-                                         vl::Value("banner"), vl::Value()});
+    const vl::Value network =
+        loader.get("initializeNetwork")
+            .call({vl::Value::record({{"name", "dummyBanner"}, {"enabled", true}, {"bannerWeight", 4}}),
+                   vl::Value("banner"), vl::Value()});
     ASSERT_TRUE(network.isObject());
     EXPECT_EQ(network.get("name"), vl::Value("dummyBanner"));
-    EXPECT_EQ(network.get("getConfigurationField").call({network, vl::Value("banner"), vl::Value("BannerScreen"),
-                                                         vl::Value("weight")}),
+    EXPECT_EQ(network.get("getConfigurationField")
+                  .call({network, vl::Value("banner"), vl::Value("BannerScreen"), vl::Value("weight")}),
               vl::Value(4));
     EXPECT_EQ(t->get<NetworkLoader>().getInstance("dummyBanner"), vl::objectOf<vl::AdNetwork>(network));
     // An ad object tagged through its module prints its network.

@@ -44,7 +44,8 @@ struct Life {
     vl::VLInterstitial& ads() { return app().get<vl::VLInterstitial>(); }
     // The section "configs.interstitial", the networks, then "types.interstitials", as the facade
     // hands them over.
-    void configure(const std::string& config, const std::vector<vl::NetworkEntry>& networks, const std::string& screens) {
+    void configure(const std::string& config, const std::vector<vl::NetworkEntry>& networks,
+                   const std::string& screens) {
         const vl::Where where{&app().console(), "test", "configure"};
         ads().setConfiguration(vl::fromValue<vl::InterstitialConfig>(vl::decodeJson(config), where));
         for (const auto& n : networks) ads().addNetwork(n);
@@ -182,7 +183,9 @@ TEST_F(Interstitials, AProbabilityOfZeroShowsNothingOnEitherRoad) {
     auto adx = ads_testing::installNetwork(app(), "adx");
     adx->offersPrepared = true;
     adx->prepared = vl::AdObject::create();
-    run->configure("{}", {weighted("adx", 1)}, R"({"Never": {"prob": 0, "initialLoadPriority": 0}, "Always": {"prob": 1, "initialLoadPriority": -1}})");
+    run->configure(
+        "{}", {weighted("adx", 1)},
+        R"({"Never": {"prob": 0, "initialLoadPriority": 0}, "Always": {"prob": 1, "initialLoadPriority": -1}})");
     ads_testing::advance(app(), 1000);
     EXPECT_EQ(adx->count("prepareInterstitial"), 0);  // never loads
     EXPECT_FALSE(ads().showInterstitial("Never"));
@@ -221,7 +224,9 @@ TEST_F(Interstitials, APendingDisplayShowsWhenItsLoadEnds) {
 
 TEST_F(Interstitials, OnePlacementLoadsAtATimeAndIsQueuedOnce) {
     auto adx = ads_testing::installNetwork(app(), "adx");
-    run->configure("{}", {weighted("adx", 1)}, R"({"A": {"initialLoadPriority": 2}, "B": {"initialLoadPriority": 1}, "C": {"initialLoadPriority": -1}})");
+    run->configure(
+        "{}", {weighted("adx", 1)},
+        R"({"A": {"initialLoadPriority": 2}, "B": {"initialLoadPriority": 1}, "C": {"initialLoadPriority": -1}})");
     EXPECT_EQ(ads().cacheQueue(), (std::deque<std::string>{"B", "A"}));
     app().runtime().advanceFrames(2);
     ASSERT_EQ(adx->pendingInterstitials.size(), 1u);
@@ -245,7 +250,8 @@ TEST_F(Interstitials, OnePlacementLoadsAtATimeAndIsQueuedOnce) {
 TEST_F(Interstitials, ASlowNetworkGetsCompanyAfterFiveSeconds) {
     auto first = ads_testing::installNetwork(app(), "adx");
     auto second = ads_testing::installNetwork(app(), "inmobi");
-    run->configure("{}", {weighted("adx", 1), weighted("inmobi", 0)}, R"({"GameOverScreen": {"initialLoadPriority": 0}})");
+    run->configure("{}", {weighted("adx", 1), weighted("inmobi", 0)},
+                   R"({"GameOverScreen": {"initialLoadPriority": 0}})");
     Clock clock(app());
     clock.at(5000 - kFrame);
     EXPECT_EQ(first->count("prepareInterstitial"), 1);
@@ -289,7 +295,8 @@ TEST_F(Interstitials, ASilentNetworkFailsTheLoadAfterFifteenSeconds) {
 
 TEST_F(Interstitials, ADisplayCountsLogsBlocksTheInterfaceAndRefills) {
     auto adx = ads_testing::installNetwork(app(), "adx");
-    run->configure("{}", {weighted("adx", 1)}, R"({"GameOverScreen": {"initialLoadPriority": 0}, "HomeScreen": {"initialLoadPriority": -1}})");
+    run->configure("{}", {weighted("adx", 1)},
+                   R"({"GameOverScreen": {"initialLoadPriority": 0}, "HomeScreen": {"initialLoadPriority": -1}})");
     fill(*adx);  // one ad, for both placements
     ads_testing::SignalCount blocks(app(), vl::kVLWillBlockUI), closes(app(), vl::kVLInterstitialClosedEvent);
     int unhandled = 0;

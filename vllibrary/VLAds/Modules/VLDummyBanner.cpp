@@ -15,7 +15,8 @@ bool DummyBanner::init(const Value& params, const NetworkCallbacks&) {
     return true;
 }
 
-void DummyBanner::showBanner(double x, double y, const std::optional<BannerAnchor>& anchor, const BannerLoaded& loaded) {
+void DummyBanner::showBanner(double x, double y, const std::optional<BannerAnchor>& anchor,
+                             const BannerLoaded& loaded) {
     using namespace dummy_ads;
     if (anchor) {
         x -= anchor->dx * kBannerWidth;

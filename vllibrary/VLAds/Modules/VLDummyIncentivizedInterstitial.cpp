@@ -3,11 +3,8 @@
 #include <cstdio>
 
 #include "engine/App.hpp"
-#include "engine/display/Display.hpp"
-#include "engine/display/Stage.hpp"
 #include "engine/display/Text.hpp"
 #include "vllibrary/VLAds/Modules/VLDummyAdLook.hpp"
-#include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 
@@ -29,34 +26,22 @@ std::string countDownLabel(int left) {
 std::shared_ptr<DummyVideoView> DummyVideoView::create(engine::App& app) {
     auto view = addFeaturesTo(std::make_shared<DummyVideoView>(app));
     const ScreenGeometry screen = screenGeometry(app);
-    const std::weak_ptr<DummyVideoView> weak = view;
-    auto backdrop = dummy_ads::fullScreenBackground(app);
-    (void)backdrop->on<engine::TouchEvent>(view, [](const engine::TouchEvent&) { return true; });
-    view->insert(backdrop);
-    view->insert(dummy_ads::closeButton(app, [weak] {
-        if (auto self = weak.lock()) self->close();
-    }));
+    view->addBackdrop([](const engine::TouchEvent&) { return true; });
     const double middle = (screen.screenTop + screen.screenBottom) / 2;
     auto title = dummy_ads::text(app, "DummyVideoTitle", "Dummy Interstitial Video", screen.centerX, middle - 20);
     // The title keeps to one line within the screen: on a narrow screen its size gives way.
-    if (auto line = std::dynamic_pointer_cast<engine::Text>(title); line && line->width() > screen.screenWidth - 2 * kTitleMargin)
-        line->setFontSize(line->fontSize() * (screen.screenWidth - 2 * kTitleMargin) / line->width());
+    const double room = screen.screenWidth - 2 * kTitleMargin;
+    if (auto line = std::dynamic_pointer_cast<engine::Text>(title); line && line->width() > room)
+        line->setFontSize(line->fontSize() * room / line->width());
     view->insert(title);
     view->countDownText_ = dummy_ads::text(app, "DummyVideoCountDown", "", screen.centerX, middle + 20);
     view->insert(view->countDownText_);
-    view->closeListener_ = Value(Function([weak](const Args&) {
-        if (auto self = weak.lock()) self->close();
-        return Value();
-    }));
-    view->setVisible(false);
-    app.get<engine::Display>().stage()->insert(view);
+    view->addCloseButtonAndPlace();
     return view;
 }
 
 void DummyVideoView::gameObject_onStart(const Args&) {
-    setVisible(true);
-    toFront();
-    app_.get<BackKeyListeners>().getSharedInstance()->insertBackKeyListener(closeListener_);
+    show();
     postAdNotification(app_, kVLWillBlockUI);
     const double place = x();
     setX(screenGeometry(app_).screenWidth);
@@ -65,9 +50,12 @@ void DummyVideoView::gameObject_onStart(const Args&) {
     countDown_ = kCountDown;
     if (auto t = std::dynamic_pointer_cast<engine::Text>(countDownText_)) t->setText(countDownLabel(countDown_));
     const std::weak_ptr<DummyVideoView> weak = std::static_pointer_cast<DummyVideoView>(shared_from_this());
-    startTimer("countDown", 1000, [weak](const TimerEvent&) {
-        if (auto self = weak.lock()) self->tick();
-    }, kCountDown);
+    startTimer(
+        "countDown", 1000,
+        [weak](const TimerEvent&) {
+            if (auto self = weak.lock()) self->tick();
+        },
+        kCountDown);
 }
 
 void DummyVideoView::tick() {
@@ -79,8 +67,7 @@ void DummyVideoView::tick() {
 void DummyVideoView::gameObject_onStop(const Args&) {
     auto onEnd = std::move(onEnd_);
     onEnd_ = nullptr;
-    app_.get<BackKeyListeners>().getSharedInstance()->removeBackKeyListener(closeListener_);
-    removeSelf();
+    dismiss();
     if (onEnd) afterDelay(app_, 0, [onEnd, watched = watched_] { onEnd(watched); });
 }
 
@@ -142,7 +129,7 @@ void DummyIncentivizedInterstitial::ready() {
 }
 
 void DummyIncentivizedInterstitial::showIncentivizedInterstitial(const AdObjectPtr& adObject,
-                                                                const VideoFinished& finished) {
+                                                                 const VideoFinished& finished) {
     if (!stored_ || stored_ != adObject) return;
     stored_.reset();
     if (invalidate_) invalidate_(adObject);
@@ -169,9 +156,8 @@ AdNetworkPtr DummyIncentivizedInterstitialModule::getInstance(const std::string&
 
 void DummyIncentivizedInterstitialModule::bind(Binder<DummyIncentivizedInterstitialModule>& b) {
     b.name("VLDummyIncentivizedInterstitial")
-        .function("getInstance", [](DummyIncentivizedInterstitialModule& m, const std::string& name) {
-            return m.getInstance(name);
-        });
+        .function("getInstance",
+                  [](DummyIncentivizedInterstitialModule& m, const std::string& name) { return m.getInstance(name); });
 }
 
 VL_REGISTER_MODULE(modules::VLAdsFolder::Modules::VLDummyIncentivizedInterstitial,

@@ -15,9 +15,9 @@
 //
 // The video on screen (its ad object's `view`): a grey backdrop, the close button (which stops
 // it), the title "Dummy Interstitial Video" (30, smaller where the screen is too narrow for it on
-// one line) 20 above the screen's centre and a count-down (20) 20 below it. Starting it shows it in front of everything, puts its close on the back-key
-// stack, posts kVLWillBlockUI, slides it in from the right in 250 ms and counts 5 s down, one
-// second at a time: "%d seconds left for reward", then "Thanks for \"watching\"."; `watched`
+// one line) 20 above the screen's centre and a count-down (20) 20 below it. Starting it shows it in front of
+// everything, puts its close on the back-key stack, posts kVLWillBlockUI, slides it in from the right in 250 ms and
+// counts 5 s down, one second at a time: "%d seconds left for reward", then "Thanks for \"watching\"."; `watched`
 // becomes true when the count reaches 0. Stopping it (close button or back key) removes it and
 // its back-key listener and reports `watched` on the next frame.
 #include <map>
@@ -28,7 +28,7 @@
 #include "engine/Binding.hpp"
 #include "engine/display/Group.hpp"
 #include "vllibrary/VLAds/AdNetwork.hpp"
-#include "vllibrary/VLGameObject.hpp"
+#include "vllibrary/VLAds/Modules/VLDummyAdLook.hpp"
 
 namespace engine {
 class App;
@@ -36,13 +36,13 @@ class App;
 
 namespace vl {
 
-class DummyVideoView : public engine::Group, public GameObject {
+class DummyVideoView : public DummyAdView {
 public:
     static constexpr int kCountDown = 5;
     static constexpr double kSlideMs = 250;
 
     static std::shared_ptr<DummyVideoView> create(engine::App& app);
-    explicit DummyVideoView(engine::App& app) : GameObject(app), app_(app) {}
+    using DummyAdView::DummyAdView;
     std::string typeName() const override { return "dummyVideo"; }
     VL_BOUND(DummyVideoView);
 
@@ -50,7 +50,6 @@ public:
     int countDown() const { return countDown_; }
     // Called once, with `watched`, on the frame after the video stops.
     void setOnEnd(std::function<void(bool watched)> onEnd) { onEnd_ = std::move(onEnd); }
-    void close() { gameObject_stop(); }
     const engine::DisplayObjectPtr& countDownText() const { return countDownText_; }
 
     void gameObject_onStart(const Args& args) override;
@@ -59,9 +58,7 @@ public:
 private:
     void tick();
 
-    engine::App& app_;
     engine::DisplayObjectPtr countDownText_;
-    Value closeListener_;
     std::function<void(bool)> onEnd_;
     int countDown_ = kCountDown;
     bool watched_ = false;
@@ -76,8 +73,7 @@ class DummyIncentivizedInterstitial : public AdNetwork {
 public:
     static constexpr double kDefaultDownloadDelay = 2000;
 
-    explicit DummyIncentivizedInterstitial(engine::App& app)
-        : AdNetwork(app, "VLDummyIncentivizedInterstitial") {}
+    explicit DummyIncentivizedInterstitial(engine::App& app) : AdNetwork(app, "VLDummyIncentivizedInterstitial") {}
     VL_BOUND(DummyIncentivizedInterstitial);
 
     bool init(const Value& params, const NetworkCallbacks& callbacks) override;

@@ -3,11 +3,8 @@
 #include <cmath>
 
 #include "engine/App.hpp"
-#include "engine/display/Display.hpp"
-#include "engine/display/Stage.hpp"
 #include "engine/display/TouchEvent.hpp"
 #include "vllibrary/VLAds/Modules/VLDummyAdLook.hpp"
-#include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 
@@ -25,46 +22,26 @@ std::shared_ptr<DummyInterstitialView> DummyInterstitialView::create(engine::App
     view->onClose_ = std::move(onClose);
     const ScreenGeometry screen = screenGeometry(app);
     const std::weak_ptr<DummyInterstitialView> weak = view;
-
-    auto backdrop = dummy_ads::fullScreenBackground(app);
     engine::App* a = &app;
-    (void)backdrop->on<engine::TouchEvent>(view, [a, weak](const engine::TouchEvent& e) {
+    view->addBackdrop([a, weak](const engine::TouchEvent& e) {
         if (e.phase != engine::TouchPhase::Ended || dummy_ads::inSimulator(*a)) return true;
         dummy_ads::openMakerWebsite(*a);
         if (auto self = weak.lock()) self->close();
         return true;
     });
-    view->insert(backdrop);
-
     const double diagonal = std::hypot(screen.screenWidth, screen.screenHeight);
     view->label_ = dummy_ads::text(app, "DummyInterstitial", "Dummy Interstitial Ad\n" + placement, screen.centerX,
                                    (screen.screenTop + screen.screenBottom) / 2, 0.8 * diagonal);
     view->label_->setRotation(-std::atan2(screen.screenHeight, screen.screenWidth) * 180 / kPi);
     view->insert(view->label_);
-
-    view->closeButton_ = dummy_ads::closeButton(app, [weak] {
-        if (auto self = weak.lock()) self->close();
-    });
-    view->insert(view->closeButton_);
-
-    view->closeListener_ = Value(Function([weak](const Args&) {
-        if (auto self = weak.lock()) self->close();
-        return Value();
-    }));
-    view->setVisible(false);
-    app.get<engine::Display>().stage()->insert(view);
+    view->addCloseButtonAndPlace();
     return view;
 }
 
-void DummyInterstitialView::gameObject_onStart(const Args&) {
-    setVisible(true);
-    toFront();
-    app_.get<BackKeyListeners>().getSharedInstance()->insertBackKeyListener(closeListener_);
-}
+void DummyInterstitialView::gameObject_onStart(const Args&) { show(); }
 
 void DummyInterstitialView::gameObject_onStop(const Args&) {
-    app_.get<BackKeyListeners>().getSharedInstance()->removeBackKeyListener(closeListener_);
-    removeSelf();
+    dismiss();
     if (auto onClose = std::move(onClose_)) onClose();
 }
 
@@ -88,8 +65,8 @@ void DummyInterstitial::prepareInterstitial(const std::string& placement, const 
         if (prepared) prepared(true, it->second);
         return;
     }
-    const double delay = static_cast<double>(app().random().integer(static_cast<std::int64_t>(kMinDelay),
-                                                                    static_cast<std::int64_t>(kMaxDelay)));
+    const double delay = static_cast<double>(
+        app().random().integer(static_cast<std::int64_t>(kMinDelay), static_cast<std::int64_t>(kMaxDelay)));
     const std::weak_ptr<DummyInterstitial> weak = std::static_pointer_cast<DummyInterstitial>(shared_from_this());
     afterDelay(app(), delay, [weak, placement, prepared] {
         auto self = weak.lock();
@@ -138,9 +115,7 @@ bool DummyInterstitial::validateCache(const AdObjectPtr& adObject) {
     return false;
 }
 
-void DummyInterstitial::bind(Binder<DummyInterstitial>& b) {
-    b.name("VLDummyInterstitial").include<AdNetwork>();
-}
+void DummyInterstitial::bind(Binder<DummyInterstitial>& b) { b.name("VLDummyInterstitial").include<AdNetwork>(); }
 
 VL_REGISTER_MODULE(modules::VLAdsFolder::Modules::VLDummyInterstitial, moduleValue<DummyInterstitial>);
 

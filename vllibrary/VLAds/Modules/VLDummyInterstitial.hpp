@@ -28,7 +28,7 @@
 #include "engine/Binding.hpp"
 #include "engine/display/Group.hpp"
 #include "vllibrary/VLAds/AdNetwork.hpp"
-#include "vllibrary/VLGameObject.hpp"
+#include "vllibrary/VLAds/Modules/VLDummyAdLook.hpp"
 
 namespace engine {
 class App;
@@ -37,25 +37,21 @@ class App;
 namespace vl {
 
 // A dummy interstitial on screen (and its ad object's `view`).
-class DummyInterstitialView : public engine::Group, public GameObject {
+class DummyInterstitialView : public DummyAdView {
 public:
     static std::shared_ptr<DummyInterstitialView> create(engine::App& app, const std::string& placement,
                                                          std::function<void()> onClose);
-    explicit DummyInterstitialView(engine::App& app) : GameObject(app), app_(app) {}
+    using DummyAdView::DummyAdView;
     std::string typeName() const override { return "dummyInterstitial"; }
     VL_BOUND(DummyInterstitialView);
 
-    void close() { gameObject_stop(); }
     const engine::DisplayObjectPtr& label() const { return label_; }
-    const engine::DisplayObjectPtr& closeButton() const { return closeButton_; }
 
     void gameObject_onStart(const Args& args) override;
     void gameObject_onStop(const Args& args) override;
 
 private:
-    engine::App& app_;
-    engine::DisplayObjectPtr label_, closeButton_;
-    Value closeListener_;
+    engine::DisplayObjectPtr label_;
     std::function<void()> onClose_;
 };
 
