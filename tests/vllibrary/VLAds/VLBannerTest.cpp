@@ -17,7 +17,10 @@
 #include "vllibrary/VLAds/Modules/VLDummyBanner.hpp"
 #include "vllibrary/VLAds/NetworkLoader.hpp"
 #include "vllibrary/VLAds/VLBanner.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 
@@ -25,6 +28,7 @@ using ads_testing::entry;
 using content_testing::Clock;
 using testing_support::TestApp;
 using Lock = vl::VLBanner::LockState;
+using vl::Value;
 
 constexpr double kFrame = engine::Runtime::kFrameMs;
 
@@ -233,6 +237,24 @@ TEST_F(Banner, ANetworkThatNeverAnswersStallsNoLaterRequest) {
     banner.showBanner("inmobi");
     EXPECT_EQ(never->count("showBanner"), 2);
     EXPECT_FALSE(banner.nextRequest());
+}
+
+// The road the ads facade takes: the "banner" section and the entries as records, through the
+// module's dynamic face.
+TEST_F(Banner, TheDocumentsSectionsGoInThroughTheModulesDynamicFace) {
+    const Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLAdsFolder::VLBanner));
+    module.get("setConfiguration").call({Value::record({{"cyclingPeriod", 12}})});
+    module.get("addNetwork").call(
+        {vl::decodeJson(R"({"name": "dummyBanner", "type": ["banner"], "enabled": true, "bannerWeight": 3})")});
+    module.get("setBannerPosition").call({Value(160), Value(480)});
+    module.get("setAnchorPoint").call({Value::record({{"dx", 0.5}, {"dy", 1}})});
+    module.get("showBanner").call({});
+    EXPECT_EQ(banner.cycleInterval(), 12);
+    auto dummy = std::dynamic_pointer_cast<vl::DummyBanner>(t->get<vl::NetworkLoader>().getInstance("dummyBanner"));
+    ASSERT_TRUE(dummy->banner());
+    EXPECT_EQ(dummy->banner()->y(), 430);
+    module.get("hideBanner").call({});
+    EXPECT_FALSE(dummy->banner());
 }
 
 }  // namespace

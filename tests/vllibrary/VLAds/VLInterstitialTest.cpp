@@ -20,6 +20,9 @@
 #include "vllibrary/VLAds/AdConstants.hpp"
 #include "vllibrary/VLAds/NetworkLoader.hpp"
 #include "vllibrary/VLAds/VLInterstitial.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLTableToDisk.hpp"
 
@@ -440,6 +443,37 @@ TEST_F(Interstitials, APlacementsNetworksAndTheirOverrides) {
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(ads().placement("Tuned")->ordering->generateNewOrderedNetworkList().front(), inmobi);
     EXPECT_EQ(adx->getConfigurationField(vl::AdType::Interstitial, "Every", vl::NetworkField::Weight), 1);
+}
+
+TEST_F(Interstitials, InDebugModeTheDummyIsTheOnlyNetwork) {
+    auto adx = ads_testing::installNetwork(app(), "adx");
+    ads().setDebugMode(true);
+    run->configure("{}", {weighted("adx", 1)}, R"({"GameOverScreen": {"networks": ["adx"]}})");
+    EXPECT_EQ(adx->count("init"), 0);
+    const auto& networks = ads().placement("GameOverScreen")->ordering->networks();
+    ASSERT_EQ(networks.size(), 1u);
+    EXPECT_EQ(networks[0]->name(), "dummyInterstitial");
+    EXPECT_EQ(networks[0]->getConfigurationField(vl::AdType::Interstitial, "GameOverScreen", vl::NetworkField::Weight),
+              100);
+}
+
+// The road the ads facade takes: each section of the remote document handed to the module's
+// dynamic face as a record.
+TEST_F(Interstitials, TheDocumentsSectionsGoInThroughTheModulesDynamicFace) {
+    const Value module = vl::require(app(), vl::libModule(app(), vl::modules::VLAdsFolder::VLInterstitial));
+    const Value document = vl::decodeJson(R"({
+        "configs": {"interstitial": {"cutOffTimer": 30, "showAfterCalls": 1}},
+        "networks": [{"name": "dummyInterstitial", "type": ["interstitial"], "enabled": true, "weight": 2}],
+        "types": {"interstitials": {"GameOverScreen": {"prob": 1, "initialLoadPriority": 0}}}})");
+    module.get("setConfiguration").call({document.get("configs").get("interstitial")});
+    module.get("addNetwork").call({document.get("networks").get(1)});
+    module.get("addScreensInfo").call({document.get("types").get("interstitials")});
+    EXPECT_EQ(ads().interstitialConfig().cutOffTimer, 30);
+    ads_testing::advance(app(), 3000);
+    EXPECT_EQ(module.get("showInterstitial").call({Value("GameOverScreen")}), Value(false));  // skipped
+    EXPECT_EQ(module.get("showInterstitial").call({Value("GameOverScreen")}), Value(true));
+    EXPECT_TRUE(module.get("isOnScreen").call({}).isObject());
+    EXPECT_EQ(run->lastImpression().get("vl_ad_network"), Value("dummyInterstitial"));
 }
 
 }  // namespace
