@@ -82,6 +82,8 @@ inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix}
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeInfo{"vllibrary.VLNativeInfo", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativePluginLoader{"vllibrary.VLNativePluginLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNonStandardTableUtil{"vllibrary.VLNonStandardTableUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNormalizer{"vllibrary.VLNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNotification{"vllibrary.VLNotification", kLibraryPrefix};
@@ -195,6 +197,7 @@ inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
 }  // namespace Modules
 }  // namespace VLAdsFolder
 namespace VLNatives {
+inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
 // The ad network adapters the network registry names.
 inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
@@ -211,6 +214,7 @@ inline constexpr engine::ModuleId VLVmax{"vllibrary.VLNatives.VLVmax", kLibraryP
 inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibraryPrefix};
 }  // namespace VLNatives
 namespace VLPluginWrappers {
+inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
 // The ad network adapters over engine plug-ins and client packages.
 inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
@@ -249,7 +253,11 @@ inline constexpr SheetModules kSheets[] = {
 }  // namespace VLAssets
 
 namespace VLWPWrappers {
+inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
@@ -265,6 +273,7 @@ inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScor
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};
