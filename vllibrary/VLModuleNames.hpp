@@ -201,12 +201,52 @@ inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
 }  // namespace VLContents
+// The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
+// building blocks, the vocabulary, the ad objects with their loader and storage, the network
+// registry and ordering, and the ad types.
+namespace VLAdsFolder {
+inline constexpr engine::ModuleId AdConstants{"vllibrary.VLAds.AdConstants", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObject{"vllibrary.VLAds.AdObject", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectLoader{"vllibrary.VLAds.AdObjectLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectStorage{"vllibrary.VLAds.AdObjectStorage", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkLoader{"vllibrary.VLAds.NetworkLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkOrdering{"vllibrary.VLAds.NetworkOrdering", kLibraryPrefix};
+inline constexpr engine::ModuleId VLBanner{"vllibrary.VLAds.VLBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterstitial{"vllibrary.VLAds.VLInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLIncentivizedInterstitial{"vllibrary.VLAds.VLIncentivizedInterstitial",
+                                                             kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeAd{"vllibrary.VLAds.VLNativeAd", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdsMoreGames{"vllibrary.VLAds.VLAdsMoreGames", kLibraryPrefix};
+namespace Modules {
+// The dummy networks, which draw their own ads.
+inline constexpr engine::ModuleId VLDummyBanner{"vllibrary.VLAds.Modules.VLDummyBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyInterstitial{"vllibrary.VLAds.Modules.VLDummyInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
+    "vllibrary.VLAds.Modules.VLDummyIncentivizedInterstitial", kLibraryPrefix};
+}  // namespace Modules
+}  // namespace VLAdsFolder
 namespace VLNatives {
 inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+// The ad network adapters the network registry names.
+inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonAds{"vllibrary.VLNatives.VLAmazonAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAppLovin{"vllibrary.VLNatives.VLAppLovin", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChartboost{"vllibrary.VLNatives.VLChartboost", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInMobi{"vllibrary.VLNatives.VLInMobi", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMobileCore{"vllibrary.VLNatives.VLMobileCore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMoPub{"vllibrary.VLNatives.VLMoPub", kLibraryPrefix};
+inline constexpr engine::ModuleId VLStartApp{"vllibrary.VLNatives.VLStartApp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSupersonic{"vllibrary.VLNatives.VLSupersonic", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVmax{"vllibrary.VLNatives.VLVmax", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibraryPrefix};
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+// The ad network adapters over engine plug-ins and client packages.
+inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
 }  // namespace VLPluginWrappers
 // The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
 // vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
