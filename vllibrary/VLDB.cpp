@@ -6,7 +6,9 @@
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
 #include "engine/SqlObjects.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLTableToDiskCommon.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -40,6 +42,33 @@ void VLDB::copyDefaultDB(engine::Directory srcFolder, std::string_view srcFile) 
 engine::sql::ObjectModel& objectModel(engine::App& app) {
     app.get<VLDB>();
     return app.get<engine::sql::ObjectModel>();
+}
+
+DatabaseClass::DatabaseClass(engine::App& app, engine::sql::ClassSchema schema)
+    : app_(app), class_(objectModel(app), std::move(schema)) {}
+
+std::shared_ptr<DatabaseClass> DatabaseClass::declare(engine::App& app, engine::sql::ClassSchema schema) {
+    auto cls = std::make_shared<DatabaseClass>(app, std::move(schema));
+    app.get<VLTableToDiskCommon>().openConnectionWithDirectory(cls->class_, engine::Directory::Documents);
+    return cls;
+}
+
+void DatabaseClass::declareAttribute(const std::string& name, const std::string& type) {
+    class_.addAttribute({name, type});
+}
+
+std::optional<engine::sql::RowObject> DatabaseClass::find(const Value& key) {
+    std::string error;
+    auto row = class_.findFirst("id", key, &error);
+    if (!error.empty()) sendErrorHit(app_, "VLDB: " + class_.name() + " could not look up the row " + key.toString() + ": " + error);
+    return row;
+}
+
+bool DatabaseClass::save(engine::sql::RowObject& row) {
+    std::string error;
+    if (class_.save(row, &error)) return true;
+    sendErrorHit(app_, "VLDB: " + class_.name() + " could not save the row " + row.key.toString() + ": " + error);
+    return false;
 }
 
 VL_REGISTER_MODULE(modules::VLDB, moduleValue<VLDB>);

@@ -66,11 +66,7 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VL 1", lib::VLFB},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},
-        {"VL 6", lib::VLGameLevelsManager},
-        {"VL 8", lib::VLGameLivesManager},
         {"VL 9", lib::VLGameNetwork},
-        {"VL 10", lib::VLAchievementsManager},
-        {"VL 11", lib::VLAchievementsReporter},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));
