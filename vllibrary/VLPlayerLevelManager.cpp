@@ -140,7 +140,11 @@ void PlayerLevelManager::copyParams(const Value& record) const {
     record.set("experienceProgression", toValue(params_.experienceProgression));
 }
 
-void PlayerLevelManager::write() { app_.get<VLSettingsFile>().write(params_.key, info_); }
+void PlayerLevelManager::write() {
+    // Inside a gain the store holds every step at once, and the file is saved when the gain ends.
+    app_.get<VLSettingsFile>().write(params_.key, info_, gaining_);
+    unsaved_ = gaining_;
+}
 
 double PlayerLevelManager::getLevel() { return number("getLevel", "currentLevel"); }
 
@@ -187,8 +191,15 @@ double PlayerLevelManager::nextThreshold(double level, double below, double prev
 
 std::optional<std::pair<double, std::optional<double>>> PlayerLevelManager::computeThreshold(double level) const {
     if (!isWhole(level)) return std::nullopt;
+    // The level-by-level road: the two levels below are stored.
+    const Value map = info_.get("experienceForLevel");
+    if (Value stored = map.get(Value(formatNumber(level))); stored.isNumber())
+        return std::pair{stored.asNumber(), std::optional<double>()};
+    const Value below = map.get(Value(formatNumber(level - 1))), belowTwo = map.get(Value(formatNumber(level - 2)));
+    if (below.isNumber() && belowTwo.isNumber())
+        return std::pair{nextThreshold(level, below.asNumber(), below.asNumber() - belowTwo.asNumber()),
+                         std::optional<double>()};
     const std::map<double, double> known = storedThresholds();
-    if (auto it = known.find(level); it != known.end()) return std::pair{it->second, std::optional<double>()};
     // The highest pair of consecutive stored levels below: walk up from it.
     for (auto it = known.lower_bound(level); it != known.begin();) {
         --it;
@@ -281,6 +292,16 @@ void PlayerLevelManager::increaseLevel() {
 void PlayerLevelManager::setCurrentExperience(std::optional<double> experience, std::optional<double> experienceDelta) {
     info("setCurrentExperience");
     if (!experience) return;
+    struct Gain {
+        PlayerLevelManager& m;
+        bool outer = !m.gaining_;
+        explicit Gain(PlayerLevelManager& manager) : m(manager) { m.gaining_ = true; }
+        ~Gain() {
+            if (!outer) return;
+            m.gaining_ = false;
+            if (m.unsaved_) m.write();
+        }
+    } gain_(*this);
     double total = *experience;
     std::optional<double> gain = experienceDelta;
     for (int levelUps = 0;; ++levelUps) {

@@ -35,6 +35,8 @@
 // - At `maxLevel` (or when one gain has raised a thousand levels) a gain that reaches the next
 //   threshold is not taken: the experience stays where it was, below the threshold, and the
 //   "experienceIncrease" that ends the gain carries 0.
+// - Within one gain the settings store holds every step as it happens (listeners read it), and
+//   the file is saved once, when the gain ends, however many levels it raised.
 // - A first span that is not positive (initialExperienceToLevelUp not above initialExperience)
 //   and an unknown progression type are programming errors of `new`.
 #include <map>
@@ -172,6 +174,8 @@ private:
     engine::App& app_;
     PlayerLevelParams params_;
     Value info_;
+    bool gaining_ = false;  // within setCurrentExperience
+    bool unsaved_ = false;  // the record changed since the file was last saved
 };
 
 // The module "vllibrary.VLPlayerLevelManager": `new` (parameters record) gives a manager.
