@@ -10,41 +10,24 @@
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLPersistenceModels.hpp"
 
 namespace vl {
 
 namespace {
-// The persistence object of a script's record: its operations called with the record first.
+// The persistence object of a script's record.
 class RecordExperiencePersistence final : public ExperiencePersistence {
 public:
-    explicit RecordExperiencePersistence(Value record) : record_(std::move(record)) {}
-    double getLevel() override { return call("getLevel").numberOr(0); }
-    void setLevel(double level) override { call("setLevel", level); }
-    double getExperience() override { return call("getExperience").numberOr(0); }
-    void setExperience(double experience) override { call("setExperience", experience); }
-    void save() override { call("save"); }
+    explicit RecordExperiencePersistence(PersistenceRecord record) : record_(std::move(record)) {}
+    double getLevel() override { return record_.call("getLevel").numberOr(0); }
+    void setLevel(double level) override { record_.call("setLevel", level); }
+    double getExperience() override { return record_.call("getExperience").numberOr(0); }
+    void setExperience(double experience) override { record_.call("setExperience", experience); }
+    void save() override { record_.call("save"); }
 
 private:
-    Value call(const char* operation, Value argument = {}) {
-        Value fn = record_.get(operation);
-        if (!fn.isFunction())
-            throw Error("ERROR : ExperienceManager : the persistence object has no operation '" + std::string(operation) + "'");
-        return argument.isNil() ? fn(record_) : fn(record_, argument);
-    }
-    Value record_;
+    PersistenceRecord record_;
 };
-
-ExperiencePersistencePtr persistenceFrom(const ExperienceParams& params, const Value& record) {
-    if (auto model = std::dynamic_pointer_cast<ExperiencePersistenceModel>(objectOf(params.persistentModel)))
-        return model->newPersistence(params, record);
-    Value make = params.persistentModel.get("new");
-    if (!make.isFunction()) throw Error("ERROR : ExperienceManager : the persistentModel has no function 'new'");
-    Value made = make(record);
-    if (auto typed = objectOf<ExperiencePersistence>(made)) return typed;
-    if (!made.isTable() && !made.isObject())
-        throw Error("ERROR : ExperienceManager : the persistentModel's new gave " + std::string(kindOf(made)));
-    return std::make_shared<RecordExperiencePersistence>(made);
-}
 }  // namespace
 
 void ExperiencePersistence::bind(Binder<ExperiencePersistence>& b) {
@@ -75,7 +58,9 @@ std::shared_ptr<ExperienceManager> ExperienceManager::create(engine::App& app, E
     if (params.persistentModel.isNil()) throw Error("ERROR : ExperienceManager : Missing persistentModel");
     if (!params.id) throw Error("ERROR : ExperienceManager : Missing ExperienceManager id");
     if (record.isNil()) record = toValue(params);
-    auto persistence = persistenceFrom(params, record);
+    auto persistence =
+        persistenceFrom<ExperiencePersistence, ExperiencePersistenceModel, RecordExperiencePersistence>(
+            params.persistentModel, params, record, "ExperienceManager");
     return std::make_shared<ExperienceManager>(app, std::move(params), std::move(record), std::move(persistence));
 }
 

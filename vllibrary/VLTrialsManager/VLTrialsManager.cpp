@@ -10,43 +10,26 @@
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLPersistenceModels.hpp"
 #include "vllibrary/VLRequire.hpp"
 
 namespace vl {
 
 namespace {
-// The persistence object of a script's record: its operations called with the record first.
+// The persistence object of a script's record.
 class RecordTrialsPersistence final : public TrialsPersistence {
 public:
-    explicit RecordTrialsPersistence(Value record) : record_(std::move(record)) {}
+    explicit RecordTrialsPersistence(PersistenceRecord record) : record_(std::move(record)) {}
     std::optional<double> getLastUpdateTime() override {
-        Value t = call("getLastUpdateTime");
+        Value t = record_.call("getLastUpdateTime");
         return t.isNumber() ? std::optional<double>(t.asNumber()) : std::nullopt;
     }
-    void setLastUpdateTime(double time) override { call("setLastUpdateTime", time); }
-    void save() override { call("save"); }
+    void setLastUpdateTime(double time) override { record_.call("setLastUpdateTime", time); }
+    void save() override { record_.call("save"); }
 
 private:
-    Value call(const char* operation, Value argument = {}) {
-        Value fn = record_.get(operation);
-        if (!fn.isFunction())
-            throw Error("ERROR : VLTrialsManager : the persistence object has no operation '" + std::string(operation) + "'");
-        return argument.isNil() ? fn(record_) : fn(record_, argument);
-    }
-    Value record_;
+    PersistenceRecord record_;
 };
-
-TrialsPersistencePtr persistenceFrom(const TrialsParams& params, const Value& record) {
-    if (auto model = std::dynamic_pointer_cast<TrialsPersistenceModel>(objectOf(params.persistenceModel)))
-        return model->newPersistence(params, record);
-    Value make = params.persistenceModel.get("new");
-    if (!make.isFunction()) throw Error("ERROR : VLTrialsManager : new - the persistenceModel has no function 'new'");
-    Value made = make(record);
-    if (auto typed = objectOf<TrialsPersistence>(made)) return typed;
-    if (!made.isTable() && !made.isObject())
-        throw Error("ERROR : VLTrialsManager : new - the persistenceModel's new gave " + std::string(kindOf(made)));
-    return std::make_shared<RecordTrialsPersistence>(made);
-}
 
 void requirePositivePeriod(std::string_view operation, double seconds) {
     if (!(seconds > 0))
@@ -86,7 +69,8 @@ std::shared_ptr<TrialsManager> TrialsManager::create(engine::App& app, TrialsPar
         params.persistenceModel = require(app, libModule(app, modules::VLTrialsManager::VLTrialsManagerFilePersistenceModel));
     if (record.isNil()) record = toValue(params);
     record.set("persistenceModel", params.persistenceModel);
-    auto persistence = persistenceFrom(params, record);
+    auto persistence = persistenceFrom<TrialsPersistence, TrialsPersistenceModel, RecordTrialsPersistence>(
+        params.persistenceModel, params, record, "VLTrialsManager");
     app.get<VLCredits>();
     return std::make_shared<TrialsManager>(app, std::move(params), std::move(record), std::move(persistence));
 }
