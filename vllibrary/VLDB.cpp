@@ -44,31 +44,40 @@ engine::sql::ObjectModel& objectModel(engine::App& app) {
     return app.get<engine::sql::ObjectModel>();
 }
 
-DatabaseClass::DatabaseClass(engine::App& app, engine::sql::ClassSchema schema)
-    : app_(app), class_(objectModel(app), std::move(schema)) {}
+ModelClass::ModelClass(engine::App& app, std::shared_ptr<Held> held)
+    : DatabaseClass(app, held, held->cls), held_(std::move(held)) {}
 
-std::shared_ptr<DatabaseClass> DatabaseClass::declare(engine::App& app, engine::sql::ClassSchema schema) {
-    auto cls = std::make_shared<DatabaseClass>(app, std::move(schema));
-    app.get<VLTableToDiskCommon>().openConnectionWithDirectory(cls->class_, engine::Directory::Documents);
+std::shared_ptr<ModelClass> ModelClass::declare(engine::App& app, engine::sql::ClassSchema schema) {
+    auto held = std::make_shared<Held>(objectModel(app), std::move(schema));
+    std::shared_ptr<ModelClass> cls(new ModelClass(app, held));
+    app.get<VLTableToDiskCommon>().openConnectionWithDirectory(held->cls, engine::Directory::Documents);
     return cls;
 }
 
-void DatabaseClass::declareAttribute(const std::string& name, const std::string& type) {
-    class_.addAttribute({name, type});
-}
+void ModelClass::declareAttribute(const std::string& name, const std::string& type) { held_->cls.addAttribute({name, type}); }
 
-std::optional<engine::sql::RowObject> DatabaseClass::find(const Value& key) {
+std::optional<engine::sql::RowObject> ModelClass::find(const Value& key) {
     std::string error;
-    auto row = class_.findFirst("id", key, &error);
-    if (!error.empty()) sendErrorHit(app_, "VLDB: " + class_.name() + " could not look up the row " + key.toString() + ": " + error);
+    auto row = held_->cls.findFirst("id", key, &error);
+    if (!error.empty()) sendErrorHit(app(), "VLDB: " + name() + " could not look up the row " + key.toString() + ": " + error);
     return row;
 }
 
-bool DatabaseClass::save(engine::sql::RowObject& row) {
+bool ModelClass::save(engine::sql::RowObject& row) {
     std::string error;
-    if (class_.save(row, &error)) return true;
-    sendErrorHit(app_, "VLDB: " + class_.name() + " could not save the row " + row.key.toString() + ": " + error);
+    if (held_->cls.save(row, &error)) return true;
+    sendErrorHit(app(), "VLDB: " + name() + " could not save the row " + row.key.toString() + ": " + error);
     return false;
+}
+
+void VLDB::bind(Binder<VLDB>& b) {
+    b.name("VLDB")
+        .constant("fileName", Value(fileName))
+        .property("path", &VLDB::path)
+        // Called with the module first, as VLDB:copyDefaultDB(...).
+        .method("copyDefaultDB", [](VLDB& db, engine::Directory srcFolder, std::string_view srcFile) {
+            db.copyDefaultDB(srcFolder, srcFile);
+        });
 }
 
 VL_REGISTER_MODULE(modules::VLDB, moduleValue<VLDB>);

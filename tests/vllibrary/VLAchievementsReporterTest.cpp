@@ -1,7 +1,8 @@
 // The achievements reporter between a real achievements manager and the game network (the
 // platform's double, or a VLGameNetwork module of the build) and the Facebook client: which
 // achievements are unlocked and with which banner flag, the phases ignored, the desktop without
-// a game network, the Facebook step's conditions, and shutdown and init.
+// a game network, the Facebook step's conditions (the build's client among them), and shutdown
+// and init.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
 
@@ -111,7 +113,7 @@ TEST(VLAchievementsReporter, FacebookOnlyWhenLoggedInAndTheClientCanComplete) {
         bool present, loggedIn, canComplete;
         std::size_t calls;
     } cases[] = {
-        {"no Facebook client in the build", false, true, true, 0},
+        {"the build's Facebook client, logged in: it offers no operation to complete achievements", false, true, true, 0},
         {"not logged in", true, false, true, 0},
         {"no operation to complete achievements", true, true, false, 0},
         {"logged in, with the operation", true, true, true, 1},
@@ -119,6 +121,7 @@ TEST(VLAchievementsReporter, FacebookOnlyWhenLoggedInAndTheClientCanComplete) {
     for (const auto& c : cases) {
         Reporting r;
         std::vector<Value> completed;
+        r.t->get<vl::VLSettingsFile>().write("kVLFBDidLogin", c.loggedIn);
         if (c.present)
             r.t->modules().installFactory(lib::VLFB, [&completed, c](engine::App&) {
                 Value fb = Value::record({{"didLogin", vl::Function([c](const vl::Args&) { return Value(c.loggedIn); })}});

@@ -156,7 +156,7 @@ TEST(VLExperienceManager, TheDatabaseModelKeepsARowPerOwnerAcrossARestart) {
     persistence_testing::Installation install;
     // The application's model declaration: a class with a text primary key in "data.db".
     auto declare = [](engine::App& app) {
-        auto cls = vl::DatabaseClass::declare(
+        auto cls = vl::ModelClass::declare(
             app, {"VLExperienceSave", "data.db",
                   "CREATE TABLE IF NOT EXISTS vlexperiencesave (id TEXT PRIMARY KEY, level REAL, experience REAL)", {}});
         vl::setGlobal(app, "VLExperienceSave", Value(cls));

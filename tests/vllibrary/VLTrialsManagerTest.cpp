@@ -188,7 +188,7 @@ TEST(VLTrialsManager, TheLastUpdateTimeOutlivesARestart) {
 TEST(VLTrialsManager, TheDatabaseModelKeepsItsRowAcrossARestart) {
     persistence_testing::Installation install;
     auto declare = [](engine::App& app) {
-        auto cls = vl::DatabaseClass::declare(
+        auto cls = vl::ModelClass::declare(
             app, {"VLTrialsManagerPersistence", "data.db",
                   "CREATE TABLE IF NOT EXISTS vltrialsmanagerpersistence (id TEXT PRIMARY KEY, lastUpdateTime REAL)", {}});
         vl::setGlobal(app, "VLTrialsManagerPersistence", Value(cls));

@@ -29,7 +29,7 @@ void ExperienceDBPersistentModel::bind(Binder<ExperienceDBPersistentModel>& b) {
 }
 
 std::shared_ptr<ExperienceDBPersistentModel> ExperienceDBPersistentFactoryModule::createDBPersistent(
-    const DatabaseClassPtr& persistent) {
+    const ModelClassPtr& persistent) {
     if (!persistent)
         throw Error("ERROR : VLExperienceManagerDBPersistentFactory : createDBPersistent - Missing persistent database class");
     return std::make_shared<ExperienceDBPersistentModel>(persistent);
@@ -37,7 +37,7 @@ std::shared_ptr<ExperienceDBPersistentModel> ExperienceDBPersistentFactoryModule
 
 void ExperienceDBPersistentFactoryModule::bind(Binder<ExperienceDBPersistentFactoryModule>& b) {
     b.name("VLExperienceManagerDBPersistentFactory").function("createDBPersistent", [](const Where& where, const Value& params) {
-        return createDBPersistent(fromValue<DatabaseClassPtr>(params.get("persistent"), where, "field 'persistent'"));
+        return createDBPersistent(fromValue<ModelClassPtr>(params.get("persistent"), where, "field 'persistent'"));
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // VLExperienceManagerDBPersistentFactory: `createDBPersistent(params)` makes an experience
-// manager's persistence model over a database class (`persistent` of params, a DatabaseClass of
+// manager's persistence model over a database class (`persistent` of params, a ModelClass of
 // the application with the attributes VLExperienceSaveModel declares). Its `new(params)` finds
 // the row whose primary key is the owner's `id` (a number or a text), or creates and saves at
 // once the row {id, level = initialLevel, experience = 0}. The object keeps the row: its getters
@@ -22,7 +22,7 @@ namespace vl {
 
 class ExperienceDBPersistence final : public ExperiencePersistence {
 public:
-    ExperienceDBPersistence(DatabaseClassPtr cls, engine::sql::RowObject row) : class_(std::move(cls)), row_(std::move(row)) {}
+    ExperienceDBPersistence(ModelClassPtr cls, engine::sql::RowObject row) : class_(std::move(cls)), row_(std::move(row)) {}
     double getLevel() override { return row_.get("level").numberOr(0); }
     void setLevel(double level) override { row_.set("level", level); }
     double getExperience() override { return row_.get("experience").numberOr(0); }
@@ -31,21 +31,21 @@ public:
     const engine::sql::RowObject& row() const { return row_; }
 
 private:
-    DatabaseClassPtr class_;
+    ModelClassPtr class_;
     engine::sql::RowObject row_;
 };
 
 // The model createDBPersistent gives.
 class ExperienceDBPersistentModel final : public Object, public ExperiencePersistenceModel {
 public:
-    explicit ExperienceDBPersistentModel(DatabaseClassPtr cls) : class_(std::move(cls)) {}
+    explicit ExperienceDBPersistentModel(ModelClassPtr cls) : class_(std::move(cls)) {}
     VL_BOUND(ExperienceDBPersistentModel);
     std::string typeName() const override { return "ExperienceDBPersistentModel"; }
     ExperiencePersistencePtr newPersistence(const ExperienceParams& params, const Value& record) override;
-    const DatabaseClassPtr& databaseClass() const { return class_; }
+    const ModelClassPtr& databaseClass() const { return class_; }
 
 private:
-    DatabaseClassPtr class_;
+    ModelClassPtr class_;
 };
 
 // The module "vllibrary.VLExperienceManager.VLExperienceManagerDBPersistentFactory".
@@ -54,7 +54,7 @@ public:
     explicit ExperienceDBPersistentFactoryModule(engine::App& app) : ModuleObject(app) {}
     VL_BOUND(ExperienceDBPersistentFactoryModule);
     // Raises without a class.
-    static std::shared_ptr<ExperienceDBPersistentModel> createDBPersistent(const DatabaseClassPtr& persistent);
+    static std::shared_ptr<ExperienceDBPersistentModel> createDBPersistent(const ModelClassPtr& persistent);
 };
 
 }  // namespace vl

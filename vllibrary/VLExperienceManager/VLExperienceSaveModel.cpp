@@ -8,8 +8,8 @@
 
 namespace vl {
 
-DatabaseClassPtr experienceSaveModel(engine::App& app) {
-    auto cls = objectOf<DatabaseClass>(global(app, "VLExperienceSave"));
+ModelClassPtr experienceSaveModel(engine::App& app) {
+    auto cls = objectOf<ModelClass>(global(app, "VLExperienceSave"));
     if (!cls)
         throw Error("ERROR : VLExperienceSaveModel : Missing VLExperienceSave database declaration in ModelDeclarations");
     cls->declareAttribute("level");

@@ -7,7 +7,7 @@
 
 namespace vl {
 
-TrialsDBPersistence::TrialsDBPersistence(DatabaseClassPtr cls, engine::sql::RowObject row)
+TrialsDBPersistence::TrialsDBPersistence(ModelClassPtr cls, engine::sql::RowObject row)
     : class_(std::move(cls)), row_(std::move(row)) {
     if (Value t = row_.get("lastUpdateTime"); t.isNumber()) lastUpdateTime_ = t.asNumber();
 }
@@ -37,7 +37,7 @@ void TrialsDBPersistenceModel::bind(Binder<TrialsDBPersistenceModel>& b) {
 }
 
 std::shared_ptr<TrialsDBPersistenceModel> TrialsDBPersistenceFactoryModule::createDBPersistence(
-    const DatabaseClassPtr& persistence) {
+    const ModelClassPtr& persistence) {
     if (!persistence)
         throw Error("ERROR : VLTrialsManagerDBPersistenceFactory : createDBPersistence - Missing persistence database class");
     return std::make_shared<TrialsDBPersistenceModel>(app(), persistence);
@@ -47,7 +47,7 @@ void TrialsDBPersistenceFactoryModule::bind(Binder<TrialsDBPersistenceFactoryMod
     using M = TrialsDBPersistenceFactoryModule;
     b.name("VLTrialsManagerDBPersistenceFactory")
         .function("createDBPersistence", [](M& m, const Where& where, const Value& params) {
-            return m.createDBPersistence(fromValue<DatabaseClassPtr>(params.get("persistence"), where, "field 'persistence'"));
+            return m.createDBPersistence(fromValue<ModelClassPtr>(params.get("persistence"), where, "field 'persistence'"));
         });
 }
 

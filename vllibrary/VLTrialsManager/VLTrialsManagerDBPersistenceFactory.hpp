@@ -1,6 +1,6 @@
 #pragma once
 // VLTrialsManagerDBPersistenceFactory: `createDBPersistence(params)` makes the regenerating
-// credit's persistence model over a database class (`persistence` of params, a DatabaseClass of
+// credit's persistence model over a database class (`persistence` of params, a ModelClass of
 // the application with the attribute VLTrialsManagerDBPersistenceModel declares). Its
 // `new(params)` finds the row whose primary key is the manager's `key`, or creates and saves at
 // once the row {id = key, lastUpdateTime = now}. The object copies the row's time;
@@ -21,14 +21,14 @@ namespace vl {
 
 class TrialsDBPersistence final : public TrialsPersistence {
 public:
-    TrialsDBPersistence(DatabaseClassPtr cls, engine::sql::RowObject row);
+    TrialsDBPersistence(ModelClassPtr cls, engine::sql::RowObject row);
     std::optional<double> getLastUpdateTime() override { return lastUpdateTime_; }
     void setLastUpdateTime(double time) override;
     void save() override { class_->save(row_); }
     const engine::sql::RowObject& row() const { return row_; }
 
 private:
-    DatabaseClassPtr class_;
+    ModelClassPtr class_;
     engine::sql::RowObject row_;
     std::optional<double> lastUpdateTime_;
 };
@@ -36,15 +36,15 @@ private:
 // The model createDBPersistence gives.
 class TrialsDBPersistenceModel final : public Object, public TrialsPersistenceModel {
 public:
-    TrialsDBPersistenceModel(engine::App& app, DatabaseClassPtr cls) : app_(app), class_(std::move(cls)) {}
+    TrialsDBPersistenceModel(engine::App& app, ModelClassPtr cls) : app_(app), class_(std::move(cls)) {}
     VL_BOUND(TrialsDBPersistenceModel);
     std::string typeName() const override { return "TrialsDBPersistenceModel"; }
     TrialsPersistencePtr newPersistence(const TrialsParams& params, const Value& record) override;
-    const DatabaseClassPtr& databaseClass() const { return class_; }
+    const ModelClassPtr& databaseClass() const { return class_; }
 
 private:
     engine::App& app_;
-    DatabaseClassPtr class_;
+    ModelClassPtr class_;
 };
 
 // The module "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceFactory".
@@ -53,7 +53,7 @@ public:
     explicit TrialsDBPersistenceFactoryModule(engine::App& app) : ModuleObject(app) {}
     VL_BOUND(TrialsDBPersistenceFactoryModule);
     // Raises without a class.
-    std::shared_ptr<TrialsDBPersistenceModel> createDBPersistence(const DatabaseClassPtr& persistence);
+    std::shared_ptr<TrialsDBPersistenceModel> createDBPersistence(const ModelClassPtr& persistence);
 };
 
 }  // namespace vl

@@ -8,8 +8,8 @@
 
 namespace vl {
 
-DatabaseClassPtr trialsManagerPersistenceModel(engine::App& app) {
-    auto cls = objectOf<DatabaseClass>(global(app, "VLTrialsManagerPersistence"));
+ModelClassPtr trialsManagerPersistenceModel(engine::App& app) {
+    auto cls = objectOf<ModelClass>(global(app, "VLTrialsManagerPersistence"));
     if (!cls)
         throw Error(
             "ERROR :: VLTrialsManagerDBPersistenceModel :: VLTrialsManager :: Missing VLTrialsManagerPersistence database "

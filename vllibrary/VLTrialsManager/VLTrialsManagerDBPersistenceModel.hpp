@@ -1,7 +1,7 @@
 #pragma once
 // VLTrialsManagerDBPersistenceModel: the database class of the regenerating credit's last update
 // time. Its value is the class the application declared as the global
-// VLTrialsManagerPersistence (a DatabaseClass: its table, primary key `id`, database file and
+// VLTrialsManagerPersistence (a ModelClass: its table, primary key `id`, database file and
 // connection), with the number attribute `lastUpdateTime` declared on it. Without that
 // declaration loading it raises "ERROR :: VLTrialsManagerDBPersistenceModel :: VLTrialsManager
 // :: Missing VLTrialsManagerPersistence database declaration in ModelDeclarations. Check usage
@@ -15,6 +15,6 @@ class App;
 namespace vl {
 
 // The declared class, completed with its attribute (raises as above).
-DatabaseClassPtr trialsManagerPersistenceModel(engine::App& app);
+ModelClassPtr trialsManagerPersistenceModel(engine::App& app);
 
 }  // namespace vl
