@@ -60,8 +60,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VL 3", lib::VLStateButton},
-        {"VL 5", lib::VLScrollList},
         {"VL 9", lib::VLGameNetwork},
     };
     std::set<StepModule> absent = absentSteps(false);
