@@ -336,7 +336,8 @@ std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
     const double bw = w - L - R, bh = h - T - B;
     auto box = std::shared_ptr<Box>(new Box());
     if (!style.get("background").isNil()) {
-        box->background_ = newBackground({.style = StyleRef(style.get("background")), .width = bw, .height = bh});
+        box->background_ = newBackground(
+            {.style = StyleRef(style.get("background")), .styleSheet = p.styleSheet, .width = bw, .height = bh});
     } else if (auto color = fromValue<std::optional<engine::Color>>(style.get("color"), whereOf(app(), "newBox"))) {
         auto rect = engine::Rect::create(bw, bh);
         rect->setFillColor(color->r, color->g, color->b, color->a);
@@ -346,7 +347,8 @@ std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
     box->background_->setPosition((L - R) / 2, (T - B) / 2);
     box->insert(box->background_);
     if (!style.get("border").isNil()) {
-        box->border_ = newBorder({.style = StyleRef(style.get("border")), .x = 0, .y = 0, .width = w, .height = h});
+        box->border_ = newBorder(
+            {.style = StyleRef(style.get("border")), .styleSheet = p.styleSheet, .x = 0, .y = 0, .width = w, .height = h});
         box->insert(box->border_);
     }
     box->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));

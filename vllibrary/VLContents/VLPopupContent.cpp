@@ -6,6 +6,7 @@
 #include "engine/transition/Easing.hpp"
 #include "vllibrary/VLCompatibleTransition.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTouchLocker.hpp"
@@ -29,6 +30,29 @@ ContentButtonSound::ContentButtonSound(engine::App& app)
 
 Value ContentButtonSound::record() const {
     return Value::record({{"sounds", Value::record({{"kSFXButton", Value(sound)}})}, {"soundsGroup", Value(group)}});
+}
+
+Value stylesheetParam(engine::App& app, const Value& given, const Value& fallback) {
+    if (given.isString()) return app.get<VLI18n>().localizeStylesheet(given.asString());
+    return given.isTable() ? given : fallback;
+}
+
+void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name) {
+    const Value at = stylesheet.get("positions").get(name);
+    object.setPosition(at.get("x").numberOr(0), at.get("y").numberOr(0));
+    const Value scale = stylesheet.get("scales").get(name);
+    if (scale.isTable()) object.setScale(scale.get("xScale").numberOr(1), scale.get("yScale").numberOr(1));
+}
+
+std::function<void()> callbackOf(const Value& function) {
+    if (!function.isFunction()) return {};
+    return [function] { function.call({}); };
+}
+
+std::shared_ptr<ContentStack> PopupContent::stackOr(const std::shared_ptr<ContentStack>& given) const {
+    if (given) return given;
+    if (auto started = contentStack()) return started;
+    return madeFor_.lock();
 }
 
 // ---- the shape ----
@@ -85,8 +109,17 @@ void PopupContent::open(const std::shared_ptr<ContentStack>& stack, Opening open
     grow.delay = kOpenScaleDelayMs;
     grow.easing = engine::easingByName("outBack");
     grow.values = {{"xScale", 1}, {"yScale", 1}};
-    grow.onComplete = unlock;
-    if (opening.unlockOnScaleCancel) grow.onCancel = unlock;
+    auto ended = [unlock, f = opening.onScaleEnd](const std::shared_ptr<engine::PropertyTarget>& target) {
+        unlock(target);
+        if (f) f();
+    };
+    auto cancelled = [unlock, f = opening.onScaleEnd, also = opening.unlockOnScaleCancel](
+                         const std::shared_ptr<engine::PropertyTarget>& target) {
+        if (also) unlock(target);
+        if (f) f();
+    };
+    grow.onComplete = ended;
+    grow.onCancel = cancelled;
     if (opening.onScaleStart)
         grow.onStart = [f = std::move(opening.onScaleStart)](const std::shared_ptr<engine::PropertyTarget>&) { f(); };
     transitionTo(boxGroup_, std::move(grow), kScaleTransition);
