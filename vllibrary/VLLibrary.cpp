@@ -2,7 +2,9 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLActivityIndicator.hpp"
 #include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLBitmapText.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLVersion.hpp"
@@ -189,11 +191,15 @@ const std::vector<BootStep>& libraryBootSteps() {
         {27, "VLLocalNotifications: its own global and whether reminders are enabled",
          [](BootScript& s) { s.load(lib(s, modules::VLLocalNotifications)); }},
         {28, "the native activity indicator replaced",
-         [](BootScript& s) { callOf(s, modules::VLActivityIndicator, "replaceNative"); }},
+         [](BootScript& s) {
+             operationOf<ActivityIndicator>(s, modules::VLActivityIndicator, "replaceNative",
+                                            [](ActivityIndicator& a) { a.replaceNative(); });
+         }},
         {29, "on Windows Phone only: the bitmap-text constructor in place of the engine's text",
          [](BootScript& s) {
              if (onWindowsPhone(s.app()))
-                 callOf(s, modules::VLBitmapText, "overwriteDisplayNewText");
+                 operationOf<VLBitmapText>(s, modules::VLBitmapText, "overwriteDisplayNewText",
+                                           [](VLBitmapText& b) { b.overwriteDisplayNewText(); });
              else
                  s.skip(lib(s, modules::VLBitmapText));
          }},

@@ -30,6 +30,7 @@ inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievement
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAds{"vllibrary.VLAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonIAP{"vllibrary.VLAmazonIAP", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnimatedLabel{"vllibrary.VLAnimatedLabel", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAsyncData{"vllibrary.VLAsyncData", kLibraryPrefix};
@@ -50,6 +51,7 @@ inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -62,6 +64,7 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndPhysics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
@@ -105,8 +108,10 @@ inline constexpr engine::ModuleId VLRequire{"vllibrary.VLRequire", kLibraryPrefi
 inline constexpr engine::ModuleId VLScoreNormalizer{"vllibrary.VLScoreNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLScreenDimensions{"vllibrary.VLScreenDimensions", kLibraryPrefix};
 inline constexpr engine::ModuleId VLScrollList{"vllibrary.VLScrollList", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSettingsDB{"vllibrary.VLSettingsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsFile{"vllibrary.VLSettingsFile", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShop{"vllibrary.VLShop", kLibraryPrefix};
+inline constexpr engine::ModuleId VLShopTransaction{"vllibrary.VLShopTransaction", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSkeleton{"vllibrary.VLSkeleton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStage{"vllibrary.VLStage", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibraryPrefix};
@@ -130,10 +135,12 @@ inline constexpr engine::ModuleId VLTracker{"vllibrary.VLTracker", kLibraryPrefi
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
+inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersionChecker{"vllibrary.VLVersionChecker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVibrate{"vllibrary.VLVibrate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLWindowsPhoneIAP{"vllibrary.VLWindowsPhoneIAP", kLibraryPrefix};
 
 namespace ExternalLibraries {
 // The library's copy of the scene manager; the loader maps the bare name "sceneManager" to it.
@@ -241,6 +248,8 @@ inline constexpr SheetModules kSheets[] = {
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
+// The host bridge of the Windows Phone store.
+inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
@@ -257,6 +266,7 @@ inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", 
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};

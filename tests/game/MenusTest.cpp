@@ -22,6 +22,8 @@
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
@@ -74,7 +76,7 @@ struct Menus : ::testing::Test {
         app.modules().preload(vl::libModule(app, vl::modules::VLAds), ads);
     }
     void boot(engine::App& app) {
-        app.get<engine::Console>().capture();
+        app.console().capture();
         installAds(app);
         app.modules().installFactory(std::string(game::gameScreenSceneFile),
                                      [](engine::App&) { return Value(std::make_shared<RunStandIn>()); });
@@ -156,6 +158,33 @@ TEST_F(Menus, AfterTheFirstRunPlayLeadsToTheShopAndEveryEntryAsksForTheInterstit
     EXPECT_EQ(current<game::ScreenTabShop>()->tab(), 1) << "the shop opens on its first tab";
     EXPECT_EQ(adCalls.back(), "ignorePendingInterstitial") << "leaving home drops a pending interstitial";
     EXPECT_EQ(home->background()->clouds()->timerIds().size(), 0u) << "leaving home stops the clouds";
+}
+
+TEST_F(Menus, TheHomeViewCarriesItsHandlersAndTheOwnTweenRegistry) {
+    auto home = current<game::ScreenHome>();
+    ASSERT_TRUE(home);
+    const Value view(std::static_pointer_cast<vl::Object>(home->view()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vl::ImprovedTransitionControls>(home->view()));
+    EXPECT_EQ(view.get("background"), Value(std::static_pointer_cast<vl::Object>(home->background())));
+    for (const char* handler : {"playButtonEvent", "settingsButtonEvent", "shopButtonEvent", "tutorialButtonEvent"})
+        EXPECT_TRUE(view.get(handler).isFunction()) << handler;
+
+    // A tween held under an id in the view's registry, and cancelled with all of its tweens.
+    const Value tweens = vl::require(app(), vl::modules::VLTransitionImproved);
+    const Value title(std::static_pointer_cast<vl::Object>(home->title()));
+    bool cancelled = false;
+    const Value tween = tweens.get("to").call(
+        {title, Value::record({{"time", 1000}, {"alpha", 0}, {"onCancel", vl::Function([&](const vl::Args&) {
+                                                                  cancelled = true;
+                                                                  return Value();
+                                                              })}})});
+    EXPECT_EQ(view.get("startTransition").call({view, Value("fade"), tween}), Value("fade"));
+    EXPECT_EQ(vl::toValue(std::vector<Value>{Value("fade")}).get(1), view.get("vltransitions").get(1));
+    frames(6);
+    view.get("cancelAllTransitions").call({view});
+    EXPECT_TRUE(cancelled);
+    frames(60);
+    EXPECT_GT(home->title()->alpha(), 0.5) << "the cancelled fade stopped where it was";
 }
 
 TEST_F(Menus, AButtonWhoseScreenIsNotBuiltSaysSoAndTheScreenStays) {

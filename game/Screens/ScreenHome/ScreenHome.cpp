@@ -39,6 +39,16 @@ ScreenHome::ScreenHome(engine::App& app) : app_(app) {
                      .imageSheet;
 }
 
+void HomeView::bind(vl::Binder<HomeView>& b) {
+    b.name("ScreenHome").include<engine::Group>().include<vl::ImprovedTransitionControls>();
+}
+
+engine::GroupPtr ScreenHome::makeView() {
+    auto view = std::make_shared<HomeView>();
+    vl::addImprovedTransitionControlsToTable(*view);
+    return view;
+}
+
 void ScreenHome::create(const engine::SceneEvent&) {
     const vl::ScreenGeometry screen = vl::screenGeometry(app_);
     const auto& group = view();
