@@ -262,6 +262,8 @@ std::optional<std::string> Rating::logEvent(const std::string& name, std::option
 }
 
 void Rating::displayFeedbackAlert(const std::optional<std::string>&) {
+    // Made at start-up, the stack may lie under what came on the stage since: the prompt shows on top.
+    contentStack_->toFront();
     contentStack_->pushContentAndStart(
         Value(libModule(app(), modules::VLContents::VLContentFeedback::VLContentFeedback)), {Value::table()});
 }

@@ -3,7 +3,8 @@
 // to rate the game: it counts the application's starts and resumes and the custom events the
 // game logs, and when a configured condition holds while the player has neither rated nor
 // declined, it pushes the feedback content (VLContents.VLContentFeedback, by its module path,
-// with an empty parameter record) on a content stack of its own. It hears the rating flow's
+// with an empty parameter record) on a content stack of its own, brought to the front first (it
+// is made at start-up, under everything the stage holds later). It hears the rating flow's
 // outcomes on the interaction centre (the vocabulary below). Loading the module initialises it.
 //
 // Configuration: VLConfig.VLRatingConfig, required (loading stops with "ERROR : VLRating -

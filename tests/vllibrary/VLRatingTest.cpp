@@ -1,8 +1,8 @@
 // The rating scheduler over the real settings store, the real interaction centre and the real
-// feedback content: the prompts at the configured counts of a custom event, a stored count that
-// prompts, the outcomes that stop the prompting (and are saved), the reset of a new build, the
-// use and date conditions on the wall clock, the thresholds of the wrong type, and `rate`, which
-// marks the game rated only when a store page was shown.
+// feedback content: the prompts at the configured counts of a custom event (shown on top of the
+// stage), a stored count that prompts, the outcomes that stop the prompting (and are saved), the
+// reset of a new build, the use and date conditions on the wall clock, the thresholds of the
+// wrong type, and `rate`, which marks the game rated only when a store page was shown.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +11,9 @@
 #include "engine/App.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/WallClock.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Shapes.hpp"
+#include "engine/display/Stage.hpp"
 #include "tests/vllibrary/RatingTesting.hpp"
 #include "vllibrary/VLBuildSettingsInfo.hpp"
 #include "vllibrary/VLContents/VLContentScreening/VLContentScreening.hpp"
@@ -57,12 +60,16 @@ TEST(VLRating, GameOversPromptAtTheConfiguredCountsOnly) {
     RatingApp a;
     auto& rating = a.app().get<Rating>();
     const auto& stack = rating.contentStack();
+    // Something made on the stage after the scheduler's stack: the prompt still shows on top.
+    const auto& stage = a.app().get<engine::Display>().stage();
+    stage->insert(engine::Rect::create(10, 10));
     for (int n = 1; n <= 25; ++n) {
         const Condition opened = rating.logEvent("kEventGameOver");
         EXPECT_EQ(opened, n == 10 || n == 20 ? kGameOver : std::nullopt) << n;
         // Each prompt pushes the feedback content, on top of one still open.
         EXPECT_EQ(stack->getAmountContents(), n < 10 ? 0 : n < 20 ? 1 : 2) << n;
     }
+    EXPECT_EQ(stage->children().back(), stack);
     EXPECT_EQ(rating.status().get("kEventGameOver"), Value(25));
     auto vote = std::dynamic_pointer_cast<vl::ContentScreening>(stack->peekContent());
     ASSERT_TRUE(vote);  // the dispatcher's default target
