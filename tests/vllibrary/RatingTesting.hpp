@@ -16,6 +16,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRating.hpp"
+#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLRate.hpp"
 #include "vllibrary/VLStoreRedirector.hpp"
 
@@ -99,6 +100,9 @@ struct RatingApp {
     std::shared_ptr<engine::NativeUiDouble> ui;
     std::shared_ptr<HitRecorder> recorder = std::make_shared<HitRecorder>();
 };
+
+// A library module's value, by name, as a dynamic caller finds it.
+inline vl::Value moduleOf(engine::App& app, engine::ModuleId id) { return vl::require(app, vl::libModule(app, id)); }
 
 // A tap at the centre of an object on the screen, delivered in the next frame.
 inline void tapOn(engine::App& app, const engine::DisplayObject& object) {

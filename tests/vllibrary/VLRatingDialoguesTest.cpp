@@ -22,11 +22,10 @@
 namespace {
 
 using rating_testing::Lines;
+using rating_testing::moduleOf;
 using rating_testing::RatingApp;
 using vl::Value;
 namespace lib = vl::modules;
-
-Value moduleOf(engine::App& app, engine::ModuleId id) { return vl::require(app, vl::libModule(app, id)); }
 
 // ---- the feedback dialogue ----
 

@@ -96,9 +96,22 @@ public:
     // When active: no longer active, and the content's back-key handling is removed.
     void deactivate();
 
+    // The closing animation on `stack` (else the one the content is on, else the one it was made
+    // for); `callback` after the content left its stack.
+    void finish(const std::shared_ptr<ContentStack>& stack, std::function<void()> callback = {}) {
+        close(stackOr(stack), std::move(callback));
+    }
+
     // The shared fields (`active`, `contentStack`, `boxGroup`, `background`, `buttonSound`) and
     // `deactivate`, `performTransition`, for the contents' bindings to include.
     static void bind(Binder<PopupContent>& b);
+    // `finish(stack, callback)` of a content whose close takes a callback function.
+    template <class C>
+    static void bindFinish(Binder<C>& b) {
+        b.method("finish", [](C& c, const std::shared_ptr<ContentStack>& stack, const Value& callback) {
+            c.finish(stack, callbackOf(callback));
+        });
+    }
 
 protected:
     // The touch lock, the background and the box group, and the button sound (loaded) from the

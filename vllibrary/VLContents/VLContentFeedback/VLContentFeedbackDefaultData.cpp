@@ -58,7 +58,8 @@ Value thankAction(engine::App& app) {
 Value defaultData(engine::App& app, const Value& thank, const Value& rate) {
     Value stars = Value::table();
     for (int n = 1; n <= kStarCount; ++n)
-        stars.set(static_cast<double>(n), Value::record({{"label", starLabel(n)}, {"action", n <= kThankedStars ? thank : rate}}));
+        stars.set(static_cast<double>(n),
+                  Value::record({{"label", starLabel(n)}, {"action", n <= kThankedStars ? thank : rate}}));
     return Value::record(
         {{"stylesheet", require(app, libModule(app, modules::VLContents::VLContentFeedback::VLContentFeedbackStylesheet))},
          {"title", kDefaultTitle},

@@ -113,8 +113,11 @@ void ContentRating::build(const Value& stylesheet) {
                                    .height = dimensions.get("height").numberOr(112)});
     boxGroup()->insert(box_);
 
-    title_ = VLStyle::newText(app(), {.style = "Title", .styleSheet = stylesheet, .label = i18n.t(text("message").value_or("")),
-                                      .width = kTitleWidth, .align = "center"});
+    title_ = VLStyle::newText(app(), {.style = "Title",
+                                      .styleSheet = stylesheet,
+                                      .label = i18n.t(text("message").value_or("")),
+                                      .width = kTitleWidth,
+                                      .align = "center"});
     placeFromStylesheet(*title_, stylesheet, "Title");
     boxGroup()->insert(title_);
 
@@ -206,21 +209,14 @@ void ContentRating::never() {
     });
 }
 
-void ContentRating::finish(const std::shared_ptr<ContentStack>& stack, std::function<void()> callback) {
-    close(stackOr(stack), std::move(callback));
-}
-
 void ContentRating::bind(Binder<ContentRating>& b) {
     using C = ContentRating;
     b.name(kModule)
         .include<engine::Group>()
         .include<GameObject>()
-        .include<PopupContent>()
-        .method("finish",
-                [](C& c, const std::shared_ptr<ContentStack>& stack, const Value& callback) {
-                    c.finish(stack, callbackOf(callback));
-                })
-        .property("title", [](const C& c) { return c.title(); })
+        .include<PopupContent>();
+    PopupContent::bindFinish(b);
+    b.property("title", [](const C& c) { return c.title(); })
         .property("backKeyClosure", [](const C& c) { return c.backKeyAction(); })
         .property("rateButton", [](const C& c) { return c.button(kRateId); })
         .property("rateLaterButton", [](const C& c) { return c.button(kLaterId); })

@@ -82,8 +82,6 @@ public:
     void rate();
     void later();
     void never();
-    // The closing animation; `callback` after the content left its stack.
-    void finish(const std::shared_ptr<ContentStack>& stack, std::function<void()> callback = {});
 
     // The text of a key: the remote one, else the rate alert's; nothing when neither has it.
     std::optional<std::string> text(const std::string& key) const;

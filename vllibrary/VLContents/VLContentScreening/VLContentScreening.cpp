@@ -105,7 +105,8 @@ engine::DisplayObjectPtr ContentScreeningModule::newContent(const std::shared_pt
 void ContentScreeningModule::bind(Binder<ContentScreeningModule>& b) {
     using M = ContentScreeningModule;
     b.name(kModule)
-        .function("new", [](M& m, const std::shared_ptr<ContentStack>& stack, Args args) { return m.newContent(stack, args); })
+        .function("new",
+                  [](M& m, const std::shared_ptr<ContentStack>& stack, Args args) { return m.newContent(stack, args); })
         .function("directRate", [](M& m) { m.directRate(); })
         .property("rateAction", [](const M& m) { return m.rateAction(); })
         .property("thankAction", [](const M& m) { return m.thankAction(); });
@@ -280,21 +281,14 @@ void ContentScreening::runStarAction(const Value& action, const std::shared_ptr<
     (void)runAction(app(), action.get("config"), params, kModule);
 }
 
-void ContentScreening::finish(const std::shared_ptr<ContentStack>& stack, std::function<void()> callback) {
-    close(stackOr(stack), std::move(callback));
-}
-
 void ContentScreening::bind(Binder<ContentScreening>& b) {
     using C = ContentScreening;
     b.name(kModule)
         .include<engine::Group>()
         .include<GameObject>()
-        .include<PopupContent>()
-        .method("finish",
-                [](C& c, const std::shared_ptr<ContentStack>& stack, const Value& callback) {
-                    c.finish(stack, callbackOf(callback));
-                })
-        .method("selectIndex", [](C& c, int k) { c.selectIndex(k); })
+        .include<PopupContent>();
+    PopupContent::bindFinish(b);
+    b.method("selectIndex", [](C& c, int k) { c.selectIndex(k); })
         .property("selectedIndex", [](const C& c) { return c.selectedIndex(); })
         .property("title", [](const C& c) { return c.title(); })
         .property("starsText", [](const C& c) { return c.starText(); })

@@ -94,8 +94,6 @@ public:
     void later();
     // Only while the vote is enabled.
     void vote();
-    // The closing animation; `callback` after the content left its stack.
-    void finish(const std::shared_ptr<ContentStack>& stack, std::function<void()> callback = {});
 
     const std::vector<StarEntry>& entries() const { return entries_; }
     const std::vector<std::shared_ptr<StateImage>>& stars() const { return stars_; }
