@@ -70,12 +70,14 @@ inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController",
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLevelIndicator{"vllibrary.VLLevelIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLegalLinks{"vllibrary.VLLegalLinks", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLeakDetector{"vllibrary.VLLeakDetector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLifeBar{"vllibrary.VLLifeBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
@@ -85,6 +87,8 @@ inline constexpr engine::ModuleId VLMailDialogue{"vllibrary.VLMailDialogue", kLi
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeInfo{"vllibrary.VLNativeInfo", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativePluginLoader{"vllibrary.VLNativePluginLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNonStandardTableUtil{"vllibrary.VLNonStandardTableUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNormalizer{"vllibrary.VLNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNotification{"vllibrary.VLNotification", kLibraryPrefix};
@@ -95,6 +99,7 @@ inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", k
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRate{"vllibrary.VLRate", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRateAction{"vllibrary.VLRateAction", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRateDialogue{"vllibrary.VLRateDialogue", kLibraryPrefix};
@@ -120,6 +125,7 @@ inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableProxy{"vllibrary.VLTableProxy", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
@@ -152,6 +158,31 @@ namespace widgetLibrary {
 inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
 inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
 }  // namespace widgetLibrary
+
+namespace VLWidget {
+// The touch-area buttons: the core, the looks and the buttons that join a look with the core.
+namespace Core {
+inline constexpr engine::ModuleId VLButton{"vllibrary.VLWidget.Core.VLButton", kLibraryPrefix};
+}  // namespace Core
+inline constexpr engine::ModuleId ButtonBaseBasic{"vllibrary.VLWidget.ButtonBaseBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseOld{"vllibrary.VLWidget.ButtonBaseOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseSkeleton{"vllibrary.VLWidget.ButtonBaseSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBasic{"vllibrary.VLWidget.ButtonBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonOld{"vllibrary.VLWidget.ButtonOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonSkeleton{"vllibrary.VLWidget.ButtonSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonMultiState{"vllibrary.VLWidget.ButtonMultiState", kLibraryPrefix};
+// The scroll pages: the container, its model and its controller.
+namespace ScrollPages {
+inline constexpr engine::ModuleId ScrollPages{"vllibrary.VLWidget.ScrollPages.ScrollPages", kLibraryPrefix};
+namespace Models {
+inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Models.LineMosaic", kLibraryPrefix};
+}  // namespace Models
+namespace Controllers {
+inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
+                                                       kLibraryPrefix};
+}  // namespace Controllers
+}  // namespace ScrollPages
+}  // namespace VLWidget
 
 namespace bmf {
 // The bitmap-font reader and string layout.
@@ -210,8 +241,12 @@ inline constexpr engine::ModuleId VLInteractionManager{"vllibrary.VLInteraction.
 inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.VLInteractionCenter", kLibraryPrefix};
 }  // namespace VLInteraction
 namespace VLNatives {
+inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
 }  // namespace VLNatives
+namespace VLPluginWrappers {
+inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+}  // namespace VLPluginWrappers
 // The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
 // vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
 // with its twins; the handles are VLAssets::<folder>::<sheet>Sheet, <sheet>SheetIpad and
@@ -246,8 +281,12 @@ inline constexpr SheetModules kSheets[] = {
 }  // namespace VLAssets
 
 namespace VLWPWrappers {
+inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
@@ -264,6 +303,7 @@ inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigP
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};

@@ -32,7 +32,9 @@
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLFB.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -194,10 +196,12 @@ TEST_F(Menus, AButtonWhoseScreenIsNotBuiltSaysSoAndTheScreenStays) {
     EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
     EXPECT_TRUE(log->has("ScreenSettings"));
     EXPECT_TRUE(app().console().contains("WARNING : ScreenHome : the scene Screens.ScreenSettings.ScreenSettings is not part of this build"));
-    // The services this build lacks: the event is logged and nothing else happens.
+    // The services this build lacks: the event is logged and nothing else happens; the maker's
+    // Facebook page has no app link on the desktop, so only its visit is counted.
     for (const char* id : {"btMoreGames", "btFacebook"}) tap(home->button(id));
     EXPECT_TRUE(log->has("moreGames"));
     EXPECT_TRUE(log->has("facebook"));
+    EXPECT_TRUE(log->has("vl_opened_facebook_page"));
     EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
 }
 
@@ -327,6 +331,42 @@ TEST_F(Menus, AFailedOrCancelledShareTellsThePlayerAndReportsIt) {
     screen->shareAnswered(Value::record({{"isError", false}}));
     ASSERT_NE(ui.currentAlert(), nullptr);
     EXPECT_EQ(ui.currentAlert()->message, "Message posted!");
+}
+
+// On the desktop the simulator's Facebook backend answers: it asks once which fake user to log
+// in as, then shows the post; "Share!" posts it and "No" does not.
+TEST_F(Menus, TheScoreShareGoesThroughTheSimulatorsDialogue) {
+    auto& ui = app().get<engine::NativeUi>();
+    auto& i18n = app().get<vl::VLI18n>();
+    const std::string store = i18n.t("VLFB Store Default"), devices = i18n.t("VLFB Device Default");
+    bool chosen = false;
+    for (int button : {1, 2}) {
+        auto screen = gameOver(Value::record({{"totalScore", 120}}));
+        tap(screen->button("btFacebook"));
+        if (!chosen) {
+            ASSERT_NE(ui.currentAlert(), nullptr);
+            EXPECT_EQ(ui.currentAlert()->message, "Who do you wish to login as?");
+            ui.clickAlertButton(2);
+            chosen = true;
+        }
+        frames(10);
+        ASSERT_NE(ui.currentAlert(), nullptr);
+        EXPECT_EQ(ui.currentAlert()->title, "Free Game for " + devices);
+        EXPECT_EQ(ui.currentAlert()->message,
+                  "I just scored 120 points on Skyhopper! Can you beat me? Available for FREE on " + store + ".");
+        EXPECT_EQ(ui.currentAlert()->buttons, (std::vector<std::string>{"Share!", "No"}));
+        EXPECT_TRUE(ui.activityIndicatorVisible());
+        ui.clickAlertButton(button);
+        frames(10);
+        EXPECT_FALSE(ui.activityIndicatorVisible());
+        ASSERT_NE(ui.currentAlert(), nullptr);
+        EXPECT_EQ(ui.currentAlert()->title, "Share on Facebook");
+        EXPECT_EQ(ui.currentAlert()->message, button == 1 ? "Message posted!" : "Error posting message.");
+        EXPECT_EQ(log->has("vl_fb_post_to_wall"), true);
+        (void)ui.cancelAlert(ui.currentAlert()->id);
+    }
+    EXPECT_TRUE(log->has("facebook-score"));
+    EXPECT_TRUE(app().get<vl::VLFB>().didLogin());
 }
 
 TEST_F(Menus, APauseButtonPostsOnceAndTheGameSoundsComeBack) {

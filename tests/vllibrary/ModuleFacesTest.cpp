@@ -85,6 +85,15 @@ const std::vector<Face>& faces() {
           "finishTransaction"}},
         {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
         {lib::VLEntity, {"extend"}},
+        {lib::VLFB,
+         {"RequestTypes", "basicPermissions", "login", "logout", "getPermissions", "isLoggedIn", "getAccessToken",
+          "didLogin", "makeRequest", "getPermissionsForRequest", "hasPermissionsForRequest", "hasPermissions",
+          "getCacheForId", "processResponse", "processResponseData", "processResponseDataWithFilters",
+          "processPostToWallResponse", "postToWall", "postPhotoToWall", "postPhotoToUserAlbum", "showDialog",
+          "showMessageDialog", "showInviteFriendsWithoutAppDialog", "showRequestDialog", "getPlatformInfo",
+          "getUserInfo", "getUserFriends", "getUserFriendsWithApp", "getUserFriendsWithoutApp", "setScore",
+          "getScore", "deleteScore", "getReceivedRequests", "deleteRequest", "setEnableScoreSync",
+          "getEnableScoreSync", "openVellorFBPage", "getStoreName", "getSupportedDevices"}},
         {lib::VLFeedbackDialogue, {"new"}},
         {lib::VLGameObject, {"addFeaturesTo"}},
         {lib::VLGeolocation, {"updateGeolocation", "getCurrentGeolocation", "register", "deregister"}},
@@ -110,6 +119,8 @@ const std::vector<Face>& faces() {
         {lib::VLLegalLinks,
          {"getTermsOfServiceUrl", "getPrivacyPolicyUrl", "newTermsOfService", "newPrivacyPolicy",
           "newPrivacyPolicyAndTermsOfService"}},
+        {lib::VLLevelIndicator, {"newDiscreteIndicator"}},
+        {lib::VLLifeBar, {"new", "newLabeled"}},
         {lib::VLLoadingBar,
          {"new", "setValue", "setPercent", "stop", "pause", "resume", "animationMove", "animationScale", "animations"}},
         {lib::VLLoadingScreen, {"gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
@@ -124,6 +135,11 @@ const std::vector<Face>& faces() {
           "drawPointOnElipsis", "nextPrime", "bitMask", "getBit", "modifyBit", "setBit", "andBit", "orBit",
           "xandBit", "xorBit", "bitRange"}},
         {lib::VLMovingBackground, {"new"}},
+        {lib::VLNativeInfo,
+         {"getUserAgent", "getAdvertisingId", "getDeviceId", "calculateSollexToNativeScale",
+          "convertSollexSizeToNative", "convertSollexPointToNative", "hasAppInstalled"}},
+        {lib::VLNativePluginLoader, {"loadPlugin"}},
+        {lib::VLNatives::VLFBInstall, {"registerInstall"}},
         {lib::VLNonStandardTableUtil,
          {"generalNext", "generalPairs", "generalIpairs", "generalLen", "generalTableCopy"}},
         {lib::VLNormalizer, {"normalizeCeil", "normalizeFloor"}},
@@ -132,8 +148,12 @@ const std::vector<Face>& faces() {
         {lib::VLParticleLoader, {"newEmitter"}},
         {lib::VLPausableTimer, {"pauseAllTimers", "resumeAllTimers", "cancelAllTimers"}},
         {lib::VLPhysicsGroup, {"newGroup"}},
+        {lib::VLPluginWrappers::DummyFacebook,
+         {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog",
+          "rawCurrentUserInfo"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
+        {lib::VLRadioButtons, {"new"}},
         {lib::VLRate, {"canRate", "rate"}},
         {lib::VLRateAction, {"new"}},
         {lib::VLRateDialogue, {"new", "contentStack"}},
@@ -143,10 +163,12 @@ const std::vector<Face>& faces() {
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
+        {lib::VLRegister, {"register"}},
         {lib::VLRemoteJson, {"download"}},
         {lib::VLRequire, {"require", "oldRequire"}},
         {lib::VLScoreNormalizer, {"normalize", "normalizePlayCount"}},
         {lib::VLScreenDimensions, {}},
+        {lib::VLScrollList, {"newHorizontalScrollList", "newVerticalScrollList"}},
         {lib::VLSettingsDB, {"init", "save", "load"}},
         {lib::VLSettingsFile, {"get", "save", "write", "read"}},
         {lib::VLShop,
@@ -157,12 +179,16 @@ const std::vector<Face>& faces() {
          {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
           "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
         {lib::VLStage, {"new"}},
+        {lib::VLStateButton, {"newButton", "new"}},
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
           "exitMachineState", "loadMachineState", "resetMachineState"}},
         {lib::VLStoreRedirector, {"redirect"}},
         {lib::VLString, {"split", "startsWith"}},
-        {lib::VLStyle, {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar"}},
+        {lib::VLStyle,
+         {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar", "newStateButton",
+          "newScrollView", "newTableView"}},
+        {lib::VLTabView, {"new"}},
         {lib::VLTable,
          {"shuffle", "search", "copy", "shallowcopy", "instances", "compare", "equals", "merge", "insertDefaultKeys",
           "swap", "concatArray", "concatArrayCopy", "unionArray", "partition", "quicksort", "sortElem",
@@ -191,9 +217,31 @@ const std::vector<Face>& faces() {
         {lib::VLVersion, {"init", "forwardToVersion", "loadFixture"}},
         {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
         {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
+        {lib::VLWidget::ButtonBaseBasic, {"new"}},
+        {lib::VLWidget::ButtonBaseOld, {"new"}},
+        {lib::VLWidget::ButtonBaseSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::ButtonBasic, {"new"}},
+        {lib::VLWidget::ButtonMultiState, {"new"}},
+        {lib::VLWidget::ButtonOld, {"new"}},
+        {lib::VLWidget::ButtonSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::Core::VLButton, {"addFeaturesTo", "setDebug", "defaults"}},
+        {lib::VLWidget::ScrollPages::ScrollPages, {"new"}},
+        {lib::VLWidget::ScrollPages::Models::LineMosaic, {"new"}},
+        {lib::VLWidget::ScrollPages::Controllers::LineMosaicSnapScroll, {"new"}},
         {lib::VLWindowsPhoneIAP,
          {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
           "finishTransaction"}},
+        {lib::VLWPWrappers::AdxFactoryWrapper, {"new"}},
+        {lib::VLWPWrappers::InMobiWrapper,
+         {"init", "setAutorefresh", "interstitialEnabled", "cacheInterstitial", "showInterstitial", "hasInterstitialReady",
+          "showBanner", "hideBanner", "registerBannerLoadedCallback", "registerInterstitialLoadedCallback",
+          "registerInterstitialClosedCallback", "registerBlockInterface", "registerDidClickCallback"}},
+        {lib::VLWPWrappers::VmaxWrapper,
+         {"init", "setAutorefresh", "interstitialEnabled", "cacheInterstitial", "showInterstitial", "hasInterstitialReady",
+          "showBanner", "hideBanner", "registerBannerLoadedCallback", "registerInterstitialLoadedCallback",
+          "registerInterstitialClosedCallback", "registerBlockInterface", "registerDidClickCallback"}},
+        {lib::VLWPWrappers::WPFacebookWrapper,
+         {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::widgetLibrary::widget, {"newButton"}},
         {lib::widgetLibrary::widget_button, {"new"}},
@@ -235,11 +283,21 @@ struct FacesApp : testing_support::TestApp {
     }
 };
 
+// The skeleton buttons load only beside the skeletal-animation runtime, which this build lacks:
+// their faces are read with a stand-in for it.
+bool needsSkeletonRuntime(engine::ModuleId module) {
+    return module == lib::VLWidget::ButtonBaseSkeleton || module == lib::VLWidget::ButtonSkeleton;
+}
+
 std::string json(const Value& v) { return vl::encodeJson(v); }
 
 TEST(ModuleFaces, EveryModuleAnswersByNameWithItsDocumentedMembers) {
     for (const auto& face : faces()) {
         FacesApp t;
+        if (needsSkeletonRuntime(face.module))
+            t->modules().installFactory("vlspine.VLSkeleton", [](engine::App&) {
+                return Value::record({{"new", vl::Function([](const vl::Args&) { return Value::table(); })}});
+            });
         const Value module = vl::require(*t, face.module);
         const auto object = vl::objectOf(module);
         ASSERT_TRUE(object) << face.module.full() << " answers no module object";

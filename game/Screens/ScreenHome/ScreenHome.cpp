@@ -6,6 +6,7 @@
 #include "engine/Modules.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
+#include "game/Screens/FacebookShare.hpp"
 #include "game/Screens/MenuActions.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLStyleConfig.hpp"
@@ -142,7 +143,7 @@ void ScreenHome::moreGamesButtonEvent() {
 void ScreenHome::facebookButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
     menu::logEvent(app_, "facebook");
-    menu::callIfPresent(app_, vl::modules::VLFB, "openVellorFBPage");
+    facebook::openMakerPage(app_);
 }
 
 void ScreenHome::gameCenterButtonEvent() {
