@@ -227,9 +227,8 @@ TEST(RatingVote, StarsAreChosenByTouchAndTheVoteWaitsForOne) {
     ASSERT_TRUE(vote);
     ASSERT_EQ(vote->stars().size(), 5u);
     EXPECT_EQ(vote->selectedIndex(), 0);
-    EXPECT_FALSE(vote->voteButton()->isVisible());
-    EXPECT_TRUE(vote->disabledVoteButton()->isVisible());
-    tapOn(flow.app(), *vote->disabledVoteButton());
+    EXPECT_EQ(vote->voteButton()->currentState(), Value(false));
+    tapOn(flow.app(), *vote->voteButton()->currentStateButton());
     EXPECT_TRUE(flow.outcomes().empty());  // nothing to vote for yet
     tapOn(flow.app(), *vote->stars()[3]);
     tapOn(flow.app(), *vote->stars()[1]);
@@ -238,8 +237,7 @@ TEST(RatingVote, StarsAreChosenByTouchAndTheVoteWaitsForOne) {
     for (const auto& star : vote->stars()) states.push_back(star->imageState());
     EXPECT_EQ(states, (std::vector<Value>{true, true, false, false, false}));
     EXPECT_EQ(textOf(vote->starText()), flow.app().get<vl::VLI18n>().t("VLFeedback Star2 Label"));
-    EXPECT_TRUE(vote->voteButton()->isVisible());
-    EXPECT_FALSE(vote->disabledVoteButton()->isVisible());
+    EXPECT_EQ(vote->voteButton()->currentState(), Value(true));
 }
 
 TEST(RatingVote, ALowVoteEndsWithTheThankYouDialogueAndADecline) {
@@ -248,7 +246,7 @@ TEST(RatingVote, ALowVoteEndsWithTheThankYouDialogueAndADecline) {
         auto vote = flow.promptVote();
         ASSERT_TRUE(vote);
         tapOn(flow.app(), *vote->stars()[2]);
-        tapOn(flow.app(), *vote->voteButton());
+        tapOn(flow.app(), *vote->voteButton()->currentStateButton());
         EXPECT_EQ(flow.outcomes(), Lines{"acceptedFeedback"});
         EXPECT_EQ(flow.a.recorder->hits, Lines{"VL-General Feedback Confirm 3"});
         EXPECT_EQ(flow.a.recorder->events.back(),
@@ -274,7 +272,7 @@ TEST(RatingVote, AHighVoteOpensTheRatePopupOnTheSameStackOnceItHasLeft) {
     ASSERT_TRUE(vote);
     const auto& stack = flow.rating().contentStack();
     tapOn(flow.app(), *vote->stars()[4]);
-    tapOn(flow.app(), *vote->voteButton());
+    tapOn(flow.app(), *vote->voteButton()->currentStateButton());
     EXPECT_EQ(stack->peekContent(), vote);
     flow.waitForClose();
     EXPECT_TRUE(vote->isRemoved());
@@ -325,7 +323,7 @@ TEST(RatingVote, ARemoteStarListReplacesTheStarsOverTheDefaults) {
     EXPECT_EQ(vote->entries()[1].label, "VLFeedback Star2 Label");
     tapOn(flow.app(), *vote->stars()[2]);
     EXPECT_EQ(textOf(vote->starText()), "Great");
-    tapOn(flow.app(), *vote->voteButton());
+    tapOn(flow.app(), *vote->voteButton()->currentStateButton());
     flow.waitForClose();
     // Straight to the store page: no rate popup.
     EXPECT_EQ(flow.rating().contentStack()->getAmountContents(), 0);

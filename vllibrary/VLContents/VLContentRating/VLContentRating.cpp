@@ -1,6 +1,7 @@
 #include "vllibrary/VLContents/VLContentRating/VLContentRating.hpp"
 
 #include "engine/App.hpp"
+#include "engine/display/TouchEvent.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -12,6 +13,7 @@
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTable.hpp"
 #include "vllibrary/VLTagsManager.hpp"
+#include "vllibrary/VLWidget/ButtonOld.hpp"
 
 namespace vl {
 
@@ -95,7 +97,7 @@ Value ContentRating::action(const std::string& id) const {
     return {};
 }
 
-engine::widget::ButtonPtr ContentRating::button(const std::string& id) const {
+engine::GroupPtr ContentRating::button(const std::string& id) const {
     for (const auto& [name, b] : buttons_)
         if (name == id) return b;
     return nullptr;
@@ -130,10 +132,11 @@ void ContentRating::build(const Value& stylesheet) {
         const Value act = action(id);
         const auto label = text(id);
         if (act.isNil() || !label) continue;
-        auto b = VLStyle::newButton(app(), {.id = id,
-                                            .style = StyleRef(stylesheet.get("button").get(id)),
-                                            .label = i18n.t(*label),
-                                            .onRelease = [act](const engine::widget::ButtonEvent&) { act.call({}); }});
+        auto config = std::make_shared<ButtonOldConfig>();
+        config->style = stylesheet.get("button").get(id);
+        config->label = i18n.t(*label);
+        config->onRelease = [act](const engine::GroupPtr&, const engine::TouchEvent&) { act.call({}); };
+        auto b = newButtonOld(app(), std::move(config));
         const Value scale = stylesheet.get("buttonScales").get(id);
         b->setScale(scale.get("xScale").numberOr(1), scale.get("yScale").numberOr(1));
         const double width = b->contentWidth() * b->xScale();

@@ -15,8 +15,9 @@
 //
 // The popup shape of VLPopupContent: in the box group, the styled box `Default` of
 // `boxDimensions`; the translated message (style `Title` at `Title`, wrapped to 300, centred);
-// a row at (0, 28) centred on its buttons: for each id of the order with a label, the
-// stylesheet's button of that id with its translated label, scaled by `buttonScales`, placed
+// a row at (0, 28) centred on its buttons: for each id of the order with a label, an image
+// button (VLWidget.ButtonOld) of the stylesheet's button style of that id with its translated
+// label, scaled by `buttonScales`, placed
 // left to right `offsets.Buttons` apart (5 by default). With this game's texts: "Not now." on
 // the left and "Lets do it!" on the right.
 //
@@ -38,7 +39,6 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
-#include "engine/widget/Button.hpp"
 #include "vllibrary/VLContentStack.hpp"
 #include "vllibrary/VLContents/VLPopupContent.hpp"
 
@@ -89,8 +89,8 @@ public:
     const engine::DisplayObjectPtr& title() const { return title_; }
     const engine::GroupPtr& buttonRow() const { return row_; }
     // The buttons shown, left to right, with their ids.
-    const std::vector<std::pair<std::string, engine::widget::ButtonPtr>>& buttons() const { return buttons_; }
-    engine::widget::ButtonPtr button(const std::string& id) const;
+    const std::vector<std::pair<std::string, engine::GroupPtr>>& buttons() const { return buttons_; }
+    engine::GroupPtr button(const std::string& id) const;
     // The action of an id as a function value; nil for an id that has none.
     Value action(const std::string& id) const;
     // The back key's: the action of `backKeyClosure`, else later's.
@@ -114,7 +114,7 @@ private:
     Value backKeyToken_ = Value::table();
     engine::DisplayObjectPtr box_, title_;
     engine::GroupPtr row_;
-    std::vector<std::pair<std::string, engine::widget::ButtonPtr>> buttons_;
+    std::vector<std::pair<std::string, engine::GroupPtr>> buttons_;
     bool backKeyListening_ = false, backKeyLocked_ = false;
 };
 

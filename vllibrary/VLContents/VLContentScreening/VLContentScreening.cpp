@@ -182,23 +182,29 @@ void ContentScreening::build(const Value& stylesheet, const std::string& title) 
 
     const auto& i18n = app().get<VLI18n>();
     std::weak_ptr<ContentScreening> weak = std::static_pointer_cast<ContentScreening>(popupSelf());
-    auto button = [&](const char* style, const std::string& label, const char* position,
-                      engine::widget::ButtonCallback onRelease) {
-        auto b = VLStyle::newButton(app(), {.id = position, .style = StyleRef(stylesheet.get("button").get(style)),
-                                            .label = label, .onRelease = std::move(onRelease)});
-        placeFromStylesheet(*b, stylesheet, position);
-        boxGroup()->insert(b);
-        return b;
-    };
     const Value later = laterAction_;
-    laterButton_ = button("Later", i18n.t("VLFeedback Later"), "LaterButton",
-                          [later](const engine::widget::ButtonEvent&) { later.call({}); });
+    laterButton_ = VLStyle::newButton(app(), {.id = "LaterButton",
+                                              .style = StyleRef(stylesheet.get("button").get("Later")),
+                                              .label = i18n.t("VLFeedback Later"),
+                                              .onRelease = [later](const engine::widget::ButtonEvent&) { later.call({}); }});
+    placeFromStylesheet(*laterButton_, stylesheet, "LaterButton");
+    boxGroup()->insert(laterButton_);
     const std::string voteLabel = i18n.t("VLFeedback Vote");
-    voteDisabled_ = button("ConfirmDisabled", voteLabel, "ConfirmButton", {});
-    voteEnabled_ = button("ConfirmEnabled", voteLabel, "ConfirmButton", [weak](const engine::widget::ButtonEvent&) {
-        if (auto self = weak.lock()) self->vote();
-    });
-    voteEnabled_->setVisible(false);
+    vote_ = VLStyle::of(app()).newStateButton(
+        {.states = {{.id = "ConfirmButton",
+                     .style = StyleRef(stylesheet.get("button").get("ConfirmDisabled")),
+                     .label = voteLabel,
+                     .state = Value(false)},
+                    {.id = "ConfirmButton",
+                     .style = StyleRef(stylesheet.get("button").get("ConfirmEnabled")),
+                     .label = voteLabel,
+                     .onRelease = [weak](const engine::widget::ButtonEvent&) {
+                         if (auto self = weak.lock()) self->vote();
+                     },
+                     .state = Value(true)}},
+         .initialState = Value(false)});
+    placeFromStylesheet(*vote_, stylesheet, "ConfirmButton");
+    boxGroup()->insert(vote_);
 }
 
 void ContentScreening::gameObject_onStart(const Args& args) {
@@ -235,8 +241,7 @@ void ContentScreening::selectIndex(int k) {
         const std::string& label = entries_[static_cast<std::size_t>(k - 1)].label;
         setTextOf(*starText_, label.empty() ? label : app().get<VLI18n>().t(label));
     }
-    voteEnabled_->setVisible(k > 0);
-    voteDisabled_->setVisible(k <= 0);
+    vote_->setState(Value(k > 0));
     selected_ = k;
 }
 

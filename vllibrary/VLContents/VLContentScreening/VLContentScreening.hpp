@@ -12,8 +12,9 @@
 // to 200 on the image); the stars in a group at `Stars` centred on its children, star i at
 // (i - 1) times the `Stars` offset, each showing "ratingstar_on" or "ratingstar_off"; the star
 // label (style `Stars` at `StarsText`, empty at first); Later (style `Later` at `LaterButton`,
-// "VLFeedback Later"); the vote button at `ConfirmButton` ("VLFeedback Vote"), disabled (style
-// `ConfirmDisabled`, no action) until a star is chosen, then enabled (`ConfirmEnabled`).
+// "VLFeedback Later"); the vote, a state button (VLStateButton) at `ConfirmButton` ("VLFeedback
+// Vote"), in its state false (style `ConfirmDisabled`, no action) until a star is chosen, then
+// true (`ConfirmEnabled`).
 //
 // Stars: the parameters' `stars`, else the defaults', each {label (a translation key), action};
 // the remote "VLContentScreeningConfig" `starsConfig` (read once, when the module loads)
@@ -48,6 +49,7 @@
 #include "engine/widget/Button.hpp"
 #include "vllibrary/VLContentStack.hpp"
 #include "vllibrary/VLContents/VLPopupContent.hpp"
+#include "vllibrary/VLStateButton.hpp"
 #include "vllibrary/VLStyle.hpp"
 
 namespace engine {
@@ -102,9 +104,8 @@ public:
     const engine::DisplayObjectPtr& starText() const { return starText_; }
     const engine::GroupPtr& starGroup() const { return starGroup_; }
     const engine::widget::ButtonPtr& laterButton() const { return laterButton_; }
-    // The vote button's two looks: the one shown is the current state's.
-    const engine::widget::ButtonPtr& voteButton() const { return voteEnabled_; }
-    const engine::widget::ButtonPtr& disabledVoteButton() const { return voteDisabled_; }
+    // The vote button: a state button whose state false is the disabled look, true the vote.
+    const StateButtonPtr& voteButton() const { return vote_; }
     bool voteEnabled() const { return selected_ > 0; }
     const Value& laterAction() const { return laterAction_; }
 
@@ -122,7 +123,8 @@ private:
     std::vector<std::shared_ptr<StateImage>> stars_;
     engine::DisplayObjectPtr box_, title_, starText_;
     engine::GroupPtr starGroup_;
-    engine::widget::ButtonPtr laterButton_, voteEnabled_, voteDisabled_;
+    engine::widget::ButtonPtr laterButton_;
+    StateButtonPtr vote_;
     Value laterAction_;
     int selected_ = 0;
     bool backKeyListening_ = false;
