@@ -37,11 +37,27 @@ Value stylesheetParam(engine::App& app, const Value& given, const Value& fallbac
     return given.isTable() ? given : fallback;
 }
 
-void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name) {
+namespace {
+// A piece's place and scale in the stylesheet's "positions" and "scales".
+struct Placement {
+    double x = 0, y = 0;
+    static void schema(Schema<Placement>& s) { s.field("x", &Placement::x).field("y", &Placement::y); }
+};
+struct Scaling {
+    double xScale = 1, yScale = 1;
+    static void schema(Schema<Scaling>& s) { s.field("xScale", &Scaling::xScale).field("yScale", &Scaling::yScale); }
+};
+}  // namespace
+
+void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name,
+                         const Where& where) {
     const Value at = stylesheet.get("positions").get(name);
-    object.setPosition(at.get("x").numberOr(0), at.get("y").numberOr(0));
-    const Value scale = stylesheet.get("scales").get(name);
-    if (scale.isTable()) object.setScale(scale.get("xScale").numberOr(1), scale.get("yScale").numberOr(1));
+    const auto p = at.isTable() ? fromValue<Placement>(at, where) : Placement{};
+    object.setPosition(p.x, p.y);
+    if (const Value scale = stylesheet.get("scales").get(name); scale.isTable()) {
+        const auto s = fromValue<Scaling>(scale, where);
+        object.setScale(s.xScale, s.yScale);
+    }
 }
 
 std::function<void()> callbackOf(const Value& function) {

@@ -60,8 +60,10 @@ struct ContentButtonSound {
 // as it is, anything else `fallback`.
 Value stylesheetParam(engine::App& app, const Value& given, const Value& fallback);
 // Places the object at the stylesheet's `positions[name]` ({x, y}; the origin without one) and
-// scales it by `scales[name]` ({xScale, yScale}) when the stylesheet has that entry.
-void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name);
+// scales it by `scales[name]` ({xScale, yScale}) when the stylesheet has that entry; a field of
+// the wrong kind warns through `where` and keeps its default.
+void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name,
+                         const Where& where);
 
 // A function value as a callback (an empty one for anything else).
 std::function<void()> callbackOf(const Value& function);

@@ -59,14 +59,14 @@ void ContentBlockedVersion::build(const Value& stylesheet, const std::string& ti
 
     title_ = VLStyle::newText(app(), {.style = "Title", .styleSheet = stylesheet, .label = title,
                                       .width = kTitleWidth, .align = "center"});
-    placeFromStylesheet(*title_, stylesheet, "Title");
+    placeFromStylesheet(*title_, stylesheet, "Title", where);
     boxGroup()->insert(title_);
 
     auto button = [&](const char* style, const char* label, const char* position, const Value& action) {
         auto b = VLStyle::newButton(app(), {.id = position, .style = stylesheet.get("button").get(style),
                                             .label = label,
                                             .onRelease = [action](const engine::widget::ButtonEvent&) { action.call({}); }});
-        placeFromStylesheet(*b, stylesheet, position);
+        placeFromStylesheet(*b, stylesheet, position, where);
         boxGroup()->insert(b);
         return b;
     };

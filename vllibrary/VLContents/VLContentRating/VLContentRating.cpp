@@ -105,6 +105,7 @@ engine::GroupPtr ContentRating::button(const std::string& id) const {
 
 void ContentRating::build(const Value& stylesheet) {
     buildShape(stylesheet);
+    const Where where{&app().console(), kModule, "new"};
     const auto& i18n = app().get<VLI18n>();
     const Value dimensions = stylesheet.get("boxDimensions");
     box_ = VLStyle::newBox(app(), {.style = "Default",
@@ -120,7 +121,7 @@ void ContentRating::build(const Value& stylesheet) {
                                       .label = i18n.t(text("message").value_or("")),
                                       .width = kTitleWidth,
                                       .align = "center"});
-    placeFromStylesheet(*title_, stylesheet, "Title");
+    placeFromStylesheet(*title_, stylesheet, "Title", where);
     boxGroup()->insert(title_);
 
     row_ = engine::Group::create();

@@ -135,6 +135,7 @@ std::shared_ptr<ContentScreening> ContentScreening::create(engine::App& app, con
 
 void ContentScreening::build(const Value& stylesheet, const std::string& title) {
     buildShape(stylesheet);
+    const Where where{&app().console(), kModule, "new"};
     double titleWidth = kImageTitleWidth;
     if (const Value boxParams = stylesheet.get("boxParams"); boxParams.isTable()) {
         const double width = boxParams.get("width").numberOr(kDefaultBoxWidth);
@@ -156,7 +157,7 @@ void ContentScreening::build(const Value& stylesheet, const std::string& title) 
 
     title_ = VLStyle::newText(app(), {.style = "Title", .styleSheet = stylesheet, .label = title, .width = titleWidth,
                                       .align = "center"});
-    placeFromStylesheet(*title_, stylesheet, "Title");
+    placeFromStylesheet(*title_, stylesheet, "Title", where);
     boxGroup()->insert(title_);
 
     starGroup_ = engine::Group::create();
@@ -173,11 +174,11 @@ void ContentScreening::build(const Value& stylesheet, const std::string& title) 
         stars_.push_back(star);
     }
     starGroup_->setAnchorChildren(true);
-    placeFromStylesheet(*starGroup_, stylesheet, "Stars");
+    placeFromStylesheet(*starGroup_, stylesheet, "Stars", where);
     boxGroup()->insert(starGroup_);
 
     starText_ = VLStyle::newText(app(), {.style = "Stars", .styleSheet = stylesheet, .label = "", .align = "center"});
-    placeFromStylesheet(*starText_, stylesheet, "StarsText");
+    placeFromStylesheet(*starText_, stylesheet, "StarsText", where);
     boxGroup()->insert(starText_);
 
     const auto& i18n = app().get<VLI18n>();
@@ -187,7 +188,7 @@ void ContentScreening::build(const Value& stylesheet, const std::string& title) 
                                               .style = StyleRef(stylesheet.get("button").get("Later")),
                                               .label = i18n.t("VLFeedback Later"),
                                               .onRelease = [later](const engine::widget::ButtonEvent&) { later.call({}); }});
-    placeFromStylesheet(*laterButton_, stylesheet, "LaterButton");
+    placeFromStylesheet(*laterButton_, stylesheet, "LaterButton", where);
     boxGroup()->insert(laterButton_);
     const std::string voteLabel = i18n.t("VLFeedback Vote");
     vote_ = VLStyle::of(app()).newStateButton(
@@ -203,7 +204,7 @@ void ContentScreening::build(const Value& stylesheet, const std::string& title) 
                      },
                      .state = Value(true)}},
          .initialState = Value(false)});
-    placeFromStylesheet(*vote_, stylesheet, "ConfirmButton");
+    placeFromStylesheet(*vote_, stylesheet, "ConfirmButton", where);
     boxGroup()->insert(vote_);
 }
 
