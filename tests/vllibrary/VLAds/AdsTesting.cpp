@@ -4,6 +4,7 @@
 
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLNotification.hpp"
@@ -16,10 +17,18 @@ int ScriptedNetwork::count(std::string_view operation) const {
 
 bool ScriptedNetwork::init(const vl::Value&, const vl::NetworkCallbacks& given) {
     calls.push_back("init");
+    initTypes.push_back(given.banner                     ? "banner"
+                        : given.interstitial             ? "interstitial"
+                        : given.incentivizedInterstitial ? "incentivizedInterstitial"
+                        : given.moreGames                ? "moreGames"
+                        : given.native                   ? "native"
+                                                         : "");
     if (raiseInInit) throw vl::Error("ERROR : ScriptedNetwork : init - no SDK");
     if (given.banner) callbacks.banner = given.banner;
     if (given.interstitial) callbacks.interstitial = given.interstitial;
     if (given.incentivizedInterstitial) callbacks.incentivizedInterstitial = given.incentivizedInterstitial;
+    if (given.moreGames) callbacks.moreGames = given.moreGames;
+    if (given.native) callbacks.native = true;
     return initAnswer;
 }
 
@@ -76,6 +85,74 @@ bool ScriptedNetwork::validateCache(const vl::AdObjectPtr& adObject) {
     return valid;
 }
 
+void ScriptedNetwork::prepareIncentivizedInterstitial(const vl::AdPrepared& prepared) {
+    calls.push_back("prepareIncentivizedInterstitial");
+    pendingVideos.push_back(prepared);
+}
+
+vl::AdObjectPtr ScriptedNetwork::offerVideo() {
+    auto ad = vl::AdObject::create();
+    if (callbacks.incentivizedInterstitial && callbacks.incentivizedInterstitial->available)
+        callbacks.incentivizedInterstitial->available(ad);
+    if (!pendingVideos.empty()) {
+        auto answer = pendingVideos.front();
+        pendingVideos.erase(pendingVideos.begin());
+        if (answer) answer(true, ad);
+    }
+    return ad;
+}
+
+void ScriptedNetwork::failVideo() {
+    if (pendingVideos.empty()) return;
+    auto answer = pendingVideos.front();
+    pendingVideos.erase(pendingVideos.begin());
+    if (answer) answer(false, nullptr);
+}
+
+void ScriptedNetwork::showIncentivizedInterstitial(const vl::AdObjectPtr& adObject, const vl::VideoFinished& finished) {
+    calls.push_back("showIncentivizedInterstitial");
+    if (raiseInShowVideo) throw vl::Error("ERROR : ScriptedNetwork : showIncentivizedInterstitial - the SDK crashed");
+    shownVideos.emplace_back(adObject, finished);
+    if (callbacks.incentivizedInterstitial && callbacks.incentivizedInterstitial->invalidate)
+        callbacks.incentivizedInterstitial->invalidate(adObject);
+}
+
+void ScriptedNetwork::finishVideo(bool watched) {
+    if (shownVideos.empty()) return;
+    auto finished = shownVideos.back().second;
+    if (finished) finished(watched);
+}
+
+void ScriptedNetwork::showMoreGames() { calls.push_back("showMoreGames"); }
+
+void ScriptedNetwork::enableMoreGamesCache() { calls.push_back("enableMoreGamesCache"); }
+
+void ScriptedNetwork::prepareNative(const std::string& screen, const vl::AdPrepared& prepared) {
+    calls.push_back("prepareNative");
+    pendingNatives.emplace_back(screen, prepared);
+}
+
+vl::AdObjectPtr ScriptedNetwork::answerNative(bool ok, std::optional<std::string> screen) {
+    if (pendingNatives.empty()) return nullptr;
+    auto answer = pendingNatives.front().second;
+    pendingNatives.erase(pendingNatives.begin());
+    vl::AdObjectPtr ad;
+    if (ok) {
+        ad = vl::AdObject::create();
+        ad->screen = std::move(screen);
+    }
+    answer(ok, ad);
+    return ad;
+}
+
+engine::DisplayObjectPtr ScriptedNetwork::createNative(const vl::AdObjectPtr&, const std::string&,
+                                                       const vl::Value& params) {
+    calls.push_back("createNative");
+    nativeParams.push_back(params);
+    if (raiseInCreateNative) throw vl::Error("ERROR : ScriptedNetwork : createNative - the SDK crashed");
+    return engine::Group::create();
+}
+
 std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName) {
     const auto* registered = vl::NetworkLoader::resolve(registryName);
     if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
@@ -84,6 +161,24 @@ std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_vi
         return vl::Value(std::static_pointer_cast<vl::Object>(network));
     });
     return network;
+}
+
+vl::AdNetworkPtr ScriptedNetworks::getInstance(const std::string& name) { return of(name); }
+
+std::shared_ptr<ScriptedNetwork> ScriptedNetworks::of(const std::string& name) {
+    auto& network = made_[name];
+    if (!network) network = std::make_shared<ScriptedNetwork>(app_);
+    return network;
+}
+
+std::shared_ptr<ScriptedNetworks> installNetworks(engine::App& app, std::string_view registryName) {
+    const auto* registered = vl::NetworkLoader::resolve(registryName);
+    if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
+    auto networks = std::make_shared<ScriptedNetworks>(app);
+    app.modules().installFactory(vl::libModule(app, registered->module), [networks](engine::App&) {
+        return vl::Value(std::static_pointer_cast<vl::Object>(networks));
+    });
+    return networks;
 }
 
 vl::NetworkEntry entry(std::string name, std::vector<std::string> types,
