@@ -58,7 +58,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 14", lib::VLOmniata},
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
-        {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VL 6", lib::VLGameLevelsManager},
         {"VL 8", lib::VLGameLivesManager},
