@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/App.hpp"
@@ -40,7 +39,6 @@
 #ifdef SKYHOPPER_HAVE_HTTPLIB
 namespace {
 
-using testing_support::LoopbackServer;
 using testing_support::TestApp;
 using vl::Value;
 namespace g = game;
@@ -58,30 +56,17 @@ const char* const kDocument = R"({
   "types": {"interstitials": {"GameOverScreen": {"prob": 1, "initialLoadPriority": 0}, "HomeScreen": {"prob": 0}}}
 })";
 
-// The maker's ad server with the document of the store "google".
-struct AdServer {
-    LoopbackServer srv;
-    std::mutex mutex;
-    std::string body;
-    explicit AdServer(std::string document) : body(std::move(document)) {
-        srv.server().Get("/ads/skyhopper-ads-and.json", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            res.set_content(body, "application/json");
-        });
-        srv.start();
-    }
-};
-
 struct Played {
-    explicit Played(std::string document) : server(std::move(document)) {
+    explicit Played(std::string document) {
+        server.answer(200, std::move(document));
         t->console().capture();
-        t->get<vl::ServiceAddresses>().adServer = server.srv.url("");
+        t->get<vl::ServiceAddresses>().adServer = server.url("");
         g::runMain(*t);
         EXPECT_TRUE(testing_support::runFramesUntil(
             *t, [this] { return ads().download() == vl::VLAds::Download::Answered; }, 100000));
         settle();
     }
-    AdServer server;
+    testing_support::DocumentServer server{"/ads/skyhopper-ads-and.json"};
     TestApp t;
 
     vl::VLAds& ads() { return t->get<vl::VLAds>(); }

@@ -6,9 +6,7 @@
 // until the answer has been processed.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,37 +32,9 @@
 namespace {
 
 using ads_testing::linesWith;
-using testing_support::LoopbackServer;
 using vl::Value;
 
 constexpr const char* kPath = "/ads/skyhopper-ads-and.json";
-
-// The maker's ad server: one document, its status and the requests it saw.
-struct AdServer {
-    LoopbackServer srv;
-    std::mutex mutex;
-    int status = 200;
-    std::string body;
-    std::vector<std::string> paths;
-    AdServer() {
-        srv.server().Get(R"(/ads/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            paths.push_back(req.path);
-            res.status = status;
-            res.set_content(body, "application/json");
-        });
-        srv.start();
-    }
-    void answer(int s, std::string b) {
-        std::lock_guard lock(mutex);
-        status = s;
-        body = std::move(b);
-    }
-    std::vector<std::string> requests() {
-        std::lock_guard lock(mutex);
-        return paths;
-    }
-};
 
 // An App of the store "google" whose ad server is the loopback one and whose networks are
 // scripted; the facade loads (and starts its download) on first use.
@@ -73,7 +43,7 @@ struct Facade {
         server.answer(200, std::move(body));
         vl::VLStore(*t).google = true;
         // The game's configuration, over the loopback server (this program has no game).
-        t->modules().installFactory(vl::modules::VLConfig::VLAdsConfig, [url = server.srv.url(kPath)](engine::App&) {
+        t->modules().installFactory(vl::modules::VLConfig::VLAdsConfig, [url = server.url(kPath)](engine::App&) {
             return Value::record({{"urlAndroid", url}, {"noAdsCredit", "kCreditNoAds"}});
         });
         tracker = analytics_testing::RecordingTracker::install(*t);
@@ -96,7 +66,7 @@ struct Facade {
             if (c.rfind("event VL-Ads", 0) == 0) out.push_back(c);
         return out;
     }
-    AdServer server;
+    testing_support::DocumentServer server{R"(/ads/.*)"};
     testing_support::TestApp t;
     std::shared_ptr<analytics_testing::RecordingTracker> tracker;
     std::vector<std::shared_ptr<ads_testing::ScriptedNetwork>> networks;  // in the order above

@@ -153,13 +153,19 @@ engine::DisplayObjectPtr ScriptedNetwork::createNative(const vl::AdObjectPtr&, c
     return engine::Group::create();
 }
 
-std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName) {
+namespace {
+// Makes `object` the value of the registry's module of `registryName`.
+void installModule(engine::App& app, std::string_view registryName, const vl::ObjectPtr& object) {
     const auto* registered = vl::NetworkLoader::resolve(registryName);
     if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
+    app.modules().installFactory(vl::libModule(app, registered->module),
+                                 [object](engine::App&) { return vl::Value(object); });
+}
+}  // namespace
+
+std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName) {
     auto network = std::make_shared<ScriptedNetwork>(app);
-    app.modules().installFactory(vl::libModule(app, registered->module), [network](engine::App&) {
-        return vl::Value(std::static_pointer_cast<vl::Object>(network));
-    });
+    installModule(app, registryName, network);
     return network;
 }
 
@@ -172,12 +178,8 @@ std::shared_ptr<ScriptedNetwork> ScriptedNetworks::of(const std::string& name) {
 }
 
 std::shared_ptr<ScriptedNetworks> installNetworks(engine::App& app, std::string_view registryName) {
-    const auto* registered = vl::NetworkLoader::resolve(registryName);
-    if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
     auto networks = std::make_shared<ScriptedNetworks>(app);
-    app.modules().installFactory(vl::libModule(app, registered->module), [networks](engine::App&) {
-        return vl::Value(std::static_pointer_cast<vl::Object>(networks));
-    });
+    installModule(app, registryName, networks);
     return networks;
 }
 
