@@ -13,7 +13,6 @@
 
 #include "engine/App.hpp"
 #include "engine/Runtime.hpp"
-#include "engine/display/TouchInput.hpp"
 #include "engine/input/KeyInput.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
@@ -23,6 +22,7 @@
 #include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
 #include "game/main.hpp"
+#include "tests/support/Finger.hpp"
 #include "tests/support/Loopback.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLAds.hpp"
@@ -81,11 +81,9 @@ struct Played {
         return std::dynamic_pointer_cast<S>(scenes().currentScene());
     }
     void tapAt(double x, double y) {
-        auto& touch = t->get<engine::TouchInput>();
-        touch.touchBegan(9, x, y);
-        frames(1);
-        touch.touchEnded(9, x, y);
-        frames(1);
+        testing_support::Finger finger(*t, 9);
+        finger.down(x, y);
+        finger.up(x, y);
     }
     void tap(const engine::DisplayObjectPtr& o) {
         ASSERT_TRUE(o);

@@ -55,10 +55,14 @@ void ScriptedNetwork::prepareInterstitial(const std::string& screen, const vl::A
     pendingInterstitials.emplace_back(screen, answer);
 }
 
-vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::string> screen, bool keep) {
-    if (pendingInterstitials.empty()) return nullptr;
-    auto answer = pendingInterstitials.front().second;
-    if (!keep) pendingInterstitials.erase(pendingInterstitials.begin());
+namespace {
+// Answers the oldest of `pending` (kept there when `keep`); on success with a fresh ad object of
+// `screen`, which it returns.
+vl::AdObjectPtr answerOldest(std::vector<std::pair<std::string, vl::AdPrepared>>& pending, bool ok,
+                             std::optional<std::string> screen, bool keep) {
+    if (pending.empty()) return nullptr;
+    auto answer = pending.front().second;
+    if (!keep) pending.erase(pending.begin());
     vl::AdObjectPtr ad;
     if (ok) {
         ad = vl::AdObject::create();
@@ -66,6 +70,11 @@ vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::
     }
     answer(ok, ad);
     return ad;
+}
+}  // namespace
+
+vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::string> screen, bool keep) {
+    return answerOldest(pendingInterstitials, ok, std::move(screen), keep);
 }
 
 void ScriptedNetwork::displayInterstitial(const vl::AdObjectPtr& adObject, const std::string&) {
@@ -133,16 +142,7 @@ void ScriptedNetwork::prepareNative(const std::string& screen, const vl::AdPrepa
 }
 
 vl::AdObjectPtr ScriptedNetwork::answerNative(bool ok, std::optional<std::string> screen) {
-    if (pendingNatives.empty()) return nullptr;
-    auto answer = pendingNatives.front().second;
-    pendingNatives.erase(pendingNatives.begin());
-    vl::AdObjectPtr ad;
-    if (ok) {
-        ad = vl::AdObject::create();
-        ad->screen = std::move(screen);
-    }
-    answer(ok, ad);
-    return ad;
+    return answerOldest(pendingNatives, ok, std::move(screen), false);
 }
 
 engine::DisplayObjectPtr ScriptedNetwork::createNative(const vl::AdObjectPtr&, const std::string&,
