@@ -22,8 +22,8 @@
 #include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
 #include "game/main.hpp"
-#include "tests/support/Finger.hpp"
 #include "tests/support/Loopback.hpp"
+#include "tests/support/SceneDriver.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLAds/Modules/VLDummyBanner.hpp"
@@ -68,27 +68,14 @@ struct Played {
     }
     testing_support::DocumentServer server{"/ads/skyhopper-ads-and.json"};
     TestApp t;
+    testing_support::SceneDriver drive{*t};
 
     vl::VLAds& ads() { return t->get<vl::VLAds>(); }
-    engine::SceneManager& scenes() { return t->get<engine::SceneManager>(); }
-    void frames(int n) { t->runtime().advanceFrames(static_cast<std::uint64_t>(n)); }
-    void settle() {
-        frames(1);
-        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i) frames(1);
-    }
+    void frames(int n) { drive.frames(n); }
+    void settle() { drive.settle(); }
     template <class S>
     std::shared_ptr<S> current() {
-        return std::dynamic_pointer_cast<S>(scenes().currentScene());
-    }
-    void tapAt(double x, double y) {
-        testing_support::Finger finger(*t, 9);
-        finger.down(x, y);
-        finger.up(x, y);
-    }
-    void tap(const engine::DisplayObjectPtr& o) {
-        ASSERT_TRUE(o);
-        const engine::Bounds b = o->contentBounds();
-        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        return drive.current<S>();
     }
     void backKey() {
         t->get<engine::KeyInput>().queue("back", engine::KeyPhase::Down);
@@ -100,7 +87,7 @@ struct Played {
         auto scene = current<g::ScreenGame>();
         ASSERT_TRUE(scene);
         t->get<vl::VLCredits>().setCredits(std::string(g::kCreditContinue), 0);
-        tapAt(160, 309);  // the start box
+        drive.tapAt(160, 309);  // the start box
         frames(5);
         scene->game()->finish();
         frames(80);  // 1250 ms to the game-over notification
@@ -136,7 +123,7 @@ TEST(AdsEndToEnd, TheServedDocumentConfiguresDummyNetworksThatTheScreensShow) {
     EXPECT_FALSE(p.dummyBanner()->banner());
 
     // The first play goes into a run, whose scene shows the banner and raises its camera's floor.
-    p.tap(p.current<g::ScreenHome>()->button("btPlay"));
+    ASSERT_TRUE(p.drive.tap(p.current<g::ScreenHome>()->button("btPlay")));
     p.settle();
     auto run = p.current<g::ScreenGame>();
     ASSERT_TRUE(run);
@@ -157,7 +144,7 @@ TEST(AdsEndToEnd, TheServedDocumentConfiguresDummyNetworksThatTheScreensShow) {
     p.settle();
     ASSERT_TRUE(p.current<g::ScreenHome>());
     EXPECT_EQ(p.t->get<vl::VLInterstitial>().interstitialInfo().showCount, 2);
-    p.scenes().gotoScene(std::string(g::gameScreenSceneFile));  // as the shop's play does
+    p.drive.scenes().gotoScene(std::string(g::gameScreenSceneFile));  // as the shop's play does
     p.settle();
     p.loseTheRun();
     p.frames(2);
@@ -165,7 +152,7 @@ TEST(AdsEndToEnd, TheServedDocumentConfiguresDummyNetworksThatTheScreensShow) {
     ASSERT_TRUE(interstitials.isOnScreen());
     EXPECT_EQ(interstitials.isOnScreen()->name(), "dummyInterstitial");
     EXPECT_EQ(interstitials.interstitialInfo().impressionTotal, 1);
-    p.tapAt(320 - 22, 22);  // its close button
+    p.drive.tapAt(320 - 22, 22);  // its close button
     EXPECT_FALSE(interstitials.isOnScreen());
     EXPECT_TRUE(p.current<g::ScreenGameOver>());
 
@@ -204,7 +191,7 @@ TEST(AdsEndToEnd, DocumentsThatAreNoAdConfigurationLeaveTheGameWithoutAds) {
         Played p(c.document);
         EXPECT_EQ(p.linesWith(c.line), 1);
         EXPECT_TRUE(p.t->get<vl::VLBanner>().loadedNetworks().empty());
-        p.tap(p.current<g::ScreenHome>()->button("btPlay"));
+        ASSERT_TRUE(p.drive.tap(p.current<g::ScreenHome>()->button("btPlay")));
         p.settle();
         ASSERT_TRUE(p.current<g::ScreenGame>());
         EXPECT_FALSE(p.dummyBanner()->banner());
