@@ -29,6 +29,7 @@
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/main.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAds/VLInterstitial.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
@@ -64,26 +65,25 @@ class RunStandIn : public engine::Scene {};
 struct Menus : ::testing::Test {
     std::unique_ptr<TestApp> t = std::make_unique<TestApp>();
     std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
-    std::vector<std::string> adCalls;
 
-    // A stand-in ads facade that only records what the screens ask of it.
-    void installAds(engine::App& app) {
-        Value ads = Value::table();
-        for (const char* op : {"showInterstitialIfNoCredits", "ignorePendingInterstitial", "hideBanner"}) {
-            ads.set(op, Value(vl::Function([this, op](const vl::Args& args) {
-                adCalls.push_back(std::string(op) + (args.empty() ? "" : " " + args[0].toString()));
-                return Value(false);
-            })));
-        }
-        app.modules().preload(vl::libModule(app, vl::modules::VLAds), ads);
+    // The real facade, its interstitials given the two placements as its document would, without
+    // networks: a screen's request counts and lets its placement display; leaving withdraws it.
+    void configureAds(engine::App& app) {
+        app.get<vl::VLInterstitial>().addScreensInfo(
+            vl::decodeJson(R"({"HomeScreen": {"networks": []}, "GameOverScreen": {"networks": []}})"));
+    }
+    std::int64_t interstitialRequests() { return app().get<vl::VLInterstitial>().interstitialInfo().showCount; }
+    bool mayDisplay(const std::string& placement) {
+        const auto* p = app().get<vl::VLInterstitial>().placement(placement);
+        return p && p->canDisplay;
     }
     void boot(engine::App& app) {
         app.console().capture();
-        installAds(app);
         app.modules().installFactory(std::string(game::gameScreenSceneFile),
                                      [](engine::App&) { return Value(std::make_shared<RunStandIn>()); });
         app.get<vl::VLAnalytics>().addModule(log);
         game::runMain(app);
+        configureAds(app);
         settle();
     }
     void SetUp() override { boot(**t); }
@@ -138,7 +138,7 @@ TEST_F(Menus, TheGameOpensOnHomeAndTheFirstPlayGoesStraightIntoARun) {
     ASSERT_EQ(currentName(), std::string(game::homeScreenSceneFile));
     auto home = current<game::ScreenHome>();
     ASSERT_TRUE(home);
-    EXPECT_TRUE(adCalls.empty()) << "no interstitial on the first launch";
+    EXPECT_EQ(interstitialRequests(), 0) << "no interstitial on the first launch";
     EXPECT_TRUE(home->background() && home->background()->numChildren() == 6u) << "the light background";
     tap(home->button("btPlay"));
     settle();
@@ -149,16 +149,16 @@ TEST_F(Menus, AfterTheFirstRunPlayLeadsToTheShopAndEveryEntryAsksForTheInterstit
     app().get<vl::VLSettingsFile>().write("firstPlay", false);
     scenes().gotoScene(std::string(game::tabShopScreenSceneFile));
     settle();
-    adCalls.clear();
     scenes().gotoScene(std::string(game::homeScreenSceneFile));
     settle();
-    ASSERT_EQ(adCalls, (std::vector<std::string>{"showInterstitialIfNoCredits HomeScreen"}));
+    ASSERT_EQ(interstitialRequests(), 1);
+    EXPECT_TRUE(mayDisplay("HomeScreen"));
     auto home = current<game::ScreenHome>();
     tap(home->button("btPlay"));
     settle();
     ASSERT_EQ(currentName(), std::string(game::tabShopScreenSceneFile));
     EXPECT_EQ(current<game::ScreenTabShop>()->tab(), 1) << "the shop opens on its first tab";
-    EXPECT_EQ(adCalls.back(), "ignorePendingInterstitial") << "leaving home drops a pending interstitial";
+    EXPECT_FALSE(mayDisplay("HomeScreen")) << "leaving home drops a pending interstitial";
     EXPECT_EQ(home->background()->clouds()->timerIds().size(), 0u) << "leaving home stops the clouds";
 }
 
@@ -282,7 +282,8 @@ TEST_F(Menus, GameOverLogsTheNormalisedScoreAndShowsTheBalanceWithTheRunsCoins) 
             }
         EXPECT_EQ(textOf(screen->coinBalanceText()), "40");
     }
-    EXPECT_EQ(adCalls.back(), "showInterstitialIfNoCredits GameOverScreen");
+    EXPECT_EQ(interstitialRequests(), 3) << "each entry asks for the interstitial";
+    EXPECT_TRUE(mayDisplay("GameOverScreen"));
 }
 
 TEST_F(Menus, RetryOpensTheShopOnUpgradesThenCoinsThenPlainAcrossRestarts) {

@@ -10,6 +10,7 @@
 #include "game/Screens/MenuActions.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLStyleConfig.hpp"
+#include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -102,7 +103,7 @@ void ScreenHome::create(const engine::SceneEvent&) {
 void ScreenHome::show(const engine::SceneEvent& e) {
     if (e.phase != "did") return;
     if (!app_.get<vl::VLSettingsFile>().read("firstPlay").truthy())
-        menu::callIfPresent(app_, vl::modules::VLAds, "showInterstitialIfNoCredits", {vl::Value("HomeScreen")});
+        (void)app_.get<vl::VLAds>().showInterstitialIfNoCredits("HomeScreen");
     backKeys(app_).addHomeBackKeyListener();
     auto& sounds = app_.get<VLAudioConfig>();
     app_.get<vl::VLAudio>().stopGroup(sounds.kGameSoundGroup);
@@ -112,7 +113,7 @@ void ScreenHome::show(const engine::SceneEvent& e) {
 void ScreenHome::hide(const engine::SceneEvent& e) {
     if (e.phase != "will") return;
     if (background_) background_->stop();
-    menu::callIfPresent(app_, vl::modules::VLAds, "ignorePendingInterstitial");
+    app_.get<vl::VLAds>().ignorePendingInterstitial();
     backKeys(app_).removeHomeBackKeyListener();
 }
 
