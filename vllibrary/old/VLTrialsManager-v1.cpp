@@ -28,7 +28,10 @@ TrialsManager& TrialsManagerV1::manager() {
 
 void TrialsManagerV1::init(const Value& params) {
     manager_ = TrialsManager::create(app(), legacyParams(app(), params));
+    // The settings model answers a time for a record it never stored; storing it now keeps the
+    // first init's time for every later start (an existing record is written back unchanged).
     manager_->init();
+    manager_->persistenceModel()->save();
 }
 
 void TrialsManagerV1::check() {

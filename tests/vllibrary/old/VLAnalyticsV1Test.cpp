@@ -26,6 +26,7 @@ struct Legacy {
     testing_support::TestApp t;
     engine::ScriptedModule flurry{"flurry"};
     explicit Legacy(const char* platform = "android", Value config = Value::record({{"android", "AKEY"}, {"iOS", "IKEY"}})) {
+        vl::require(*t, lib::VLDevices);  // it sets the platform flags; the test's replace them
         vl::setGlobal(*t, "platform", Value::record({{platform, true}}));
         t->modules().installFactory(lib::VLConfig::VLAnalyticsConfig, [config](engine::App&) { return config; });
         flurry.returns("init").returns("logEvent");
