@@ -1,6 +1,6 @@
 #pragma once
 // Art for the style factories' tests: frames of the game's own sheets by folder, sheet and frame
-// name, colours as the sheets write them, and the rounded bars a level-bar style's image
+// name, colours as the sheets write them, a box border of the Tiles sheet, and the rounded bars a level-bar style's image
 // builders make.
 #include <string>
 
@@ -33,6 +33,23 @@ inline vl::Value barBuilder(double width, double height, bool track) {
         }
         return vl::Value(std::static_pointer_cast<vl::Object>(bar));
     }));
+}
+
+// A framed box's border of the game's Tiles sheet: edges stretched between 52-unit insets and
+// the four corners at their own size.
+inline vl::Value gameBorderStyle() {
+    auto edge = [](const char* name, const char* a, const char* b) {
+        return vl::Value::record({{"scaled", true}, {"image", frameOf("General", "Tiles", name)}, {a, 52}, {b, 52}});
+    };
+    auto corner = [](const char* name) { return vl::Value::record({{"image", frameOf("General", "Tiles", name)}}); };
+    return vl::Value::record({{"topBorder", edge("box_border_top", "insetLeft", "insetRight")},
+                              {"bottomBorder", edge("box_border_bottom", "insetLeft", "insetRight")},
+                              {"leftBorder", edge("box_border_left", "insetTop", "insetBottom")},
+                              {"rightBorder", edge("box_border_right", "insetTop", "insetBottom")},
+                              {"topLeftCorner", corner("box_corner_topleft")},
+                              {"topRightCorner", corner("box_corner_topright")},
+                              {"bottomRightCorner", corner("box_corner_botright")},
+                              {"bottomLeftCorner", corner("box_corner_botleft")}});
 }
 
 // Makes the sheet-data modules of the game's General, Tiles and Shop sheets loadable by name.

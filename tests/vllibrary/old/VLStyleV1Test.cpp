@@ -57,19 +57,8 @@ Value legacySheet() {
     Value buttons = Value::table();
     buttons.set(1, pill("bt_style1"));
     buttons.set(2, pill("bt_style2"));
-    auto edge = [](const char* name, const char* a, const char* b) {
-        return Value::record({{"scaled", true}, {"image", frameOf("General", "Tiles", name)}, {a, 52}, {b, 52}});
-    };
-    auto corner = [](const char* name) { return Value::record({{"image", frameOf("General", "Tiles", name)}}); };
     Value border = Value::table();
-    border.set(1, Value::record({{"topBorder", edge("box_border_top", "insetLeft", "insetRight")},
-                                 {"bottomBorder", edge("box_border_bottom", "insetLeft", "insetRight")},
-                                 {"leftBorder", edge("box_border_left", "insetTop", "insetBottom")},
-                                 {"rightBorder", edge("box_border_right", "insetTop", "insetBottom")},
-                                 {"topLeftCorner", corner("box_corner_topleft")},
-                                 {"topRightCorner", corner("box_corner_topright")},
-                                 {"bottomRightCorner", corner("box_corner_botright")},
-                                 {"bottomLeftCorner", corner("box_corner_botleft")}}));
+    border.set(1, testing_support::gameBorderStyle());
     Value box = Value::table();
     box.set(1, Value::record({{"color", color(1, 0.965, 0.886)},
                               {"inset", Value::record({{"left", 14}, {"top", 14}, {"right", 14}, {"bottom", 14}})},
