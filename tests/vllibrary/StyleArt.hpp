@@ -1,6 +1,6 @@
 #pragma once
 // Art for the style factories' tests: frames of the game's own sheets by folder, sheet and frame
-// name, colours as the sheets write them, a box border of the Tiles sheet, and the rounded bars a level-bar style's image
+// name, colours as the sheets write them, a pill button and a box border of the Tiles sheet, and the rounded bars a level-bar style's image
 // builders make.
 #include <string>
 
@@ -33,6 +33,19 @@ inline vl::Value barBuilder(double width, double height, bool track) {
         }
         return vl::Value(std::static_pointer_cast<vl::Object>(bar));
     }));
+}
+
+// A pill button of the General sheet: the frames "<stem>_notpressed" and "<stem>_pressed", a
+// white label turning pale yellow while pressed.
+inline vl::Value gameButtonStyle(const char* stem) {
+    vl::Value b = frameOf("General", "General", "");
+    b.set("name", vl::Value());
+    b.set("defaultImage", std::string(stem) + "_notpressed");
+    b.set("overImage", std::string(stem) + "_pressed");
+    b.set("font", "cartwheel");
+    b.set("fontSize", 26);
+    b.set("labelColor", vl::Value::record({{"default", color(1, 1, 1)}, {"over", color(1, 0.95, 0.7)}}));
+    return b;
 }
 
 // A framed box's border of the game's Tiles sheet: edges stretched between 52-unit insets and

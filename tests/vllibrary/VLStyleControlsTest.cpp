@@ -56,13 +56,7 @@ struct Styled {
         text.set(2, Value::record({{"font", "cartwheel"}, {"size", 20}, {"color", color(0.45, 0.25, 0.1)}}));
         Value buttons = Value::table();
         auto pill = [](const char* stem, const char* align) {
-            Value b = frameOf("General", "General", "");
-            b.set("name", Value());
-            b.set("defaultImage", std::string(stem) + "_notpressed");
-            b.set("overImage", std::string(stem) + "_pressed");
-            b.set("font", "cartwheel");
-            b.set("fontSize", 26);
-            b.set("labelColor", Value::record({{"default", color(1, 1, 1)}, {"over", color(1, 0.95, 0.7)}}));
+            Value b = testing_support::gameButtonStyle(stem);
             b.set("labelYOffset", -3);
             b.set("labelAlign", align);
             return b;

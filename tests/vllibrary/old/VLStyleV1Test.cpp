@@ -44,19 +44,9 @@ Value legacySheet() {
                                {"shadowOffset", Value::record({{"x", 0}, {"y", 2}})}}));
     text.set(4, Value::record({{"font", "cartwheel"}, {"size", 20}, {"color", color(0.1, 0.2, 0.45)}}));
     text.set(5, Value::record({{"font", "cartwheel"}, {"size", 20}, {"color", color(1, 1, 1)}, {"shadowStyle", 77}}));
-    auto pill = [](const char* stem) {
-        Value b = frameOf("General", "General", "");
-        b.set("name", Value());
-        b.set("defaultImage", std::string(stem) + "_notpressed");
-        b.set("overImage", std::string(stem) + "_pressed");
-        b.set("font", "cartwheel");
-        b.set("fontSize", 26);
-        b.set("labelColor", Value::record({{"default", color(1, 1, 1)}, {"over", color(1, 0.95, 0.7)}}));
-        return b;
-    };
     Value buttons = Value::table();
-    buttons.set(1, pill("bt_style1"));
-    buttons.set(2, pill("bt_style2"));
+    buttons.set(1, testing_support::gameButtonStyle("bt_style1"));
+    buttons.set(2, testing_support::gameButtonStyle("bt_style2"));
     Value border = Value::table();
     border.set(1, testing_support::gameBorderStyle());
     Value box = Value::table();
