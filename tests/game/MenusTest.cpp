@@ -633,9 +633,9 @@ TEST_F(Options, CreditsGoBackToTheOptionsOrHome) {
     // The credits as the game's first scene: back leads home.
     t = std::make_unique<TestApp>();
     app().console().capture();
-    installAds(app());
     app().get<game::FirstScene>().name = std::string(game::creditsScreenSceneFile);
     game::runMain(app());
+    configureAds(app());
     settle();
     ASSERT_EQ(currentName(), std::string(game::creditsScreenSceneFile));
     tap(current<game::ScreenCredits>()->button("btBack"));
