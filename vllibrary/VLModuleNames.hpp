@@ -40,6 +40,7 @@ inline constexpr engine::ModuleId VLBackKeyListeners{"vllibrary.VLBackKeyListene
 inline constexpr engine::ModuleId VLBitmapText{"vllibrary.VLBitmapText", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBuildSettingsInfo{"vllibrary.VLBuildSettingsInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCache{"vllibrary.VLCache", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChildMode{"vllibrary.VLChildMode", kLibraryPrefix};
 inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLColorTransition{"vllibrary.VLColorTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
@@ -100,6 +101,7 @@ inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPre
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPromo{"vllibrary.VLPromo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
@@ -140,6 +142,7 @@ inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibrar
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
+inline constexpr engine::ModuleId VLUpgradables{"vllibrary.VLUpgradables", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersionChecker{"vllibrary.VLVersionChecker", kLibraryPrefix};
@@ -204,6 +207,20 @@ inline constexpr engine::ModuleId VLContentLoading{"vllibrary.VLContents.VLConte
 inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
+namespace VLContentParentalGate {
+// The parental gate and its default data.
+inline constexpr engine::ModuleId VLContentParentalGate{
+    "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentParentalGateDefaultData{
+    "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGateDefaultData", kLibraryPrefix};
+}  // namespace VLContentParentalGate
+namespace VLContentYearPicker {
+// The birth-year picker and its default data.
+inline constexpr engine::ModuleId VLContentYearPicker{"vllibrary.VLContents.VLContentYearPicker.VLContentYearPicker",
+                                                      kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentYearPickerDefaultData{
+    "vllibrary.VLContents.VLContentYearPicker.VLContentYearPickerDefaultData", kLibraryPrefix};
+}  // namespace VLContentYearPicker
 }  // namespace VLContents
 // The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
 // building blocks, the vocabulary, the ad objects with their loader and storage, the network
@@ -297,6 +314,12 @@ inline constexpr engine::ModuleId VLExperienceSaveModel{"vllibrary.VLExperienceM
                                                         kLibraryPrefix};
 }  // namespace VLExperienceManager
 
+namespace VLOffers {
+// Timed shop offers and their manager.
+inline constexpr engine::ModuleId VLOffer{"vllibrary.VLOffers.VLOffer", kLibraryPrefix};
+inline constexpr engine::ModuleId VLOffersManager{"vllibrary.VLOffers.VLOffersManager", kLibraryPrefix};
+}  // namespace VLOffers
+
 namespace VLTrialsManager {
 // The regenerating credit and its persistence models.
 inline constexpr engine::ModuleId VLTrialsManager{"vllibrary.VLTrialsManager.VLTrialsManager", kLibraryPrefix};
@@ -330,7 +353,9 @@ inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScor
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRemoteIAPConfig{"VLConfig.VLRemoteIAPConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};

@@ -1,7 +1,8 @@
 // What the player of an outdated build sees: the game started as usual, with the remote minimum
 // version above the build's, so the minimum-version gate opens the forced-update notice over the
-// home screen. Kept as the golden picture tests/data/golden/forced-update.png; regenerate after
-// an intended change with
+// home screen. Kept as the golden picture tests/data/golden/forced-update.png. The parental gate
+// and the birth-year picker over the home screen, fully open (the year picker in 2026), are
+// parental-gate.png and year-picker.png. Regenerate after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='ContentPictures.*'
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Stage.hpp"
 #include "engine/platform/UrlOpener.hpp"
@@ -73,6 +75,29 @@ TEST(ContentPictures, ALegalPageOnTheDesktop) {
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     std::string message;
     EXPECT_TRUE(testing_support::matchesGolden(renderer.render(), "legal-page-desktop", 0.02, &message)) << message;
+}
+
+// The library's two age checks over the home screen, each pushed on a content stack of its own
+// and fully open.
+TEST(ContentPictures, TheParentalGateAndTheYearPickerOverTheHomeScreen) {
+    for (const char* picture : {"parental-gate", "year-picker"}) {
+        SCOPED_TRACE(picture);
+        TestApp t{seeded()};
+        t->get<engine::WallClock>().set(1'782'900'000);  // July 2026
+        game::runMain(*t);
+        t->runtime().advanceFrames(30);
+        auto stack = vl::ContentStack::create(*t);
+        stack->gameObject_start();
+        const bool gate = std::string(picture) == "parental-gate";
+        const engine::ModuleId content = gate ? vl::modules::VLContents::VLContentParentalGate::VLContentParentalGate
+                                              : vl::modules::VLContents::VLContentYearPicker::VLContentYearPicker;
+        ASSERT_TRUE(stack->pushContentAndStart(Value(vl::libModule(*t, content)), {Value::table()}));
+        t->runtime().advanceFrames(60);
+        engine::PictureRenderer renderer(*t);
+        ASSERT_TRUE(renderer.ok()) << renderer.error();
+        std::string message;
+        EXPECT_TRUE(testing_support::matchesGolden(renderer.render(), picture, 0.02, &message)) << message;
+    }
 }
 
 }  // namespace

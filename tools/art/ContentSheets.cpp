@@ -71,10 +71,11 @@ std::vector<SheetDef> contentSheets() {
 
 std::vector<ImageDef> singleImages() {
     std::vector<ImageDef> out;
-    // The year wheel's mask (white shows, black hides), with its larger twins.
+    // The year wheel's mask (white shows, black hides), with its larger twins. The picker shows
+    // it at a quarter of its size, so it measures four times the 100 x 124 window it opens.
     for (const auto& r : kResolutions)
-        out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 100, 124,
-                       100 * r.factor, 124 * r.factor, wheelMask()});
+        out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 400, 496,
+                       400 * r.factor, 496 * r.factor, wheelMask()});
     // The web view's close button, beside the content folders.
     for (const auto& r : kResolutions)
         out.push_back({std::string("vllibrary/VLAssets/VLClose_button") + r.suffix + ".png", 44, 44, 44 * r.factor,

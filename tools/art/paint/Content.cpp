@@ -232,8 +232,9 @@ Painter wheelMask() {
     return [](Frame& f) {
         // White shows the wheel, black hides it; the edge fades at the top and bottom and
         // leaves a black border all round.
+        const double border = f.w * 0.08;
         f.rect(0, 0, f.w, f.h, 0, flat("#000000"));
-        f.rect(8, 8, f.w - 16, f.h - 16, 4,
+        f.rect(border, border, f.w - 2 * border, f.h - 2 * border, border / 2,
                flat(f.linearStops({{0, "#000000"}, {0.22, "#FFFFFF"}, {0.78, "#FFFFFF"}, {1, "#000000"}})));
     };
 }
