@@ -19,6 +19,7 @@
 #include "vllibrary/VLContents/VLContentParentalGate/VLContentParentalGate.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 
@@ -69,8 +70,8 @@ struct Gate : ::testing::Test {
     }
     std::string answer() const { return std::to_string(gate->correctAnswer()); }
     // The gate's close takes 350 ms from the last press; the callback comes after it has left.
-    void expectLeavesThenCalls(const std::string& call) {
-        clock.mark();
+    void expectLeavesThenCalls(const std::string& call, bool markNow = true) {
+        if (markNow) clock.mark();
         clock.at(340);
         EXPECT_TRUE(calls.empty());
         EXPECT_FALSE(gate->isRemoved());
@@ -99,7 +100,7 @@ TEST_F(Gate, AsksTwoSummandsOfAtLeastTwoDigitsWhoseSumHasTwoDigits) {
     EXPECT_TRUE(sawSmallSummand);  // so a leading zero was shown ("07 + ...")
     // The question ends where the answer holder begins: (40 - 23) in the box group.
     auto g = ContentParentalGate::create(*t, nullptr);
-    EXPECT_DOUBLE_EQ(g->question()->x() + g->question()->contentWidth() / 2, 40 - 23);
+    EXPECT_DOUBLE_EQ(g->question()->x() + g->question()->width() / 2, 40 - 23);
     EXPECT_DOUBLE_EQ(g->question()->y(), -112);
 }
 
@@ -127,11 +128,12 @@ TEST_F(Gate, TheRightTwoDigitsPassOnceTheGateHasLeft) {
     type(answer().substr(0, 1));
     EXPECT_EQ(textOf(gate->answerText()), answer().substr(0, 1));
     type(answer().substr(1));
+    clock.mark();
     EXPECT_FALSE(gate->active());
     // Presses while it closes are swallowed by the stack's lock.
     type("1");
     press(gate->closeButton());
-    expectLeavesThenCalls("onRightAnswerEvent");
+    expectLeavesThenCalls("onRightAnswerEvent", false);
     clock.at(1000);
     EXPECT_EQ(calls.size(), 1u);
 }

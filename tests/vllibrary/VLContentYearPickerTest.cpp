@@ -22,6 +22,7 @@
 #include "vllibrary/VLContents/VLContentYearPicker/VLContentYearPicker.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace {
 

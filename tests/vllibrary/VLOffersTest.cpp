@@ -13,6 +13,7 @@
 #include "tests/support/TestApp.hpp"
 #include "tests/vllibrary/PersistenceRun.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLOffers/VLOffer.hpp"
@@ -37,6 +38,7 @@ struct Start {
     explicit Start(persistence_testing::Installation& install, double at = kT0) : run(install.start()) {
         engine::App& a = app();
         a.console().capture();
+        vl::VLStore(a).google = true;
         a.get<engine::WallClock>().set(at);
         a.modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) {
             auto pack = [](double price) {

@@ -17,6 +17,7 @@
 #include "tests/vllibrary/PersistenceRun.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLI18n.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLProducts.hpp"
@@ -208,14 +209,17 @@ TEST(Promo, AcceptingBuysThroughTheFrontEndsCreditRoute) {
     server.serve(R"({"InitPromotion": {"product": "hat", "alertText": "Hat", "id": "a", "limit": -1}})");
     Start s(install, &server);
     s.load();
-    ASSERT_TRUE(s.ui->clickAlertButton(2));  // too few coins: the no-credits alert
+    ASSERT_TRUE(s.ui->clickAlertButton(2));
+    s.app().runtime().advanceFrames(1);  // too few coins: the no-credits alert
     EXPECT_EQ(s.heard, std::vector<std::string>{std::string(vl::kNotificationDidNotBuy) + ":hat"});
     EXPECT_EQ(s.ui->shownAlerts().back().title, s.app().get<vl::VLI18n>().t("VLShop Alert Title"));
     s.ui->clickAlertButton(1);
+    s.app().runtime().advanceFrames(1);
     s.heard.clear();
     s.app().get<vl::VLCredits>().addCredits("coins", 50);
     s.resume();
     ASSERT_TRUE(s.ui->clickAlertButton(2));
+    s.app().runtime().advanceFrames(1);
     EXPECT_EQ(s.heard, std::vector<std::string>{std::string(vl::kNotificationDidBuy) + ":hat"});
     EXPECT_EQ(s.app().get<vl::VLCredits>().getCredits("hat"), 1);
 }
@@ -235,6 +239,7 @@ TEST(Promo, AProductThePromotionDefinesJoinsTheCatalogueAndGoesToTheStore) {
     EXPECT_TRUE(product->record.consumable);
     EXPECT_TRUE(product->record.extraCredits.empty());  // only the five fields are taken
     ASSERT_TRUE(s.ui->clickAlertButton(2));
+    s.app().runtime().advanceFrames(1);
     EXPECT_EQ(s.heard, std::vector<std::string>{std::string(vl::kNotificationWillBuyIAP) + ":promoPack"});
 }
 

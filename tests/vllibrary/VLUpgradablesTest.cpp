@@ -12,6 +12,7 @@
 #include "engine/platform/NativeUiDouble.hpp"
 #include "tests/vllibrary/PersistenceRun.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLProducts.hpp"
@@ -40,9 +41,10 @@ struct Start {
     explicit Start(persistence_testing::Installation& install) : run(install.start()) {
         engine::App& a = app();
         a.console().capture();
+        vl::VLStore(a).google = true;
         a.modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) {
             return Value::record({{"badge", Value::record({{"purchaseCredits", Value::array({Value::record({{"name", "badge"}})})},
-                                                           {"chargeCredits", Value::array({})}})}});
+                                                           {"chargeCredits", Value::array({Value::record({{"name", "coins"}, {"quantity", 1}})})}})}});
         });
         ui = std::make_shared<engine::NativeUiDouble>(a);
         a.put<engine::NativeUi>(ui);
@@ -132,7 +134,9 @@ TEST(Upgradables, OnlyTheirOwnProductsPurchaseAnnouncesAnUpgrade) {
     Start s(install);
     auto magnet = vl::Upgradable::create(s.app(), "magnet", ladder());
     auto shield = vl::Upgradable::create(s.app(), "shield", ladder());
+    s.credits().addCredits("coins", 1);
     s.app().get<vl::VLShop>().buy(s.app().get<vl::VLProducts>().getProduct(std::string("badge")));
+    EXPECT_EQ(s.credits().getCredits("badge"), 1);
     EXPECT_TRUE(s.take().empty());
     s.credits().addCredits("coins", 20);
     shield->upgrade("coins");
@@ -192,7 +196,9 @@ TEST(Upgradables, PricesAndInformationMayBeFunctionsOfTheLevel) {
     s.credits().addCredits("coins", 20);
     EXPECT_TRUE(jetpack->canUpgradeWithCurrency("coins"));
     // Without any information configured a level answers an empty record.
-    EXPECT_EQ(vl::encodeJson(vl::Upgradable::create(s.app(), "plain", Value::record({{"maxLevel", 2}}))->getLevelInfo()), "{}");
+    const Value none = vl::Upgradable::create(s.app(), "plain", Value::record({{"maxLevel", 2}}))->getLevelInfo();
+    ASSERT_TRUE(none.isTable());
+    EXPECT_TRUE(none.asTable()->entries().empty());
 }
 
 TEST(Upgradables, TheModulesFaceMakesUpgradablesWithTheirMethods) {

@@ -77,6 +77,8 @@ void OffersManager::bind(Binder<OffersManager>& b) {
         .method("checkForActiveOffers", &M::checkForActiveOffers);
 }
 
+VLOffersManagerModule::VLOffersManagerModule(engine::App& app) : ModuleObject(app) { app.get<VLOfferModule>(); }
+
 void VLOffersManagerModule::bind(Binder<VLOffersManagerModule>& b) {
     b.name("VLOffersManager").function("new", [](VLOffersManagerModule& m, const Value& config) {
         const Where where{&m.app().console(), "VLOffersManager", "new"};

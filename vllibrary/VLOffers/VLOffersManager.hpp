@@ -65,10 +65,10 @@ private:
     std::vector<OfferPtr> offers_;  // in priority order
 };
 
-// The module "vllibrary.VLOffers.VLOffersManager": `new(config)`.
+// The module "vllibrary.VLOffers.VLOffersManager": `new(config)`. Loading it loads VLOffers.VLOffer.
 class VLOffersManagerModule : public ModuleObject {
 public:
-    using ModuleObject::ModuleObject;
+    explicit VLOffersManagerModule(engine::App& app);
     VL_BOUND(VLOffersManagerModule);
 };
 

@@ -64,7 +64,7 @@ void ContentParentalGate::build() {
     placeFromStylesheet(*answer, sheet, "Answer", where);
     double holderWidth = 0;
     if (auto holder = parentalGate::sheetFrame(app(), sheet, images.get("answerBox"), where)) {
-        holderWidth = holder->contentWidth();
+        holderWidth = holder->width();
         answer->insert(holder);
     }
     answerText_ = VLStyle::newText(app(), {.style = "AnswerText", .styleSheet = sheet, .label = ""});
@@ -81,7 +81,7 @@ void ContentParentalGate::build() {
         right = question_->x();
         y = question_->y();
     }
-    question_->setPosition(right - question_->contentWidth() / 2, y);
+    question_->setPosition(right - question_->width() / 2, y);
     boxGroup()->insert(question_);
 
     buildKeypad(where);

@@ -83,12 +83,15 @@ void ContentYearPicker::build() {
     const Value& sheet = stylesheet_;
     buildShape(sheet);
     const Where where{&app().console(), kModule, "new"};
-    parentalGate::insertBox(app(), *boxGroup(), sheet, {.width = 220, .height = 310}, where);
+    const auto box = parentalGate::insertBox(app(), *boxGroup(), sheet, {.width = 220, .height = 310}, where);
     buildWheel(where);
     parentalGate::insertTitle(app(), *boxGroup(), sheet, "VLContentYearPicker Title", where);
     const auto& i18n = app().get<VLI18n>();
     subTitle_ = VLStyle::newText(app(), {.style = "SubTitle", .styleSheet = sheet, .label = i18n.t("VLContentYearPicker Subtitle")});
     placeFromStylesheet(*subTitle_, sheet, "SubTitle", where);
+    // A translation longer than the box is narrowed to fit between the frame's sides.
+    if (const double room = box.width - 2 * kSubTitleMargin, w = subTitle_->width(); w > room)
+        subTitle_->setScale(subTitle_->xScale() * room / w, subTitle_->yScale() * room / w);
     boxGroup()->insert(subTitle_);
 
     std::weak_ptr<ContentYearPicker> weak = std::static_pointer_cast<ContentYearPicker>(popupSelf());

@@ -13,7 +13,8 @@
 //
 // Layout of the box group, bottom first: the box, the `Header` border and the icon (as the
 // parental gate's), the wheel group at `YearPicker`, the title ("VLContentYearPicker Title"),
-// the subtitle ("VLContentYearPicker Subtitle", text style `SubTitle`, at `SubTitle`), the
+// the subtitle ("VLContentYearPicker Subtitle", text style `SubTitle`, at `SubTitle`, narrowed
+// to fit 16 units inside the box's sides when a translation is longer), the
 // confirm button (button style `ConfirmButton`, labelled "VLContentYearPicker Confirm", at
 // `ConfirmButton`) and the legal links (VLLegalLinks, text style `ExternalLink`, at
 // `ExternalLinks`). The wheel group (`scrollPicker`): the `background` image, the scroll pages
@@ -65,6 +66,7 @@ class ContentYearPicker : public PopupContent {
 public:
     static constexpr double kEntryWidth = 80, kEntryHeight = 24;
     static constexpr double kPagesX = -40, kMaskScale = 0.25;
+    static constexpr double kSubTitleMargin = 16;
 
     static std::shared_ptr<ContentYearPicker> create(engine::App& app, const std::shared_ptr<ContentStack>& stack,
                                                      YearPickerParams params = {});
