@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "engine/App.hpp"
 #include "engine/WallClock.hpp"
@@ -59,12 +58,7 @@ std::vector<std::optional<int>> yearList(int year, double targetAge) {
     return list;
 }
 
-int currentLocalYear(engine::App& app) {
-    const auto now = static_cast<std::time_t>(std::floor(app.get<engine::WallClock>().now()));
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
+int currentLocalYear(engine::App& app) { return engine::localTime(app.get<engine::WallClock>().now()).year; }
 
 std::shared_ptr<ContentYearPicker> ContentYearPicker::create(engine::App& app, const std::shared_ptr<ContentStack>& stack,
                                                              YearPickerParams params) {
