@@ -47,7 +47,6 @@ std::shared_ptr<ContentParentalGate> ContentParentalGate::create(engine::App& ap
         if (auto self = weak.lock()) self->finish(nullptr);
         return Value();
     }));
-    gate->backKeyToken_ = Value::table();
     gate->stylesheet_ = stylesheetParam(app, gate->params_.stylesheet, parentalGate::defaultData(app).get("stylesheet"));
     gate->build();
     return gate;
@@ -170,25 +169,15 @@ void ContentParentalGate::end(const std::function<void()>& callback) { finish(nu
 void ContentParentalGate::gameObject_onStart(const Args& args) {
     auto stack = stackOr(args.empty() ? nullptr : args[0].asObjectOf<ContentStack>());
     auto keys = app().get<BackKeyListeners>().getSharedInstance();
-    keys->lock(backKeyToken_);
-    backKeyLocked_ = true;
-    std::weak_ptr<ContentParentalGate> weak = std::static_pointer_cast<ContentParentalGate>(popupSelf());
-    open(stack, {.unlockOnScaleCancel = true, .onScaleEnd = [weak] {
-                     auto self = weak.lock();
-                     if (!self || !self->backKeyLocked_) return;
-                     self->backKeyLocked_ = false;
-                     self->app().get<BackKeyListeners>().getSharedInstance()->unlock(self->backKeyToken_);
-                 }});
+    openingLock_.hold(app());
+    open(stack, {.unlockOnScaleCancel = true, .onScaleEnd = openingLock_.releaser(app())});
     keys->insertBackKeyListener(finishAction_);
     backKeyListening_ = true;
 }
 
 void ContentParentalGate::gameObject_onStop(const Args&) {
     stopped();
-    if (backKeyLocked_) {
-        backKeyLocked_ = false;
-        app().get<BackKeyListeners>().getSharedInstance()->unlock(backKeyToken_);
-    }
+    openingLock_.release(app());
 }
 
 void ContentParentalGate::removeBackKeyHandling() {

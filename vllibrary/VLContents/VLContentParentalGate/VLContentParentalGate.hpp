@@ -34,6 +34,7 @@
 
 #include "engine/Binding.hpp"
 #include "vllibrary/VLContentStack.hpp"
+#include "vllibrary/VLContents/VLContentParentalGate/VLContentParentalGateDefaultData.hpp"
 #include "vllibrary/VLContents/VLPopupContent.hpp"
 
 namespace engine {
@@ -97,8 +98,8 @@ private:
     std::array<engine::GroupPtr, 10> digits_{};
     engine::GroupPtr erase_, close_;
     Value finishAction_;     // the back-key listener
-    Value backKeyToken_;     // the lock held while the box grows
-    bool backKeyListening_ = false, backKeyLocked_ = false;
+    parentalGate::OpeningBackKeyLock openingLock_;
+    bool backKeyListening_ = false;
 };
 
 // The module "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGate": `new(stack, params)`.

@@ -4,6 +4,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLBitmapText.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLI18n.hpp"
@@ -57,33 +58,29 @@ Value borderStyles(const ContentSheetPaths& tiles) {
     });
 }
 
-Value defaultStylesheet(engine::App& app) {
+Value buttonStyle(const ContentSheetPaths& sheet, const std::string& stem, bool labelled) {
+    Value style = Value::record({{"defaultImage", stem + "_notpressed"},
+                                 {"overImage", stem + "_pressed"},
+                                 {"imageSheet", sheet.imageSheet},
+                                 {"sheetInfo", sheet.sheetInfo}});
+    if (labelled) {
+        style.set("font", kFont);
+        style.set("fontSize", 20);
+        style.set("labelColor", Value::record({{"default", black()}}));
+        style.set("labelXOffset", 0);
+        style.set("labelYOffset", -3);
+    }
+    return style;
+}
+
+Value popupStylesheet(engine::App& app, const ContentSheetPaths& sheet, const ContentSheetPaths& tiles) {
     app.get<VLBitmapText>().loadFont(kFont, configVL(app).libAssetsFolder + "Fonts/");
     const ScreenGeometry screen = screenGeometry(app);
-    const ContentSheetPaths sheet =
-        contentSheetPaths(app, modules::VLAssets::VLContentParentalGate::VLContentParentalGateSheet);
-    const ContentSheetPaths tiles =
-        contentSheetPaths(app, modules::VLAssets::VLContentParentalGate::VLContentParentalGateTilesSheet);
-    auto button = [&](const char* stem) {
-        return Value::record({{"defaultImage", std::string(stem) + "_notpressed"},
-                              {"overImage", std::string(stem) + "_pressed"},
-                              {"imageSheet", sheet.imageSheet},
-                              {"sheetInfo", sheet.sheetInfo}});
-    };
-    Value number = button("bt_number");
-    number.set("font", kFont);
-    number.set("fontSize", 20);
-    number.set("labelColor", Value::record({{"default", black()}}));
-    number.set("labelXOffset", 0);
-    number.set("labelYOffset", -3);
     const double inset = kBoxInset;
     return Value::record({
         {"background", Value::record({{"Default", Value::record({{"width", screen.screenWidth},
                                                                    {"height", screen.screenHeight},
                                                                    {"color", Value::array({0, 0, 0, 0.75})}})}})},
-        {"text", Value::record({{"AnswerText", textStyle(22, black())},
-                                {"Title", textStyle(15, Value::array({1, 0, 0, 1}))}})},
-        {"button", Value::record({{"AnswerNumber", number}, {"CloseButton", button("bt_closesimple")}})},
         {"border", borderStyles(tiles)},
         {"box", Value::record({{"Default", Value::record({{"color", boxColor()},
                                                           {"border", "Box"},
@@ -91,17 +88,29 @@ Value defaultStylesheet(engine::App& app) {
                                                                                    {"top", inset},
                                                                                    {"right", inset},
                                                                                    {"bottom", inset}})}})}})},
-        {"boxDimensions", Value::record({{"width", 220}, {"height", 300}})},
-        {"answerNumbersOffsets", Value::record({{"xOffset", 55}, {"yOffset", 55}, {"initialY", -50}})},
-        {"images", Value::record({{"icon", "vellorpop_logo"}, {"answerBox", "holder_result"},
-                                  {"eraseButton", "calculatorback"}})},
-        {"positions", Value::record({{"Title", at(0, -138)}, {"Icon", at(-100, -125)}, {"Answer", at(40, -112)}})},
         {"sound", app.get<ContentButtonSound>().record()},
         {"imageSheet", sheet.imageSheet},
         {"sheetInfo", sheet.sheetInfo},
         {"tilesImageSheet", tiles.imageSheet},
         {"tilesSheetInfo", tiles.sheetInfo},
     });
+}
+
+Value defaultStylesheet(engine::App& app) {
+    const ContentSheetPaths sheet =
+        contentSheetPaths(app, modules::VLAssets::VLContentParentalGate::VLContentParentalGateSheet);
+    Value style = popupStylesheet(
+        app, sheet, contentSheetPaths(app, modules::VLAssets::VLContentParentalGate::VLContentParentalGateTilesSheet));
+    style.set("text", Value::record({{"AnswerText", textStyle(22, black())},
+                                     {"Title", textStyle(15, Value::array({1, 0, 0, 1}))}}));
+    style.set("button", Value::record({{"AnswerNumber", buttonStyle(sheet, "bt_number", true)},
+                                       {"CloseButton", buttonStyle(sheet, "bt_closesimple", false)}}));
+    style.set("boxDimensions", Value::record({{"width", 220}, {"height", 300}}));
+    style.set("answerNumbersOffsets", Value::record({{"xOffset", 55}, {"yOffset", 55}, {"initialY", -50}}));
+    style.set("images", Value::record({{"icon", "vellorpop_logo"}, {"answerBox", "holder_result"},
+                                       {"eraseButton", "calculatorback"}}));
+    style.set("positions", Value::record({{"Title", at(0, -138)}, {"Icon", at(-100, -125)}, {"Answer", at(40, -112)}}));
+    return style;
 }
 
 Value defaultData(engine::App& app) { return Value::record({{"stylesheet", defaultStylesheet(app)}}); }
@@ -140,6 +149,19 @@ void insertTitle(engine::App& app, engine::Group& group, const Value& stylesheet
                                         .width = 300, .align = "center"});
     placeFromStylesheet(*title, stylesheet, "Title", where);
     group.insert(title);
+}
+
+void OpeningBackKeyLock::hold(engine::App& app) {
+    app.get<BackKeyListeners>().getSharedInstance()->lock(token_);
+    *held_ = true;
+}
+
+std::function<void()> OpeningBackKeyLock::releaser(engine::App& app) const {
+    return [&app, token = token_, held = held_] {
+        if (!*held) return;
+        *held = false;
+        app.get<BackKeyListeners>().getSharedInstance()->unlock(token);
+    };
 }
 
 VL_REGISTER_MODULE(modules::VLContents::VLContentParentalGate::VLContentParentalGateDefaultData,

@@ -11,6 +11,8 @@
 // borderStyles gives the `Box` and `Header` border styles over a tiles sheet holding the frame
 // set "box_vellor_top", "box_vellor_left", "box_vellor_topleft", "boxheaderbig_center" and
 // "boxheaderbig_left"; the year picker takes them from its own tiles sheet.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Value.hpp"
@@ -27,6 +29,12 @@ inline constexpr double kBoxInset = 32;
 // The box's colour (13, 172, 248) as fractions.
 Value boxColor();
 Value borderStyles(const ContentSheetPaths& tiles);
+// A button style over two frames of `sheet`, "<stem>_notpressed" and "<stem>_pressed"; a
+// labelled one writes its label in the bitmap font's face, 20, black, 3 units up.
+Value buttonStyle(const ContentSheetPaths& sheet, const std::string& stem, bool labelled);
+// What both age checks' stylesheets share (loading the bitmap font): the dimmed background, the
+// Box and Header borders over `tiles`, the blue box, the button sound and both sheets.
+Value popupStylesheet(engine::App& app, const ContentSheetPaths& sheet, const ContentSheetPaths& tiles);
 // The library's popup text of `size` in the bitmap font's face, of `color` {r, g, b, a}.
 Value textStyle(double size, const Value& color);
 Value defaultStylesheet(engine::App& app);
@@ -46,5 +54,18 @@ BoxSize insertBox(engine::App& app, engine::Group& group, const Value& styleshee
 // style `Title` at `Title`, 300 wide and centred.
 void insertTitle(engine::App& app, engine::Group& group, const Value& stylesheet, const std::string& key,
                  const Where& where);
+
+// A back-key lock of a content's own on the shared back-key stack, held while its box grows.
+class OpeningBackKeyLock {
+public:
+    void hold(engine::App& app);
+    // Ends the hold, once; safe to keep beyond the content (the App outlives it).
+    std::function<void()> releaser(engine::App& app) const;
+    void release(engine::App& app) const { releaser(app)(); }
+
+private:
+    Value token_ = Value::table();
+    std::shared_ptr<bool> held_ = std::make_shared<bool>(false);
+};
 
 }  // namespace vl::parentalGate

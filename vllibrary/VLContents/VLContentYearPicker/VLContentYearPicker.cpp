@@ -67,7 +67,6 @@ std::shared_ptr<ContentYearPicker> ContentYearPicker::create(engine::App& app, c
     params.targetAge = heldAge(params.targetAge);
     picker->params_ = std::move(params);
     picker->years_ = yearList(currentLocalYear(app), picker->params_.targetAge);
-    picker->backKeyToken_ = Value::table();
     picker->stylesheet_ = stylesheetParam(app, picker->params_.stylesheet, yearPicker::defaultData(app).get("stylesheet"));
     picker->build();
     return picker;
@@ -204,25 +203,15 @@ void ContentYearPicker::pressConfirm() {
 void ContentYearPicker::gameObject_onStart(const Args& args) {
     auto stack = stackOr(args.empty() ? nullptr : args[0].asObjectOf<ContentStack>());
     auto keys = app().get<BackKeyListeners>().getSharedInstance();
-    keys->lock(backKeyToken_);
-    backKeyLocked_ = true;
-    std::weak_ptr<ContentYearPicker> weak = std::static_pointer_cast<ContentYearPicker>(popupSelf());
-    open(stack, {.unlockOnScaleCancel = true, .onScaleEnd = [weak] {
-                     auto self = weak.lock();
-                     if (!self || !self->backKeyLocked_) return;
-                     self->backKeyLocked_ = false;
-                     self->app().get<BackKeyListeners>().getSharedInstance()->unlock(self->backKeyToken_);
-                 }});
+    openingLock_.hold(app());
+    open(stack, {.unlockOnScaleCancel = true, .onScaleEnd = openingLock_.releaser(app())});
     keys->addConfirmExit();
     confirmExit_ = true;
 }
 
 void ContentYearPicker::gameObject_onStop(const Args&) {
     stopped();
-    if (backKeyLocked_) {
-        backKeyLocked_ = false;
-        app().get<BackKeyListeners>().getSharedInstance()->unlock(backKeyToken_);
-    }
+    openingLock_.release(app());
     pages_->gameObject_stop();
 }
 

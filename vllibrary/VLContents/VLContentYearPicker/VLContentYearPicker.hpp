@@ -37,6 +37,7 @@
 
 #include "engine/Binding.hpp"
 #include "vllibrary/VLContentStack.hpp"
+#include "vllibrary/VLContents/VLContentParentalGate/VLContentParentalGateDefaultData.hpp"
 #include "vllibrary/VLContents/VLPopupContent.hpp"
 #include "vllibrary/VLWidget/ScrollPages/Controllers/LineMosaicSnapScroll.hpp"
 #include "vllibrary/VLWidget/ScrollPages/Models/LineMosaic.hpp"
@@ -109,8 +110,8 @@ private:
     engine::GroupPtr wheel_, up_, down_, confirm_;
     engine::DisplayObjectPtr subTitle_;
     ScrollPagesPtr pages_;
-    Value backKeyToken_;
-    bool confirmExit_ = false, backKeyLocked_ = false;
+    parentalGate::OpeningBackKeyLock openingLock_;
+    bool confirmExit_ = false;
 };
 
 // The module "vllibrary.VLContents.VLContentYearPicker.VLContentYearPicker": `new(stack, params)`.
