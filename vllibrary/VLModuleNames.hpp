@@ -40,6 +40,7 @@ inline constexpr engine::ModuleId VLBackKeyListeners{"vllibrary.VLBackKeyListene
 inline constexpr engine::ModuleId VLBitmapText{"vllibrary.VLBitmapText", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBuildSettingsInfo{"vllibrary.VLBuildSettingsInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCache{"vllibrary.VLCache", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChildMode{"vllibrary.VLChildMode", kLibraryPrefix};
 inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLColorTransition{"vllibrary.VLColorTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
@@ -103,6 +104,7 @@ inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPre
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPromo{"vllibrary.VLPromo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRate{"vllibrary.VLRate", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRateAction{"vllibrary.VLRateAction", kLibraryPrefix};
@@ -146,6 +148,7 @@ inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibrar
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
+inline constexpr engine::ModuleId VLUpgradables{"vllibrary.VLUpgradables", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersionChecker{"vllibrary.VLVersionChecker", kLibraryPrefix};
@@ -210,6 +213,20 @@ inline constexpr engine::ModuleId VLContentLoading{"vllibrary.VLContents.VLConte
 inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
+namespace VLContentParentalGate {
+// The parental gate and its default data.
+inline constexpr engine::ModuleId VLContentParentalGate{
+    "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentParentalGateDefaultData{
+    "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGateDefaultData", kLibraryPrefix};
+}  // namespace VLContentParentalGate
+namespace VLContentYearPicker {
+// The birth-year picker and its default data.
+inline constexpr engine::ModuleId VLContentYearPicker{"vllibrary.VLContents.VLContentYearPicker.VLContentYearPicker",
+                                                      kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentYearPickerDefaultData{
+    "vllibrary.VLContents.VLContentYearPicker.VLContentYearPickerDefaultData", kLibraryPrefix};
+}  // namespace VLContentYearPicker
 namespace VLContentFeedback {
 // The rating prompt's dispatcher, its default data (the screening content's defaults) and its
 // stylesheet.
@@ -336,6 +353,12 @@ inline constexpr engine::ModuleId VLExperienceSaveModel{"vllibrary.VLExperienceM
                                                         kLibraryPrefix};
 }  // namespace VLExperienceManager
 
+namespace VLOffers {
+// Timed shop offers and their manager.
+inline constexpr engine::ModuleId VLOffer{"vllibrary.VLOffers.VLOffer", kLibraryPrefix};
+inline constexpr engine::ModuleId VLOffersManager{"vllibrary.VLOffers.VLOffersManager", kLibraryPrefix};
+}  // namespace VLOffers
+
 namespace VLTrialsManager {
 // The regenerating credit and its persistence models.
 inline constexpr engine::ModuleId VLTrialsManager{"vllibrary.VLTrialsManager.VLTrialsManager", kLibraryPrefix};
@@ -371,8 +394,10 @@ inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScor
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRemoteIAPConfig{"VLConfig.VLRemoteIAPConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};

@@ -30,6 +30,10 @@ struct ServiceAddresses {
     std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
+    // The maker's promotions host (VLConfig.VLPromoConfig names its document there) and the host
+    // of the remote purchase configuration (VLConfig.VLRemoteIAPConfig; nothing fetches it).
+    std::string promotions = "https://promotions.example.net";
+    std::string remotePurchases = "https://promotions.example.net";
 };
 
 }  // namespace vl
