@@ -49,7 +49,9 @@ struct AdScreens : ::testing::Test {
         engine::PictureRenderer renderer(*t);
         ASSERT_TRUE(renderer.ok()) << renderer.error();
         const engine::Picture picture = renderer.render();
-        if (const char* dir = std::getenv("SKYHOPPER_SHOTS_DIR")) EXPECT_TRUE(engine::writePng(picture, std::string(dir) + "/" + name + ".png"));
+        if (const char* dir = std::getenv("SKYHOPPER_SHOTS_DIR")) {
+            EXPECT_TRUE(engine::writePng(picture, std::string(dir) + "/" + name + ".png"));
+        }
     }
     std::shared_ptr<vl::AdsOverlayScene> showOverlay() {
         auto& scenes = t->get<engine::SceneManager>();

@@ -9,11 +9,13 @@
 
 #include "engine/App.hpp"
 #include "engine/Console.hpp"
+#include "engine/Modules.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/NativeUiDouble.hpp"
 #include "tests/support/TestApp.hpp"
 #include "tests/vllibrary/VLAds/AdsTesting.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLMoreGames.hpp"
 #include "vllibrary/VLServiceAddresses.hpp"
 
@@ -22,11 +24,15 @@ namespace {
 using testing_support::TestApp;
 using Lines = std::vector<std::string>;
 
-struct MoreGames : ::testing::Test {
+struct MoreGamesPage : ::testing::Test {
     TestApp t;
     std::shared_ptr<engine::NativeUiDouble> ui = std::make_shared<engine::NativeUiDouble>(*t);
     void SetUp() override {
         t->put<engine::NativeUi>(ui);
+        // The game's configuration of the page's address.
+        t->modules().installFactory(vl::configModule(*t, vl::modules::VLConfig::VLMoreGamesConfig), [](engine::App&) {
+            return vl::Value::record({{"url", "https://games.sollex.example.net/?from=sky-hopper"}});
+        });
         t->get<engine::DeviceInfo>().facts().platformName = "android";  // pages show in the app
         t->console().capture();
     }
@@ -34,7 +40,7 @@ struct MoreGames : ::testing::Test {
     void frames(int n = 3) { ads_testing::advance(*t, n * 17.0); }
 };
 
-TEST_F(MoreGames, ThePagesLinksLoadCloseOrLeaveForTheStoreByTheirRules) {
+TEST_F(MoreGamesPage, ThePagesLinksLoadCloseOrLeaveForTheStoreByTheirRules) {
     struct Case {
         std::string url;
         bool loads;
@@ -75,7 +81,7 @@ TEST_F(MoreGames, ThePagesLinksLoadCloseOrLeaveForTheStoreByTheirRules) {
     EXPECT_FALSE(module().answerRequest("https://games.sollex.example.net/", true)) << "a failed load never loads";
 }
 
-TEST_F(MoreGames, OpeningShowsTheGamesPageAndACloseLinkClosesIt1msLater) {
+TEST_F(MoreGamesPage, OpeningShowsTheGamesPageAndACloseLinkClosesIt1msLater) {
     ads_testing::SignalCount opened(*t, vl::kMoreGamesOpened), closed(*t, vl::kMoreGamesClosed);
     module().open();
     ASSERT_FALSE(module().openView().isNil());
@@ -97,7 +103,7 @@ TEST_F(MoreGames, OpeningShowsTheGamesPageAndACloseLinkClosesIt1msLater) {
     EXPECT_EQ(ui->webViews().size(), 1u);
 }
 
-TEST_F(MoreGames, AnAddressOffTheGamesHostIsNotShownAndAmazonGainsItsSuffix) {
+TEST_F(MoreGamesPage, AnAddressOffTheGamesHostIsNotShownAndAmazonGainsItsSuffix) {
     ads_testing::SignalCount closed(*t, vl::kMoreGamesClosed);
     module().open(std::string("http://games.sollex.example.net/"));
     EXPECT_TRUE(module().openView().isNil());

@@ -124,10 +124,11 @@ struct Rig {
     // Every native call since the last look, rendered.
     Lines calls() {
         Lines out;
-        for (const auto& c : native.calls()) out.push_back(render(c));
-        native.clearCalls();
+        const auto& all = native.calls();
+        for (; seen < all.size(); ++seen) out.push_back(render(all[seen]));
         return out;
     }
+    std::size_t seen = 0;
     Lines take() { return std::exchange(heard, {}); }
     // Calls the callback the adapter registered with `operation` (argument `index`).
     void fire(const std::string& operation, vl::Args args = {}, std::size_t index = 0) {
@@ -525,7 +526,8 @@ TEST(Adapters, WithoutTheirNativesTheAdaptersSayItOnceAndAnswerNothingOrFalse) {
         });
         network->showIncentivizedInterstitial(vl::AdObject::create(), [&](bool) { heard.push_back("finished"); });
         EXPECT_EQ(network->getPreparedInterstitial("GameOverScreen"), nullptr);
-        EXPECT_TRUE(network->validateCache(vl::AdObject::create()));
+        // Leadbolt tells the truth of an object it does not hold (it has no readiness check).
+        EXPECT_EQ(network->validateCache(vl::AdObject::create()), c.registry != "leadbolt");
         network->hideBanner();
         network->showMoreGames();
         ads_testing::advance(*t, 100);
