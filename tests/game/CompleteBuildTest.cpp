@@ -50,7 +50,6 @@ std::string listed(const std::set<StepModule>& steps) {
 
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
-        {"main 1", engine::modules::widget},
         {"main 13", lib::VLLocalNotifications},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 11", lib::VLOmniata},

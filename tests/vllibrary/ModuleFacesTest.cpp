@@ -14,6 +14,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/old/VLOldModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsDB.hpp"
 
@@ -328,7 +329,11 @@ const std::vector<Face>& faces() {
         {lib::VLWPWrappers::WPFacebookWrapper,
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
-        {lib::widgetLibrary::widget, {"newButton"}},
+        {lib::old::VLAnalytics_v1, {"sendEventHit", "sendSocialHit"}},
+        {lib::old::VLStyle_v1, {"configureDefaultStyleSheet", "newText", "newButton", "newBorder", "newLevelBar", "newStateImage"}},
+        {lib::old::VLTransition_v1, {"to", "from", "dissolve", "cancel", "cancelAll", "addTransitionControlsToTable"}},
+        {lib::old::VLTrialsManager_v1, {"init", "check", "update", "timeToUpdate", "isMaxed", "timeToFullTrials"}},
+        {lib::widgetLibrary::widget, {"newButton", "newScrollView", "setTheme"}},
         {lib::widgetLibrary::widget_button, {"new"}},
     };
     return all;

@@ -88,16 +88,11 @@ void ScreenHome::create(const engine::SceneEvent&) {
     // The handlers and the background as the view's fields, for dynamic readers.
     const vl::Value fields(std::static_pointer_cast<vl::Object>(group));
     fields.set("background", vl::Value(std::static_pointer_cast<vl::Object>(background_)));
-    for (const auto& [name, method] :
-         {std::pair{"playButtonEvent", &ScreenHome::playButtonEvent}, {"settingsButtonEvent", &ScreenHome::settingsButtonEvent},
-          {"moreGamesButtonEvent", &ScreenHome::moreGamesButtonEvent}, {"facebookButtonEvent", &ScreenHome::facebookButtonEvent},
-          {"gameCenterButtonEvent", &ScreenHome::gameCenterButtonEvent}, {"shopButtonEvent", &ScreenHome::shopButtonEvent},
-          {"tutorialButtonEvent", &ScreenHome::tutorialButtonEvent}}) {
-        fields.set(name, vl::Value(vl::Function([h = menu::handler(self, method)](const vl::Args&) {
-                       h({});
-                       return vl::Value(true);
-                   })));
-    }
+    menu::exposeHandlers(group, self,
+                         {{"playButtonEvent", &ScreenHome::playButtonEvent}, {"settingsButtonEvent", &ScreenHome::settingsButtonEvent},
+                          {"moreGamesButtonEvent", &ScreenHome::moreGamesButtonEvent}, {"facebookButtonEvent", &ScreenHome::facebookButtonEvent},
+                          {"gameCenterButtonEvent", &ScreenHome::gameCenterButtonEvent}, {"shopButtonEvent", &ScreenHome::shopButtonEvent},
+                          {"tutorialButtonEvent", &ScreenHome::tutorialButtonEvent}});
 }
 
 void ScreenHome::show(const engine::SceneEvent& e) {
