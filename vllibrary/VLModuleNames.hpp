@@ -88,6 +88,7 @@ inline constexpr engine::ModuleId VLMail{"vllibrary.VLMail", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMailDialogue{"vllibrary.VLMailDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdsOverlay{"vllibrary.VLAdsOverlay", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNativeInfo{"vllibrary.VLNativeInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNativePluginLoader{"vllibrary.VLNativePluginLoader", kLibraryPrefix};
@@ -278,6 +279,9 @@ inline constexpr engine::ModuleId VLDummyBanner{"vllibrary.VLAds.Modules.VLDummy
 inline constexpr engine::ModuleId VLDummyInterstitial{"vllibrary.VLAds.Modules.VLDummyInterstitial", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
     "vllibrary.VLAds.Modules.VLDummyIncentivizedInterstitial", kLibraryPrefix};
+// The older interstitial interface: the HTML interstitial and its empty template.
+inline constexpr engine::ModuleId VLInterstitialHTML{"vllibrary.VLAds.Modules.VLInterstitialHTML", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterstitialModule{"vllibrary.VLAds.Modules.VLInterstitialModule", kLibraryPrefix};
 }  // namespace Modules
 }  // namespace VLAdsFolder
 namespace VLInteraction {
@@ -393,6 +397,7 @@ inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefi
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLMoreGamesConfig{"VLConfig.VLMoreGamesConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
