@@ -96,15 +96,38 @@ struct Runtime::Queued final : ConnectionLink {
     bool connected() const override { return static_cast<bool>(work); }
 };
 
+// A task's link: its work, whether it waits in the queue, and whether the task still exists
+// (a queue entry may hold the link past the task).
+struct QueuedTask::Link {
+    std::function<void()> work;
+    bool queued = false;
+    bool alive = true;
+};
+
+QueuedTask::QueuedTask(std::function<void()> work) : link_(std::make_shared<Link>()) { link_->work = std::move(work); }
+
+QueuedTask::~QueuedTask() {
+    link_->alive = false;
+    link_->queued = false;
+}
+
+bool QueuedTask::queued() const { return link_->queued; }
+
 void Runtime::queueEvent(vl::Value event) {
-    queue_.push_back({[this, event = std::move(event)] { events_.dispatch(event); }, nullptr});
+    queue_.push_back({[this, event = std::move(event)] { events_.dispatch(event); }, nullptr, nullptr});
 }
 
 Connection Runtime::queue(std::function<void()> work) {
     auto link = std::make_shared<Queued>();
     link->work = std::move(work);
-    queue_.push_back({nullptr, link});
+    queue_.push_back({nullptr, link, nullptr});
     return Connection(link);
+}
+
+void Runtime::queue(QueuedTask& task) {
+    if (task.link_->queued) return;
+    task.link_->queued = true;
+    queue_.push_back({nullptr, nullptr, task.link_});
 }
 
 void Runtime::post(std::function<void()> work) {
@@ -119,7 +142,7 @@ void Runtime::post(std::weak_ptr<const void> owner, std::function<void()> work) 
 }
 
 void Runtime::queueSystemEvent(const std::string& type, vl::Value extra) {
-    queue_.push_back({[this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); }, nullptr});
+    queue_.push_back({[this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); }, nullptr, nullptr});
 }
 
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
@@ -188,7 +211,7 @@ void Runtime::runQueued() {
     {
         std::lock_guard lock(postMutex_);
         while (!posted_.empty()) {
-            queue_.push_back({std::move(posted_.front()), nullptr});
+            queue_.push_back({std::move(posted_.front()), nullptr, nullptr});
             posted_.pop_front();
         }
     }
@@ -199,6 +222,12 @@ void Runtime::runQueued() {
     for (auto& entry : *batch) {
         if (entry.work) {
             entry.work();
+        } else if (entry.task) {
+            // Held for the call: the work may destroy its task.
+            const std::shared_ptr<QueuedTask::Link> task = entry.task;
+            if (!task->alive || !task->queued) continue;  // its task is gone
+            task->queued = false;
+            task->work();
         } else if (auto work = std::exchange(entry.link->work, nullptr)) {
             work();
         }

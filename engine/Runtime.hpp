@@ -67,6 +67,28 @@ struct SystemEvent {
     static SystemEvent fromValue(const vl::Value& record);
 };
 
+class Runtime;
+
+// Work a service queues again and again (its tick at the start of the next frame):
+// Runtime::queue(task) reuses the task's link, so a task queued every frame allocates nothing.
+// A task waits in the queue at most once; it is taken off the queue when it starts, so its work
+// may queue it again for the frame after. Destroying the task ends it: its work is not run
+// again, even when it still waits in the queue.
+class QueuedTask {
+public:
+    explicit QueuedTask(std::function<void()> work);
+    ~QueuedTask();
+    QueuedTask(const QueuedTask&) = delete;
+    QueuedTask& operator=(const QueuedTask&) = delete;
+    // Waiting in the queue (not yet started).
+    bool queued() const;
+
+private:
+    friend class Runtime;
+    struct Link;
+    std::shared_ptr<Link> link_;
+};
+
 class Runtime {
 public:
     static constexpr double kFps = 60.0;
@@ -126,6 +148,9 @@ public:
     // connection ends it before it runs (a service keeps it scoped, so its work goes with it);
     // it reports connected until the work starts.
     [[nodiscard]] Connection queue(std::function<void()> work);
+    // Queues a task for stage 1 of the next frame, unless it waits there already (no
+    // allocation: the task's link is reused).
+    void queue(QueuedTask& task);
     // Queues work for stage 1 of the next frame from any thread (worker results re-enter here).
     void post(std::function<void()> work);
     // The same, dropped unrun when `owner` is gone by then (looked at on the event thread only).
@@ -200,6 +225,7 @@ private:
     struct QueueEntry {
         std::function<void()> work;
         std::shared_ptr<Queued> link;
+        std::shared_ptr<QueuedTask::Link> task;
     };
     std::vector<QueueEntry> queue_;
     std::vector<QueueEntry> queueSpare_;  // the last batch's storage, reused

@@ -138,12 +138,22 @@ const void* Value::identity() const {
     }
 }
 
+void appendNumber(std::string& out, double n) {
+    if (std::isnan(n)) {
+        out.append(n > 0 || !std::signbit(n) ? "nan" : "-nan");
+    } else if (std::isinf(n)) {
+        out.append(n > 0 ? "inf" : "-inf");
+    } else {
+        char buf[64];
+        const int length = std::snprintf(buf, sizeof buf, "%.14g", n);
+        out.append(buf, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof buf) - 1)));
+    }
+}
+
 std::string formatNumber(double n) {
-    if (std::isnan(n)) return n > 0 || !std::signbit(n) ? "nan" : "-nan";
-    if (std::isinf(n)) return n > 0 ? "inf" : "-inf";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14g", n);
-    return buf;
+    std::string text;
+    appendNumber(text, n);
+    return text;
 }
 
 std::string Value::toString() const {

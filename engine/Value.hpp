@@ -179,6 +179,8 @@ private:
 
 // The number text of the system: "%.14g" ("3", "0.1", "-2.5", "1e+15"; "nan", "inf").
 std::string formatNumber(double n);
+// The same text appended to `out` (no temporary string).
+void appendNumber(std::string& out, double n);
 
 // A table with reference semantics: array part (keys 1..n, never holding nil) and hash part.
 // The hash part keeps insertion order: setting an existing key keeps its place, a key removed

@@ -365,6 +365,7 @@ private:
     void detach(DisplayObject* child);
     std::vector<DisplayObjectPtr> children_;
     bool anchorChildren_ = false;
+    mutable std::size_t touchHint_ = 0;  // the child that touched in the last partTouches
 };
 
 using GroupPtr = std::shared_ptr<Group>;

@@ -11,11 +11,17 @@ namespace engine {
 // The shared state of one App's playing sprites.
 struct Sprite::Clock {
     Runtime* runtime = nullptr;
-    std::vector<std::weak_ptr<Sprite>> playing;
+    // A playing sprite, held weakly; `sprite` is valid while `ref` has not expired.
+    struct Entry {
+        std::weak_ptr<Sprite> ref;
+        Sprite* sprite;
+        bool live() const { return !ref.expired(); }
+    };
+    std::vector<Entry> playing;
     void add(const std::shared_ptr<Sprite>& s) {
-        for (const auto& w : playing)
-            if (w.lock() == s) return;
-        playing.push_back(s);
+        for (const auto& e : playing)
+            if (e.sprite == s.get() && e.live()) return;
+        playing.push_back({s, s.get()});
     }
     void tick() {
         const Ticks now = runtime->ticks();
@@ -24,13 +30,8 @@ struct Sprite::Clock {
         // for the next tick), pause or remove some (they leave below).
         const std::size_t n = playing.size();
         for (std::size_t i = 0; i < n && i < playing.size(); ++i)
-            if (auto s = playing[i].lock()) s->advance(now, frame);  // held through its events
-        playing.erase(std::remove_if(playing.begin(), playing.end(),
-                                     [](const std::weak_ptr<Sprite>& w) {
-                                         auto s = w.lock();
-                                         return !s || !s->playing_ || s->isRemoved();
-                                     }),
-                      playing.end());
+            if (auto s = playing[i].ref.lock()) s->advance(now, frame);  // held through its events
+        std::erase_if(playing, [](const Entry& e) { return !e.live() || !e.sprite->playing_ || e.sprite->isRemoved(); });
     }
 };
 
@@ -81,6 +82,7 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vecto
         sequences.push_back(all);
     }
     std::vector<std::vector<std::size_t>> resolved;
+    std::vector<double> periods;
     for (const auto& s : sequences) {
         std::vector<std::size_t> f = s.frames;
         if (f.empty()) {
@@ -89,11 +91,13 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vecto
         }
         for (auto n : f)
             if (!sheet->hasFrame(n)) return nullptr;
+        periods.push_back(s.time > 0 ? periodTicks(s.time) : static_cast<double>(f.size()));
         resolved.push_back(std::move(f));
     }
     auto& clock = app.get<SpriteClock>();
     auto sprite = std::shared_ptr<Sprite>(new Sprite(std::move(sheet), std::move(sequences), clock.clock_));
     sprite->resolved_ = std::move(resolved);
+    sprite->periods_ = std::move(periods);
     return sprite;
 }
 
@@ -204,7 +208,7 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
     const std::size_t count = numFrames();
     const double time = seq().time;
     // One pass lasts `time` ms (rounded to ticks), or `count` display frames when time is 0.
-    const double period = time > 0 ? periodTicks(time) : static_cast<double>(count);
+    const double period = periods_[current_];
     const auto frameAt = [&](double position) {
         return std::min(count - 1, static_cast<std::size_t>(position * static_cast<double>(count) / period));
     };
@@ -244,10 +248,8 @@ SpriteClock::~SpriteClock() {
 
 std::size_t SpriteClock::playingCount() const {
     std::size_t n = 0;
-    for (const auto& w : clock_->playing) {
-        auto s = w.lock();
-        if (s && s->playing_ && !s->isRemoved()) ++n;
-    }
+    for (const auto& e : clock_->playing)
+        if (e.live() && e.sprite->playing_ && !e.sprite->isRemoved()) ++n;
     return n;
 }
 

@@ -105,6 +105,7 @@ private:
     ImageSheetPtr sheet_;
     std::vector<SpriteSequence> sequences_;
     std::vector<std::vector<std::size_t>> resolved_;  // frame numbers per sequence
+    std::vector<double> periods_;  // per sequence: a pass in clock ticks (timed) or display frames
     std::size_t current_ = 0;
     std::size_t index_ = 0;   // 0-based frame in the sequence
     // Within the pass, in clock ticks (time > 0) or display frames (time 0): position_ plus

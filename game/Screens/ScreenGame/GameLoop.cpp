@@ -157,9 +157,13 @@ void Game::setHeroPosition(double x, double y) {
 }
 
 void Game::updateHeroPosition() {
-    const double h = hero_->contentWidth() / 2;
     const double hx = hero_->x() + cameraGroup_->x();
-    if (auto x = run::wrappedX(hx, h, params_.screenLimits.left, params_.screenLimits.right))
+    const double limitLeft = params_.screenLimits.left, limitRight = params_.screenLimits.right;
+    // Within the limits the hero wraps at no half width (h >= 0), so its bounds are only
+    // measured once it is past one of them.
+    if (hx >= limitLeft && hx <= limitRight) return;
+    const double h = hero_->contentWidth() / 2;
+    if (auto x = run::wrappedX(hx, h, limitLeft, limitRight))
         setHeroPosition(*x, hero_->y() - run::kWrapLift);
 }
 
