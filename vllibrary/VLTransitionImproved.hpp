@@ -76,6 +76,9 @@ public:
     virtual void setField(const std::string& name, double value);
     // Moves by an offset and rotates by an angle (x, y and rotation are applied this way).
     virtual void translate(double dx, double dy);
+    // Places the object at (x, y) in one move, as a display object's position: false (nothing
+    // done) for a subject without one.
+    virtual bool place(double, double) { return false; }
     virtual void rotate(double degrees);
     // The physics body's linear velocity (content units per second), when the object offers it.
     virtual std::optional<std::pair<double, double>> linearVelocity() const { return std::nullopt; }

@@ -142,7 +142,11 @@ PlayResult Audio::play(AudioHandle handle, PlayOptions options) {
     busy_ |= bitOf(number);
     c.clip = handle.id;
     c.loops = options.loops < 0 ? -1 : options.loops;
-    if (options.durationMs && *options.durationMs > 0) c.limitMs = *options.durationMs;
+    if (options.durationMs && *options.durationMs > 0) {
+        c.limitMs = *options.durationMs;
+        c.limitTicks = Runtime::toTicks(*c.limitMs);
+    }
+    c.lengthMs = it->second.durationMs;
     c.onComplete = std::move(options.onComplete);
     c.lastTime = app_.runtime().ticks();
     c.setPosMs(it->second.stream ? it->second.streamPosMs : 0);
@@ -421,8 +425,8 @@ void Audio::settle(Channel& c) const {
 }
 
 bool Audio::endedNaturally(const Channel& c) const {
-    if (c.limitMs && c.elapsed >= Runtime::toTicks(*c.limitMs)) return true;
-    const double length = clips_.at(c.clip).durationMs;
+    if (c.limitMs && c.elapsed >= c.limitTicks) return true;
+    const double length = c.lengthMs;
     if (c.loops < 0 && length > 0) return false;
     const double end = c.loops < 0 ? 0 : length * (c.loops + 1);
     return c.posMs() >= end;

@@ -186,6 +186,8 @@ private:
         std::uint64_t clip = 0;
         int loops = 0;
         std::optional<double> limitMs;
+        Ticks limitTicks = 0;   // limitMs in clock ticks
+        double lengthMs = 0;    // the clip's length (it never changes while the clip is loaded)
         AudioCompleteFn onComplete;
         // Kept in clock ticks, so that ends on the clock are exact.
         Ticks lastTime = 0;  // the clock when last brought up to date

@@ -18,6 +18,9 @@ struct Sprite::Clock {
         bool live() const { return !ref.expired(); }
     };
     std::vector<Entry> playing;
+    // Set when a sprite may have to leave the list (stopped, removed or gone): the list is only
+    // sifted then.
+    bool mayDrop = false;
     void add(const std::shared_ptr<Sprite>& s) {
         for (const auto& e : playing)
             if (e.sprite == s.get() && e.live()) return;
@@ -29,11 +32,36 @@ struct Sprite::Clock {
         // The sprites playing now: events may play more (they join the end of the list and wait
         // for the next tick), pause or remove some (they leave below).
         const std::size_t n = playing.size();
-        for (std::size_t i = 0; i < n && i < playing.size(); ++i)
-            if (auto s = playing[i].ref.lock()) s->advance(now, frame);  // held through its events
+        for (std::size_t i = 0; i < n && i < playing.size(); ++i) {
+            const Entry& e = playing[i];
+            if (!e.live()) continue;
+            if (!e.sprite->mayHaveListeners()) {
+                Sprite* sprite = e.sprite;
+                sprite->advance(now, frame);  // no event can reach code that would drop it
+                if (!sprite->playing_) mayDrop = true;
+            } else if (auto s = e.ref.lock()) {
+                s->advance(now, frame);  // held through its events
+                if (!s->playing_ || s->isRemoved()) mayDrop = true;
+            }
+        }
+        if (!mayDrop) return;
+        mayDrop = false;
         std::erase_if(playing, [](const Entry& e) { return !e.live() || !e.sprite->playing_ || e.sprite->isRemoved(); });
     }
 };
+
+namespace {
+void mayDrop(const std::weak_ptr<Sprite::Clock>& clock) {
+    if (auto c = clock.lock()) c->mayDrop = true;
+}
+}  // namespace
+
+Sprite::~Sprite() { mayDrop(clock_); }
+
+void Sprite::markRemoved() {
+    DisplayObject::markRemoved();
+    mayDrop(clock_);
+}
 
 // ---- sequence data ----
 
@@ -125,13 +153,17 @@ void Sprite::play() {
     c->add(std::static_pointer_cast<Sprite>(self()));
 }
 
-void Sprite::pause() { playing_ = false; }
+void Sprite::pause() {
+    playing_ = false;
+    mayDrop(clock_);
+}
 
-bool Sprite::setSequence(const std::string& name) {
+bool Sprite::setSequence(std::string_view name) {
     for (std::size_t i = 0; i < sequences_.size(); ++i) {
         if (sequences_[i].name == name) {
             current_ = i;
             playing_ = false;
+            mayDrop(clock_);
             reset();
             return true;
         }

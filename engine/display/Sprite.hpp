@@ -73,7 +73,7 @@ public:
     void pause();
     bool isPlaying() const { return playing_; }
     // Makes a sequence current, stopped at its first frame; false (and no change) when unknown.
-    bool setSequence(const std::string& name);
+    bool setSequence(std::string_view name);
     // Shows frame `n` (1-based within the current sequence, clamped), continuing from there.
     void setFrame(std::size_t n);
     const std::string& sequence() const { return seq().name; }
@@ -93,9 +93,14 @@ public:
 
     // The sprite clock's step (internal): advances a playing sprite to `now` (clock ticks).
     void advance(Ticks now, std::uint64_t frame);
+    ~Sprite() override;
+
+    struct Clock;
+
+protected:
+    void markRemoved() override;
 
 private:
-    struct Clock;
     Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock);
     const SpriteSequence& seq() const { return sequences_[current_]; }
     const std::vector<std::size_t>& frames() const { return resolved_[current_]; }

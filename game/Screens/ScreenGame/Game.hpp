@@ -38,6 +38,7 @@
 //
 // Ownership: the scene's view holds the controller; the controller holds its parts. Listeners
 // it registers are ScopedConnection members or bound to it weakly.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -257,6 +258,17 @@ private:
     void updateSprites(double target, double vy, double m, double fallThreshold);
     bool heroTakes(std::string_view input) const;
     void sendHeroInput(std::string_view input, const std::string& heroState);
+    // heroTakes' answers for the input constants (by their text's address).
+    struct Takes {
+        const void* table = nullptr;
+        const char* input = nullptr;
+        std::size_t size = 0;
+        bool takes = false;
+    };
+    mutable std::array<Takes, 8> takes_{};
+    mutable std::shared_ptr<const vl::StateMachine::States> takesStates_;
+    HeroInputParams steerParams_;      // sendHeroInput's parameters
+    std::string heroStateBefore_;      // updateSprites' reading of the hero's state
     bool heroInBallForm() const;
     void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
     void stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound);

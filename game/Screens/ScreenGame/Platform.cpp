@@ -88,7 +88,7 @@ engine::DisplayObjectPtr newTile(engine::App& app, std::string_view type, std::s
         std::string woodPart(part);
         if (part == "middle") woodPart = "middle" + std::to_string(app.random().integer(1, 3));
         auto sprite = app.get<SpritePlatform>().create({std::string(type), woodPart});
-        sprite->setSequence(std::string(kSequencePlatformIdle));
+        sprite->setSequence(kSequencePlatformIdle);
         sprite->play();
         return sprite;
     }
@@ -196,7 +196,7 @@ engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_v
     if (tile) {
         tile->setVisible(true);
         if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile)) {
-            sprite->setSequence(std::string(kSequencePlatformIdle));
+            sprite->setSequence(kSequencePlatformIdle);
             sprite->play();
         }
     } else {
@@ -372,7 +372,7 @@ void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites
     auto& random = app_.random();
     const double t = how.time;
     for (const auto& sprite : sprites) {
-        sprite->setSequence(std::string(how.sequence));
+        sprite->setSequence(how.sequence);
         sprite->play();
         vl::TweenParams p;
         p.x = sprite->x() + random.real() * how.drift * t;
