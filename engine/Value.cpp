@@ -183,6 +183,16 @@ bool Value::KeyLess::operator()(const Value& a, const Value& b) const {
     }
 }
 
+bool Value::TextKeyLess::operator()(const Value& a, std::string_view b) const {
+    if (a.type() != Type::String) return a.type() < Type::String;
+    return std::string_view(std::get<std::string>(a.v_)) < b;
+}
+
+bool Value::TextKeyLess::operator()(std::string_view a, const Value& b) const {
+    if (b.type() != Type::String) return Type::String < b.type();
+    return a < std::string_view(std::get<std::string>(b.v_));
+}
+
 // ---- Table ------------------------------------------------------------------------------
 
 namespace {

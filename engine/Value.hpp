@@ -169,6 +169,14 @@ public:
     struct KeyLess {
         bool operator()(const Value& a, const Value& b) const;
     };
+    // The same order, in which a text key is also found by a std::string_view (without making
+    // a Value of it); lookups give a Value or a std::string_view.
+    struct TextKeyLess : KeyLess {
+        using is_transparent = void;
+        using KeyLess::operator();
+        bool operator()(const Value& a, std::string_view b) const;
+        bool operator()(std::string_view a, const Value& b) const;
+    };
 
 private:
     Value(ObjectPtr o, int);

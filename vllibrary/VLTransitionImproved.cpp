@@ -9,6 +9,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "engine/Pool.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -171,7 +172,8 @@ private:
 }  // namespace
 
 std::shared_ptr<TweenSubject> tweenSubject(std::shared_ptr<engine::DisplayObject> object) {
-    return object ? std::make_shared<DisplaySubject>(std::move(object)) : nullptr;
+    return object ? std::allocate_shared<DisplaySubject>(engine::PoolAllocator<DisplaySubject>{}, std::move(object))
+                  : nullptr;
 }
 std::shared_ptr<TweenSubject> tweenSubject(std::shared_ptr<engine::TouchJoint> joint) {
     return joint ? std::make_shared<JointSubject>(std::move(joint)) : nullptr;
@@ -320,7 +322,8 @@ private:
 
 std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& subject, TweenParams params) {
     if (!subject) throw Error("ERROR : VLTransitionImproved : to - no object to tween");
-    auto tw = std::make_shared<Tween>(app_, subject);
+    // Tweens come and go all the time: their storage is pooled.
+    auto tw = std::allocate_shared<Tween>(engine::PoolAllocator<Tween>{}, app_, subject);
     Tween& t = *tw;
     std::optional<std::pair<double, double>> target;
     for (std::size_t i = 0; i < kTweenPropertyCount; ++i) {
@@ -710,12 +713,16 @@ std::vector<std::shared_ptr<Tween>> ImprovedTransitionControls::held() const {
     return out;
 }
 
-Value ImprovedTransitionControls::startTransition(const std::string& id, std::shared_ptr<Tween> tween) {
-    const Value key(id);
-    if (auto old = transition(key)) old->cancel();
-    vltransitions_.erase(key);
-    vltransitions_[key] = tween;
-    return key;
+const Value& ImprovedTransitionControls::startTransition(std::string_view id, std::shared_ptr<Tween> tween) {
+    if (auto it = vltransitions_.find(id); it != vltransitions_.end())
+        if (auto old = it->second.lock()) old->cancel();
+    // Looked up again: the cancel's callbacks may have changed the registry.
+    auto it = vltransitions_.find(id);
+    if (it == vltransitions_.end())
+        it = vltransitions_.emplace(Value(id), std::move(tween)).first;
+    else
+        it->second = std::move(tween);
+    return it->first;
 }
 
 Value ImprovedTransitionControls::startTransition(std::shared_ptr<Tween> tween) {

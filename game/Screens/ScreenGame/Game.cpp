@@ -112,6 +112,7 @@ void Game::build() {
         control_ = vl::VLTouchControl::create(app_, {.group = area});
     }
     control_->activate();
+    tiltControl_ = dynamic_cast<const vl::VLAccelerometerControl*>(control_.get());
 
     platformStage_ = PlatformStage::create(app_, platformStageSubgroup_, PlatformStage::runConfiguration(app_),
                                            g.screenTop + g.screenHeight);

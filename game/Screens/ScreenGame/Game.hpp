@@ -68,9 +68,11 @@ class App;
 }
 namespace vl {
 class HighScoresManager;
+class VLAccelerometerControl;
 struct StageEvent;
 struct TouchControlEvent;
 }
+
 namespace game {
 class Block;
 class CoinsRainStage;
@@ -300,6 +302,7 @@ private:
     engine::GroupPtr frozenLayer_;
     std::shared_ptr<vl::Chronometer> chronometer_;
     std::shared_ptr<vl::SteeringControl> control_;
+    const vl::VLAccelerometerControl* tiltControl_ = nullptr;  // control_ when it is the tilt one
     std::string controlType_;
     engine::widget::ButtonPtr continueButton_;
     engine::GroupPtr gameStartOverlay_;

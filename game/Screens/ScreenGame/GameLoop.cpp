@@ -53,8 +53,7 @@ void Game::chronometerEventListener(const vl::ChronometerEvent& event) {
         else
             decreaseHeroVelocity();
     } else {
-        const auto* tilt = dynamic_cast<const vl::VLAccelerometerControl*>(control_.get());
-        setHeroVelocity(run::tiltTarget(tilt ? tilt->xGravity() : 0, hero_->maximumVelocity.x));
+        setHeroVelocity(run::tiltTarget(tiltControl_ ? tiltControl_->xGravity() : 0, hero_->maximumVelocity.x));
     }
     updateHeroPosition();
     if (!heroIsDying()) updateCameraFocus();
