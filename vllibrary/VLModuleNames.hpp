@@ -26,10 +26,12 @@ namespace modules {
 
 // ---- the library ----
 inline constexpr engine::ModuleId VLAccelerometerControl{"vllibrary.VLAccelerometerControl", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAchievementsDisplay{"vllibrary.VLAchievementsDisplay", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievementsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAds{"vllibrary.VLAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonIAP{"vllibrary.VLAmazonIAP", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnimatedLabel{"vllibrary.VLAnimatedLabel", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAsyncData{"vllibrary.VLAsyncData", kLibraryPrefix};
@@ -50,6 +52,7 @@ inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -61,17 +64,20 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndPhysics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLevelIndicator{"vllibrary.VLLevelIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLegalLinks{"vllibrary.VLLegalLinks", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLeakDetector{"vllibrary.VLLeakDetector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLifeBar{"vllibrary.VLLifeBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
@@ -79,6 +85,8 @@ inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix}
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeInfo{"vllibrary.VLNativeInfo", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativePluginLoader{"vllibrary.VLNativePluginLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNonStandardTableUtil{"vllibrary.VLNonStandardTableUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNormalizer{"vllibrary.VLNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNotification{"vllibrary.VLNotification", kLibraryPrefix};
@@ -87,8 +95,12 @@ inline constexpr engine::ModuleId VLParallax{"vllibrary.VLParallax", kLibraryPre
 inline constexpr engine::ModuleId VLParticleLoader{"vllibrary.VLParticleLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
+inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRealWorldAlarms{"vllibrary.VLRealWorldAlarms", kLibraryPrefix};
@@ -99,8 +111,10 @@ inline constexpr engine::ModuleId VLRequire{"vllibrary.VLRequire", kLibraryPrefi
 inline constexpr engine::ModuleId VLScoreNormalizer{"vllibrary.VLScoreNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLScreenDimensions{"vllibrary.VLScreenDimensions", kLibraryPrefix};
 inline constexpr engine::ModuleId VLScrollList{"vllibrary.VLScrollList", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSettingsDB{"vllibrary.VLSettingsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsFile{"vllibrary.VLSettingsFile", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShop{"vllibrary.VLShop", kLibraryPrefix};
+inline constexpr engine::ModuleId VLShopTransaction{"vllibrary.VLShopTransaction", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSkeleton{"vllibrary.VLSkeleton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStage{"vllibrary.VLStage", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibraryPrefix};
@@ -109,6 +123,7 @@ inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableProxy{"vllibrary.VLTableProxy", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
@@ -124,10 +139,12 @@ inline constexpr engine::ModuleId VLTracker{"vllibrary.VLTracker", kLibraryPrefi
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
+inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersionChecker{"vllibrary.VLVersionChecker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVibrate{"vllibrary.VLVibrate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLWindowsPhoneIAP{"vllibrary.VLWindowsPhoneIAP", kLibraryPrefix};
 
 namespace ExternalLibraries {
 // The library's copy of the scene manager; the loader maps the bare name "sceneManager" to it.
@@ -139,6 +156,31 @@ namespace widgetLibrary {
 inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
 inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
 }  // namespace widgetLibrary
+
+namespace VLWidget {
+// The touch-area buttons: the core, the looks and the buttons that join a look with the core.
+namespace Core {
+inline constexpr engine::ModuleId VLButton{"vllibrary.VLWidget.Core.VLButton", kLibraryPrefix};
+}  // namespace Core
+inline constexpr engine::ModuleId ButtonBaseBasic{"vllibrary.VLWidget.ButtonBaseBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseOld{"vllibrary.VLWidget.ButtonBaseOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseSkeleton{"vllibrary.VLWidget.ButtonBaseSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBasic{"vllibrary.VLWidget.ButtonBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonOld{"vllibrary.VLWidget.ButtonOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonSkeleton{"vllibrary.VLWidget.ButtonSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonMultiState{"vllibrary.VLWidget.ButtonMultiState", kLibraryPrefix};
+// The scroll pages: the container, its model and its controller.
+namespace ScrollPages {
+inline constexpr engine::ModuleId ScrollPages{"vllibrary.VLWidget.ScrollPages.ScrollPages", kLibraryPrefix};
+namespace Models {
+inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Models.LineMosaic", kLibraryPrefix};
+}  // namespace Models
+namespace Controllers {
+inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
+                                                       kLibraryPrefix};
+}  // namespace Controllers
+}  // namespace ScrollPages
+}  // namespace VLWidget
 
 namespace bmf {
 // The bitmap-font reader and string layout.
@@ -163,9 +205,53 @@ inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
 }  // namespace VLContents
+// The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
+// building blocks, the vocabulary, the ad objects with their loader and storage, the network
+// registry and ordering, and the ad types.
+namespace VLAdsFolder {
+inline constexpr engine::ModuleId AdConstants{"vllibrary.VLAds.AdConstants", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObject{"vllibrary.VLAds.AdObject", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectLoader{"vllibrary.VLAds.AdObjectLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectStorage{"vllibrary.VLAds.AdObjectStorage", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkLoader{"vllibrary.VLAds.NetworkLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkOrdering{"vllibrary.VLAds.NetworkOrdering", kLibraryPrefix};
+inline constexpr engine::ModuleId VLBanner{"vllibrary.VLAds.VLBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterstitial{"vllibrary.VLAds.VLInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLIncentivizedInterstitial{"vllibrary.VLAds.VLIncentivizedInterstitial",
+                                                             kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeAd{"vllibrary.VLAds.VLNativeAd", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdsMoreGames{"vllibrary.VLAds.VLAdsMoreGames", kLibraryPrefix};
+namespace Modules {
+// The dummy networks, which draw their own ads.
+inline constexpr engine::ModuleId VLDummyBanner{"vllibrary.VLAds.Modules.VLDummyBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyInterstitial{"vllibrary.VLAds.Modules.VLDummyInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
+    "vllibrary.VLAds.Modules.VLDummyIncentivizedInterstitial", kLibraryPrefix};
+}  // namespace Modules
+}  // namespace VLAdsFolder
 namespace VLNatives {
+inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+// The ad network adapters the network registry names.
+inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonAds{"vllibrary.VLNatives.VLAmazonAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAppLovin{"vllibrary.VLNatives.VLAppLovin", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChartboost{"vllibrary.VLNatives.VLChartboost", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInMobi{"vllibrary.VLNatives.VLInMobi", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMobileCore{"vllibrary.VLNatives.VLMobileCore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMoPub{"vllibrary.VLNatives.VLMoPub", kLibraryPrefix};
+inline constexpr engine::ModuleId VLStartApp{"vllibrary.VLNatives.VLStartApp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSupersonic{"vllibrary.VLNatives.VLSupersonic", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVmax{"vllibrary.VLNatives.VLVmax", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibraryPrefix};
 }  // namespace VLNatives
+namespace VLPluginWrappers {
+inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+// The ad network adapters over engine plug-ins and client packages.
+inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
+}  // namespace VLPluginWrappers
 // The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
 // vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
 // with its twins; the handles are VLAssets::<folder>::<sheet>Sheet, <sheet>SheetIpad and
@@ -199,8 +285,37 @@ inline constexpr SheetModules kSheets[] = {
 };
 }  // namespace VLAssets
 
+namespace VLExperienceManager {
+// The experience manager and its persistence models.
+inline constexpr engine::ModuleId VLExperienceManager{"vllibrary.VLExperienceManager.VLExperienceManager",
+                                                      kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceManagerFilePersistent{
+    "vllibrary.VLExperienceManager.VLExperienceManagerFilePersistent", kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceManagerDBPersistentFactory{
+    "vllibrary.VLExperienceManager.VLExperienceManagerDBPersistentFactory", kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceSaveModel{"vllibrary.VLExperienceManager.VLExperienceSaveModel",
+                                                        kLibraryPrefix};
+}  // namespace VLExperienceManager
+
+namespace VLTrialsManager {
+// The regenerating credit and its persistence models.
+inline constexpr engine::ModuleId VLTrialsManager{"vllibrary.VLTrialsManager.VLTrialsManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerFilePersistenceModel{
+    "vllibrary.VLTrialsManager.VLTrialsManagerFilePersistenceModel", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceFactory{
+    "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceFactory", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceModel{
+    "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceModel", kLibraryPrefix};
+}  // namespace VLTrialsManager
+
 namespace VLWPWrappers {
+inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
+// The host bridge of the Windows Phone store.
+inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
@@ -208,14 +323,17 @@ namespace VLConfig {
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLContentBlockedVersionConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLAchievementsManagerConfig{"VLConfig.VLAchievementsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};

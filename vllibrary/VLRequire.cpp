@@ -113,6 +113,12 @@ RequireResult VLRequire::requireResult(const std::string& name) {
 
 Value VLRequire::require(const std::string& name) { return requireResult(name).value; }
 
+std::optional<std::string> VLRequire::failureOf(const std::string& fullName) const {
+    auto it = firstFailures_.find(fullName);
+    if (it == firstFailures_.end()) return std::nullopt;
+    return it->second;
+}
+
 VLRequire& vlRequire(engine::App& app) { return app.get<VLRequire>(); }
 
 Value require(engine::App& app, const std::string& name) { return vlRequire(app).require(name); }
@@ -127,9 +133,7 @@ VLRequire::VLRequire(engine::App& app) : ModuleObject(app), app_(app) {
                   return name.isString() ? vl::require(a, name.asString()) : Value();
               }));
     setGlobal(app, "stringSplit",
-              functionValue(app, "VLRequire", "stringSplit", [](std::string_view text, std::optional<std::string_view> sep) {
-                  return VLString::splitToArray(text, sep.value_or(""));
-              }));
+              functionValue(app, "VLRequire", "stringSplit", withDefaults(&VLString::splitToArray, "")));
 }
 
 void VLRequire::bind(Binder<VLRequire>& b) {

@@ -15,6 +15,10 @@
 // Both listeners may end with their owner, and the product answer with its connection
 // (engine/Listener.hpp): a store never calls a listener whose owner is gone.
 //
+// A store that signs its transactions (signsTransactions()) puts the hex HMAC-SHA1 of the
+// transaction's fields (storeSignature) under `signature`, with the App's store key; whoever
+// grants a purchase checks it with the same key first.
+//
 // AppStore itself is the store of a headless run: it cannot make purchases, knows no product
 // and answers a purchase with an error. DesktopStore (DesktopStore.hpp) asks the player with
 // an alert; StoreDouble (StoreDouble.hpp) is scripted by tests.
@@ -22,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Connection.hpp"
@@ -50,6 +55,7 @@ struct StoreProduct {
     std::string priceLocale;       // "en_US@currency=USD"
     // The product record; fields left empty are absent.
     vl::Value toValue() const;
+    static void schema(vl::Schema<StoreProduct>& s);
     // A product priced at the stand-in stores' placeholder of 0.99 USD.
     static StoreProduct placeholder(std::string id, std::string title, std::string description);
 };
@@ -61,20 +67,29 @@ struct StoreTransaction {
     std::optional<double> errorType;
     std::string errorString;
     std::string identifier;          // the store's transaction id
+    std::string signature;           // stores that sign: storeSignature(key, *this)
     vl::Value extra;                 // further fields of the store's own
-    // {state, productIdentifier, isError, errorType, errorString, identifier, ...extra}.
+    // {state, productIdentifier, isError, errorType, errorString, identifier, signature, ...extra}.
     vl::Value toValue() const;
     // {name="storeTransaction", transaction=toValue()}.
     vl::Value toEvent() const;
-    // Reads a transaction record leniently (what a caller hands back to finishTransaction).
-    static StoreTransaction fromValue(const vl::Value& record);
+    // Reads a transaction record (what a caller hands back to finishTransaction): anything but
+    // a record is an empty transaction; a field of the wrong kind is one warning at `where` and
+    // keeps its default.
+    static StoreTransaction fromValue(const vl::Value& record, const vl::Where& where);
+    static void schema(vl::Schema<StoreTransaction>& s);
 };
+
+// The signature of a transaction under `key`: the lower-case hex HMAC-SHA1 of its state, store
+// id and transaction id, each followed by a line feed.
+std::string storeSignature(std::string_view key, const StoreTransaction& t);
 
 struct ProductList {
     std::vector<StoreProduct> products;
     std::vector<std::string> unknownProducts;  // asked for, not known to the store
     // {name="products", products={...}, unknownProducts={...}}.
     vl::Value toEvent() const;
+    static void schema(vl::Schema<ProductList>& s);
 };
 
 using StoreTransactionListener = Listener<void(const StoreTransaction&)>;
@@ -102,6 +117,8 @@ public:
     virtual void finishTransaction(const StoreTransaction& transaction);
     virtual bool offersConsume() const { return true; }
     virtual void consumePurchase(const std::string& productId);
+    // Whether every transaction this store hands out carries its signature.
+    virtual bool signsTransactions() const { return false; }
 
     const std::string& storeName() const { return storeName_; }
 
@@ -114,6 +131,8 @@ protected:
     // exactly one id.
     static std::optional<StoreTransaction> refuseIds(const std::vector<std::string>& ids);
     static StoreTransaction failed(std::string productId, double errorType, std::string errorString);
+    // Puts the signature under `key` on `t` (nothing for an empty key).
+    static void sign(StoreTransaction& t, std::string_view key);
 
     App& app_;
     Deferred deferred_;

@@ -58,6 +58,10 @@ public:
     // The module name the scene was entered by.
     const std::string& name() const { return name_; }
 
+    // The group the manager makes as the scene's view (before create, again after a purge): a
+    // plain group unless the scene's view is a group of a kind of its own.
+    virtual GroupPtr makeView() { return Group::create(); }
+
     virtual void create(const SceneEvent&) {}
     virtual void show(const SceneEvent&) {}
     virtual void hide(const SceneEvent&) {}
@@ -78,8 +82,8 @@ struct SceneOptions {
     double time = 500;        // ms of the effect
     vl::Value params{};       // handed to the hooks
     bool isModal = false;     // overlays: touches do not reach what lies below
-    // From a record {effect, time, params, isModal}.
-    static SceneOptions fromValue(const vl::Value& options);
+    // The record {effect, time, params, isModal} (vl::fromValue).
+    static void schema(vl::Schema<SceneOptions>& s);
 };
 
 class SceneManager {

@@ -49,7 +49,7 @@ Value smallSheet() {
 struct StyleFixture : ::testing::Test {
     TestApp t;
     vl::StyleModule& style = t->get<vl::StyleModule>();
-    engine::Console& console = t->get<engine::Console>();
+    engine::Console& console = t->console();
     void SetUp() override {
         console.capture();
         vl::setGlobal(*t, "configVLStyle", smallSheet());
@@ -187,7 +187,7 @@ TEST_F(StyledTexts, ShadowsFollowTheirOffsetsBehindTheMainText) {
         {Value::table(), {}},
     };
     for (const Case& c : cases) {
-        const auto got = vl::textOffsets(c.offsets);
+        const auto got = vl::textOffsets(c.offsets, {});
         ASSERT_EQ(got.size(), c.expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].x, c.expected[i].x);
