@@ -160,7 +160,7 @@ void TimerControls::resetTimerControls() {
 void TimerControls::bind(Binder<TimerControls>& b) {
     using C = TimerControls;
     using Unnamed = Value (C::*)(double, TimerCallback, int);
-    using Named = void (C::*)(const std::string&, double, TimerCallback, int);
+    using Named = void (C::*)(std::string_view, double, TimerCallback, int);
     b.name("VLTimer")
         .method("startTimer", withDefaults(static_cast<Unnamed>(&C::startTimer), 1),
                 withDefaults(static_cast<Named>(&C::startTimer), 1))
