@@ -167,8 +167,12 @@ void Game::addGameBackground() {
 }
 
 void Game::updateBackground(double cameraY) {
+    // A frame asks twice (the scroll, then the camera's focus), mostly for the same height.
+    if (cameraY == backgroundCameraY_ && backgroundRows_->x() == 0 && backgroundRows_->y() == backgroundShift_) return;
     const double shift = std::fmod(cameraY * 0.5, 141.0);
-    backgroundRows_->setPosition(0, shift < 0 ? shift + 141 : shift);
+    backgroundCameraY_ = cameraY;
+    backgroundShift_ = shift < 0 ? shift + 141 : shift;
+    backgroundRows_->setPosition(0, backgroundShift_);
 }
 
 void Game::installStateMachine() {

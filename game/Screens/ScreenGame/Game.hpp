@@ -40,6 +40,7 @@
 // it registers are ScopedConnection members or bound to it weakly.
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -286,6 +287,8 @@ private:
     vl::ImageSheetWithInfo gameSheet_;
 
     engine::GroupPtr parallaxBackground_, backgroundRows_;
+    // The camera height the rows were last placed for, and their shift then.
+    double backgroundCameraY_ = std::numeric_limits<double>::quiet_NaN(), backgroundShift_ = 0;
     engine::GroupPtr platformStageSubgroup_, itemsSubgroup_;
     std::shared_ptr<Hero> hero_;
     std::shared_ptr<MagneticEffect> magneticSensor_;
