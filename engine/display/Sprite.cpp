@@ -27,6 +27,14 @@ struct Sprite::Clock {
             if (e.sprite == s.get() && e.live()) return;
         playing.push_back({s, s.get()});
     }
+    // Whether the sprite's next advance() would raise a "sprite" event (a begin, a loop or the
+    // end): the same test and sums as advance() makes.
+    static bool mayDispatch(const Sprite& s, Ticks now, std::uint64_t frame) {
+        if (!s.playing_ || s.isRemoved() || frame <= s.playFrame_) return false;
+        if (s.pendingBegan_) return true;
+        const std::int64_t run = s.run_ + (s.seq().time > 0 ? now - s.lastTicks_ : 1);
+        return s.position_ + static_cast<double>(run) * s.timeScale_ >= s.periods_[s.current_];
+    }
     void tick() {
         const Ticks now = runtime->ticks();
         const std::uint64_t frame = runtime->frameCount();
@@ -36,7 +44,7 @@ struct Sprite::Clock {
         for (std::size_t i = 0; i < n && i < playing.size(); ++i) {
             const Entry& e = playing[i];
             if (!e.live()) continue;
-            if (!e.sprite->mayHaveListeners()) {
+            if (!e.sprite->mayHaveListeners() || !mayDispatch(*e.sprite, now, frame)) {
                 Sprite* sprite = e.sprite;
                 sprite->advance(now, frame);  // no event can reach code that would drop it
                 if (!sprite->playing_) mayDrop = true;
