@@ -26,6 +26,7 @@ namespace modules {
 
 // ---- the library ----
 inline constexpr engine::ModuleId VLAccelerometerControl{"vllibrary.VLAccelerometerControl", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAlert{"vllibrary.VLAlert", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievementsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
@@ -52,6 +53,7 @@ inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDPad{"vllibrary.VLDPad", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -63,6 +65,7 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndPhysics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGestureRecognizer{"vllibrary.VLGestureRecognizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
@@ -81,6 +84,7 @@ inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibrar
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMapScroll{"vllibrary.VLMapScroll", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
@@ -94,6 +98,7 @@ inline constexpr engine::ModuleId VLParallax{"vllibrary.VLParallax", kLibraryPre
 inline constexpr engine::ModuleId VLParticleLoader{"vllibrary.VLParticleLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPopUp{"vllibrary.VLPopUp", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
@@ -117,6 +122,7 @@ inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibr
 inline constexpr engine::ModuleId VLStateMachine{"vllibrary.VLStateMachine", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSwipe{"vllibrary.VLSwipe", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
@@ -125,9 +131,13 @@ inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryP
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableView{"vllibrary.VLTableView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTextBox{"vllibrary.VLTextBox", kLibraryPrefix};
+// The text field package: the package name answers the plain field's module (VLTextField::VLTextField).
+inline constexpr engine::ModuleId VLTextFieldPackage{"vllibrary.VLTextField", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimeManager{"vllibrary.VLTimeManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTimedButton{"vllibrary.VLTimedButton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchControl{"vllibrary.VLTouchControl", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchLocker{"vllibrary.VLTouchLocker", kLibraryPrefix};
@@ -174,9 +184,18 @@ inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Mod
 namespace Controllers {
 inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
                                                        kLibraryPrefix};
+inline constexpr engine::ModuleId LineMosaicScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicScroll", kLibraryPrefix};
+inline constexpr engine::ModuleId LineSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineSnapScroll", kLibraryPrefix};
 }  // namespace Controllers
 }  // namespace ScrollPages
 }  // namespace VLWidget
+
+namespace VLTextField {
+inline constexpr engine::ModuleId VLTextField{"vllibrary.VLTextField.VLTextField", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextFieldHighlighted{"vllibrary.VLTextField.VLTextFieldHighlighted", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextFieldInputHighlightPopup{"vllibrary.VLTextField.VLTextFieldInputHighlightPopup",
+                                                                 kLibraryPrefix};
+}  // namespace VLTextField
 
 namespace bmf {
 // The bitmap-font reader and string layout.
