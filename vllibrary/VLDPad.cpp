@@ -234,8 +234,13 @@ void VLDPad::pressButton(const DPadButtonPtr& button, engine::TouchId touchId) {
     if (held != focused_.end() && held->second == button) return;
     if (held != focused_.end()) releaseButton(touchId);
     button->setPressed(true);
-    if (touchId < kKeyTouchBase)
-        app_.get<engine::Display>().stage()->setFocus(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()), touchId);
+    if (touchId < kKeyTouchBase) {
+        const std::weak_ptr<VLDPad> weak = std::static_pointer_cast<VLDPad>(shared_from_this());
+        focus_.take(touchId, [weak](const engine::TouchEvent& e) {
+            auto self = weak.lock();
+            return self && self->onButtonTouch(e);
+        });
+    }
     focused_[touchId] = button;
     pressed_.push_back(button);
     resetHoldDelay();
@@ -247,7 +252,7 @@ void VLDPad::releaseButton(engine::TouchId touchId) {
     if (held == focused_.end()) return;
     const DPadButtonPtr button = held->second;
     button->setPressed(false);
-    if (touchId < kKeyTouchBase) app_.get<engine::Display>().stage()->setFocus(nullptr, touchId);
+    focus_.release(touchId);
     focused_.erase(held);
     if (!pressed_.empty() && pressed_.back() == button) {
         stopHoldDelay();

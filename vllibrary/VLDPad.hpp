@@ -10,8 +10,9 @@
 // consumed. The button under a point is found by cutting the pad's box (centred on its local
 // origin) into four triangles meeting at the origin, tested up, right, down, left, edges
 // included: the centre and the up/right diagonal belong to up, the right/down diagonal to
-// right. Per touch: a press of a free button ("pressed", the touch takes the pad's focus, so
-// its later events come here wherever the finger goes), a slide onto another button ("released"
+// right. Per touch: a press of a free button ("pressed", the touch takes the stage's focus, so
+// its later events come here wherever the finger goes; several fingers may hold buttons at
+// once), a slide onto another button ("released"
 // for the old, "pressed" for the new), a slide within the button ("moved"), a slide off the pad
 // (the button stays pressed), the lift ("released").
 //
@@ -41,6 +42,7 @@
 #include "vllibrary/VLEvents.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTimer.hpp"
+#include "vllibrary/VLTouchFocus.hpp"
 #include "vllibrary/VLUtil.hpp"
 #include "vllibrary/VLUtilImageSheets.hpp"
 
@@ -174,7 +176,7 @@ public:
     const std::shared_ptr<engine::Rect>& touchRect() const { return touchRect_; }
 
 private:
-    explicit VLDPad(engine::App& app) : TimerControls(app), app_(app) {}
+    explicit VLDPad(engine::App& app) : TimerControls(app), app_(app), focus_(app) {}
     void send(DPadPhase phase, const engine::DisplayObjectPtr& target, const DPadButtonPtr& button);
     bool onKey(const Value& event);
     bool onStage() const;
@@ -185,6 +187,7 @@ private:
     std::vector<DPadButtonPtr> pressed_;
     std::optional<double> holdDelayTime_, holdRefreshTime_;
     std::shared_ptr<engine::Rect> touchRect_;
+    TouchFocus focus_;  // each finger's own focus, so the pad stays free for the others
     engine::ScopedConnection touch_, keys_;
 };
 

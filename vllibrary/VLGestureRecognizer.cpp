@@ -49,10 +49,9 @@ void VLGestureRecognizer::start() {
 
 void VLGestureRecognizer::stop(bool keepMultiTouchEnabled) {
     listening_.disconnect();
-    const engine::StagePtr& stage = app_.get<engine::Display>().stage();
-    for (engine::TouchId id : touchIDs_) stage->setFocus(nullptr, id);
+    focus_.releaseAll();
     touchIDs_.clear();
-    if (!keepMultiTouchEnabled) stage->setMultitouch(false);
+    if (!keepMultiTouchEnabled) app_.get<engine::Display>().stage()->setMultitouch(false);
 }
 
 std::string VLGestureRecognizer::classify(double dx, double dy) const {
@@ -83,7 +82,6 @@ void VLGestureRecognizer::keep(const engine::TouchEvent& event, std::string gest
 }
 
 bool VLGestureRecognizer::touchEventListener(const engine::TouchEvent& e) {
-    const engine::StagePtr& stage = app_.get<engine::Display>().stage();
     switch (e.phase) {
         case engine::TouchPhase::Began: {
             const auto local = options_.group->contentToLocal(e.x, e.y);
@@ -92,7 +90,13 @@ bool VLGestureRecognizer::touchEventListener(const engine::TouchEvent& e) {
                 keep(e, {});
             }
             if (std::find(touchIDs_.begin(), touchIDs_.end(), e.id) == touchIDs_.end()) touchIDs_.push_back(e.id);
-            stage->setFocus(e.target ? e.target : options_.parentGroup, e.id);
+            if (!focus_.holds(e.id)) {
+                const std::weak_ptr<VLGestureRecognizer> weak = std::static_pointer_cast<VLGestureRecognizer>(shared_from_this());
+                focus_.take(e.id, [weak](const engine::TouchEvent& later) {
+                    auto self = weak.lock();
+                    return self && self->touchEventListener(later);
+                });
+            }
             break;
         }
         case engine::TouchPhase::Moved:
@@ -110,7 +114,7 @@ bool VLGestureRecognizer::touchEventListener(const engine::TouchEvent& e) {
                 keep(e, tap ? std::string(kGestureTap) : std::string());
                 analiseGestures();
             }
-            stage->setFocus(nullptr, e.id);
+            focus_.release(e.id);
             touchIDs_.erase(std::remove(touchIDs_.begin(), touchIDs_.end(), e.id), touchIDs_.end());
             break;
     }

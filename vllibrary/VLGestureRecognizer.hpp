@@ -33,6 +33,7 @@
 #include "engine/Connection.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/TouchEvent.hpp"
+#include "vllibrary/VLTouchFocus.hpp"
 
 namespace engine {
 class App;
@@ -105,7 +106,7 @@ public:
     bool started() const { return listening_.connected(); }
 
 private:
-    VLGestureRecognizer(engine::App& app, Options options) : app_(app), options_(std::move(options)) {}
+    VLGestureRecognizer(engine::App& app, Options options) : app_(app), options_(std::move(options)), focus_(app) {}
     void keep(const engine::TouchEvent& event, std::string gesture);
 
     engine::App& app_;
@@ -113,6 +114,7 @@ private:
     GestureTouches touches_;
     std::vector<engine::TouchId> touchIDs_;
     bool recognizing_ = false;
+    TouchFocus focus_;  // each finger's own focus, so the parent group stays free for the others
     engine::ScopedConnection listening_;
 };
 

@@ -369,6 +369,7 @@ void MapScroll::disableBarControl() {
 }
 
 void MapScroll::resetMapScrollTouches() {
+    focus_.releaseAll();
     overlayTouches_ = 0;
     firstTouch_.reset();
     numTouches_ = 0;
@@ -392,12 +393,15 @@ void MapScroll::forget(engine::TouchId id) {
 
 bool MapScroll::hitAreaTouch(const engine::TouchEvent& e) {
     auto& module = app_.get<MapScrollModule>();
-    const engine::StagePtr& stage = app_.get<engine::Display>().stage();
     const bool held = std::any_of(touches_.begin(), touches_.end(), [&](const auto& t) { return t.first == e.id; });
     auto began = [&] {
         last_ = start_ = engine::Point{e.x, e.y};
         startTime_ = e.time;
-        stage->setFocus(hitArea_, e.id);
+        const std::weak_ptr<MapScroll> weak = std::static_pointer_cast<MapScroll>(shared_from_this());
+        focus_.take(e.id, [weak](const engine::TouchEvent& later) {
+            auto self = weak.lock();
+            return self && self->hitAreaTouch(later);
+        });
         module.stopFling();
         ++numTouches_;
         keep(e);
@@ -427,6 +431,7 @@ bool MapScroll::hitAreaTouch(const engine::TouchEvent& e) {
             if (numTouches_ >= 2) {
                 --numTouches_;
                 forget(e.id);
+                focus_.release(e.id);
                 last_.reset();
                 if (e.phase == engine::TouchPhase::Ended && overlay_) overlayTouch(e);
             } else if (e.phase == engine::TouchPhase::Ended && numTouches_ == 1) {
@@ -439,14 +444,14 @@ bool MapScroll::hitAreaTouch(const engine::TouchEvent& e) {
                 forget(e.id);
                 last_.reset();
                 start_.reset();
-                stage->setFocus(nullptr, e.id);
+                focus_.release(e.id);
                 if (overlay_) overlayTouch(e);
             } else if (e.phase == engine::TouchPhase::Cancelled) {
                 numTouches_ = std::max(0, numTouches_ - 1);
                 forget(e.id);
                 last_.reset();
                 start_.reset();
-                if (numTouches_ == 0) stage->setFocus(nullptr, e.id);
+                if (numTouches_ == 0) focus_.release(e.id);
             }
             break;
     }

@@ -54,6 +54,7 @@
 #include "engine/display/TouchEvent.hpp"
 #include "engine/transition/Transitions.hpp"
 #include "vllibrary/VLPausableTimer.hpp"
+#include "vllibrary/VLTouchFocus.hpp"
 
 namespace engine {
 class App;
@@ -161,7 +162,7 @@ public:
     std::pair<double, double> pendingPan() const { return {panX_, panY_}; }
 
 private:
-    explicit MapScroll(engine::App& app) : app_(app) {}
+    explicit MapScroll(engine::App& app) : app_(app), focus_(app) {}
     engine::Bounds mapBounds() const;
     bool mapPresent() const;
     void buildBars(const MapBarParams& bars);
@@ -197,6 +198,7 @@ private:
     std::optional<engine::Point> last_, start_;
     double startTime_ = 0;
     std::optional<double> pinchDistance_;  // squared, of the last zoom step
+    TouchFocus focus_;  // each finger's own focus, so a second one reaches the hit area too
     double panX_ = 0, panY_ = 0;
     // ---- fading ----
     engine::TransitionId fadeOut_ = 0, fadeIn_ = 0;

@@ -133,6 +133,8 @@ TEST(TimedButton, BothImagesAreRequiredAndTheModuleMakesItFromARecord) {
     const Value params = Value::record(
         {{"enabledButtonParams", Value::record({{"style", Value::record({{"shape", "rect"}, {"width", 80}, {"height", 30}})},
                                                 {"label", "ON"}})},
+         {"disabledButtonParams", Value::record({{"style", Value::record({{"shape", "rect"}, {"width", 80}, {"height", 30}})},
+                                                 {"label", "OFF"}})},
          {"fillImage", vl::Function([](const vl::Args&) { return Value(engine::Rect::create(10, 10)); })},
          {"fillMask", kMask},
          {"delayTime", 250}});

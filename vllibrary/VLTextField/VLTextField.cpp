@@ -202,13 +202,13 @@ void VLTextField::cancelInputText() {
 }
 
 void VLTextField::remove() {
+    app_.get<engine::Display>().stage()->releaseFocus(touchArea_.get());
+    removeEditableTextField();
     if (textArea_) {
         textArea_->setVisible(false);
         textArea_->setHitTestable(false);
     }
     touchArea_->setHitTestable(false);
-    app_.get<engine::Display>().stage()->releaseFocus(touchArea_.get());
-    removeEditableTextField();
 }
 
 void VLTextField::gameObject_onStart(const Args& args) {
