@@ -33,22 +33,35 @@ namespace {
 
 using vl::Value;
 
+// The game's dark-brown label styles: a name and a figure.
+constexpr int kTextRowName = 14;
+constexpr double kTextRowScore = 5.1;
+
 vl::ImageParams generalFrame(const char* name) {
     return {.imageSheet = std::string(game::generalResourcesFolder) + "General-sheet.png",
             .sheetInfo = Value(std::string(game::modules::assets::General::GeneralSheet.full())),
             .name = name};
 }
 
-// A high-score row: the rank and the hero on the left, the score on a plate on the right.
+// The General sheet's orange score plate scaled to `width` x `height`.
+engine::DisplayObjectPtr scorePlate(engine::App& app, double width, double height) {
+    auto image = vl::VLStyle::newImage(app, generalFrame("holder_bg_score"));
+    image->setScale(width / image->width(), height / image->height());
+    return image;
+}
+
+// A high-score row: an orange score plate across the panel, the rank and the hero on its left,
+// the score on its right, in the game's dark-brown label styles.
 engine::DisplayObjectPtr scoreRow(engine::App& app, const Value& entry) {
     auto row = engine::Group::create();
-    auto plate = vl::VLStyle::newHolder(app, {.style = game::style::kHolderScore, .label = entry.get("score").toString(),
-                                              .x = 205, .y = 20});
-    row->insert(plate);
-    auto name = vl::VLStyle::newText(app, {.style = game::style::kTextOptionLabel,
+    auto image = scorePlate(app, 256, 40);
+    image->setPosition(160, 24);
+    row->insert(image);
+    row->insert(vl::VLStyle::newText(app, {.style = kTextRowName,
                                            .label = entry.get("rank").toString() + ". " + entry.get("hero").toString(),
-                                           .x = 40, .y = 20, .anchorX = 0.0});
-    row->insert(name);
+                                           .x = 48, .y = 24, .anchorX = 0.0}));
+    row->insert(vl::VLStyle::newText(app, {.style = kTextRowScore, .label = entry.get("score").toString(), .x = 272,
+                                           .y = 24, .anchorX = 1.0}));
     return row;
 }
 
@@ -74,9 +87,10 @@ TEST(PeripheralControlsPicture, AHighScoreTableANameFieldAndACoolingButton) {
     rows.rowSize = 48;
     stage.insert(t->get<vl::TableViewModule>().newList(std::move(rows)));
 
-    stage.insert(vl::VLStyle::newText(*t, {.style = game::style::kTextOptionLabel, .label = "YOUR NAME", .x = 160, .y = 322}));
-    vl::TextFieldParams name{.x = 160, .y = 356, .group = t->get<engine::Display>().stage(),
-                             .backgroundImageParams = generalFrame("holder_bg_highscore"), .width = 180, .size = 20,
+    stage.insert(vl::VLStyle::newText(*t, {.style = game::style::kTextOptionLabel, .label = "YOUR NAME", .x = 160, .y = 314}));
+    vl::ImageParams plate{.builder = [&t] { return scorePlate(*t, 200, 40); }};
+    vl::TextFieldParams name{.x = 160, .y = 350, .group = t->get<engine::Display>().stage(),
+                             .backgroundImageParams = plate, .width = 180, .size = 20,
                              .font = "cartwheel", .color = {0.27, 0.16, 0.07, 1}, .text = "NIMBO", .maxLength = 12};
     auto field = vl::VLTextField::create(*t, std::move(name));
     field->gameObject_start();
@@ -98,9 +112,9 @@ TEST(PeripheralControlsPicture, AHighScoreTableANameFieldAndACoolingButton) {
     track->setFillColor(0.24, 0.13, 0.05);
     track->setStrokeColor(1, 0.95, 0.85);
     track->setStrokeWidth(2);
-    track->setPosition(160, 420 + 46);
+    track->setPosition(160, 410 + 46);
     auto button = vl::VLTimedButton::create(*t, std::move(o));
-    button->setPosition(160, 420);
+    button->setPosition(160, 410);
     stage.insert(track);
     stage.insert(button);
     button->delay();
