@@ -5,6 +5,8 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "engine/Runtime.hpp"
+#include "engine/input/WheelInput.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -249,6 +251,33 @@ void LineMosaicController::bind(Binder<LineMosaicController>& b) {
         .property("model", [](const C& c) { return c.model(); })
         .property("toPos", [](const C& c) { return c.toPos(); })
         .property("animatingContent", &C::animatingContent);
+}
+
+// ---- listening ----
+
+void LineMosaicController::listenToArea() {
+    const std::weak_ptr<LineMosaicController> weak = controllerPtr();
+    touch_ = area_->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
+        auto self = weak.lock();
+        return self && self->touch(e);
+    });
+    wheel_ = area_->on<engine::WheelEvent>([weak](const engine::WheelEvent& e) {
+        auto self = weak.lock();
+        return self && self->wheel(e);
+    });
+}
+
+void LineMosaicController::listenToFrames() {
+    const std::weak_ptr<LineMosaicController> weak = controllerPtr();
+    frames_ = app_.runtime().on<engine::EnterFrameEvent>([weak](const engine::EnterFrameEvent&) {
+        if (auto self = weak.lock()) self->enterFrame();
+    });
+}
+
+void LineMosaicController::stopListening() {
+    frames_.disconnect();
+    touch_.disconnect();
+    wheel_.disconnect();
 }
 
 }  // namespace vl

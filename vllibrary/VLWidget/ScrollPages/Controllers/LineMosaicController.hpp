@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/display/TouchEvent.hpp"
 #include "engine/transition/PropertyTarget.hpp"
@@ -24,6 +25,7 @@
 
 namespace engine {
 class App;
+struct WheelEvent;
 }
 
 namespace vl {
@@ -112,6 +114,16 @@ protected:
     void removeAndRelayout(const std::vector<PageBuilderPtr>& builders, PagesTransition params,
                            std::optional<double> newPagesX, std::optional<double> newPagesY, bool counting);
 
+    // Each controller's drags and wheel on the touch area and its frame step. listenToArea
+    // connects the first two and listenToFrames the third (the handlers hold the controller
+    // weakly); stopListening cuts all three.
+    virtual bool touch(const engine::TouchEvent& e) = 0;
+    virtual bool wheel(const engine::WheelEvent& e) = 0;
+    virtual void enterFrame() = 0;
+    void listenToArea();
+    void listenToFrames();
+    void stopListening();
+
     engine::App& app_;
     std::weak_ptr<ScrollPages> pages_;
     std::shared_ptr<LineMosaic> model_;
@@ -119,6 +131,7 @@ protected:
     std::shared_ptr<engine::ProxyTarget> target_;  // the field `toPos`, for the content's tween
     std::optional<double> toPos_{}, startPos_{}, startTouchPos_{};
     bool animating_ = false;
+    engine::ScopedConnection frames_, touch_, wheel_;
 };
 
 // The faces' readers of the controllers' records.

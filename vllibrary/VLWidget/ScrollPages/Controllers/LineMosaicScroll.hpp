@@ -67,7 +67,7 @@ public:
     // As the shared one, and a "began" first stops the scrolling.
     std::function<bool(const engine::TouchEvent&)> newTouchListenerForObjects(std::function<bool(const engine::TouchEvent&)> listener);
     // The frame step (`enterFrame`).
-    void enterFrame();
+    void enterFrame() override;
 
     // ---- fields ----
     double vel() const { return vel_; }
@@ -81,13 +81,12 @@ public:
 private:
     LineMosaicScroll(engine::App& app, std::weak_ptr<ScrollPages> pages, Config config)
         : LineMosaicController(app, std::move(pages)), config_(std::move(config)) {}
-    bool touch(const engine::TouchEvent& e);
-    bool wheel(const engine::WheelEvent& e);
+    bool touch(const engine::TouchEvent& e) override;
+    bool wheel(const engine::WheelEvent& e) override;
 
     Config config_;
     double vel_ = 0, oldPos_ = 0;
     bool firstUpdate_ = true;
-    engine::ScopedConnection frames_, touch_, wheel_;
 };
 
 // The module "vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicScroll": `new(scrollPages, config)`.

@@ -35,26 +35,14 @@ void LineMosaicSnapScroll::gameObject_onStart(const Args& args) {
     firstUpdate_ = true;
     vel_ = 0;
     oldPos_ = -config_.startPosition.value_or(0);
-    const std::weak_ptr<LineMosaicSnapScroll> weak = std::static_pointer_cast<LineMosaicSnapScroll>(shared_from_this());
-    touch_ = area_->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
-        auto self = weak.lock();
-        return self && self->touch(e);
-    });
-    wheel_ = area_->on<engine::WheelEvent>([weak](const engine::WheelEvent& e) {
-        auto self = weak.lock();
-        return self && self->wheel(e);
-    });
-    frames_ = app_.runtime().on<engine::EnterFrameEvent>([weak](const engine::EnterFrameEvent&) {
-        if (auto self = weak.lock()) self->enterFrame();
-    });
+    listenToArea();
+    listenToFrames();
     enterFrame();
     model_->loadVisiblePages();
 }
 
 void LineMosaicSnapScroll::gameObject_onStop(const Args& args) {
-    frames_.disconnect();
-    touch_.disconnect();
-    wheel_.disconnect();
+    stopListening();
     ScrollPagesController::gameObject_onStop(args);
     ImprovedTransitionControls::cancelAllTransitions();
 }

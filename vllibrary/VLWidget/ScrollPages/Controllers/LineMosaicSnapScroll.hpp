@@ -73,7 +73,7 @@ public:
     void removePages(const std::vector<PageBuilderPtr>& builders, PagesTransition params, std::optional<double> newPagesX = {},
                      std::optional<double> newPagesY = {});
     // The frame step (`enterFrame`), and the snap to `index` (or to the page under the focus point).
-    void enterFrame();
+    void enterFrame() override;
     void snap(std::optional<double> index = std::nullopt);
 
     // ---- fields ----
@@ -89,14 +89,13 @@ public:
 private:
     LineMosaicSnapScroll(engine::App& app, std::weak_ptr<ScrollPages> pages, Config config)
         : LineMosaicController(app, std::move(pages)), config_(std::move(config)) {}
-    bool touch(const engine::TouchEvent& e);
-    bool wheel(const engine::WheelEvent& e);
+    bool touch(const engine::TouchEvent& e) override;
+    bool wheel(const engine::WheelEvent& e) override;
 
     Config config_;
     double vel_ = 0, oldPos_ = 0;
     bool firstUpdate_ = true, snapping_ = false;
     double focusedIndex_ = 1;
-    engine::ScopedConnection frames_, touch_, wheel_;
 };
 
 // The module "vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll": `new(scrollPages, config)`.

@@ -35,26 +35,11 @@ double LineSnapScroll::restingOffset(double index) const {
 
 // ---- life cycle ----
 
-void LineSnapScroll::listenToTouches() {
-    const std::weak_ptr<LineSnapScroll> weak = std::static_pointer_cast<LineSnapScroll>(shared_from_this());
-    touch_ = area_->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
-        auto self = weak.lock();
-        return self && self->touch(e);
-    });
-    wheel_ = area_->on<engine::WheelEvent>([weak](const engine::WheelEvent& e) {
-        auto self = weak.lock();
-        return self && self->wheel(e);
-    });
-}
-
 void LineSnapScroll::gameObject_onStart(const Args& args) {
     LineMosaicController::gameObject_onStart(args);
     listening_ = true;
-    listenToTouches();
-    const std::weak_ptr<LineSnapScroll> weak = std::static_pointer_cast<LineSnapScroll>(shared_from_this());
-    frames_ = app_.runtime().on<engine::EnterFrameEvent>([weak](const engine::EnterFrameEvent&) {
-        if (auto self = weak.lock()) self->enterFrame();
-    });
+    listenToArea();
+    listenToFrames();
     animating_ = false;
     needsSnap_ = false;
     if (const auto n = static_cast<double>(model_->builders().size()); n >= 1) {
@@ -67,9 +52,7 @@ void LineSnapScroll::gameObject_onStart(const Args& args) {
 
 void LineSnapScroll::gameObject_onStop(const Args& args) {
     listening_ = false;
-    frames_.disconnect();
-    touch_.disconnect();
-    wheel_.disconnect();
+    stopListening();
     LineMosaicController::gameObject_onStop(args);
     ImprovedTransitionControls::cancelAllTransitions();
     animating_ = false;
@@ -119,7 +102,7 @@ void LineSnapScroll::snap() {
         if (!self) return;
         self->snapping_ = false;
         TouchLocker::unlockTouch(self->touchGroup_);
-        if (self->listening_) self->listenToTouches();
+        if (self->listening_) self->listenToArea();
     };
     animateContent({.pos = restingOffset(focusedIndex_), .onComplete = unlock, .onCancel = unlock, .transition = "inOutSine"},
                    [](LineMosaicController& c, bool completed) {

@@ -66,7 +66,7 @@ public:
     void removePages(const std::vector<PageBuilderPtr>& builders, PagesTransition params, std::optional<double> newPagesX = {},
                      std::optional<double> newPagesY = {});
     // The frame step (`enterFrame`).
-    void enterFrame();
+    void enterFrame() override;
     // Where the content rests for page `index`: minus its near edge.
     double restingOffset(double index) const;
 
@@ -83,16 +83,14 @@ public:
 private:
     LineSnapScroll(engine::App& app, std::weak_ptr<ScrollPages> pages, Config config)
         : LineMosaicController(app, std::move(pages)), config_(std::move(config)) {}
-    bool touch(const engine::TouchEvent& e);
-    bool wheel(const engine::WheelEvent& e);
-    void listenToTouches();
+    bool touch(const engine::TouchEvent& e) override;
+    bool wheel(const engine::WheelEvent& e) override;
     void endTouch(const engine::TouchEvent& e);
 
     Config config_;
     std::shared_ptr<engine::Group> touchGroup_;
     double focusedIndex_ = 1;
     bool scrollEnabled_ = true, needsSnap_ = false, snapping_ = false, listening_ = false;
-    engine::ScopedConnection frames_, touch_, wheel_;
 };
 
 // The module "vllibrary.VLWidget.ScrollPages.Controllers.LineSnapScroll": `new(scrollPages, config)`.
