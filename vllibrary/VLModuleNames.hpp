@@ -31,6 +31,7 @@ inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievement
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAds{"vllibrary.VLAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAlert{"vllibrary.VLAlert", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAmazonIAP{"vllibrary.VLAmazonIAP", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnimatedLabel{"vllibrary.VLAnimatedLabel", kLibraryPrefix};
@@ -54,6 +55,7 @@ inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDPad{"vllibrary.VLDPad", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -66,6 +68,7 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndPhysics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGestureRecognizer{"vllibrary.VLGestureRecognizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
@@ -86,6 +89,7 @@ inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotific
 inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMail{"vllibrary.VLMail", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMailDialogue{"vllibrary.VLMailDialogue", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMapScroll{"vllibrary.VLMapScroll", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAdsOverlay{"vllibrary.VLAdsOverlay", kLibraryPrefix};
@@ -101,6 +105,7 @@ inline constexpr engine::ModuleId VLParticleLoader{"vllibrary.VLParticleLoader",
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPopUp{"vllibrary.VLPopUp", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
@@ -130,6 +135,7 @@ inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibr
 inline constexpr engine::ModuleId VLStateMachine{"vllibrary.VLStateMachine", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSwipe{"vllibrary.VLSwipe", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
@@ -138,9 +144,13 @@ inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryP
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableView{"vllibrary.VLTableView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTextBox{"vllibrary.VLTextBox", kLibraryPrefix};
+// The text field package: the package name answers the plain field's module (VLTextField::VLTextField).
+inline constexpr engine::ModuleId VLTextFieldPackage{"vllibrary.VLTextField", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimeManager{"vllibrary.VLTimeManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTimedButton{"vllibrary.VLTimedButton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchControl{"vllibrary.VLTouchControl", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchLocker{"vllibrary.VLTouchLocker", kLibraryPrefix};
@@ -188,9 +198,18 @@ inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Mod
 namespace Controllers {
 inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
                                                        kLibraryPrefix};
+inline constexpr engine::ModuleId LineMosaicScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicScroll", kLibraryPrefix};
+inline constexpr engine::ModuleId LineSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineSnapScroll", kLibraryPrefix};
 }  // namespace Controllers
 }  // namespace ScrollPages
 }  // namespace VLWidget
+
+namespace VLTextField {
+inline constexpr engine::ModuleId VLTextField{"vllibrary.VLTextField.VLTextField", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextFieldHighlighted{"vllibrary.VLTextField.VLTextFieldHighlighted", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextFieldInputHighlightPopup{"vllibrary.VLTextField.VLTextFieldInputHighlightPopup",
+                                                                 kLibraryPrefix};
+}  // namespace VLTextField
 
 namespace bmf {
 // The bitmap-font reader and string layout.
