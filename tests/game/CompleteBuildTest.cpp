@@ -56,7 +56,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
         {"VLLibrary 19", lib::VLMoreGames},
-        {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VL 9", lib::VLGameNetwork},
     };
