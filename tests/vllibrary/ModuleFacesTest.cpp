@@ -354,6 +354,8 @@ const std::vector<Face>& faces() {
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::old::VLAnalytics_v1, {"sendEventHit", "sendSocialHit"}},
+        {lib::old::VLFB_v1, {"login", "getUserFriends", "setScore", "completeAchievement", "didLogin"}},
+        {lib::old::VLProductsDB_v1, {"getProduct", "getIAPProductsList", "createDB", "buyProduct", "getPurchaseCount"}},
         {lib::old::VLStyle_v1, {"configureDefaultStyleSheet", "newText", "newButton", "newBorder", "newLevelBar", "newStateImage"}},
         {lib::old::VLTransition_v1, {"to", "from", "dissolve", "cancel", "cancelAll", "addTransitionControlsToTable"}},
         {lib::old::VLTrialsManager_v1, {"init", "check", "update", "timeToUpdate", "isMaxed", "timeToFullTrials"}},
