@@ -1,6 +1,7 @@
 #include "engine/Runtime.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -130,9 +131,16 @@ void Runtime::queue(QueuedTask& task) {
     queue_.push_back({nullptr, nullptr, task.link_});
 }
 
+namespace {
+// Work posted to any runtime and not yet taken by its frame: a frame with nothing posted
+// anywhere (the steady case) skips the post mutex. Changed only under a runtime's post mutex.
+std::atomic<std::size_t> postedAnywhere{0};
+}  // namespace
+
 void Runtime::post(std::function<void()> work) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(work));
+    postedAnywhere.fetch_add(1, std::memory_order_release);
 }
 
 void Runtime::post(std::weak_ptr<const void> owner, std::function<void()> work) {
@@ -307,8 +315,9 @@ bool Runtime::isTimerPaused(TimerId id) const {
 }
 
 void Runtime::runQueued() {
-    {
+    if (postedAnywhere.load(std::memory_order_acquire) != 0) {
         std::lock_guard lock(postMutex_);
+        postedAnywhere.fetch_sub(posted_.size(), std::memory_order_relaxed);
         while (!posted_.empty()) {
             queue_.push_back({std::move(posted_.front()), nullptr, nullptr});
             posted_.pop_front();
@@ -323,7 +332,7 @@ void Runtime::runQueued() {
             entry.work();
         } else if (entry.task) {
             // Held for the call: the work may destroy its task.
-            const std::shared_ptr<QueuedTask::Link> task = entry.task;
+            const std::shared_ptr<QueuedTask::Link> task = std::move(entry.task);
             if (!task->alive || !task->queued) continue;  // its task is gone
             task->queued = false;
             task->work();
