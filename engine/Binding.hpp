@@ -358,7 +358,10 @@ public:
         return *this;
     }
     Schema& rest(Value P::*extra) {
-        extra_ = extra;
+        // Kept as accessors, not as the member pointer: a struct without a Value member then
+        // never has one applied to it, even in code the optimiser cannot prove unreachable.
+        restIn_ = [extra](P& p, Value v) { p.*extra = std::move(v); };
+        restOut_ = [extra](const P& p) -> const Value& { return p.*extra; };
         return *this;
     }
     Schema& rest(std::function<void(P&, const Value& key, const Value& value)> each) {
@@ -381,14 +384,14 @@ public:
             else
                 where.warn("field '" + f.name + "' expected " + f.kind + ", got " + std::string(kindOf(v)));
         }
-        if (extra_ || restEach_) {
+        if (restIn_ || restEach_) {
             Value extra = Value::table();
             for (const auto& [key, v] : record.asTable()->entries()) {
                 if (declares(key)) continue;
-                if (extra_) extra.set(key, v);
+                if (restIn_) extra.set(key, v);
                 if (restEach_) restEach_(out, key, v);
             }
-            if (extra_) out.*extra_ = extra;
+            if (restIn_) restIn_(out, extra);
         }
         if (completes_)
             for (const auto& f : fields_)
@@ -402,8 +405,9 @@ public:
     }
     // Writes the fields into `record` (after the fields it has).
     void writeInto(const Value& record, const P& in) const {
-        if (extra_ && (in.*extra_).isTable())
-            for (const auto& [key, v] : (in.*extra_).asTable()->entries()) record.set(key, v);
+        if (restOut_)
+            if (const Value& extra = restOut_(in); extra.isTable())
+                for (const auto& [key, v] : extra.asTable()->entries()) record.set(key, v);
         for (const auto& f : fields_) {
             if (!f.write || leftOut(f, in)) continue;
             record.set(Value(f.name), f.write(in));
@@ -447,7 +451,8 @@ private:
         return false;
     }
     std::vector<Field> fields_;
-    Value P::*extra_ = nullptr;
+    std::function<void(P&, Value)> restIn_;            // rest(&P::extra): the member written
+    std::function<const Value&(const P&)> restOut_;  // ... and read
     std::function<void(P&, const Value&, const Value&)> restEach_;
     bool completes_ = false;
 };

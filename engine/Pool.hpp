@@ -8,6 +8,8 @@
 //
 //     auto timer = std::allocate_shared<Timer>(engine::PoolAllocator<Timer>{}, ...);
 //     std::map<K, V, Less, engine::PoolAllocator<std::pair<const K, V>>> map;
+//     auto sprite = engine::makePooledShared<Sprite>([&](void* at) { return ::new (at) Sprite(...); });
+//         (for a class whose constructor only its own code may call)
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -68,5 +70,27 @@ public:
         return true;
     }
 };
+
+// A shared object in a pooled block (and its count in another), made by `make(storage)`, which
+// constructs it there: the form for a class whose constructor is not open to allocate_shared.
+template <class T, class Make>
+std::shared_ptr<T> makePooledShared(Make&& make) {
+    PoolAllocator<T> pool;
+    T* storage = pool.allocate(1);
+    T* object = nullptr;
+    try {
+        object = make(static_cast<void*>(storage));
+    } catch (...) {
+        pool.deallocate(storage, 1);
+        throw;
+    }
+    return std::shared_ptr<T>(
+        object,
+        [](T* o) {
+            o->~T();
+            PoolAllocator<T>().deallocate(o, 1);
+        },
+        pool);
+}
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 //   setting a key to nil removes it.
 // - numbers print as "%.14g", so whole numbers carry no fraction ("3", "35.04", "1e+15").
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -85,6 +88,31 @@ private:
     mutable std::unique_ptr<Fields> fields_;
 };
 
+namespace detail {
+// dynamic_cast<T*>(object), with the last answer kept per thread and T: for one most-derived
+// type, and one place of the Object within it, the answer lies at one offset from the whole
+// object (or is none), so the loops that cast the same few kinds of object every frame pay a
+// type compare instead of a walk of the class hierarchy.
+template <class T>
+T* castObject(Object* object) {
+    if (!object) return nullptr;
+    struct Last {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t top = 0, offset = 0;
+        bool castable = false;
+    };
+    thread_local Last last;
+    const std::type_info* type = &typeid(*object);
+    char* whole = static_cast<char*>(dynamic_cast<void*>(object));
+    const std::ptrdiff_t top = reinterpret_cast<char*>(object) - whole;
+    if (type == last.type && top == last.top)
+        return last.castable ? reinterpret_cast<T*>(whole + last.offset) : nullptr;
+    T* cast = dynamic_cast<T*>(object);
+    last = {type, top, cast ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(cast)) - whole : 0, cast != nullptr};
+    return cast;
+}
+}  // namespace detail
+
 enum class Type { Nil, Boolean, Number, String, Table, Function, Object };
 
 const char* typeName(Type type);
@@ -138,7 +166,10 @@ public:
     const ObjectPtr& asObject() const;
     template <class T>
     std::shared_ptr<T> asObjectOf() const {
-        return isObject() ? std::dynamic_pointer_cast<T>(std::get<ObjectPtr>(v_)) : nullptr;
+        if (!isObject()) return nullptr;
+        const ObjectPtr& object = std::get<ObjectPtr>(v_);
+        T* cast = detail::castObject<T>(object.get());
+        return cast ? std::shared_ptr<T>(object, cast) : nullptr;
     }
 
     // Lenient access with a fallback for another kind.

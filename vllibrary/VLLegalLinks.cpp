@@ -104,8 +104,9 @@ engine::GroupPtr LegalLinks::newPrivacyPolicyAndTermsOfService(const LegalLinksP
     const ExternalLinkStyle style = params.linkStyle();
 
     auto group = engine::Group::create();
-    auto joining = VLStyle::newText(app(), {.style = textStyle(style),
-                                            .label = " " + app().get<VLI18n>().t("VLLegalLinks and") + " "});
+    std::string joinLabel = " ";
+    joinLabel.append(app().get<VLI18n>().t("VLLegalLinks and")).append(" ");
+    auto joining = VLStyle::newText(app(), {.style = textStyle(style), .label = std::move(joinLabel)});
     group->insert(joining);
     const double joinWidth = joining->contentWidth(), joinHeight = joining->contentHeight();
 

@@ -65,6 +65,19 @@ std::function<R(VLStage&, const A&...)> hookOf(const Value& fn, bool required, s
     };
 }
 
+// The record as a typed stage record, when it reads typed.
+const StageRecord* typedRecord(const Value& record) {
+    if (!record.isObject()) return nullptr;
+    const StageRecord* typed = detail::castObject<StageRecord>(record.asObject().get());
+    return typed && typed->readsTyped() ? typed : nullptr;
+}
+
+StageRect triggerRect(const StageTrigger& t, const engine::Matrix& toContent) {
+    const double hw = t.width / 2, hh = t.height / 2;
+    const engine::Point a = toContent.apply(t.x - hw, t.y - hh), b = toContent.apply(t.x + hw, t.y + hh);
+    return {a.x, b.x, a.y, b.y};
+}
+
 bool erase(std::vector<Value>& list, const Value& v) {
     auto at = std::find(list.begin(), list.end(), v);
     if (at == list.end()) return false;
@@ -73,6 +86,12 @@ bool erase(std::vector<Value>& list, const Value& v) {
 }
 
 }  // namespace
+
+void StageRecord::setField(const Value& key, Value value) {
+    const Binding* declared = binding();
+    if (!(declared && key.isString() && declared->find(key.asString()))) extended_ = true;
+    Object::setField(key, std::move(value));
+}
 
 // ---- construction ----
 
@@ -134,6 +153,7 @@ StageRect VLStage::toLocal(const StageRect& r) const {
 StageRect VLStage::getItemParamsRect(const Value& record) const { return paramsRect(record, group_->worldMatrix()); }
 
 StageRect VLStage::paramsRect(const Value& record, const engine::Matrix& toContent) {
+    if (const StageRecord* typed = typedRecord(record)) return triggerRect(typed->stageTrigger(), toContent);
     static const Value kX("triggerX"), kY("triggerY"), kWidth("triggerWidth"), kHeight("triggerHeight");
     const double x = record.get(kX).numberOr(0), y = record.get(kY).numberOr(0);
     const double hw = record.get(kWidth).numberOr(0) / 2, hh = record.get(kHeight).numberOr(0) / 2;
@@ -149,6 +169,8 @@ bool VLStage::shouldInsertItemWithParams(const Value& record) {
 
 bool VLStage::shouldInsert(const Value& record, const engine::Matrix& toContent) {
     static const Value kTriggerTick("triggerTick"), kStartingTick("startingTick");
+    if (const StageRecord* typed = typedRecord(record))  // no triggerTick: in frame is enough
+        return rectIsInFrame(triggerRect(typed->stageTrigger(), toContent));
     const bool inFrame = rectIsInFrame(paramsRect(record, toContent));
     if (!inFrame) return false;
     const Value triggerTick = record.get(kTriggerTick);
@@ -163,11 +185,17 @@ bool VLStage::shouldRemoveItemParams(const Value& record) const {
 
 bool VLStage::shouldRemoveParams(const Value& record, const engine::Matrix& toContent) const {
     static const Value kIsRemovable("isRemovable");
+    if (const StageRecord* typed = typedRecord(record)) {
+        const StageTrigger t = typed->stageTrigger();
+        return t.removable && rectIsOutOfFrame(triggerRect(t, toContent));
+    }
     return record.get(kIsRemovable).truthy() && rectIsOutOfFrame(paramsRect(record, toContent));
 }
 
 bool VLStage::shouldRemoveItem(const Value& item) const {
-    if (auto object = item.asObjectOf<engine::DisplayObject>()) {
+    const engine::DisplayObject* object =
+        item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
+    if (object) {
         // A part of the item in either frame keeps it (its bounds reach that frame too), which
         // spares the whole union for every item but those about to leave.
         const engine::Matrix world = object->worldMatrix();

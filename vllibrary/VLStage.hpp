@@ -18,6 +18,10 @@
 // removes every item (oldest first, with events) and empties the queue and the buffer; `tick`
 // is never reset.
 //
+// A record of a kind derived from StageRecord is read through its stageTrigger() instead of by
+// field names (the stage's scan reads every buffered record every update), as long as it was
+// given no field beyond its declared ones; one that was is read by name like any record.
+//
 // The dynamic face reads and writes the four owner hooks as live fields: reading gives the hook
 // as it stands (called with the stage first, so a replacement can call what it replaced),
 // writing a function replaces it, nil switches off the two optional ones. Owners place items at
@@ -58,6 +62,28 @@ struct StageConfiguration {
     // The remove frame; a missing edge is the insert frame's.
     std::optional<double> stageExitOffsetLeft{}, stageExitOffsetRight{}, stageExitOffsetTop{}, stageExitOffsetBottom{};
     static void schema(Schema<StageConfiguration>& s);
+};
+
+// What a buffered record gives the stage: its trigger rectangle (centre and size, in the
+// group's coordinates) and `isRemovable`.
+struct StageTrigger {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool removable = false;
+};
+
+// A record kind that answers the stage typed. stageTrigger() must agree with what its fields
+// read by name (`triggerX`, `triggerY`, `triggerWidth`, `triggerHeight` and `isRemovable`, a
+// missing size as 0), and its `triggerTick` reads nil. Writing a field it does not declare
+// (an expando, `triggerTick` say) makes the stage read it by name from then on.
+class StageRecord : public Object {
+public:
+    virtual StageTrigger stageTrigger() const = 0;
+    // False once a field beyond the declared ones was written.
+    bool readsTyped() const { return !extended_; }
+    void setField(const Value& key, Value value) override;
+
+private:
+    bool extended_ = false;
 };
 
 enum class StagePhase { LowBuffer, Add, Remove, DidRemove };

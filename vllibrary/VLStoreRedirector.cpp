@@ -30,8 +30,10 @@ bool StoreRedirector::redirect(const RedirectParams& params) {
     if (!store) return false;
     auto& ui = app().get<engine::NativeUi>();
     if (hasStorePopup(*store)) {
+        Value nookAppEAN;
+        if (params.nookAppEAN) nookAppEAN = Value(*params.nookAppEAN);
         const Value options = Value::record({{"iOSAppId", params.appleID},
-                                             {"nookAppEAN", params.nookAppEAN ? Value(*params.nookAppEAN) : Value()},
+                                             {"nookAppEAN", nookAppEAN},
                                              {"androidPackageName", params.bundleID},
                                              {"androidStores", Value::array({*store})}});
         if (ui.showPopup(kStorePagePopup, options)) return true;

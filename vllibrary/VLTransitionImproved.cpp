@@ -347,6 +347,7 @@ std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& s
             start = *current;
         }
         t.animated_[i] = true;
+        t.animatedList_[t.animatedCount_++] = static_cast<std::uint8_t>(i);
         t.start_[i] = start;
         t.end_[i] = params.delta ? start + *given : *given;
     }
@@ -470,8 +471,9 @@ void Tween::apply(const std::array<double, kTweenPropertyCount>& values, const s
             if (sameBits(x1, x2) && sameBits(y1, y2) && o.place(x2, y2)) first = iy + 1;
         }
     }
-    for (std::size_t i = first; i < kTweenPropertyCount; ++i) {
-        if (!animated_[i]) continue;
+    for (std::size_t k = 0; k < animatedCount_; ++k) {
+        const std::size_t i = animatedList_[k];
+        if (i < first) continue;
         const double v = values[i];
         switch (prop(i)) {
             case TweenProperty::X: o.translate(v - o.get(TweenProperty::X).value_or(0), 0); break;
@@ -510,8 +512,10 @@ void Tween::applyCurves(double t) {
 void Tween::step(double t) {
     if (!obj_) return;
     if (!fireFractions(t / time_)) return;
-    for (std::size_t i = 0; i < kTweenPropertyCount; ++i)
-        if (animated_[i]) scratch_[i] = transition_(t, start_[i], end_[i] - start_[i], time_);
+    for (std::size_t k = 0; k < animatedCount_; ++k) {
+        const std::size_t i = animatedList_[k];
+        scratch_[i] = transition_(t, start_[i], end_[i] - start_[i], time_);
+    }
     for (std::size_t i = 0; i < fieldNames_.size(); ++i)
         fieldScratch_[i] = transition_(t, fieldStart_[i], fieldEnd_[i] - fieldStart_[i], time_);
     apply(scratch_, fieldScratch_);

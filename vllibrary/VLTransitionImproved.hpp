@@ -20,6 +20,7 @@
 // tweens weakly. Callbacks must not hold their own tween strongly beyond its end.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -242,6 +243,9 @@ private:
     engine::App& app_;
     std::shared_ptr<TweenSubject> obj_;
     std::array<bool, kTweenPropertyCount> animated_{};
+    // The animated properties' indices in order (a frame's step walks only these).
+    std::array<std::uint8_t, kTweenPropertyCount> animatedList_{};
+    std::size_t animatedCount_ = 0;
     std::array<double, kTweenPropertyCount> start_{}, end_{};
     std::vector<std::string> fieldNames_;
     std::vector<double> fieldStart_, fieldEnd_;

@@ -154,8 +154,8 @@ std::optional<std::pair<double, double>> imageFromImageSheetSize(const SheetInfo
 }
 
 engine::SpritePtr newSprite(engine::App& app, const engine::ImageSheetPtr& imageSheet,
-                            std::vector<engine::SpriteSequence> sequenceData) {
-    return engine::Sprite::create(app, imageSheet, std::move(sequenceData));
+                            const std::vector<engine::SpriteSequence>& sequenceData) {
+    return engine::Sprite::create(app, imageSheet, sequenceData);
 }
 
 // ---- trimmed images ----

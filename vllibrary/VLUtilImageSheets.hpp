@@ -141,7 +141,7 @@ engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& image
 // The engine's sprite of a sheet and a list of sequences; nullptr when a sequence names a frame
 // the sheet lacks.
 engine::SpritePtr newSprite(engine::App& app, const engine::ImageSheetPtr& imageSheet,
-                            std::vector<engine::SpriteSequence> sequenceData);
+                            const std::vector<engine::SpriteSequence>& sequenceData);
 
 // Makes the sprite remove itself from the display at `phase` of its animation ("loop", "ended"):
 // on every "sprite" event it calls `callback` (when given) with the event, then removes itself

@@ -263,6 +263,7 @@ public:
     bool hostListens(std::string_view name) const override { return events_.has(name); }
     void setBodyLink(std::shared_ptr<BodyLink> link) override { body_ = std::move(link); }
     std::shared_ptr<BodyLink> bodyLink() const override { return body_; }
+    BodyLink* bodyLinkPtr() const override { return body_.get(); }
 
     // ---- hit testing ----
     // True when the local point lies on the object's geometry (groups: never by themselves).

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
+#include "engine/Pool.hpp"
 #include "engine/transition/Transitions.hpp"
 
 namespace engine {
@@ -22,6 +24,16 @@ struct Sprite::Clock {
     // Set when a sprite may have to leave the list (stopped, removed or gone): the list is only
     // sifted then.
     bool mayDrop = false;
+    // The frames made last, by sheet and the sequence data as given (the same few come back
+    // for every pickup and effect of a run), the most recent last.
+    struct Made {
+        std::weak_ptr<ImageSheet> sheet;
+        const ImageSheet* address = nullptr;
+        std::vector<SpriteSequence> given;
+        std::shared_ptr<const Frames> frames;
+    };
+    static constexpr std::size_t kMadeKept = 16;
+    std::vector<Made> made;
     void add(const std::shared_ptr<Sprite>& s) {
         for (const auto& e : playing)
             if (e.sprite == s.get() && e.live()) return;
@@ -32,8 +44,8 @@ struct Sprite::Clock {
     static bool mayDispatch(const Sprite& s, Ticks now, std::uint64_t frame) {
         if (!s.playing_ || s.isRemoved() || frame <= s.playFrame_) return false;
         if (s.pendingBegan_) return true;
-        const std::int64_t run = s.run_ + (s.seq().time > 0 ? now - s.lastTicks_ : 1);
-        return s.position_ + static_cast<double>(run) * s.timeScale_ >= s.periods_[s.current_];
+        const std::int64_t run = s.run_ + (s.timed_ ? now - s.lastTicks_ : 1);
+        return s.position_ + static_cast<double>(run) * s.timeScale_ >= s.period_;
     }
     void tick() {
         const Ticks now = runtime->ticks();
@@ -115,37 +127,60 @@ std::vector<SpriteSequence> SpriteSequence::fromValue(const vl::Value& data, con
 namespace {
 // A timed pass in whole clock ticks (at least one).
 double periodTicks(double timeMs) { return static_cast<double>(std::max<Ticks>(1, Runtime::toTicks(timeMs))); }
-}  // namespace
 
-Sprite::Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock)
-    : sheet_(std::move(sheet)), sequences_(std::move(sequences)), clock_(std::move(clock)) {}
-
-std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vector<SpriteSequence> sequences) {
-    if (!sheet || sheet->frameCount() == 0) return nullptr;
-    if (sequences.empty()) {
+// The sequences resolved against the sheet; nullptr when one names a frame the sheet lacks.
+std::shared_ptr<const Sprite::Frames> makeFrames(const ImageSheet& sheet, const std::vector<SpriteSequence>& given) {
+    auto frames = std::make_shared<Sprite::Frames>();
+    frames->sequences = given;
+    if (frames->sequences.empty()) {
         SpriteSequence all;
         all.start = 1;
-        all.count = sheet->frameCount();
-        sequences.push_back(all);
+        all.count = sheet.frameCount();
+        frames->sequences.push_back(all);
     }
-    std::vector<std::vector<std::size_t>> resolved;
-    std::vector<double> periods;
-    for (const auto& s : sequences) {
+    for (const auto& s : frames->sequences) {
         std::vector<std::size_t> f = s.frames;
         if (f.empty()) {
             const std::size_t count = s.count > 0 ? s.count : 1;
             for (std::size_t i = 0; i < count; ++i) f.push_back(s.start + i);
         }
         for (auto n : f)
-            if (!sheet->hasFrame(n)) return nullptr;
-        periods.push_back(s.time > 0 ? periodTicks(s.time) : static_cast<double>(f.size()));
-        resolved.push_back(std::move(f));
+            if (!sheet.hasFrame(n)) return nullptr;
+        frames->periods.push_back(s.time > 0 ? periodTicks(s.time) : static_cast<double>(f.size()));
+        frames->resolved.push_back(std::move(f));
     }
+    return frames;
+}
+}  // namespace
+
+Sprite::Sprite(ImageSheetPtr sheet, std::shared_ptr<const Frames> frames, std::weak_ptr<Clock> clock)
+    : sheet_(std::move(sheet)), frames_(std::move(frames)), clock_(std::move(clock)) {
+    select(0);
+}
+
+void Sprite::select(std::size_t sequence) {
+    current_ = sequence;
+    count_ = frames_->resolved[sequence].size();
+    period_ = frames_->periods[sequence];
+    timed_ = frames_->sequences[sequence].time > 0;
+}
+
+std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, const std::vector<SpriteSequence>& sequences) {
+    if (!sheet || sheet->frameCount() == 0) return nullptr;
     auto& clock = app.get<SpriteClock>();
-    auto sprite = std::shared_ptr<Sprite>(new Sprite(std::move(sheet), std::move(sequences), clock.clock_));
-    sprite->resolved_ = std::move(resolved);
-    sprite->periods_ = std::move(periods);
-    return sprite;
+    std::vector<Clock::Made>& kept = clock.clock_->made;
+    std::shared_ptr<const Frames> frames;
+    for (auto it = kept.rbegin(); it != kept.rend() && !frames; ++it)
+        if (it->address == sheet.get() && !it->sheet.expired() && it->given == sequences) frames = it->frames;
+    if (!frames) {
+        frames = makeFrames(*sheet, sequences);
+        if (!frames) return nullptr;
+        if (kept.size() == Clock::kMadeKept) kept.erase(kept.begin());
+        kept.push_back({sheet, sheet.get(), sequences, frames});
+    }
+    // Sprites are made all through a run (pickups, effects): their storage is pooled.
+    return makePooledShared<Sprite>(
+        [&](void* at) { return ::new (at) Sprite(std::move(sheet), std::move(frames), clock.clock_); });
 }
 
 void Sprite::reset() {
@@ -178,9 +213,9 @@ void Sprite::pause() {
 }
 
 bool Sprite::setSequence(std::string_view name) {
-    for (std::size_t i = 0; i < sequences_.size(); ++i) {
-        if (sequences_[i].name == name) {
-            current_ = i;
+    for (std::size_t i = 0; i < frames_->sequences.size(); ++i) {
+        if (frames_->sequences[i].name == name) {
+            select(i);
             playing_ = false;
             mayDrop(clock_);
             reset();
@@ -256,14 +291,13 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
         dispatchPhase(SpritePhase::Began);
         if (!playing_ || isRemoved()) return;
     }
-    const std::size_t count = numFrames();
-    const double time = seq().time;
+    const std::size_t count = count_;
     // One pass lasts `time` ms (rounded to ticks), or `count` display frames when time is 0.
-    const double period = periods_[current_];
+    const double period = period_;
     const auto frameAt = [&](double position) {
         return std::min(count - 1, static_cast<std::size_t>(position * static_cast<double>(count) / period));
     };
-    run_ += time > 0 ? dt : 1;
+    run_ += timed_ ? dt : 1;
     while (position() >= period) {
         ++passes_;
         const int loops = seq().loopCount;

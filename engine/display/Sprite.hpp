@@ -14,7 +14,8 @@
 //   "loop"  when a pass ends and another follows,
 //   "ended" when the last pass ends (the sprite then stops on the last frame).
 // The sprite's size is its current frame's untrimmed size; a trimmed frame's pixels are drawn
-// where they lie inside the untrimmed box.
+// where they lie inside the untrimmed box. Sprites made from the same sheet and sequence data
+// share one resolved copy of it (the sprite clock keeps the last few it made).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,7 @@ struct SpriteSequence {
     double time = 0;      // ms per pass; 0 = one frame per display frame
     int loopCount = 0;    // 0 = endless
     std::string loopDirection = "forward";
+    bool operator==(const SpriteSequence&) const = default;
 
     // One record {name, frames | start + count, time, loopCount, loopDirection}: frame numbers
     // below 1 are dropped, start is at least 1, the other numbers at least 0.
@@ -67,7 +69,7 @@ public:
     // Nullptr without a sheet, or when a sequence names a frame the sheet lacks. Without
     // sequences, one unnamed sequence of every frame, time 0. The first sequence is current,
     // at its first frame, not playing.
-    static std::shared_ptr<Sprite> create(App& app, ImageSheetPtr sheet, std::vector<SpriteSequence> sequences);
+    static std::shared_ptr<Sprite> create(App& app, ImageSheetPtr sheet, const std::vector<SpriteSequence>& sequences);
 
     Kind kind() const override { return Kind::Sprite; }
     std::string typeName() const override { return "sprite"; }
@@ -80,7 +82,7 @@ public:
     // Shows frame `n` (1-based within the current sequence, clamped), continuing from there.
     void setFrame(std::size_t n);
     const std::string& sequence() const { return seq().name; }
-    const std::vector<SpriteSequence>& sequences() const { return sequences_; }
+    const std::vector<SpriteSequence>& sequences() const { return frames_->sequences; }
     // 1-based frame within the current sequence, and the sheet frame number it shows.
     std::size_t frame() const { return index_ + 1; }
     std::size_t numFrames() const { return frames().size(); }
@@ -99,22 +101,33 @@ public:
     ~Sprite() override;
 
     struct Clock;
+    // The sequences as given (or the one of every frame) with their frame numbers and pass
+    // lengths resolved; never changed once made.
+    struct Frames {
+        std::vector<SpriteSequence> sequences;
+        std::vector<std::vector<std::size_t>> resolved;  // frame numbers per sequence
+        std::vector<double> periods;  // per sequence: a pass in clock ticks (timed) or display frames
+    };
 
 protected:
     void markRemoved() override;
 
 private:
-    Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock);
-    const SpriteSequence& seq() const { return sequences_[current_]; }
-    const std::vector<std::size_t>& frames() const { return resolved_[current_]; }
+    Sprite(ImageSheetPtr sheet, std::shared_ptr<const Frames> frames, std::weak_ptr<Clock> clock);
+    const SpriteSequence& seq() const { return frames_->sequences[current_]; }
+    const std::vector<std::size_t>& frames() const { return frames_->resolved[current_]; }
     void dispatchPhase(SpritePhase phase);
     void reset();
 
     ImageSheetPtr sheet_;
-    std::vector<SpriteSequence> sequences_;
-    std::vector<std::vector<std::size_t>> resolved_;  // frame numbers per sequence
-    std::vector<double> periods_;  // per sequence: a pass in clock ticks (timed) or display frames
+    std::shared_ptr<const Frames> frames_;
     std::size_t current_ = 0;
+    // Of the current sequence, read by every advance: its frame count, pass length and
+    // whether it is timed.
+    void select(std::size_t sequence);
+    std::size_t count_ = 0;
+    double period_ = 0;
+    bool timed_ = false;
     std::size_t index_ = 0;   // 0-based frame in the sequence
     // Within the pass, in clock ticks (time > 0) or display frames (time 0): position_ plus
     // run_ steps at the time scale, so the scale multiplies once rather than adding up.

@@ -62,6 +62,8 @@ public:
     // world sets it when it makes the body and clears it when it removes the body.
     virtual void setBodyLink(std::shared_ptr<BodyLink> link) = 0;
     virtual std::shared_ptr<BodyLink> bodyLink() const = 0;
+    // The same link without a hold taken on it, for a caller that uses it at once.
+    virtual BodyLink* bodyLinkPtr() const { return bodyLink().get(); }
 };
 
 // The host's hold on its body; destroying it (the host is destroyed without removal) takes
@@ -76,6 +78,8 @@ public:
     virtual void hostRemoved() = 0;
     // The world's body behind the link (nullptr for a link the world did not make).
     virtual std::shared_ptr<Body> worldBody() const { return nullptr; }
+    // The same body without a hold taken on it.
+    virtual Body* worldBodyPtr() const { return worldBody().get(); }
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
 #include "engine/Lent.hpp"
+#include "engine/Pool.hpp"
 
 namespace engine {
 
@@ -68,6 +70,7 @@ public:
     void hostMoved() override;
     void hostRemoved() override;
     std::shared_ptr<Body> worldBody() const override { return body_; }
+    Body* worldBodyPtr() const override { return body_.get(); }
 
 private:
     std::shared_ptr<Body> body_;
@@ -127,6 +130,9 @@ struct PhysicsWorldCore final : b2ContactListener {
     std::vector<std::shared_ptr<Joint>> joints;
     std::vector<ContactRecord> records;
     std::vector<ContactRecord> spareRecords;  // the last delivery's batch, emptied
+    // addBody's shapes' storage, kept from body to body.
+    std::vector<b2PolygonShape> sparePolygons;
+    std::vector<b2CircleShape> spareCircles;
     std::vector<std::pair<std::shared_ptr<Body>, bool>> pendingDestroy;  // asked for while stepping
 
     // b2ContactListener: only records.
@@ -338,26 +344,35 @@ namespace {
 
 std::uint16_t lowBits(double n) { return static_cast<std::uint16_t>(static_cast<long long>(n) & 0xFFFF); }
 
-// The convex hull of the points, counter-clockwise in Box2D's sense, without repeated or
-// collinear points (monotone chain).
-std::vector<b2Vec2> convexHull(std::vector<b2Vec2> pts) {
+// A polygon's points, in place (a shape has at most b2_maxPolygonVertices of them).
+struct PolygonPoints {
+    std::array<b2Vec2, 2 * b2_maxPolygonVertices> at;
+    std::size_t size = 0;
+    b2Vec2* begin() { return at.data(); }
+    b2Vec2* end() { return at.data() + size; }
+};
+
+// The convex hull of the points (sorted in place), counter-clockwise in Box2D's sense, without
+// repeated or collinear points (monotone chain).
+PolygonPoints convexHull(PolygonPoints& pts) {
     std::sort(pts.begin(), pts.end(), [](const b2Vec2& a, const b2Vec2& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
     auto cross = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
-    std::vector<b2Vec2> hull(2 * pts.size());
+    PolygonPoints hull;
+    auto& h = hull.at;
     std::size_t k = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-        hull[k++] = pts[i];
+    for (std::size_t i = 0; i < pts.size; ++i) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], pts.at[i]) <= 0) --k;
+        h[k++] = pts.at[i];
     }
-    for (std::size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
-        hull[k++] = pts[i - 1];
+    for (std::size_t i = pts.size - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(h[k - 2], h[k - 1], pts.at[i - 1]) <= 0) --k;
+        h[k++] = pts.at[i - 1];
     }
-    hull.resize(k > 0 ? k - 1 : 0);
+    hull.size = k > 0 ? k - 1 : 0;
     return hull;
 }
 
@@ -366,26 +381,26 @@ b2PolygonShape polygonOf(const std::vector<double>& flat) {
     const std::size_t n = flat.size() / 2;
     if (flat.size() % 2 != 0 || n < 3 || n > static_cast<std::size_t>(b2_maxPolygonVertices))
         throw vl::Error("physics.addBody: a shape needs 3 to 8 vertices as x, y pairs");
-    std::vector<b2Vec2> points;
+    PolygonPoints points;
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(flat[2 * i]) || !std::isfinite(flat[2 * i + 1]))
             throw vl::Error("physics.addBody: a shape vertex is not a number");
-        points.push_back(toWorld(flat[2 * i], flat[2 * i + 1]));
+        points.at[points.size++] = toWorld(flat[2 * i], flat[2 * i + 1]);
     }
     // Box2D merges vertices closer than half a linear slop and needs three left with an area.
-    std::vector<b2Vec2> hull = convexHull(points);
+    PolygonPoints hull = convexHull(points);
     const float weld = 0.5f * b2_linearSlop;
-    std::vector<b2Vec2> kept;
+    PolygonPoints kept;
     for (const b2Vec2& p : hull)
         if (std::none_of(kept.begin(), kept.end(), [&](const b2Vec2& q) { return b2DistanceSquared(p, q) < weld * weld; }))
-            kept.push_back(p);
+            kept.at[kept.size++] = p;
     float area2 = 0;
-    for (std::size_t i = 0; i < kept.size(); ++i) area2 += b2Cross(kept[i], kept[(i + 1) % kept.size()]);
-    if (kept.size() < 3 || area2 <= 4.0f * b2_epsilon)
+    for (std::size_t i = 0; i < kept.size; ++i) area2 += b2Cross(kept.at[i], kept.at[(i + 1) % kept.size]);
+    if (kept.size < 3 || area2 <= 4.0f * b2_epsilon)
         throw vl::Error("physics.addBody: a shape has no area");
     b2PolygonShape polygon;
     // In counter-clockwise order, whatever the winding given.
-    polygon.Set(kept.data(), static_cast<int32>(kept.size()));
+    polygon.Set(kept.at.data(), static_cast<int32>(kept.size));
     return polygon;
 }
 
@@ -578,8 +593,12 @@ PhysicsVec PhysicsWorld::gravity() const {
 std::shared_ptr<Body> PhysicsWorld::addBody(BodyHost& host, const BodyDef& def) {
     if (host.bodyLink()) throw vl::Error("physics.addBody: the object has a body already");
     // Every shape first, so that a malformed one leaves nothing behind.
-    std::vector<b2PolygonShape> polygons(def.fixtures.size());
-    std::vector<b2CircleShape> circles(def.fixtures.size());
+    Lent<std::vector<b2PolygonShape>> lentPolygons(core_->sparePolygons);
+    Lent<std::vector<b2CircleShape>> lentCircles(core_->spareCircles);
+    std::vector<b2PolygonShape>& polygons = *lentPolygons;
+    std::vector<b2CircleShape>& circles = *lentCircles;
+    polygons.resize(def.fixtures.size());
+    circles.resize(def.fixtures.size());
     for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
         const FixtureDef& f = def.fixtures[i];
         if (!f.shape.empty()) {
@@ -593,7 +612,8 @@ std::shared_ptr<Body> PhysicsWorld::addBody(BodyHost& host, const BodyDef& def) 
         }
     }
 
-    std::shared_ptr<Body> body(new Body());
+    // Bodies come and go with every object streamed through a run: their storage is pooled.
+    std::shared_ptr<Body> body = makePooledShared<Body>([](void* at) { return ::new (at) Body(); });
     b2BodyDef bd;
     bd.type = def.type == BodyType::Static ? b2_staticBody : b2_dynamicBody;
     bd.position = toWorld(host.hostX(), host.hostY());
@@ -629,7 +649,7 @@ std::shared_ptr<Body> PhysicsWorld::addBody(BodyHost& host, const BodyDef& def) 
     body->lastY_ = b->GetPosition().y;
     body->lastAngle_ = b->GetAngle();
     core_->addBody(body);
-    host.setBodyLink(std::make_shared<Link>(body));
+    host.setBodyLink(std::allocate_shared<Link>(PoolAllocator<Link>{}, body));
     return body;
 }
 
@@ -645,6 +665,11 @@ bool PhysicsWorld::removeBody(BodyHost& host) {
 std::shared_ptr<Body> PhysicsWorld::bodyOf(const BodyHost& host) {
     const std::shared_ptr<BodyLink> link = host.bodyLink();
     return link ? link->worldBody() : nullptr;
+}
+
+Body* PhysicsWorld::bodyPtrOf(const BodyHost& host) {
+    const BodyLink* link = host.bodyLinkPtr();
+    return link ? link->worldBodyPtr() : nullptr;
 }
 
 std::size_t PhysicsWorld::bodyCount() const { return core_->bodies.size(); }

@@ -270,6 +270,9 @@ public:
     bool removeBody(BodyHost& host);
     // The host's body, or nullptr.
     static std::shared_ptr<Body> bodyOf(const BodyHost& host);
+    // The same without a hold taken: valid while the host keeps that body (no removal, no new
+    // body, no removal of the host in between), for a read or a write made at once.
+    static Body* bodyPtrOf(const BodyHost& host);
     std::size_t bodyCount() const;
 
     // ---- joints ----

@@ -131,6 +131,30 @@ TEST_F(SpriteFixture, SequencesAndFrames) {
     EXPECT_EQ(all->numFrames(), 5u);
 }
 
+TEST_F(SpriteFixture, SpritesOfTheSameSheetAndSequencesShareTheirFramesAndNothingElse) {
+    const std::vector<SpriteSequence> spin = {{.name = "spin", .frames = {1, 2, 3, 4}, .time = 4 * F}};
+    auto a = make(spin), b = make(spin);
+    auto other = make({{.name = "spin", .frames = {4, 3, 2, 1}, .time = 4 * F}});
+    ASSERT_TRUE(a && b && other);
+    EXPECT_EQ(&a->sequences(), &b->sequences());
+    EXPECT_NE(&a->sequences(), &other->sequences());
+    EXPECT_EQ(other->sequences()[0].frames, (std::vector<std::size_t>{4, 3, 2, 1}));
+    // Each plays on its own.
+    a->play();
+    EXPECT_EQ(run(a, 2), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(b->frame(), 1u);
+    // A sequence naming a frame the sheet lacks makes no sprite, shared or not.
+    EXPECT_FALSE(Sprite::create(*t, sheet, {{.name = "spin", .frames = {1, 9}}}));
+    // Another sheet with the same frames has frames of its own.
+    ImageSheetOptions o;
+    for (int i = 0; i < 4; ++i) o.frames.push_back(SheetFrame{i * 16.0, 0, 16, 16});
+    auto second = ImageSheet::create(*t, t.dir.file("sheet.png"), o);
+    ASSERT_TRUE(second);
+    auto c = Sprite::create(*t, second, spin);
+    ASSERT_TRUE(c);
+    EXPECT_NE(&c->sequences(), &a->sequences());
+}
+
 TEST_F(SpriteFixture, RemovedInItsOwnLoopListenerItStops) {
     auto parent = Group::create();
     auto s = make({{.name = "puff", .frames = {1, 2}, .time = 0}});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -434,6 +435,42 @@ TEST(Value, FunctionsAndCheckedAccess) {
     EXPECT_THROW(Value(1).call(), vl::Error);
     EXPECT_TRUE(Value(1)["field"].isNil());  // reading a field of a non-table is nil
     EXPECT_THROW(Value::table().set(Value(), 1), vl::Error);
+}
+
+// Objects for the casts: the Object lies at different places within them, and one kind is
+// reached only by a cross-cast.
+struct Mixin {
+    virtual ~Mixin() = default;
+    int tag = 7;
+};
+struct Shape : vl::Object {};
+struct Circle : Shape {};
+struct Square : Mixin, Shape {};  // its Object is not at its start
+struct Stray : vl::Object {};
+
+TEST(Value, ObjectCastsAgreeWithDynamicCastWhateverTheOrderOfKinds) {
+    const std::vector<Value> objects = {Value(std::make_shared<Square>()), Value(std::make_shared<Circle>()),
+                                        Value(std::make_shared<Stray>())};
+    // Each kind twice in a row (the remembered answer) and after every other kind.
+    const int order[] = {0, 0, 1, 1, 2, 2, 0, 2, 1, 0, 1, 2};
+    for (int i : order) {
+        SCOPED_TRACE(i);
+        const Value& v = objects[static_cast<std::size_t>(i)];
+        const vl::ObjectPtr& o = v.asObject();
+        EXPECT_EQ(v.asObjectOf<Shape>(), std::dynamic_pointer_cast<Shape>(o));
+        EXPECT_EQ(v.asObjectOf<Circle>(), std::dynamic_pointer_cast<Circle>(o));
+        EXPECT_EQ(v.asObjectOf<const Square>(), std::dynamic_pointer_cast<const Square>(o));
+        auto mixin = v.asObjectOf<Mixin>();  // a cross-cast, at an offset
+        EXPECT_EQ(mixin, std::dynamic_pointer_cast<Mixin>(o));
+        if (mixin) {
+            EXPECT_EQ(mixin->tag, 7);
+        }
+    }
+    // A cast shares the object's ownership.
+    const long before = objects[0].asObject().use_count();
+    auto held = objects[0].asObjectOf<Shape>();
+    EXPECT_EQ(objects[0].asObject().use_count(), before + 1);
+    EXPECT_TRUE(Value(1).asObjectOf<Shape>() == nullptr);
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ TEST_F(Platforms, TheSensorHangsBelowInTheParent) {
     EXPECT_EQ(f.filter.maskBits, 91);
     vl::Value v(std::static_pointer_cast<vl::Object>(sensor));
     EXPECT_EQ(v.get("bodyId").stringOr(""), kBodyPlatformSensor);
+    EXPECT_EQ(v.get("platform").asObjectOf<Platform>(), p);
     p->deactivate();
     EXPECT_FALSE(body->isBodyActive());
     EXPECT_FALSE(p->body()->isBodyActive());
@@ -199,6 +200,9 @@ TEST_F(Platforms, TheSensorHangsBelowInTheParent) {
     EXPECT_FALSE(p->sensor());
     EXPECT_TRUE(sensor->isRemoved());
     EXPECT_FALSE(body->exists());
+    // Its field still names the platform it was made for, as long as that exists.
+    EXPECT_FALSE(sensor->platform());
+    EXPECT_EQ(v.get("platform").asObjectOf<Platform>(), p);
 }
 
 TEST_F(Platforms, AMovingPlatformShuttlesBetweenItsEnds) {

@@ -168,6 +168,69 @@ TEST(VLStage, WithoutBuildingOnUpdateRemovableRecordsStillLeave) {
     EXPECT_TRUE(stays.get("startingTick").isNil());  // the insert test never ran
 }
 
+// A typed record: its trigger declared as fields and answered by stageTrigger(), counting the
+// typed reads.
+class Spot : public vl::StageRecord {
+public:
+    Spot(double x, double y, double size, bool removable) : t_{x, y, size, size, removable} {}
+    VL_BOUND(Spot) {
+        b.name("Spot")
+            .property("triggerX", [](const Spot& s) { return s.t_.x; })
+            .property("triggerY", [](const Spot& s) { return s.t_.y; })
+            .property("triggerWidth", [](const Spot& s) { return s.t_.width; })
+            .property("triggerHeight", [](const Spot& s) { return s.t_.height; })
+            .property("isRemovable", [](const Spot& s) { return s.t_.removable; })
+            .property("newItem", &Spot::newItem);
+    }
+    vl::StageTrigger stageTrigger() const override {
+        ++typedReads;
+        return t_;
+    }
+    Value newItem = vl::Function([](const vl::Args&) { return Value(std::static_pointer_cast<vl::Object>(engine::Rect::create(1, 1))); });
+    mutable int typedReads = 0;
+
+private:
+    vl::StageTrigger t_;
+};
+
+TEST(VLStage, TypedRecordsAreReadTypedUntilGivenAFieldOfTheirOwn) {
+    Rig rig;
+    auto stage = rig.stage();  // the frame: -30 .. 350 by -30 .. 510
+    struct Case {
+        const char* what;
+        double y, size;
+        bool removable;
+        std::size_t built, buffered;
+    };
+    for (const Case& c : {Case{"in frame", 100, 0, false, 1, 0},
+                          Case{"its size reaches the frame", 530, 50, false, 1, 0},
+                          Case{"below the frame, kept", 600, 10, false, 0, 1},
+                          Case{"below the frame, removable", 600, 10, true, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        auto spot = std::make_shared<Spot>(160, c.y, c.size, c.removable);
+        stage->addParamsToBuffer(Value(spot));
+        stage->update();
+        EXPECT_EQ(stage->items().size(), c.built);
+        EXPECT_EQ(stage->itemParamsBuffer().size(), c.buffered);
+        EXPECT_GT(spot->typedReads, 0);
+        stage->finish();
+    }
+
+    // A trigger tick written to a typed record is an expando: from then on the record is read
+    // by name, and it waits its ticks as any record does.
+    auto late = std::make_shared<Spot>(160, 100, 0, false);
+    const Value record(late);
+    record.set("triggerTick", 2);
+    stage->addParamsToBuffer(record);
+    stage->update(1);
+    stage->update(2);
+    EXPECT_TRUE(stage->items().empty());
+    stage->update(3);
+    EXPECT_EQ(stage->items().size(), 1u);
+    EXPECT_EQ(late->typedReads, 0);
+    EXPECT_EQ(record.get("startingTick"), Value(1));
+}
+
 TEST(VLStage, StreamingAThousandItemsKeepsOnlyThoseInTheFrameAlive) {
     Rig rig;
     // Infinite sides, as the platform stage has them; one item every 20 units down the shaft.

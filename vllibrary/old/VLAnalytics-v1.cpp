@@ -38,8 +38,8 @@ AnalyticsV1::AnalyticsV1(engine::App& app) : ModuleObject(app) {
 std::string AnalyticsV1::eventName(const std::string& category, const std::string& action, const Value& label,
                                    const Value& value) {
     std::string name = category + "-" + action;
-    if (!label.isNil()) name += "-" + label.toString();
-    if (!value.isNil()) name += "-" + value.toString();
+    if (!label.isNil()) name.append("-").append(label.toString());
+    if (!value.isNil()) name.append("-").append(value.toString());
     return name;
 }
 

@@ -86,7 +86,7 @@ void Game::changeHeroVelocity(std::optional<double> velocityX) { steer(true, vel
 // speed held to the maximum) or touch (from vy / 100, always smoothed by the hero's
 // acceleration factor); the vertical velocity is never touched.
 void Game::steer(bool touch, std::optional<double> velocityX) {
-    auto body = hero_->body();
+    engine::Body* body = hero_->bodyPtr();  // used before the hero's inputs below can change it
     if (!body) return;
     const engine::PhysicsVec v = body->linearVelocity();
     const double m = hero_->maximumVelocity.x;

@@ -4,6 +4,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "engine/Pool.hpp"
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "engine/Error.hpp"
@@ -161,7 +162,8 @@ bool isPowerUp(std::string_view type) { return itemConfiguration(type) && type !
 std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     const ItemConfiguration* c = itemConfiguration(params.type);
     if (!c) throw vl::Error("ERROR : Item : new - no item type " + params.type);
-    auto item = std::make_shared<Item>(app);
+    // Pickups stream through a run: their storage is pooled.
+    auto item = std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app);
     item->sprite = app.get<SpriteItem>().create({.type = params.type});
     item->insert(item->sprite);
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
@@ -174,7 +176,6 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     item->configuration = c;
     item->addStateMachine({.initialState = std::string(kItemStateInitial), .initialParameters = {}, .states = itemStates(c->watermelon)});
     item->resetState();
-    item->setField(vl::Value("bodyId"), vl::Value(kBodyItem));
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
     std::weak_ptr<Item> weak = item;
     // The record is made only for a handler that is set.
@@ -226,6 +227,7 @@ void Item::bind(vl::Binder<Item>& b) {
         .include<vl::TimerControls>()
         .property("state", [](const Item& i) { return i.state(); })
         .property("type", [](const Item& i) { return i.type; })
+        .property("bodyId", [](const Item&) { return std::string(kBodyItem); })
         .property("value", [](const Item& i) { return i.configuration->value; })
         .property("sprite", [](const Item& i) { return i.sprite; })
         .property("overlaySprite", [](const Item& i) { return i.overlaySprite; })

@@ -7,6 +7,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "engine/Pool.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Image.hpp"
@@ -159,7 +160,8 @@ void Platform::cleanCaches(engine::App& app) {
 // ---- construction ----
 
 std::shared_ptr<Platform> Platform::create(engine::App& app, PlatformParams params) {
-    auto platform = std::make_shared<Platform>(app, std::move(params));
+    // Platforms, their sections and sensors stream through a run: their storage is pooled.
+    auto platform = std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, std::move(params));
     platform->build();
     return platform;
 }
@@ -235,7 +237,7 @@ namespace {
 // The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred.
 std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth,
                                           const std::function<engine::DisplayObjectPtr(std::string_view)>& take) {
-    auto section = std::make_shared<PlatformSection>();
+    auto section = std::allocate_shared<PlatformSection>(engine::PoolAllocator<PlatformSection>{});
     double x = 0;
     auto place = [&](std::string_view part, std::vector<engine::DisplayObjectPtr>& list) {
         engine::DisplayObjectPtr tile = take(part);
@@ -332,8 +334,10 @@ void Platform::build() {
     setPosition(params_.x, params_.y);
     engine::BodyDef def;
     def.type = engine::BodyType::Static;
-    def.fixtures = rawShapes_;
+    // The shapes lent to the body's definition (they are kept for a rebuild of the body).
+    def.fixtures = std::move(rawShapes_);
     if (!def.fixtures.empty()) app_.get<engine::PhysicsWorld>().addBody(*this, def);
+    rawShapes_ = std::move(def.fixtures);
     installMachine();
 }
 
@@ -511,16 +515,13 @@ void Platform::moveLoop(int orientation) {
 void Platform::addSensor() {
     removeSensor();
     if (!parent()) throw vl::Error("ERROR : Platform : addSensor - the platform is on no stage");
-    sensor_ = std::make_shared<PlatformSensor>();
-    sensor_->platform_ = std::static_pointer_cast<Platform>(self());
+    sensor_ = std::allocate_shared<PlatformSensor>(engine::PoolAllocator<PlatformSensor>{});
+    sensor_->platform_ = sensor_->madeFor_ = std::static_pointer_cast<Platform>(self());
     parent()->insert(sensor_);
     sensor_->setPosition(x(), y() + 3);
-    vl::Value sensorValue(std::static_pointer_cast<vl::Object>(sensor_));
-    sensorValue.set("bodyId", std::string(kBodyPlatformSensor));
-    sensorValue.set("platform", vl::Value(self()));
     engine::BodyDef def;
     def.type = engine::BodyType::Static;
-    def.fixtures = {newPlatformSensorShape()};
+    def.fixtures.push_back(newPlatformSensorShape());
     app_.get<engine::PhysicsWorld>().addBody(*sensor_, def);
 }
 
@@ -621,6 +622,13 @@ struct VanishParams {
     static void schema(vl::Schema<VanishParams>& s) { s.field("callback", &VanishParams::callback).field("isBall", &VanishParams::isBall); }
 };
 }  // namespace
+
+void PlatformSensor::bind(vl::Binder<PlatformSensor>& b) {
+    b.name("PlatformSensor")
+        .include<engine::Group>()
+        .property("bodyId", [](const PlatformSensor&) { return std::string(kBodyPlatformSensor); })
+        .property("platform", [](const PlatformSensor& s) { return s.madeFor_.lock(); });
+}
 
 void Platform::bind(vl::Binder<Platform>& b) {
     b.name("Platform")

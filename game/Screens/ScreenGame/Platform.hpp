@@ -131,15 +131,18 @@ const PlatformTypeInfo& platformTypeInfo(std::string_view type);
 class Platform;
 
 // The pass-through body a platform's run hangs below it: crossing it means the hero fell
-// through (field `platform`, `bodyId` kBodyPlatformSensor).
+// through (declared fields `platform`, the platform it was made for while that exists, and
+// `bodyId` kBodyPlatformSensor).
 class PlatformSensor : public engine::Group {
 public:
     PlatformSensor() = default;
+    VL_BOUND(PlatformSensor);
+    // Nothing once the platform took the sensor off.
     std::shared_ptr<Platform> platform() const { return platform_.lock(); }
 
 private:
     friend class Platform;
-    std::weak_ptr<Platform> platform_;
+    std::weak_ptr<Platform> platform_, madeFor_;
 };
 
 // A section image: its tiles left to right, by part.

@@ -5,6 +5,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "engine/Pool.hpp"
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 
@@ -185,7 +186,7 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
 }
 
 std::shared_ptr<PlatformRecord> PlatformStage::newRecord(PlatformParams params) {
-    auto record = std::make_shared<PlatformRecord>(std::move(params));
+    auto record = std::allocate_shared<PlatformRecord>(engine::PoolAllocator<PlatformRecord>{}, std::move(params));
     std::weak_ptr<PlatformStage> weak = std::static_pointer_cast<PlatformStage>(shared_from_this());
     record->newItem = vl::Function([weak](const vl::Args& args) -> vl::Value {
         auto stage = weak.lock();

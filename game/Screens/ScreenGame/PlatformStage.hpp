@@ -39,13 +39,15 @@ class App;
 
 namespace game {
 
-// A parameter set as a stage item record: the stage reads `triggerX`, `triggerY` and `newItem`
-// through its fields.
-class PlatformRecord : public vl::Object {
+// A parameter set as a stage item record: its trigger is the platform's place (`triggerX`,
+// `triggerY`; no size, never removable while buffered), read typed by the stage; `newItem`
+// builds the platform.
+class PlatformRecord : public vl::StageRecord {
 public:
     explicit PlatformRecord(PlatformParams p) : params(std::move(p)) {}
     VL_BOUND(PlatformRecord);
     std::string typeName() const override { return "platformParams"; }
+    vl::StageTrigger stageTrigger() const override { return {params.x, params.y}; }
     PlatformParams params;
     vl::Value newItem;
 };

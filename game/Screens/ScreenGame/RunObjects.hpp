@@ -79,6 +79,8 @@ public:
     explicit RunObject(engine::App& app) : vl::TimerControls(app), app_(app) {}
     engine::App& app() const { return app_; }
     std::shared_ptr<engine::Body> body() const { return bodyOf(*this); }
+    // The body without a hold taken, for a use at once (engine::PhysicsWorld::bodyPtrOf).
+    engine::Body* bodyPtr() const { return engine::PhysicsWorld::bodyPtrOf(*this); }
 
     using vl::StateMachine::transitionWithInput;
     // Outside a change of this machine, the input's name and its parameters go in storage kept
