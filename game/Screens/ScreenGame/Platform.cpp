@@ -250,6 +250,9 @@ std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tile
         list.push_back(tile);
         x += tileWidth;
     };
+    // Each part's list made once at its size.
+    const int middles = std::max(0, noBorders ? count : count - 2);
+    section->middle.reserve(static_cast<std::size_t>(middles));
     int filled = 0;
     if (!noBorders) {
         place("left", section->left);
@@ -282,6 +285,12 @@ void Platform::build() {
     insert(0, imageGroup_);
     std::sort(params_.holes.begin(), params_.holes.end(),
               [](const Hole& a, const Hole& b) { return a.position < b.position; });
+    // A section and a shape per run of tiles between holes (and a floor per hole).
+    const std::size_t runs = params_.holes.size() + 1;
+    images_.reserve(runs);
+    platformRects_.reserve(runs);
+    rawShapes_.reserve(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
+    if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak) sprites_.reserve(static_cast<std::size_t>(std::max(0, params_.tiles)));
 
     double stripLeft = std::numeric_limits<double>::infinity(), stripRight = -stripLeft;
     auto addToStrip = [&](const std::shared_ptr<PlatformSection>& section, int firstTile) {
