@@ -25,8 +25,8 @@ namespace engine {
 
 struct AppOptions {
     bool headless = true;                    // no window, null audio, no real platform services
-    std::optional<std::string> dataDir;      // the documents directory (default: XDG data dir)
-    std::optional<std::string> resourceDir;  // the assets (default: the build's asset folder)
+    std::optional<std::string> dataDir{};    // the documents directory (default: XDG data dir)
+    std::optional<std::string> resourceDir{};  // the assets (default: the build's asset folder)
     std::uint64_t seed = 0;                  // seed of engine::Random
     bool simulator = false;                  // behave as the simulator rather than a device
     bool debug = false;                      // the library's run-time debug flag
