@@ -491,6 +491,8 @@ void Audio::tick() {
     wake();
 }
 
-void Audio::note(std::string text) const { backend_->record(AudioCall{app_.runtime().now(), std::move(text)}); }
+void Audio::note(std::string text) const {
+    if (backend_->recording()) backend_->record(AudioCall{app_.runtime().now(), std::move(text)});
+}
 
 }  // namespace engine

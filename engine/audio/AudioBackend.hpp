@@ -3,10 +3,12 @@
 // virtual clock and tells its back end what to sound; a back end only renders.
 //
 //   AudioBackend       the interface (clips by id, voices by channel 1..Audio::kChannels)
-//   NullAudioBackend   silent; keeps the voices it was told about and records every call of
-//                      the service (the default under --headless, in tests and in CI)
+//   NullAudioBackend   silent; keeps the voices it was told about and the newest calls of the
+//                      service (the default under --headless, in tests and in CI)
 //   openMixerAudioBackend   SDL2_mixer, for the window build (engine/sdl/MixerAudio.cpp)
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,16 +50,20 @@ public:
 
     // Whether another app's audio is playing on the device.
     virtual bool otherAudioPlaying() const { return false; }
-    // Every command of the service and every completion; ignored unless the back end records.
+    // Whether the back end keeps the service's commands (the service then describes each one).
+    virtual bool recording() const { return false; }
+    // Every command of the service and every completion, while `recording()`.
     virtual void record(const AudioCall&) {}
     // The application exits: release the device (later commands do nothing).
     virtual void close() {}
 };
 
 // The silent back end. Its voices mirror what a device would be told, so tests can check the
-// service's commands as well as its state.
+// service's commands as well as its state. It keeps the newest kKeptCalls calls only: a game
+// that runs headless for hours sends millions, and nothing reads the old ones.
 class NullAudioBackend : public AudioBackend {
 public:
+    static constexpr std::size_t kKeptCalls = 512;
     struct Voice {
         bool active = false;
         bool paused = false;
@@ -81,7 +87,8 @@ public:
     void setGain(int channel, double gain) override;
     void setPitch(int channel, double pitch) override;
     bool isVoiceActive(int channel) const override;
-    void record(const AudioCall& call) override { calls_.push_back(call); }
+    bool recording() const override { return true; }
+    void record(const AudioCall& call) override;
     bool otherAudioPlaying() const override { return otherAudio_; }
 
     // Pretends that another app plays audio (tests of the phone's audio session).
@@ -89,16 +96,22 @@ public:
 
     // The voice on channel 1..Audio::kChannels (a default Voice for other numbers).
     Voice voice(int channel) const;
-    // Every recorded call, oldest first.
-    const std::vector<AudioCall>& calls() const { return calls_; }
-    // The recorded texts alone.
+    // The kept calls (at most kKeptCalls, the newest), oldest first.
+    const std::deque<AudioCall>& calls() const { return calls_; }
+    // The kept texts alone.
     std::vector<std::string> callTexts() const;
-    void clearCalls() { calls_.clear(); }
+    // Calls dropped to keep the bound, since the start or the last clearCalls().
+    std::size_t droppedCalls() const { return dropped_; }
+    void clearCalls() {
+        calls_.clear();
+        dropped_ = 0;
+    }
 
 private:
     Voice* at(int channel);
     std::vector<Voice> voices_;
-    std::vector<AudioCall> calls_;
+    std::deque<AudioCall> calls_;
+    std::size_t dropped_ = 0;
     bool otherAudio_ = false;
 };
 

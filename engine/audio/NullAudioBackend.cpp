@@ -39,6 +39,14 @@ void NullAudioBackend::setPitch(int channel, double pitch) {
     if (Voice* v = at(channel)) v->pitch = pitch;
 }
 
+void NullAudioBackend::record(const AudioCall& call) {
+    if (calls_.size() == kKeptCalls) {
+        calls_.pop_front();
+        ++dropped_;
+    }
+    calls_.push_back(call);
+}
+
 bool NullAudioBackend::isVoiceActive(int channel) const { return voice(channel).active; }
 
 NullAudioBackend::Voice NullAudioBackend::voice(int channel) const {

@@ -136,6 +136,8 @@ TEST_F(Road, RetryFromGameOverOpensTheShopOnTheUpgradesTab) {
     auto shop = current<game::ScreenTabShop>();
     ASSERT_TRUE(shop);
     EXPECT_EQ(shop->tab(), 2);
+    // The game-over screen started the menu music; the shop's request for it is no failure.
+    EXPECT_FALSE(app->console().contains("Failed on"));
 }
 
 }  // namespace
