@@ -21,7 +21,8 @@ namespace game {
 inline constexpr double kReminderDelaySeconds = 604800;
 
 // The scene step 15 enters (an App slot): the home scene unless the command line named another
-// (--scene). A named scene that is not part of the build stops the start-up.
+// (--scene). A named scene that is not part of the build, or a module of it that is not a
+// scene, stops the start-up.
 struct FirstScene {
     std::string name;
 };
