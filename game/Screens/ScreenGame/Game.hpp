@@ -38,7 +38,9 @@
 #include "game/Screens/ScreenGame/GameConfiguration.hpp"
 #include "game/Screens/ScreenGame/GameWavesManager.hpp"
 #include "game/Screens/ScreenGame/Hero.hpp"
+#include "vllibrary/VLCache.hpp"
 #include "vllibrary/VLChronometer.hpp"
+#include "vllibrary/VLGridController.hpp"
 #include "vllibrary/VLStateMachine.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
 #include "vllibrary/VLTimer.hpp"
@@ -80,6 +82,13 @@ inline constexpr double kGameOverDispatchDelay = 1250;
 inline constexpr double kContinueStepDelay = 1000;
 inline constexpr int kContinueCount = 3;
 inline constexpr int kShakeFrames = 25;
+// The background's tile pool: its id and size (all of them made with the run).
+inline constexpr std::string_view kParallaxBackgroundTilesCache = "parallaxBackgroundTiles";
+inline constexpr std::size_t kParallaxBackgroundTiles = 14;
+// The hole floor: the fixture the hero touches (numbered from 1 in the platform's body), and
+// the wait before its tiles fall when not landed on as a ball, ms.
+inline constexpr int kHoleFloorFixture = 2;
+inline constexpr double kHoleFloorBreakDelay = 500;
 
 class Game : public engine::Group,
              public vl::TimerControls,
@@ -202,7 +211,9 @@ public:
     const std::shared_ptr<Platform>& initialPlatform() const { return initialPlatform_; }
     const WaveSpeed& speed() const { return speed_; }
     std::optional<int> goalPlatformCount() const { return goalPlatformCount_; }
-    const engine::GroupPtr& parallaxBackground() const { return parallaxBackground_; }
+    const std::shared_ptr<vl::Parallax>& parallaxBackground() const { return parallaxBackground_; }
+    // The controller's object pools (the background tiles' among them).
+    vl::CachePools& caches() { return *caches_; }
     const engine::ImagePtr& highScoreMarking() const { return highScoreMarking_; }
     const engine::ImagePtr& lastScoreMarking() const { return lastScoreMarking_; }
 
@@ -225,11 +236,14 @@ private:
     void onEnterEnded();
     void onRestartingGame();
 
+    void breakHoleFloor(const std::shared_ptr<Platform>& platform, bool ball);
     void showStartOverlay();
     void wanderShield(const engine::SpritePtr& sprite);
     void addInitialPlatform();
     void addGameBackground();
-    void updateBackground(double cameraY);
+    engine::DisplayObjectPtr makeTile();
+    engine::DisplayObjectPtr takeBackgroundTile();
+    void recycleBackgroundTile(const vl::Value& tile);
     void finishPlatformStage();
     void steer(bool touch, std::optional<double> velocityX);
     void updateSprites(double target, double vy, double m, double fallThreshold);
@@ -249,7 +263,8 @@ private:
     RunParameters params_;
     vl::ImageSheetWithInfo gameSheet_;
 
-    engine::GroupPtr parallaxBackground_, backgroundRows_;
+    std::shared_ptr<vl::CachePools> caches_ = std::make_shared<vl::CachePools>();
+    std::shared_ptr<vl::Parallax> parallaxBackground_;
     engine::GroupPtr platformStageSubgroup_, itemsSubgroup_;
     std::shared_ptr<Hero> hero_;
     std::shared_ptr<MagneticEffect> magneticSensor_;
