@@ -1,13 +1,16 @@
 #pragma once
 // The two drivers of the runtime's frame loop.
 // Headless: exact frames on the virtual clock, no window, no real time.
-// Window (SDL2): a resizable portrait window showing the letterboxed content; real time paces
+// Window (SDL2): a resizable portrait window showing the letterboxed content and as much of
+// the plane around it as the window and DriverOptions' bound allow; real time paces
 // the frames, with a catch-up cap, a clamp on one frame's delta and a zero delta after a
 // suspend or a window drag.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "engine/Letterbox.hpp"
 
 namespace engine {
 
@@ -16,6 +19,9 @@ class App;
 struct DriverOptions {
     std::optional<std::uint64_t> frames;  // stop after this many frames (nothing = until closed)
     int windowWidth = 480, windowHeight = 720;
+    // The most of the plane around the content the window shows, content units (the game's
+    // full-screen art covers this much); bars fill the rest. Unbounded: the whole window.
+    double maxVisibleWidth = Letterbox::kUnbounded, maxVisibleHeight = Letterbox::kUnbounded;
     std::string title = "Skyhopper";
     bool suspendOnFocusLoss = true;  // focus loss and return as applicationSuspend / Resume
     // Runs once the driver is ready (in the window driver: the window is open and its pixel

@@ -26,8 +26,10 @@ void ScreenTabShop::create(const engine::SceneEvent& e) {
     group->insert(background_);
 
     menu::addCoinBalance(app_, *group);
-    group->insert(vl::VLStyle::newHeader(app_, {.style = style::kHeaderTitle, .label = "Shop", .x = screen.centerX,
-                                                .y = screen.screenTop + 86}));
+    auto header = vl::VLStyle::newHeader(app_, {.style = style::kHeaderTitle, .label = "Shop", .x = screen.centerX,
+                                                .y = screen.screenTop + 86});
+    group->insert(header);
+    vl::followScreenEdges(app_, header, vl::ScreenEdge::Centre, vl::ScreenEdge::Start);
 
     auto button = [&](const char* id, const char* label, void (ScreenTabShop::*method)(), double x) {
         menu::addButton(app_, *group, buttons_, {.id = id, .style = style::kButtonMenu, .label = label, .x = x,

@@ -33,6 +33,7 @@ public:
     double tab() const { return tab_; }
     // "btPlay", "btHome".
     engine::DisplayObjectPtr button(std::string_view id) const { return menu::buttonOf(buttons_, id); }
+    const std::shared_ptr<MenuBackground>& background() const { return background_; }
 
 private:
     engine::App& app_;
