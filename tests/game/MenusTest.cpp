@@ -67,7 +67,9 @@ struct Menus : ::testing::Test {
         Value ads = Value::table();
         for (const char* op : {"showInterstitialIfNoCredits", "ignorePendingInterstitial", "hideBanner"}) {
             ads.set(op, Value(vl::Function([this, op](const vl::Args& args) {
-                adCalls.push_back(std::string(op) + (args.empty() ? "" : " " + args[0].toString()));
+                std::string call = op;
+                if (!args.empty()) call.append(" ").append(args[0].toString());
+                adCalls.push_back(std::move(call));
                 return Value(false);
             })));
         }

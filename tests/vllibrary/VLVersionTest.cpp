@@ -37,7 +37,7 @@ struct Start {
         app.modules().installFactory(lib::VLAnalytics, [this](engine::App&) {
             return Value::record({{"sendEventHit", vl::Function([this](const vl::Args& a) {
                                        std::string hit;
-                                       for (const auto& v : a) hit += (hit.empty() ? "" : " ") + v.toString();
+                                       for (const auto& v : a) hit.append(hit.empty() ? "" : " ").append(v.toString());
                                        events.push_back(hit);
                                        return Value();
                                    })}});
