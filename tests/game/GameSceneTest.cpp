@@ -30,6 +30,7 @@
 #include "vllibrary/VLHighScoresManager.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
@@ -352,6 +353,50 @@ TEST_F(GameScene, TheTopIsCheckedOnTicksOneElevenTwentyOne) {
     frames(1);
     EXPECT_EQ(game().chronometer()->tickCount() % 10, 1);
     EXPECT_EQ(game().hero()->state(), g::kHeroStateDie);
+}
+
+// The shaft's wall: a parallax group of one layer of rows a screen wide and 141 high, following
+// half of the camera's rise and none of its sideways move. Its 14 tiles are made with the run
+// and only ever move between the layer and the pool, however far the camera goes; the rows on
+// the layer always cover the screen.
+TEST_F(GameScene, TheWallIsAParallaxLayerOfRecycledRowsThatFollowsHalfTheCamera) {
+    const auto& wall = game().parallaxBackground();
+    ASSERT_TRUE(wall);
+    ASSERT_EQ(wall->layers().size(), 1u);
+    const auto& layer = wall->layers().front();
+    EXPECT_DOUBLE_EQ(layer->velocityFactorX, 0);
+    EXPECT_DOUBLE_EQ(layer->velocityFactorY, 0.5);
+    auto pool = game().caches().getCacheForId(Value(std::string(g::kParallaxBackgroundTilesCache)));
+    EXPECT_EQ(pool->size(), 14u);
+    const vl::ScreenGeometry screen = vl::screenGeometry(*t);
+    auto check = [&](double cameraY) {
+        SCOPED_TRACE(cameraY);
+        const auto& rows = layer->group()->children();
+        EXPECT_EQ(rows.size() + pool->count(), 14u) << "no tile made or destroyed";
+        double top = 1e9, bottom = -1e9;
+        for (const auto& row : rows) {
+            EXPECT_TRUE(row->isVisible());
+            top = std::min(top, row->contentBounds().yMin);
+            bottom = std::max(bottom, row->contentBounds().yMax);
+            EXPECT_LE(row->contentBounds().xMin, screen.screenLeft);
+            EXPECT_GE(row->contentBounds().xMax, screen.screenRight);
+        }
+        EXPECT_LE(top, screen.screenTop);
+        EXPECT_GE(bottom, screen.screenBottom);
+        for (const auto& pooled : pool->objects()) EXPECT_FALSE(pooled.asObjectOf<engine::DisplayObject>()->isVisible());
+    };
+    check(0);
+    // The camera rises 5000 units, 5 a step, and moves sideways on the way.
+    const double rowY = layer->group()->children().front()->contentBounds().yMin;
+    const auto firstRow = layer->group()->children().front();
+    for (int step = 1; step <= 1000; ++step) {
+        game().updateCameraFocus(step % 7, -5.0 * step);
+        if (step == 10) {
+            // Half of the camera's 50 units up, the same row.
+            EXPECT_DOUBLE_EQ(firstRow->contentBounds().yMin, rowY - 25);
+        }
+        if (step % 100 == 0) check(-5.0 * step);
+    }
 }
 
 // The wooden floor over the hole of a hole-breaking platform: the run breaks it itself (the

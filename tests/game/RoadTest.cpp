@@ -20,48 +20,13 @@
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
+#include "tests/game/BootedGame.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
 
 namespace {
 
-struct Road : ::testing::Test {
-    testing_support::TempDir dir;
-    std::unique_ptr<engine::App> app;
-
-    void SetUp() override {
-        engine::AppOptions options;
-        options.headless = true;
-        options.seed = 20261227;
-        options.dataDir = dir.file("data");
-        app = std::make_unique<engine::App>(options);
-        app->console().capture();
-        game::boot(*app);
-        app->get<engine::Accelerometer>().start();
-        settle();
-    }
-    engine::SceneManager& scenes() { return app->get<engine::SceneManager>(); }
-    void frames(int n) { app->runtime().advanceFrames(n); }
-    void settle() {
-        frames(1);
-        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i) frames(1);
-    }
-    void tapAt(double x, double y) {
-        app->get<engine::TouchInput>().touchBegan(3, x, y);
-        frames(1);
-        app->get<engine::TouchInput>().touchEnded(3, x, y);
-        frames(1);
-    }
-    void tap(const engine::DisplayObjectPtr& o) {
-        ASSERT_TRUE(o);
-        const engine::Bounds b = o->contentBounds();
-        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-        settle();
-    }
-    template <class S>
-    std::shared_ptr<S> current() {
-        return std::dynamic_pointer_cast<S>(scenes().currentScene());
-    }
+struct Road : game_testing::BootedGame {
     // The start button, then nothing: the hero rides the platforms up until it is carried out
     // of the top (each continue offer left to run out).
     std::shared_ptr<game::ScreenGameOver> playUntilGameOver() {

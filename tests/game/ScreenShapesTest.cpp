@@ -21,53 +21,19 @@
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
 #include "game/config.hpp"
+#include "tests/game/BootedGame.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 
 namespace {
 
-struct ScreenShapes : ::testing::Test {
-    testing_support::TempDir dir;
-    std::unique_ptr<engine::App> app;
-
-    void SetUp() override {
-        engine::AppOptions options;
-        options.headless = true;
-        options.seed = 20261227;
-        options.dataDir = dir.file("data");
-        app = std::make_unique<engine::App>(options);
-        app->console().capture();
-        game::boot(*app);
-        settle();
-    }
-    engine::SceneManager& scenes() { return app->get<engine::SceneManager>(); }
-    void settle() {
-        app->runtime().advanceFrames(1);
-        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i)
-            app->runtime().advanceFrames(1);
-    }
+struct ScreenShapes : game_testing::BootedGame {
     // The window driver's fit of a window of that many points, then its "resize".
     void resize(double width, double height) {
         app->get<engine::Display>().setLetterbox(engine::Letterbox::fit(
             width, height, 320, 480, game::kEngineConfig.bgWidth, game::kEngineConfig.bgHeight));
         app->runtime().queueEvent(engine::makeEvent("resize"));
         app->runtime().advanceFrames(1);
-    }
-    void tapAt(double x, double y) {
-        app->get<engine::TouchInput>().touchBegan(3, x, y);
-        app->runtime().advanceFrames(1);
-        app->get<engine::TouchInput>().touchEnded(3, x, y);
-        app->runtime().advanceFrames(1);
-        settle();
-    }
-    void tap(const engine::DisplayObjectPtr& o) {
-        ASSERT_TRUE(o);
-        const engine::Bounds b = o->contentBounds();
-        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-    }
-    template <class S>
-    std::shared_ptr<S> current() {
-        return std::dynamic_pointer_cast<S>(scenes().currentScene());
     }
     // Every shown child of `group` but `except` stands on the screen the window shows: the
     // middle of its box does (a text's box may be wider than its words).
@@ -121,6 +87,7 @@ TEST_F(ScreenShapes, EdgeItemsStayOnTheStageAtEveryWindowShape) {
     // The pause overlay's EXIT leads to the shop, built wide; then the window goes back.
     resize(800, 500);
     tapAt(160, vl::screenGeometry(*app).screenTop + 26);
+    settle();
     auto pause = std::dynamic_pointer_cast<game::ScreenPause>(scenes().overlay());
     ASSERT_TRUE(pause) << "the HUD's pause button shows the pause overlay";
     tap(pause->button("btBack"));
