@@ -1,8 +1,12 @@
 // The software renderer: one picture of 300 sprites of one sheet at 320 x 480 (the offscreen
-// path of screenshots and golden tests), upright and turned.
+// path of screenshots and golden tests), upright and turned, and what one sprite costs of it
+// (turned ones 1.5 times larger, beside the upright cost and their ratio).
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -37,39 +41,83 @@ std::string sheetFile() {
     return path;
 }
 
-void renderSprites(benchmark::State& state, bool turned) {
+constexpr int kSprites = 300;
+
+// 300 sprites of the sheet at random places, turned at random angles and 1.5 times larger
+// when `turned`, and the software renderer of their picture.
+struct SpriteScene {
     App app;
-    ImageSheetOptions options;
-    options.frames.push_back(SheetFrame{.x = 0, .y = 0, .width = 32, .height = 32});
-    options.frames.push_back(SheetFrame{.x = 32, .y = 0, .width = 32, .height = 32});
-    auto sheet = ImageSheet::create(app, sheetFile(), options);
-    if (!sheet) {
-        state.SkipWithError("no sheet");
-        return;
-    }
-    Random random(7);
-    auto& stage = *app.get<Display>().stage();
-    for (int i = 0; i < 300; ++i) {
-        auto s = Sprite::create(app, sheet, {SpriteSequence{.name = "spin", .frames = {1, 2}, .time = 300}});
-        s->setPosition(random.real() * 320, random.real() * 480);
-        if (turned) {
-            s->setRotation(random.real() * 360);
-            s->setScale(1.5, 1.5);
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    std::unique_ptr<PictureRenderer> renderer;
+
+    SpriteScene(const std::string& sheetPath, bool turned) {
+        ImageSheetOptions options;
+        options.frames.push_back(SheetFrame{.x = 0, .y = 0, .width = 32, .height = 32});
+        options.frames.push_back(SheetFrame{.x = 32, .y = 0, .width = 32, .height = 32});
+        auto sheet = ImageSheet::create(app, sheetPath, options);
+        if (!sheet) return;
+        Random random(7);
+        auto& stage = *app.get<Display>().stage();
+        for (int i = 0; i < kSprites; ++i) {
+            auto s = Sprite::create(app, sheet, {SpriteSequence{.name = "spin", .frames = {1, 2}, .time = 300}});
+            s->setPosition(random.real() * 320, random.real() * 480);
+            if (turned) {
+                s->setRotation(random.real() * 360);
+                s->setScale(1.5, 1.5);
+            }
+            s->play();
+            stage.insert(s);
+            sprites.push_back(s);
         }
-        s->play();
-        stage.insert(s);
+        app.runtime().advanceFrames(10);
+        renderer = std::make_unique<PictureRenderer>(app);
     }
-    app.runtime().advanceFrames(10);
-    PictureRenderer renderer(app);
-    if (!renderer.ok()) {
-        state.SkipWithError(renderer.error().c_str());
+    bool ok() const { return renderer && renderer->ok() && !sprites.empty(); }
+
+    // The least mean microseconds of one picture over `rounds` draws, of `trials` tries (the
+    // least is the one the machine's other work disturbed least).
+    double pictureUs(int rounds, int trials) {
+        double best = 1e300;
+        for (int t = 0; t < trials; ++t) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < rounds; ++i) renderer->draw();
+            best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds);
+        }
+        return best;
+    }
+    // What one sprite adds to a picture: the picture with them, less the picture without.
+    double perSpriteUs() {
+        const double with = pictureUs(10, 8);
+        for (auto& s : sprites) s->setVisible(false);
+        const double without = pictureUs(10, 8);
+        for (auto& s : sprites) s->setVisible(true);
+        return (with - without) / kSprites;
+    }
+};
+
+// The picture time, and what one sprite of it costs; turned, beside it the upright sprite's
+// cost measured in the same run and the ratio of the two.
+void renderSprites(benchmark::State& state, bool turned) {
+    const std::string sheet = sheetFile();
+    SpriteScene scene(sheet, turned);
+    if (!scene.ok()) {
+        state.SkipWithError("no sheet or no offscreen renderer");
         return;
     }
     for (auto _ : state) {
-        renderer.draw();
+        scene.renderer->draw();
         benchmark::ClobberMemory();
     }
-    state.counters["drawCalls"] = static_cast<double>(renderer.stats().drawCalls);
+    state.counters["drawCalls"] = static_cast<double>(scene.renderer->stats().drawCalls);
+    const double cost = scene.perSpriteUs();
+    state.counters["perSpriteUs"] = cost;
+    if (turned) {
+        SpriteScene upright(sheet, false);
+        if (!upright.ok()) return;
+        const double uprightCost = upright.perSpriteUs();
+        state.counters["uprightPerSpriteUs"] = uprightCost;
+        if (uprightCost > 0) state.counters["ratio"] = cost / uprightCost;
+    }
 }
 
 void BM_SoftwareRender300Sprites(benchmark::State& state) { renderSprites(state, false); }

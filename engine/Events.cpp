@@ -55,7 +55,7 @@ struct EventDispatcher::Entry final : ConnectionLink {
 
 EventDispatcher::~EventDispatcher() {
     for (auto& [name, list] : lists_)
-        for (auto& e : list) {
+        for (auto& e : list.entries) {
             e->dispatcher = nullptr;
             e->removed = true;
         }
@@ -80,7 +80,7 @@ Connection EventDispatcher::addEntry(std::string_view name, Call call, std::weak
     e->bound = bound;
     auto it = lists_.find(name);
     if (it == lists_.end()) it = lists_.emplace(std::string(name), List()).first;
-    it->second.push_back(e);
+    it->second.entries.push_back(e);
     return Connection(e);
 }
 
@@ -96,10 +96,10 @@ Connection EventDispatcher::add(std::string_view name, std::weak_ptr<const void>
 Connection EventDispatcher::add(std::string_view name, std::weak_ptr<EventListenerObject> object) {
     auto* raw = object.lock().get();
     if (List* list = listOf(name))
-        for (const auto& e : *list)
+        for (const auto& e : list->entries)
             if (e->isObject && e->alive() && e->object.lock().get() == raw) return Connection(e);
     Connection c = addEntry(name, {}, {}, false);
-    auto& e = listOf(name)->back();
+    auto& e = listOf(name)->entries.back();
     e->isObject = true;
     e->object = std::move(object);
     return c;
@@ -107,14 +107,22 @@ Connection EventDispatcher::add(std::string_view name, std::weak_ptr<EventListen
 
 void EventDispatcher::erase(Entry* entry) {
     entry->removed = true;
-    if (List* list = listOf(entry->name))
-        std::erase_if(*list, [entry](const auto& e) { return e.get() == entry; });
+    if (List* list = listOf(entry->name); list && list->dispatching == 0)
+        std::erase_if(list->entries, [entry](const auto& e) { return e.get() == entry; });
+}
+
+void EventDispatcher::compact(List& list) {
+    std::erase_if(list.entries, [](const auto& e) {
+        if (e->alive()) return false;
+        e->removed = true;
+        return true;
+    });
 }
 
 bool EventDispatcher::remove(std::string_view name, const EventListenerObject* object) {
     List* list = listOf(name);
     if (!list) return false;
-    for (const auto& e : *list) {
+    for (const auto& e : list->entries) {
         if (e->isObject && !e->removed && e->object.lock().get() == object) {
             erase(e.get());
             return true;
@@ -124,20 +132,23 @@ bool EventDispatcher::remove(std::string_view name, const EventListenerObject* o
 }
 
 void EventDispatcher::clear() {
-    for (auto& [name, list] : lists_)
-        for (auto& e : list) e->removed = true;
-    lists_.clear();
+    // A list that a dispatch is walking stays (emptied when the walk ends).
+    std::erase_if(lists_, [](auto& item) {
+        for (auto& e : item.second.entries) e->removed = true;
+        return item.second.dispatching == 0;
+    });
 }
 
 bool EventDispatcher::has(std::string_view name) const {
     const List* list = listOf(name);
-    return list && std::any_of(list->begin(), list->end(), [](const auto& e) { return e->alive(); });
+    return list && std::any_of(list->entries.begin(), list->entries.end(), [](const auto& e) { return e->alive(); });
 }
 
 std::size_t EventDispatcher::count(std::string_view name) const {
     const List* list = listOf(name);
     if (!list) return 0;
-    const auto alive = std::count_if(list->begin(), list->end(), [](const auto& e) { return e->alive(); });
+    const auto alive =
+        std::count_if(list->entries.begin(), list->entries.end(), [](const auto& e) { return e->alive(); });
     return static_cast<std::size_t>(alive);
 }
 
@@ -153,12 +164,22 @@ bool EventDispatcher::dispatchUntilHandled(const vl::Value& event) {
 
 bool EventDispatcher::dispatch(EventPayload& payload, bool stopWhenHandled) {
     if (payload.name().empty()) return false;
-    const List* list = listOf(payload.name());
+    List* list = listOf(payload.name());
     if (!list || list->empty()) return false;
-    // A snapshot: listeners added now wait for the next dispatch; removed ones are skipped.
-    const List snapshot = *list;
+    // The listeners there now: those added meanwhile wait for the next dispatch (they go to the
+    // end, and nothing leaves the list mid-walk); removed ones are skipped. The list itself
+    // stays put while walked (clear() keeps it), though its vector may grow.
+    const std::size_t n = list->entries.size();
+    ++list->dispatching;
+    struct Walk {
+        List& list;
+        ~Walk() {
+            if (--list.dispatching == 0) compact(list);
+        }
+    } walk{*list};
     bool handled = false;
-    for (const auto& e : snapshot) {
+    for (std::size_t i = 0; i < n; ++i) {
+        Entry* e = list->entries[i].get();
         if (!e->alive()) continue;
         bool result = false;
         if (e->isObject) {
@@ -173,13 +194,6 @@ bool EventDispatcher::dispatch(EventPayload& payload, bool stopWhenHandled) {
             if (stopWhenHandled) break;
         }
     }
-    // Drop listeners whose objects or owners are gone.
-    if (List* now = listOf(payload.name()))
-        std::erase_if(*now, [](const auto& e) {
-            if (e->alive()) return false;
-            e->removed = true;
-            return true;
-        });
     return handled;
 }
 

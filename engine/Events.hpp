@@ -162,7 +162,14 @@ public:
 private:
     using Call = std::function<bool(const EventPayload&)>;
     struct Entry;
-    using List = std::vector<std::shared_ptr<Entry>>;
+    // The listeners of one name. While a dispatch walks them (`dispatching` > 0) nothing is
+    // taken out: a removal marks its entry and the list is compacted once the walk ends, so a
+    // dispatch needs no copy of the list and allocates nothing.
+    struct List {
+        std::vector<std::shared_ptr<Entry>> entries;
+        int dispatching = 0;
+        bool empty() const { return entries.empty(); }
+    };
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -186,6 +193,8 @@ private:
     }
     Connection addEntry(std::string_view name, Call call, std::weak_ptr<const void> owner, bool bound);
     void erase(Entry* entry);
+    // Drops the entries that are removed or whose object or owner is gone (not mid-walk).
+    static void compact(List& list);
     List* listOf(std::string_view name);
     const List* listOf(std::string_view name) const;
 

@@ -17,6 +17,18 @@ struct LaterFirst {
 constexpr double kMaxMs = 1.5e14;
 }  // namespace
 
+vl::Value EnterFrameEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    e.set("time", time);
+    e.set("frame", static_cast<double>(frame));
+    return e;
+}
+
+EnterFrameEvent EnterFrameEvent::fromValue(const vl::Value& record) {
+    const double frame = record.get("frame").numberOr(0);
+    return {record.get("time").numberOr(0), frame > 0 ? static_cast<std::uint64_t>(frame) : 0};
+}
+
 vl::Value SystemEvent::toValue() const {
     vl::Value e = makeEvent(kName);
     if (extra.isTable())
@@ -202,12 +214,8 @@ void Runtime::runFrameTicks(Ticks delta) {
     runTimers();
     // 3. enterFrame: engine value transitions first, then the listeners
     runStage(transitionStage_, time);
-    if (events_.has("enterFrame")) {
-        vl::Value e = makeEvent("enterFrame");
-        e.set("time", time);
-        e.set("frame", static_cast<double>(frame_));
-        events_.dispatch(e);
-    }
+    EnterFrameEvent enterFrame{time, frame_};
+    events_.dispatch(enterFrame);
     // 4. physics step and the collision events buffered during it
     runStage(physicsStage_, time);
     // 5. pending scene changes

@@ -46,6 +46,16 @@ struct TimerEvent {
 };
 using TimerCallback = std::function<void(const TimerEvent&)>;
 
+// "enterFrame", sent in stage 3 of every frame: {name="enterFrame", time (ms, the clock at
+// the frame's start), frame (frames run so far, this one included)}.
+struct EnterFrameEvent {
+    static constexpr std::string_view kName = "enterFrame";
+    double time = 0;
+    std::uint64_t frame = 0;
+    vl::Value toValue() const;
+    static EnterFrameEvent fromValue(const vl::Value& record);
+};
+
 // A "system" event: `type` is "applicationStart", "applicationSuspend", "applicationResume",
 // "applicationExit" or "applicationOpen". The record is {name="system", <extra's fields>,
 // type=type}.

@@ -84,9 +84,8 @@ int main(int argc, char** argv) {
 #ifdef SKYHOPPER_RAISE_AT_FRAME
         // Only in the program the tests build with this defined: a listener raises from that
         // frame, as a faulty module would.
-        (void)app.runtime().addEventListener("enterFrame", [&app](const vl::Value&) {
-            if (app.runtime().frameCount() == SKYHOPPER_RAISE_AT_FRAME) throw vl::Error("a listener raised");
-            return false;
+        (void)app.runtime().on<engine::EnterFrameEvent>([](const engine::EnterFrameEvent& e) {
+            if (e.frame == SKYHOPPER_RAISE_AT_FRAME) throw vl::Error("a listener raised");
         });
 #endif
         if (cl->screenshot && cl->screenshotAt && *cl->screenshotAt == 0) takeShot();

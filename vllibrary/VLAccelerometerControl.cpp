@@ -18,7 +18,6 @@ namespace vl {
 
 namespace {
 
-constexpr std::string_view kAccelerometerEvent = "accelerometer";
 constexpr std::string_view kOrientationEvent = "orientation";
 
 // A screen edge from the screen geometry's global, or the content area's edge while none is set.
@@ -40,16 +39,28 @@ double position(double min, double max, double scale, double gravity) {
 
 }  // namespace
 
+Value AccelerometerControlEvent::toValue() const {
+    Value e = reading.toValue();
+    e.set("name", Value(kName));
+    e.set("x", x);
+    e.set("y", y);
+    e.set("xGravity", xGravity);
+    e.set("yGravity", yGravity);
+    e.set("xInstant", xInstant);
+    e.set("yInstant", yInstant);
+    e.set("xGravityTotal", xGravityTotal);
+    e.set("yGravityTotal", yGravityTotal);
+    return e;
+}
+
+AccelerometerControlEvent AccelerometerControlEvent::fromValue(const Value& r) {
+    const auto n = [&r](const char* field) { return r.get(field).numberOr(0); };
+    return {engine::AccelerometerEvent::fromValue(r), n("x"), n("y"), n("xGravity"), n("yGravity"),
+            n("xInstant"), n("yInstant"), n("xGravityTotal"), n("yGravityTotal")};
+}
+
 VLAccelerometerControl::VLAccelerometerControl(engine::App& app, Options options)
-    : app_(app),
-      options_(std::move(options)),
-      listener_(std::make_shared<Listener>([this](const std::string& name, const Value& event) {
-          if (name == kAccelerometerEvent)
-              onAccelerate(event);
-          else if (name == kOrientationEvent)
-              onChangeOrientation(event);
-          return false;
-      })) {
+    : app_(app), options_(std::move(options)) {
     // The defaults complete the list position by position.
     const Options defaults;
     auto& list = options_.suportedOrientations;
@@ -79,8 +90,12 @@ void VLAccelerometerControl::activate() {
     if (active_) return;
     active_ = true;
     auto& rt = app_.runtime();
-    listening_[0] = rt.addEventListener(kAccelerometerEvent, std::weak_ptr<engine::EventListenerObject>(listener_));
-    listening_[1] = rt.addEventListener(kOrientationEvent, std::weak_ptr<engine::EventListenerObject>(listener_));
+    const std::weak_ptr<const void> owner = weak_from_this();
+    listening_[0] = rt.on<engine::AccelerometerEvent>(owner, [this](const engine::AccelerometerEvent& e) { onAccelerate(e); });
+    listening_[1] = rt.addEventListener(kOrientationEvent, owner, [this](const Value& e) {
+        onChangeOrientation(e);
+        return false;
+    });
 }
 
 void VLAccelerometerControl::deactivate() {
@@ -115,19 +130,20 @@ void VLAccelerometerControl::setOrientation(std::string_view orientation) {
 
 void VLAccelerometerControl::onChangeOrientation(const Value& event) { setOrientation(event.get("type").stringOr("")); }
 
-TiltValues VLAccelerometerControl::getGravityForEvent(const Value& event) {
+TiltValues VLAccelerometerControl::getGravityForEvent(const engine::AccelerometerEvent& event) {
     const bool xFromY = horizontalAxis_ == "y", yFromX = verticalAxis_ == "x";
-    rawXGravity_ = event.get(xFromY ? "yGravity" : "xGravity").numberOr(0);
-    rawXInstant_ = event.get(xFromY ? "yInstant" : "xInstant").numberOr(0);
-    rawYGravity_ = event.get(yFromX ? "xGravity" : "yGravity").numberOr(0);
-    rawYInstant_ = event.get(yFromX ? "xInstant" : "yInstant").numberOr(0);
+    const engine::AccelerometerReading& r = event.reading;
+    rawXGravity_ = xFromY ? r.yGravity : r.xGravity;
+    rawXInstant_ = xFromY ? r.yInstant : r.xInstant;
+    rawYGravity_ = yFromX ? r.xGravity : r.yGravity;
+    rawYInstant_ = yFromX ? r.xInstant : r.yInstant;
     const Options& o = options_;
     const double xGain = xOrientation_ * o.xAcceleration, yGain = yOrientation_ * -o.yAcceleration;
     return TiltValues{xGain * (*rawXGravity_ + o.xGravityOffset), yGain * (*rawYGravity_ + o.yGravityOffset),
                       xGain * (*rawXInstant_ + o.xInstantOffset), yGain * (*rawYInstant_ + o.yInstantOffset)};
 }
 
-void VLAccelerometerControl::onAccelerate(const Value& event) {
+void VLAccelerometerControl::onAccelerate(const engine::AccelerometerEvent& event) {
     const TiltValues v = getGravityForEvent(event);
     const Options& o = options_;
     xGravity_ = std::clamp(v.xGravity, o.xGravityMin, o.xGravityMax);
@@ -139,17 +155,8 @@ void VLAccelerometerControl::onAccelerate(const Value& event) {
     x_ = position(xMin(), xMax(), o.xGravityScale, xGravity_);
     y_ = position(yMin(), yMax(), o.yGravityScale, yGravity_);
 
-    Value e = engine::copyEvent(event);
-    e.set("name", Value(kAccelerometerControlEvent));
-    e.set("x", *x_);
-    e.set("y", *y_);
-    e.set("xGravity", xGravity_);
-    e.set("yGravity", yGravity_);
-    e.set("xInstant", xInstant_);
-    e.set("yInstant", yInstant_);
-    e.set("xGravityTotal", *xGravityTotal_);
-    e.set("yGravityTotal", *yGravityTotal_);
-    app_.runtime().dispatchEvent(e);
+    app_.runtime().dispatchEvent(AccelerometerControlEvent{event, *x_, *y_, xGravity_, yGravity_, xInstant_, yInstant_,
+                                                           *xGravityTotal_, *yGravityTotal_});
 }
 
 VL_REGISTER_MODULE(modules::VLAccelerometerControl, moduleValue<AccelerometerControlModule>);

@@ -17,22 +17,23 @@
 //      y likewise. With the defaults, gravity 0 is the centre and ±0.5 the edges.
 //   6. the event posted.
 //
-// Event "accelerometerControl": the reading's fields, with name = "accelerometerControl" and
-// x, y, xGravity, yGravity, xInstant, yInstant, xGravityTotal, yGravityTotal set to the
-// derived values (the reading's other fields pass through). It is a copy: other listeners of
-// "accelerometer" keep the platform's own record.
+// Event "accelerometerControl" (AccelerometerControlEvent): the reading's fields, with name =
+// "accelerometerControl" and x, y, xGravity, yGravity, xInstant, yInstant, xGravityTotal,
+// yGravityTotal set to the derived values (zGravity, isShake and deltaTime pass through). Other
+// listeners of "accelerometer" keep the platform's own reading.
 //
 // Orientation: the device's "orientation" events re-map the axes while active (see
 // setOrientation); an orientation outside `suportedOrientations` is ignored.
 //
-// Ownership: whoever made the control holds it; the runtime holds its listeners weakly, so a
-// dropped control hears nothing more.
+// Ownership: whoever made the control holds it; its listening ends with it, so a dropped
+// control hears nothing more.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/input/Accelerometer.hpp"
 #include "vllibrary/VLFactoryModule.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
@@ -44,6 +45,17 @@ class App;
 namespace vl {
 
 inline constexpr std::string_view kAccelerometerControlEvent = "accelerometerControl";
+
+// The event "accelerometerControl" (vllibrary/VLEvents.hpp).
+struct AccelerometerControlEvent {
+    static constexpr std::string_view kName = kAccelerometerControlEvent;
+    engine::AccelerometerEvent reading;  // the reading it came from
+    double x = 0, y = 0;
+    double xGravity = 0, yGravity = 0, xInstant = 0, yInstant = 0;
+    double xGravityTotal = 0, yGravityTotal = 0;
+    Value toValue() const;
+    static AccelerometerControlEvent fromValue(const Value& record);
+};
 
 // The options of `new`. Designated initialisers name what differs from the defaults.
 struct AccelerometerControlOptions {
@@ -98,9 +110,9 @@ public:
     // An "orientation" event: setOrientation(event.type).
     void onChangeOrientation(const Value& event);
     // Steps 1 and 2 of a reading: records the raw reading and returns the scaled values.
-    TiltValues getGravityForEvent(const Value& event);
+    TiltValues getGravityForEvent(const engine::AccelerometerEvent& event);
     // A whole reading (steps 1 to 6).
-    void onAccelerate(const Value& event);
+    void onAccelerate(const engine::AccelerometerEvent& event);
 
     // ---- fields ----
     // The options as completed at creation (ranges filled in), offsets as last calibrated.
@@ -130,8 +142,6 @@ public:
 private:
     engine::App& app_;
     Options options_;
-    // `listenerClosure` and `orientationListenerClosure` in one.
-    std::shared_ptr<Listener> listener_;
     engine::ScopedConnection listening_[2];  // the accelerometer and the orientation, while active
     std::string horizontalAxis_ = "x", verticalAxis_ = "y";
     double xOrientation_ = 1, yOrientation_ = 1;

@@ -21,6 +21,26 @@ void ChronometerParams::schema(Schema<ChronometerParams>& s) {
         .completesRecord();
 }
 
+Value ChronometerEvent::toValue() const {
+    Value e = engine::makeEvent(kName);
+    e.set("phase", Value(kPhases.name(phase)));
+    e.set("target", Value(target));
+    e.set("tick", tick);
+    e.set("tickCount", tickCount);
+    e.set("time", time);
+    if (phase == ChronometerPhase::TimeChanged) e.set("elapsedTime", elapsedTime);
+    return e;
+}
+
+ChronometerEvent ChronometerEvent::fromValue(const Value& r) {
+    return {kPhases.from(r.get("phase"), ChronometerPhase::TimeChanged),
+            r.get("target").asObjectOf<Chronometer>(),
+            r.get("tick").numberOr(0),
+            static_cast<int>(r.get("tickCount").numberOr(0)),
+            r.get("time").numberOr(0),
+            r.get("elapsedTime").numberOr(0)};
+}
+
 Chronometer::Chronometer(engine::App& app, Params params) : TimerControls(app), app_(app), params_(params) {}
 
 std::shared_ptr<Chronometer> Chronometer::create(engine::App& app, Params params) {
@@ -37,22 +57,16 @@ void Chronometer::markReference() {
     referenceTicks_ = app_.runtime().ticks();
 }
 
-void Chronometer::send(std::string_view phase) {
-    Value e = engine::makeEvent(kChronometerEvent);
-    e.set("phase", Value(phase));
-    e.set("target", Value(shared_from_this()));
-    e.set("tick", params_.tick);
-    e.set("tickCount", tickCount_);
-    e.set("time", time_);
-    if (phase == "timeChanged") e.set("elapsedTime", elapsedTime_);
-    app_.runtime().dispatchEvent(e);
+void Chronometer::send(ChronometerPhase phase) {
+    app_.runtime().dispatchEvent(ChronometerEvent{phase, std::static_pointer_cast<Chronometer>(shared_from_this()),
+                                                  params_.tick, tickCount_, time_, elapsedTime_});
 }
 
 void Chronometer::setTime(double value) {
     time_ = std::min(std::max(value, params_.minTime), params_.maxTime);
     // The test uses the value before limiting.
     const bool up = params_.countdown ? value <= params_.minTime : value >= params_.maxTime;
-    send(up ? "timeUp" : "timeChanged");
+    send(up ? ChronometerPhase::TimeUp : ChronometerPhase::TimeChanged);
 }
 
 void Chronometer::incrementTime(double delta) {

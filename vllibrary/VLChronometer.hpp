@@ -3,9 +3,10 @@
 // on a repeating named timer of its own ("kChronometerTimer"); each tick accounts the time
 // elapsed since the previous accounting, so the measured time does not depend on how regularly
 // the timer fires (a 1 ms tick fires once per frame). Every change of the time is announced,
-// synchronously, as the runtime event "chronometer" with the phase "timeChanged" or "timeUp".
+// synchronously, as the runtime event "chronometer" (ChronometerEvent) with the phase
+// "timeChanged" or "timeUp".
 //
-// Events: {name = "chronometer", phase, target = the chronometer, tick, tickCount, time,
+// Its record: {name = "chronometer", phase, target = the chronometer, tick, tickCount, time,
 // elapsedTime (timeChanged only)}.
 //
 // States: stopped (initial: `stoped` true), running, paused. Reaching a bound does not stop it:
@@ -19,6 +20,7 @@
 
 #include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLEvents.hpp"
 #include "vllibrary/VLTimer.hpp"
 
 namespace engine {
@@ -31,6 +33,24 @@ namespace vl {
 inline constexpr std::string_view kChronometerEvent = "chronometer";
 // The id of the ticking timer among the chronometer's timer controls.
 inline constexpr std::string_view kChronometerTimer = "kChronometerTimer";
+
+class Chronometer;
+
+enum class ChronometerPhase { TimeChanged, TimeUp };
+
+// The event "chronometer" (vllibrary/VLEvents.hpp).
+struct ChronometerEvent {
+    static constexpr std::string_view kName = kChronometerEvent;
+    static constexpr EventPhases<ChronometerPhase, 2> kPhases{{"timeChanged", "timeUp"}};
+    ChronometerPhase phase = ChronometerPhase::TimeChanged;
+    std::shared_ptr<Chronometer> target;
+    double tick = 0;   // ms
+    int tickCount = 0;
+    double time = 0;   // s
+    double elapsedTime = 0;  // s; in the record of "timeChanged" only
+    Value toValue() const;
+    static ChronometerEvent fromValue(const Value& record);
+};
 
 // The parameters of `new`.
 struct ChronometerParams {
@@ -92,7 +112,7 @@ public:
     std::optional<bool> paused() const { return paused_; }
 
 private:
-    void send(std::string_view phase);
+    void send(ChronometerPhase phase);
     double nowSeconds() const;
     // Takes the accounting reference now.
     void markReference();

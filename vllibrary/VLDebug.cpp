@@ -89,7 +89,7 @@ void DebugModule::setEnabled(bool enabled) {
     if (!strip_) build();
     std::weak_ptr<Object> self = weak_from_this();
     if (enabled && !enabled_) {
-        frames_ = app().runtime().addEventListener("enterFrame", self, [this](const Value&) { return frame(), false; });
+        frames_ = app().runtime().on<engine::EnterFrameEvent>(self, [this](const engine::EnterFrameEvent&) { frame(); });
         keysListening_ = app().runtime().addEventListener("key", self, [this](const Value& e) { return key(e); });
     } else if (!enabled && enabled_) {
         frames_.disconnect();

@@ -251,10 +251,8 @@ void Parallax::loadPosition(double x, double y) {
 
 void Parallax::start() {
     std::weak_ptr<Object> self = weak_from_this();
-    frames_ = app_.runtime().addEventListener("enterFrame", self, [this](const Value&) {
-        move(velocity * orientation.x, velocity * orientation.y);
-        return false;
-    });
+    frames_ = app_.runtime().on<engine::EnterFrameEvent>(
+        self, [this](const engine::EnterFrameEvent&) { move(velocity * orientation.x, velocity * orientation.y); });
 }
 
 // ---- the style factory ----

@@ -26,11 +26,21 @@ void checkFileName(const std::string& name, const char* field) {
 }  // namespace
 
 Emitter::Emitter(engine::App& app, engine::ParticleDefinition definition, std::shared_ptr<engine::Texture> texture)
-    : ParticleEmitter(app, std::move(definition), std::move(texture)), TimerControls(app), app_(app) {}
+    : ParticleEmitter(app, std::move(definition), std::move(texture)), TimerControls(app) {}
 
-void Emitter::raise(std::string_view phase) {
-    Value e = engine::makeEvent(kEmitterEvent);
-    e.set("phase", Value(phase));
+Value EmitterEvent::toValue() const {
+    Value e = engine::makeEvent(kName);
+    e.set("phase", Value(kPhases.name(phase)));
+    if (target) e.set("target", Value(target));
+    return e;
+}
+
+EmitterEvent EmitterEvent::fromValue(const Value& r) {
+    return {kPhases.from(r.get("phase"), EmitterPhase::Stopped), objectOf(r.get("target"))};
+}
+
+void Emitter::raise(EmitterPhase phase) {
+    EmitterEvent e{phase, nullptr};
     dispatchEvent(e);
 }
 
@@ -39,7 +49,7 @@ void Emitter::startLifespan() {
     (void)startTimer(lifespanMs_, [weak](const TimerEvent&) {
         auto e = weak.lock();
         if (!e || e->isRemoved()) return;
-        e->raise("ended");
+        e->raise(EmitterPhase::Ended);
         e->started_ = false;
     });
 }
@@ -50,7 +60,7 @@ void Emitter::start() {
         startTimer("emitterDuration", *emissionMs_, [weak](const TimerEvent&) {
             auto e = weak.lock();
             if (!e || e->isRemoved()) return;
-            e->raise("stopped");
+            e->raise(EmitterPhase::Stopped);
             e->startLifespan();
         });
     }
@@ -67,7 +77,7 @@ void Emitter::stop() {
     stopAllTimers();
     if (started_) {
         started_ = false;
-        raise("stopped");
+        raise(EmitterPhase::Stopped);
         startLifespan();
     }
     ParticleEmitter::stop();
@@ -82,8 +92,8 @@ void Emitter::resume() {
 void Emitter::addOnCompleteToEmmiter(std::function<void()> callback, bool keepAlive) {
     auto link = std::make_shared<engine::Connection>();
     std::weak_ptr<Emitter> weak = std::static_pointer_cast<Emitter>(self());
-    *link = addEventListener(kEmitterEvent, [weak, link, callback = std::move(callback), keepAlive](const Value& e) {
-        if (e.get("phase").stringOr("") != "ended") return false;
+    *link = on<EmitterEvent>([weak, link, callback = std::move(callback), keepAlive](const EmitterEvent& e) {
+        if (e.phase != EmitterPhase::Ended) return false;
         link->disconnect();
         if (callback) callback();
         if (auto self = weak.lock(); self && !keepAlive) self->removeSelf();

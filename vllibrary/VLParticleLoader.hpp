@@ -19,8 +19,8 @@
 // - stop: every timer stopped; when started, not any more, "stopped" and the lifespan timer;
 //   then the engine's stop.
 // - the lifespan timer fires (the emitter still on display): "ended", then not started.
-// Event "emitter": {name = "emitter", target = the emitter, phase = "stopped" | "ended"}, to the
-// emitter's own listeners.
+// Event "emitter" (EmitterEvent): {name = "emitter", phase = "stopped" | "ended", target = the
+// emitter}, to the emitter's own listeners.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +30,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Files.hpp"
 #include "engine/display/ParticleEmitter.hpp"
+#include "vllibrary/VLEvents.hpp"
 #include "vllibrary/VLTimer.hpp"
 
 namespace engine {
@@ -39,6 +40,19 @@ class App;
 namespace vl {
 
 inline constexpr std::string_view kEmitterEvent = "emitter";
+
+enum class EmitterPhase { Stopped, Ended };
+
+// The event "emitter" (vllibrary/VLEvents.hpp).
+struct EmitterEvent {
+    static constexpr std::string_view kName = kEmitterEvent;
+    static constexpr EventPhases<EmitterPhase, 2> kPhases{{"stopped", "ended"}};
+    EmitterPhase phase = EmitterPhase::Stopped;
+    ObjectPtr target;  // the emitter it is delivered to
+    Value toValue() const;
+    static EmitterEvent fromValue(const Value& record);
+    void setTarget(const ObjectPtr& object) { target = object; }
+};
 
 struct ParticleEmitterParams {
     std::string filePath{};
@@ -69,9 +83,8 @@ public:
 
 private:
     friend std::shared_ptr<Emitter> newEmitter(engine::App& app, ParticleEmitterParams params);
-    void raise(std::string_view phase);
+    void raise(EmitterPhase phase);
     void startLifespan();
-    engine::App& app_;
     bool started_ = false;
     std::optional<double> emissionMs_;
     double lifespanMs_ = 0;

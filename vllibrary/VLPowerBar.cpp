@@ -111,7 +111,7 @@ void VLPowerBar::step(const std::shared_ptr<Run>& run, bool forth) {
 
 void VLPowerBar::start(std::optional<int> finalCount, std::optional<double> finalValue) {
     step(std::make_shared<Run>(Run{animationTimes_, finalCount, finalValue}), true);
-    post("start");
+    post(PowerBarPhase::Start);
 }
 
 void VLPowerBar::startWithValue(std::optional<double> value, std::optional<int> animationCount) {
@@ -120,25 +120,34 @@ void VLPowerBar::startWithValue(std::optional<double> value, std::optional<int> 
 
 void VLPowerBar::pause() {
     pauseAllTransitions();
-    post("pause");
+    post(PowerBarPhase::Pause);
 }
 
 void VLPowerBar::resume() {
     resumeAllTransitions();
-    post("resume");
+    post(PowerBarPhase::Resume);
 }
 
 void VLPowerBar::stop() {
     cancelAllTransitions();
-    post("stop");
+    post(PowerBarPhase::Stop);
 }
 
-void VLPowerBar::post(std::string_view phase) {
-    Value e = engine::makeEvent(kPowerBarEvent);
-    e.set("target", Value(self()));
-    e.set("phase", Value(phase));
-    e.set("value", getValue());
-    app_.runtime().dispatchEvent(e);
+Value PowerBarEvent::toValue() const {
+    Value e = engine::makeEvent(kName);
+    e.set("target", Value(target));
+    e.set("phase", Value(kPhases.name(phase)));
+    e.set("value", value);
+    return e;
+}
+
+PowerBarEvent PowerBarEvent::fromValue(const Value& r) {
+    return {r.get("target").asObjectOf<VLPowerBar>(), kPhases.from(r.get("phase"), PowerBarPhase::Start),
+            r.get("value").numberOr(0)};
+}
+
+void VLPowerBar::post(PowerBarPhase phase) {
+    app_.runtime().dispatchEvent(PowerBarEvent{std::static_pointer_cast<VLPowerBar>(self()), phase, getValue()});
 }
 
 VL_REGISTER_MODULE(modules::VLPowerBar, moduleValue<PowerBarModule>);

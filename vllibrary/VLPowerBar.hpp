@@ -18,8 +18,8 @@
 // on arrival, c − 1; else stop(). Step "back" is the same toward the start point. start posts
 // "start" after its first step. A leg takes (distance left) ÷ speed ms, linearly.
 //
-// Event "powerBar": {name = "powerBar", target = the bar, phase = "start", "pause", "resume" or
-// "stop", value = getValue() when posted}.
+// Event "powerBar" (PowerBarEvent): {name = "powerBar", target = the bar, phase = "start",
+// "pause", "resume" or "stop", value = getValue() when posted}.
 //
 // Ownership: the bar's parent holds it; it owns its background and marker. A leg's tween holds
 // the marker until it ends, and its callbacks hold the bar weakly.
@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLEvents.hpp"
 #include "vllibrary/VLFactoryModule.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLStyle.hpp"
@@ -41,6 +42,21 @@ class App;
 namespace vl {
 
 inline constexpr std::string_view kPowerBarEvent = "powerBar";
+
+class VLPowerBar;
+
+enum class PowerBarPhase { Start, Pause, Resume, Stop };
+
+// The event "powerBar" (vllibrary/VLEvents.hpp).
+struct PowerBarEvent {
+    static constexpr std::string_view kName = kPowerBarEvent;
+    static constexpr EventPhases<PowerBarPhase, 4> kPhases{{"start", "pause", "resume", "stop"}};
+    std::shared_ptr<VLPowerBar> target;
+    PowerBarPhase phase = PowerBarPhase::Start;
+    double value = 0;
+    Value toValue() const;
+    static PowerBarEvent fromValue(const Value& record);
+};
 
 // Along which axes the path runs and which way (the sign of each component).
 struct PowerBarOrientation {
@@ -112,7 +128,7 @@ private:
         std::optional<double> finalValue;
     };
     void step(const std::shared_ptr<Run>& run, bool forth);
-    void post(std::string_view phase);
+    void post(PowerBarPhase phase);
 
     engine::App& app_;
     engine::DisplayObjectPtr background_, marker_;

@@ -24,10 +24,10 @@ struct ReactionTimer::Actions {
         t.startTime_ = t.clock();
         t.pausedTime_ = 0;
         (void)t.startTimer(t.params_.timegoal, t.call(&ReactionTimer::strikeGoal));
-        t.announce("start");
+        t.announce(ReactionTimerPhase::Start);
     }
     static void goal(ReactionTimer& t) {
-        t.announce("goal");
+        t.announce(ReactionTimerPhase::Goal);
         (void)t.startTimer(t.params_.timeout, t.call(&ReactionTimer::stop));
     }
     static void stop(ReactionTimer& t) {
@@ -35,7 +35,7 @@ struct ReactionTimer::Actions {
         t.stopTime_ = t.clock();
         const double goalTime = t.startTime_ + t.params_.timegoal + t.pausedTime_;
         t.reactionTime_ = t.stopTime_ - goalTime;
-        t.announce("stop");
+        t.announce(ReactionTimerPhase::Stop);
     }
     static void pause(ReactionTimer& t) {
         t.pauseStartTime_ = t.clock();
@@ -97,14 +97,24 @@ TimerCallback ReactionTimer::call(void (ReactionTimer::*operation)()) {
     };
 }
 
-void ReactionTimer::announce(std::string_view phase) {
-    Value e = engine::makeEvent(kReactionTimerEvent);
-    e.set("target", Value(shared_from_this()));
-    e.set("phase", Value(phase));
-    e.set("startTime", startTime_);
-    e.set("stopTime", stopTime_);
-    e.set("reactionTime", reactionTime_);
-    app_.runtime().dispatchEvent(e);
+Value ReactionTimerEvent::toValue() const {
+    Value e = engine::makeEvent(kName);
+    e.set("target", Value(target));
+    e.set("phase", Value(kPhases.name(phase)));
+    e.set("startTime", startTime);
+    e.set("stopTime", stopTime);
+    e.set("reactionTime", reactionTime);
+    return e;
+}
+
+ReactionTimerEvent ReactionTimerEvent::fromValue(const Value& r) {
+    return {r.get("target").asObjectOf<ReactionTimer>(), kPhases.from(r.get("phase"), ReactionTimerPhase::Start),
+            r.get("startTime").numberOr(0), r.get("stopTime").numberOr(0), r.get("reactionTime").numberOr(0)};
+}
+
+void ReactionTimer::announce(ReactionTimerPhase phase) {
+    app_.runtime().dispatchEvent(ReactionTimerEvent{std::static_pointer_cast<ReactionTimer>(shared_from_this()),
+                                                    phase, startTime_, stopTime_, reactionTime_});
 }
 
 void ReactionTimer::start() { transitionWithInput(std::string(kReactionTimerInputStart)); }

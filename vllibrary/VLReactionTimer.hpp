@@ -4,7 +4,8 @@
 // with every paused span left out (negative for a stop before the goal). Without a stop within
 // `timeout` ms of the goal it stops by itself. It measures on the engine clock (ms since the
 // App's start), and announces its phases "start", "goal" and "stop" as the runtime event
-// "reactionTimer" {name, target, phase, startTime, stopTime, reactionTime}.
+// "reactionTimer" (ReactionTimerEvent; its record {name, target, phase, startTime, stopTime,
+// reactionTime}).
 //
 // Each operation feeds one input to the timer's own state machine; an input its state does not
 // list is ignored (a stop while stopped, a pause while paused).
@@ -16,6 +17,7 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLEvents.hpp"
 #include "vllibrary/VLStateMachine.hpp"
 #include "vllibrary/VLTimer.hpp"
 
@@ -37,6 +39,21 @@ inline constexpr std::string_view kReactionTimerInputPause = "kReactionTimerInpu
 inline constexpr std::string_view kReactionTimerInputResumeStart = "kReactionTimerInputResumeStart";
 inline constexpr std::string_view kReactionTimerInputStop = "kReactionTimerInputStop";
 inline constexpr std::string_view kReactionTimerInputReset = "kReactionTimerInputReset";
+
+class ReactionTimer;
+
+enum class ReactionTimerPhase { Start, Goal, Stop };
+
+// The event "reactionTimer" (vllibrary/VLEvents.hpp); times in ms of the engine clock.
+struct ReactionTimerEvent {
+    static constexpr std::string_view kName = kReactionTimerEvent;
+    static constexpr EventPhases<ReactionTimerPhase, 3> kPhases{{"start", "goal", "stop"}};
+    std::shared_ptr<ReactionTimer> target;
+    ReactionTimerPhase phase = ReactionTimerPhase::Start;
+    double startTime = 0, stopTime = 0, reactionTime = 0;
+    Value toValue() const;
+    static ReactionTimerEvent fromValue(const Value& record);
+};
 
 struct ReactionTimerParams {
     double timegoal = 0;    // ms from the start to the goal
@@ -74,7 +91,7 @@ public:
 private:
     struct Actions;
     double clock() const;
-    void announce(std::string_view phase);
+    void announce(ReactionTimerPhase phase);
     // A timer callback that reaches the timer only while it lives.
     TimerCallback call(void (ReactionTimer::*operation)());
 

@@ -33,8 +33,6 @@ void StageConfiguration::schema(Schema<StageConfiguration>& s) {
 
 namespace {
 
-Value objectValue(const std::shared_ptr<Object>& o) { return Value(o); }
-
 // An owner hook as a live field: reading it gives the hook as it is now (a function of the
 // stage and its other arguments, so that a replacement can call the hook it replaced), writing
 // a function value replaces it, writing nil switches an optional hook off.
@@ -170,25 +168,32 @@ bool VLStage::shouldRemoveItem(const Value& item) const {
 
 // ---- events ----
 
-void VLStage::dispatchStageEvent(const std::string& phase, const Value& item) {
-    Value event = engine::makeEvent("stage");
-    const Value self = objectValue(shared_from_this());
-    event.set("target", self);
-    event.set("phase", phase);
-    if (!item.isNil()) event.set("item", item);
+Value StageEvent::toValue() const {
+    Value e = engine::makeEvent(kName);
+    e.set("target", Value(target));
+    e.set("phase", Value(kPhases.name(phase)));
+    if (!item.isNil()) e.set("item", item);
+    return e;
+}
+
+StageEvent StageEvent::fromValue(const Value& r) {
+    return {objectOf(r.get("target")), kPhases.from(r.get("phase"), StagePhase::Add), r.get("item")};
+}
+
+void VLStage::dispatchStageEvent(StagePhase phase, const Value& item) {
+    StageEvent event{shared_from_this(), phase, item};
     group_->dispatchEvent(event);
-    event.set("target", self);  // the group's dispatch names the group; the stage is the target
-    app_.runtime().dispatchEvent(event);
+    app_.runtime().dispatchEvent(StageEvent{shared_from_this(), phase, item});
 }
 
 // ---- items ----
 
 void VLStage::removeItemFromStage(const Value& item) {
     if (std::find(items_.begin(), items_.end(), item) == items_.end()) return;
-    dispatchStageEvent("remove", item);
+    dispatchStageEvent(StagePhase::Remove, item);
     erase(items_, item);
     removeItem(*this, item);
-    dispatchStageEvent("didRemove", item);
+    dispatchStageEvent(StagePhase::DidRemove, item);
 }
 
 void VLStage::removeItemsFromStage(const std::vector<Value>& items) {
@@ -210,7 +215,7 @@ void VLStage::finish() {
 void VLStage::addItemToStage(const Value& record) {
     Value item = addItem(*this, record);
     items_.insert(items_.begin(), item);
-    dispatchStageEvent("add", item);
+    dispatchStageEvent(StagePhase::Add, item);
 }
 
 void VLStage::buildFromBuffer(const Value& record) {
@@ -231,7 +236,7 @@ void VLStage::removeParamsFromBuffer(const Value& recordOrPosition) {
 
 void VLStage::updateBuffer() {
     if (static_cast<double>(buffer_.size()) >= config_.minimumBufferSize) return;
-    dispatchStageEvent("lowBuffer");
+    dispatchStageEvent(StagePhase::LowBuffer);
     if (addNewItemParamsToBuffer) addNewItemParamsToBuffer(*this);
 }
 

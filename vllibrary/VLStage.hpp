@@ -4,9 +4,9 @@
 // rectangle in the group's coordinates: `triggerX`, `triggerY`, `triggerWidth`,
 // `triggerHeight`; optional `triggerTick`, `isRemovable`; the builder `newItem`); every update
 // builds the records whose trigger rectangle reaches the insert frame and drops the items that
-// left both frames, announcing each step as a "stage" event {name, target = the stage, phase =
-// "lowBuffer" | "add" | "remove" | "didRemove", item}, first to the group's "stage" listeners,
-// then as a runtime event.
+// left both frames, announcing each step as a "stage" event (StageEvent; its record {name,
+// target, phase = "lowBuffer" | "add" | "remove" | "didRemove", item}), first to the group's
+// "stage" listeners (target = the group), then as a runtime event (target = the stage).
 //
 // Within one update: "remove"/"didRemove" of the queued items (last queued first), then of the
 // items out of frame (oldest first), then "lowBuffer", then "add" (oldest record first).
@@ -22,6 +22,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Group.hpp"
+#include "vllibrary/VLEvents.hpp"
 
 namespace engine {
 class App;
@@ -46,6 +47,20 @@ struct StageConfiguration {
     // The remove frame; a missing edge is the insert frame's.
     std::optional<double> stageExitOffsetLeft{}, stageExitOffsetRight{}, stageExitOffsetTop{}, stageExitOffsetBottom{};
     static void schema(Schema<StageConfiguration>& s);
+};
+
+enum class StagePhase { LowBuffer, Add, Remove, DidRemove };
+
+// The event "stage" (vllibrary/VLEvents.hpp).
+struct StageEvent {
+    static constexpr std::string_view kName = "stage";
+    static constexpr EventPhases<StagePhase, 4> kPhases{{"lowBuffer", "add", "remove", "didRemove"}};
+    ObjectPtr target;  // the group for the group's listeners, the stage for the runtime's
+    StagePhase phase = StagePhase::Add;
+    Value item{};      // nil for "lowBuffer"
+    Value toValue() const;
+    static StageEvent fromValue(const Value& record);
+    void setTarget(const ObjectPtr& object) { target = object; }
 };
 
 class VLStage : public Object {
@@ -114,7 +129,7 @@ public:
     // The content origin in the group's coordinates.
     engine::Point getStageOffset() const;
 
-    void dispatchStageEvent(const std::string& phase, const Value& item = {});
+    void dispatchStageEvent(StagePhase phase, const Value& item = {});
 
 private:
     StageRect toLocal(const StageRect& r) const;

@@ -34,18 +34,6 @@ public:
     virtual void initialize() = 0;
 
 protected:
-    // `listenerClosure`: an object listener, held weakly by what it listens to and strongly by
-    // the control, that hands each event to the control.
-    class Listener : public engine::EventListenerObject {
-    public:
-        using Handler = std::function<bool(const std::string& name, const Value& event)>;
-        explicit Listener(Handler handler) : handler_(std::move(handler)) {}
-        bool onEvent(const std::string& name, const Value& event) override { return handler_(name, event); }
-
-    private:
-        Handler handler_;
-    };
-
     std::optional<double> x_, y_;
     bool active_ = false;
 };

@@ -9,27 +9,30 @@
 
 namespace vl {
 
-namespace {
-
-constexpr std::string_view kTouchEvent = "touch";
-
-engine::TouchId touchId(const Value& event) {
-    const double id = event.get("id").numberOr(0);
-    return id > 0 ? static_cast<engine::TouchId>(id) : 0;
+Value TouchControlEvent::toValue() const {
+    if (touch) {
+        Value e = touch->toValue();
+        e.set("name", Value(kName));
+        return e;
+    }
+    Value e = engine::makeEvent(kName);
+    e.set("phase", engine::touchPhaseName(phase));
+    if (x) e.set("x", *x);
+    if (y) e.set("y", *y);
+    return e;
 }
 
-}  // namespace
+TouchControlEvent TouchControlEvent::fromValue(const Value& r) {
+    TouchControlEvent e;
+    e.phase = engine::touchPhaseFromName(r.get("phase").stringOr("")).value_or(engine::TouchPhase::Ended);
+    if (Value x = r.get("x"); x.isNumber()) e.x = x.asNumber();
+    if (Value y = r.get("y"); y.isNumber()) e.y = y.asNumber();
+    if (r.get("id").isNumber()) e.touch = engine::TouchEvent::fromValue(r);
+    return e;
+}
 
 VLTouchControl::VLTouchControl(engine::App& app, Options options)
-    : app_(app),
-      group_(std::move(options.group)),
-      listener_(std::make_shared<Listener>(
-          [this](const std::string& name, const Value& event) { return name == kTouchEvent && onTouch(event); })),
-      focusHolder_(engine::Group::create()) {
-    // The steering fingers' later phases come through the holder.
-    holderListening_ = focusHolder_->addEventListener(std::string(kTouchEvent),
-                                                      std::weak_ptr<engine::EventListenerObject>(listener_));
-}
+    : app_(app), group_(std::move(options.group)), focusHolder_(engine::Group::create()) {}
 
 std::shared_ptr<VLTouchControl> VLTouchControl::create(engine::App& app, Options options) {
     auto c = std::make_shared<VLTouchControl>(app, std::move(options));
@@ -45,19 +48,20 @@ void VLTouchControl::initialize() {
 void VLTouchControl::activate() {
     if (active_) return;
     active_ = true;
-    if (group_) listening_ = group_->addEventListener(std::string(kTouchEvent), std::weak_ptr<engine::EventListenerObject>(listener_));
+    const std::weak_ptr<const void> owner = weak_from_this();
+    const auto hear = [this](const engine::TouchEvent& e) { return onTouch(e); };
+    if (group_) listening_ = group_->on<engine::TouchEvent>(owner, hear);
+    // The steering fingers' later phases come through the holder.
+    holderListening_ = focusHolder_->on<engine::TouchEvent>(owner, hear);
 }
 
 void VLTouchControl::deactivate() {
     if (!active_) return;
     active_ = false;
     listening_.disconnect();
+    holderListening_.disconnect();
     removeFocus();
-    Value e = engine::makeEvent(kTouchControlEvent);
-    e.set("phase", "ended");
-    if (x_) e.set("x", *x_);
-    if (y_) e.set("y", *y_);
-    app_.runtime().dispatchEvent(e);
+    app_.runtime().dispatchEvent(TouchControlEvent{engine::TouchPhase::Ended, x_, y_, std::nullopt});
     touchIds_.clear();
     touches_.clear();
 }
@@ -66,31 +70,30 @@ void VLTouchControl::setFocus(engine::TouchId id) { app_.get<engine::Display>().
 
 void VLTouchControl::removeFocus() { app_.get<engine::Display>().stage()->releaseFocus(focusHolder_.get()); }
 
-void VLTouchControl::setPosition(const Value& event) {
-    x_ = event.get("x").numberOr(0);
-    y_ = event.get("y").numberOr(0);
+void VLTouchControl::setPosition(const engine::TouchEvent& event) {
+    x_ = event.x;
+    y_ = event.y;
 }
 
-void VLTouchControl::post(const Value& event) {
-    Value e = engine::copyEvent(event);
-    e.set("name", Value(kTouchControlEvent));
-    if (group_) e.set("target", Value(group_));
-    app_.runtime().dispatchEvent(e);
+void VLTouchControl::post(const engine::TouchEvent& event) {
+    TouchControlEvent e{event.phase, event.x, event.y, event};
+    if (group_) e.touch->target = group_;
+    app_.runtime().dispatchEvent(std::move(e));
 }
 
-bool VLTouchControl::onTouch(const Value& event) {
-    const engine::TouchId id = touchId(event);
-    const std::string phase = event.get("phase").stringOr("");
+bool VLTouchControl::onTouch(const engine::TouchEvent& event) {
+    using engine::TouchPhase;
+    const engine::TouchId id = event.id;
     const bool wasDown = !touchIds_.empty();
     const bool wasActive = wasDown && touchIds_.back() == id;
 
-    if (phase == "began") {
+    if (event.phase == TouchPhase::Began) {
         touchIds_.push_back(id);
         touches_[id] = event;
         setFocus(id);
         setPosition(event);
         if (!wasDown) post(event);
-    } else if (phase == "ended" || phase == "cancelled") {
+    } else if (event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) {
         if (auto it = std::find(touchIds_.begin(), touchIds_.end(), id); it != touchIds_.end()) touchIds_.erase(it);
         touches_.erase(id);
         if (touchIds_.empty()) {

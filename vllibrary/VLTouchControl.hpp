@@ -24,19 +24,21 @@
 // button) reaches that control and the steering never sees it, while one that goes down
 // anywhere else reaches the group as before.
 //
-// Event "touchControl": the touch's fields with name = "touchControl" and target = the group
-// (phase, x, y, id and the rest pass through), a copy of the record the stage delivered; or, on
+// Event "touchControl" (TouchControlEvent): the touch's fields with name = "touchControl" and
+// target = the group (phase, x, y, id and the rest as the stage delivered them); or, on
 // deactivation, {name, phase = "ended", x, y} with the control's last x and y.
 //
-// Ownership: whoever made the control holds it and its group; the group and the stage hold the
-// control's listener weakly.
+// Ownership: whoever made the control holds it and its group; its listening on the group and
+// on the focus holder ends with the control.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/display/Stage.hpp"
+#include "engine/display/TouchEvent.hpp"
 #include "vllibrary/VLFactoryModule.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
@@ -48,6 +50,17 @@ class App;
 namespace vl {
 
 inline constexpr std::string_view kTouchControlEvent = "touchControl";
+
+// The event "touchControl" (vllibrary/VLEvents.hpp).
+struct TouchControlEvent {
+    static constexpr std::string_view kName = kTouchControlEvent;
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    std::optional<double> x, y;  // absent only when a control that never saw a touch closes
+    // The touch re-posted (its target the group); absent for the closing event of deactivate.
+    std::optional<engine::TouchEvent> touch;
+    Value toValue() const;
+    static TouchControlEvent fromValue(const Value& record);
+};
 
 // The options of `new`.
 struct TouchControlOptions {
@@ -74,7 +87,7 @@ public:
 
     // ---- touches ----
     // One touch event of the group (the stack above); always true: the touch is consumed.
-    bool onTouch(const Value& event);
+    bool onTouch(const engine::TouchEvent& event);
     // Holds touch `id` for the control wherever it moves.
     void setFocus(engine::TouchId id);
     // Lets go of every touch the control holds.
@@ -85,21 +98,20 @@ public:
     // Ids of the touches down, oldest first; the last is the active touch.
     const std::vector<engine::TouchId>& touchIds() const { return touchIds_; }
     // The event each touch down began with, by id.
-    const std::map<engine::TouchId, Value>& touches() const { return touches_; }
+    const std::map<engine::TouchId, engine::TouchEvent>& touches() const { return touches_; }
 
 private:
-    void setPosition(const Value& event);
-    void post(const Value& event);
+    void setPosition(const engine::TouchEvent& event);
+    void post(const engine::TouchEvent& event);
 
     engine::App& app_;
     engine::DisplayObjectPtr group_;
-    std::shared_ptr<Listener> listener_;
     // Holds the steering fingers' focus (it is in no display tree, so nothing hit-tests it).
     std::shared_ptr<engine::Group> focusHolder_;
     engine::ScopedConnection listening_;        // the group's touches, while active
     engine::ScopedConnection holderListening_;  // the steering fingers' later phases
     std::vector<engine::TouchId> touchIds_;
-    std::map<engine::TouchId, Value> touches_;
+    std::map<engine::TouchId, engine::TouchEvent> touches_;
 };
 
 // The module "vllibrary.VLTouchControl": its `new` is VLTouchControl::create.

@@ -259,10 +259,7 @@ void TweenParams::writePropertiesTo(const Value& record) const {
 class TweenEngine {
 public:
     explicit TweenEngine(engine::App& app) : app_(app) {
-        listener_ = app.runtime().addEventListener("enterFrame", [this](const Value& e) {
-            onFrame(e.get("time").numberOr(app_.runtime().now()));
-            return false;
-        });
+        listener_ = app.runtime().on<engine::EnterFrameEvent>([this](const engine::EnterFrameEvent& e) { onFrame(e.time); });
     }
     ~TweenEngine() {
         listener_.disconnect();

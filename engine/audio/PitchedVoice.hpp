@@ -24,12 +24,20 @@ public:
     // Mixing thread: writes `frames` output frames of the voice's channel count; silence once
     // the voice has ended.
     void render(std::int16_t* out, std::size_t frames);
+    // Mixing thread: adds `frames` frames times `gain` to `out` (full scale 1); nothing once
+    // the voice has ended.
+    void mixInto(float* out, std::size_t frames, float gain);
 
     bool ended() const { return ended_.load(std::memory_order_relaxed); }
     // Frames into the current repetition.
     double position() const { return position_.load(std::memory_order_relaxed); }
 
 private:
+    // Walks `frames` output frames: put(frame, channel, value) for each sample while the
+    // voice sounds; returns the frames it sounded.
+    template <typename Put>
+    std::size_t play(std::size_t frames, Put put);
+
     const std::int16_t* samples_;
     std::size_t frames_;
     int channels_;

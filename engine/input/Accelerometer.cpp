@@ -7,6 +7,28 @@
 
 namespace engine {
 
+vl::Value AccelerometerEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    e.set("xGravity", reading.xGravity);
+    e.set("yGravity", reading.yGravity);
+    e.set("zGravity", reading.zGravity);
+    e.set("xInstant", reading.xInstant);
+    e.set("yInstant", reading.yInstant);
+    e.set("zInstant", reading.zInstant);
+    e.set("isShake", isShake);
+    e.set("deltaTime", deltaTime);
+    return e;
+}
+
+AccelerometerEvent AccelerometerEvent::fromValue(const vl::Value& r) {
+    AccelerometerEvent e;
+    e.reading = {r.get("xGravity").numberOr(0), r.get("yGravity").numberOr(0), r.get("zGravity").numberOr(0),
+                 r.get("xInstant").numberOr(0), r.get("yInstant").numberOr(0), r.get("zInstant").numberOr(0)};
+    e.isShake = r.get("isShake").truthy();
+    e.deltaTime = r.get("deltaTime").numberOr(0);
+    return e;
+}
+
 Accelerometer::Accelerometer(App& app) : app_(app) {}
 
 Accelerometer::~Accelerometer() { stop(); }
@@ -49,16 +71,7 @@ void Accelerometer::sample(double now) {
     reading_.yInstant = reading_.yGravity - before.yGravity;
     reading_.zInstant = reading_.zGravity - before.zGravity;
 
-    vl::Value e = makeEvent("accelerometer");
-    e.set("xGravity", reading_.xGravity);
-    e.set("yGravity", reading_.yGravity);
-    e.set("zGravity", reading_.zGravity);
-    e.set("xInstant", reading_.xInstant);
-    e.set("yInstant", reading_.yInstant);
-    e.set("zInstant", reading_.zInstant);
-    e.set("isShake", false);
-    e.set("deltaTime", dtMs / 1000.0);
-    app_.runtime().dispatchEvent(e);
+    app_.runtime().dispatchEvent(AccelerometerEvent{reading_, false, dtMs / 1000.0});
 }
 
 }  // namespace engine

@@ -27,6 +27,16 @@ struct AccelerometerReading {
     double xInstant = 0, yInstant = 0, zInstant = 0;
 };
 
+// The runtime event "accelerometer" (its record as above, fields in that order).
+struct AccelerometerEvent {
+    static constexpr std::string_view kName = "accelerometer";
+    AccelerometerReading reading;
+    bool isShake = false;
+    double deltaTime = 0;  // s
+    vl::Value toValue() const;
+    static AccelerometerEvent fromValue(const vl::Value& record);
+};
+
 class Accelerometer {
 public:
     static constexpr double kDefaultFrequency = 10;  // samples per second

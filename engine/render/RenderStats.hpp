@@ -17,6 +17,7 @@ struct RenderStats {
     std::uint64_t objects = 0;    // display objects drawn
     std::uint64_t drawCalls = 0;  // geometry submissions
     std::uint64_t masked = 0;     // masked objects composed
+    std::uint64_t direct = 0;     // turned images drawn straight into an offscreen picture
     std::size_t textures = 0;     // SDL textures held (images and text lines)
     std::size_t textureBytes = 0; // their pixels, 4 bytes each
 };

@@ -1,12 +1,14 @@
 // The SDL2_mixer back end of engine::Audio.
 //
-// SDL_mixer has no pitch, so each channel plays through a PitchedVoice: the mixer channel runs
-// an endless silent chunk and a channel effect overwrites its buffer with the voice's output
-// (the clip's decoded frames, resampled at the channel's pitch, from any start position, with
-// the repetitions counted by the voice). The mixer still does the device, decoding, per-channel
-// volume, pausing and mixing. Pitch changes take effect within one device buffer, mid-play too;
-// nothing is copied per pitch. The service's virtual clock decides when a play ends and halts
-// the channel; a voice that runs out first only sounds silence.
+// SDL_mixer opens the device and decodes the files (every clip converted to the device's S16
+// stereo at load); the mixing is ours. The mixer's post-mix hook renders each device buffer
+// with the MixBus (engine/audio/MixBus.hpp): each channel a PitchedVoice (the clip's decoded
+// frames, resampled at the channel's pitch, from any start position, with the repetitions
+// counted by the voice) at the channel's gain and pause state, summed in floating point and
+// limited, so a stack of loud sounds never wraps or clips. Pitch changes take effect within
+// one device buffer, mid-play too; nothing is copied per pitch. The service's virtual clock
+// decides when a play ends and halts the channel; a voice that runs out first only sounds
+// silence.
 //
 // Streams are decoded whole like sounds: SDL_mixer's music stream is a single one outside the
 // channels, while the service gives every stream a channel of its own.
@@ -20,6 +22,7 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/audio/AudioBackend.hpp"
+#include "engine/audio/MixBus.hpp"
 #include "engine/audio/PitchedVoice.hpp"
 
 namespace engine {
@@ -30,10 +33,11 @@ constexpr int kRate = 44100;
 constexpr int kDeviceChannels = 2;
 constexpr int kBufferFrames = 1024;
 
-void SDLCALL renderVoice(int, void* stream, int len, void* udata) {
-    auto* voice = static_cast<PitchedVoice*>(udata);
-    voice->render(static_cast<std::int16_t*>(stream),
-                  static_cast<std::size_t>(len) / (sizeof(std::int16_t) * kDeviceChannels));
+static_assert(MixBus::kSlots == Audio::kChannels, "one bus slot per channel of the service");
+
+void SDLCALL renderBus(void* udata, Uint8* stream, int len) {
+    static_cast<MixBus*>(udata)->render(reinterpret_cast<std::int16_t*>(stream),
+                                        static_cast<std::size_t>(len) / (sizeof(std::int16_t) * kDeviceChannels));
 }
 
 class MixerAudioBackend : public AudioBackend {
@@ -52,15 +56,9 @@ public:
             return false;
         }
         mixerOpen_ = true;
-        Mix_AllocateChannels(Audio::kChannels);
-        Mix_ReserveChannels(Audio::kChannels);  // the service picks channels, never the mixer
-        silence_.fill(0);
-        silentChunk_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
-        if (!silentChunk_) {
-            if (error) *error = Mix_GetError();
-            close();
-            return false;
-        }
+        // No mixer channels: the bus renders every buffer in the post-mix hook.
+        Mix_AllocateChannels(0);
+        Mix_SetPostMix(renderBus, &bus_);
         return true;
     }
 
@@ -94,62 +92,51 @@ public:
 
     void start(int channel, std::uint64_t clip, double offsetMs, int loops, double pitch, double gain) override {
         if (!valid(channel)) return;
-        halt(channel);
         auto it = chunks_.find(clip);
-        if (it == chunks_.end()) return;
-        Mix_Chunk* chunk = it->second;
-        const int m = channel - 1;
-        auto voice = std::make_unique<PitchedVoice>(
-            reinterpret_cast<const std::int16_t*>(chunk->abuf),
-            chunk->alen / (sizeof(std::int16_t) * kDeviceChannels), kDeviceChannels, offsetMs * kRate / 1000.0,
-            loops, pitch);
-        Mix_Volume(m, toMixVolume(gain));
-        // The effect is in place before the channel sounds, so its first buffer is the voice's.
-        if (Mix_RegisterEffect(m, renderVoice, nullptr, voice.get()) == 0) return;
-        if (Mix_PlayChannel(m, silentChunk_, -1) < 0) {
-            Mix_UnregisterAllEffects(m);
+        if (it == chunks_.end()) {
+            halt(channel);
             return;
         }
-        voices_[m] = std::move(voice);
-        clipOn_[m] = clip;
+        Mix_Chunk* chunk = it->second;
+        bus_.start(channel - 1,
+                   std::make_unique<PitchedVoice>(reinterpret_cast<const std::int16_t*>(chunk->abuf),
+                                                  chunk->alen / (sizeof(std::int16_t) * kDeviceChannels),
+                                                  kDeviceChannels, offsetMs * kRate / 1000.0, loops, pitch),
+                   gain);
+        clipOn_[channel - 1] = clip;
     }
 
     void halt(int channel) override {
-        if (!valid(channel) || !voices_[channel - 1]) return;
-        // Halting removes the channel's effect under the mixer's lock: the voice is unused after.
-        Mix_HaltChannel(channel - 1);
-        Mix_UnregisterAllEffects(channel - 1);
-        voices_[channel - 1].reset();
+        if (!valid(channel)) return;
+        bus_.halt(channel - 1);
         clipOn_[channel - 1] = 0;
     }
 
     void pause(int channel) override {
-        if (valid(channel) && voices_[channel - 1]) Mix_Pause(channel - 1);
+        if (valid(channel)) bus_.pause(channel - 1);
     }
 
     void resume(int channel) override {
-        if (valid(channel) && voices_[channel - 1]) Mix_Resume(channel - 1);
+        if (valid(channel)) bus_.resume(channel - 1);
     }
 
     void setGain(int channel, double gain) override {
-        if (valid(channel) && voices_[channel - 1]) Mix_Volume(channel - 1, toMixVolume(gain));
+        if (valid(channel)) bus_.setGain(channel - 1, gain);
     }
 
     void setPitch(int channel, double pitch) override {
-        if (valid(channel) && voices_[channel - 1]) voices_[channel - 1]->setPitch(pitch);
+        if (!valid(channel)) return;
+        if (PitchedVoice* v = bus_.voice(channel - 1)) v->setPitch(pitch);
     }
 
-    bool isVoiceActive(int channel) const override {
-        return valid(channel) && voices_[channel - 1] && Mix_Playing(channel - 1) != 0;
-    }
+    bool isVoiceActive(int channel) const override { return valid(channel) && bus_.holds(channel - 1); }
 
     void close() override {
         if (mixerOpen_) {
+            Mix_SetPostMix(nullptr, nullptr);
             for (int n = 1; n <= Audio::kChannels; ++n) halt(n);
             for (auto& [clip, chunk] : chunks_) Mix_FreeChunk(chunk);
             chunks_.clear();
-            if (silentChunk_) Mix_FreeChunk(silentChunk_);  // frees the struct, not our buffer
-            silentChunk_ = nullptr;
             Mix_CloseAudio();
             Mix_Quit();
             mixerOpen_ = false;
@@ -162,16 +149,11 @@ public:
 
 private:
     bool valid(int channel) const { return mixerOpen_ && channel >= 1 && channel <= Audio::kChannels; }
-    static int toMixVolume(double gain) {
-        return static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME));
-    }
 
     bool sdlAudio_ = false;
     bool mixerOpen_ = false;
-    std::array<Uint8, 4096> silence_{};
-    Mix_Chunk* silentChunk_ = nullptr;
+    MixBus bus_{kDeviceChannels, kRate};
     std::map<std::uint64_t, Mix_Chunk*> chunks_;
-    std::array<std::unique_ptr<PitchedVoice>, Audio::kChannels> voices_;
     std::array<std::uint64_t, Audio::kChannels> clipOn_{};
 };
 

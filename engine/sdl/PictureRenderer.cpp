@@ -88,7 +88,7 @@ struct PictureRenderer::Impl {
             error = SDL_GetError();
             return;
         }
-        stage = std::make_unique<StageRenderer>(app, renderer);
+        stage = std::make_unique<StageRenderer>(app, renderer, surface);
     }
     ~Impl() {
         stage.reset();  // its textures go before the renderer

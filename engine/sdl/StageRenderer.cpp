@@ -23,6 +23,7 @@
 #include "engine/display/Text.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/Mesh.hpp"
+#include "engine/render/Raster.hpp"
 
 namespace engine {
 
@@ -46,6 +47,10 @@ struct TextureEntry {
     std::weak_ptr<Texture> owner;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    // The image's pixels as RGBA32 for the direct drawing (made on its first use there);
+    // `pixelsTried` once an attempt failed.
+    SDL_Surface* pixels = nullptr;
+    bool pixelsTried = false;
 };
 
 struct MaskEntry {
@@ -86,7 +91,12 @@ struct StageRenderer::Impl {
     std::vector<int> batchIndices;
     std::vector<Uint8> pixels;  // read-back buffer of the masks
 
-    Impl(App& a, SDL_Renderer* renderer) : app(a), r(renderer) {
+    // The surface under a software renderer, drawn into directly (nullptr: never).
+    SDL_Surface* softwareTarget = nullptr;
+    std::vector<render::RasterVertex> directCorners;
+
+    Impl(App& a, SDL_Renderer* renderer, SDL_Surface* target) : app(a), r(renderer) {
+        if (target && target->format->format == SDL_PIXELFORMAT_RGBA32) softwareTarget = target;
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) pixelOffset = 0.5f;
         // "screen": result = src + dst - src * dst, where the renderer can compose it.
@@ -104,8 +114,10 @@ struct StageRenderer::Impl {
     ~Impl() {
         for (auto& [key, lt] : lineTextures)
             if (lt.texture) SDL_DestroyTexture(lt.texture);
-        for (auto& [id, e] : textures)
+        for (auto& [id, e] : textures) {
             if (e.texture) SDL_DestroyTexture(e.texture);
+            if (e.pixels) SDL_FreeSurface(e.pixels);
+        }
         for (auto& l : layers) {
             if (l.target) SDL_DestroyTexture(l.target);
             if (l.result) SDL_DestroyTexture(l.result);
@@ -161,6 +173,7 @@ struct StageRenderer::Impl {
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.owner.expired()) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
                 it = textures.erase(it);
             } else {
                 ++it;
@@ -448,7 +461,82 @@ struct StageRenderer::Impl {
         render::addQuad(corner(d.x, d.y, s.x, s.y), corner(d.x + d.width, d.y, s.x + s.width, s.y),
                         corner(d.x + d.width, d.y + d.height, s.x + s.width, s.y + s.height),
                         corner(d.x, d.y + d.height, s.x, s.y + s.height), mesh);
+        if (drawDirect(*te, mesh, blend)) return;
         submit(mesh, te->texture, blend);
+    }
+
+    // The RGBA32 pixels of a texture's image for the direct drawing, or nullptr.
+    SDL_Surface* pixelsOf(TextureEntry& te) {
+        if (te.pixels || te.pixelsTried) return te.pixels;
+        te.pixelsTried = true;
+        auto owner = te.owner.lock();
+        if (!owner) return nullptr;
+        if (SDL_Surface* loaded = IMG_Load(owner->path().c_str())) {
+            te.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+        if (te.pixels && (te.pixels->w != te.width || te.pixels->h != te.height)) {
+            SDL_FreeSurface(te.pixels);
+            te.pixels = nullptr;
+        }
+        return te.pixels;
+    }
+
+    // Draws a textured mesh of one tint straight into the software target, in draw order
+    // (what SDL holds queued is drawn first); false when it does not apply: no such target,
+    // drawing into a mask's layer, or no pixels of the image.
+    bool drawDirect(TextureEntry& te, const Mesh& mesh, BlendMode blend) {
+        if (!softwareTarget || !maskLayers.empty() || mesh.empty()) return false;
+        // SDL takes two triangles that make an upright rectangle as a scaled blit, not as
+        // triangles: those stay SDL's, so the pixels stay its own.
+        float xs[2] = {mesh.vertices[0].x, mesh.vertices[0].x}, ys[2] = {mesh.vertices[0].y, mesh.vertices[0].y};
+        bool upright = true;
+        for (const Vertex& v : mesh.vertices) {
+            if (v.x != xs[0] && v.x != xs[1]) {
+                if (xs[0] != xs[1]) upright = false;
+                xs[1] = v.x;
+            }
+            if (v.y != ys[0] && v.y != ys[1]) {
+                if (ys[0] != ys[1]) upright = false;
+                ys[1] = v.y;
+            }
+        }
+        if (upright) return false;
+        SDL_Surface* texels = pixelsOf(te);
+        if (!texels || SDL_MUSTLOCK(softwareTarget) || SDL_MUSTLOCK(texels)) return false;
+        render::RasterBlend mode = render::RasterBlend::Blend;
+        switch (sdlBlend(blend)) {
+            case SDL_BLENDMODE_BLEND: mode = render::RasterBlend::Blend; break;
+            case SDL_BLENDMODE_ADD: mode = render::RasterBlend::Add; break;
+            case SDL_BLENDMODE_MOD: mode = render::RasterBlend::Modulate; break;
+            case SDL_BLENDMODE_MUL: mode = render::RasterBlend::Multiply; break;
+            default: return false;
+        }
+        flush();
+        SDL_RenderFlush(r);
+        render::ClipRect clip{0, 0, softwareTarget->w, softwareTarget->h};
+        if (SDL_RenderIsClipEnabled(r)) {
+            SDL_Rect c;
+            SDL_RenderGetClipRect(r, &c);
+            clip = {c.x, c.y, c.w, c.h};
+        }
+        const render::RgbaPixels target{static_cast<std::uint8_t*>(softwareTarget->pixels), softwareTarget->w,
+                                        softwareTarget->h, softwareTarget->pitch};
+        const render::RgbaTexels source{static_cast<const std::uint8_t*>(texels->pixels), texels->w, texels->h,
+                                        texels->pitch};
+        // The colours as SDL is given them.
+        auto& corners = directCorners;
+        corners.clear();
+        for (const Vertex& v : mesh.vertices)
+            corners.push_back({v.x + pixelOffset, v.y + pixelOffset, v.u, v.v, toByte(v.r), toByte(v.g), toByte(v.b),
+                               toByte(v.a)});
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+            render::drawTexturedTriangle(target, clip, source, corners[static_cast<std::size_t>(mesh.indices[t])],
+                                         corners[static_cast<std::size_t>(mesh.indices[t + 1])],
+                                         corners[static_cast<std::size_t>(mesh.indices[t + 2])], mode);
+        ++stats.drawCalls;
+        ++stats.direct;
+        return true;
     }
 
     // ---- texts ----
@@ -743,7 +831,8 @@ struct StageRenderer::Impl {
     }
 };
 
-StageRenderer::StageRenderer(App& app, SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(app, renderer)) {}
+StageRenderer::StageRenderer(App& app, SDL_Renderer* renderer, SDL_Surface* softwareTarget)
+    : impl_(std::make_unique<Impl>(app, renderer, softwareTarget)) {}
 
 StageRenderer::~StageRenderer() = default;
 

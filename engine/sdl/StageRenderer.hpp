@@ -21,11 +21,17 @@
 //
 // Textures: one SDL texture per engine texture (that is, per image file), made on first use
 // and released once the engine texture is gone, or with the renderer.
+//
+// Offscreen pictures (the software renderer over a surface it is told of): turned or scaled
+// images and sprites are drawn straight into the surface (engine/render/Raster.hpp, the same
+// pixels as SDL's triangles at a fraction of the cost), from a copy of the image's pixels kept
+// beside its texture; an upright unscaled one is a blit.
 #include <memory>
 
 #include "engine/render/RenderStats.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -33,8 +39,9 @@ class App;
 
 class StageRenderer {
 public:
-    // The renderer must outlive this object.
-    StageRenderer(App& app, SDL_Renderer* renderer);
+    // The renderer must outlive this object. `softwareTarget`: the RGBA32 surface a software
+    // renderer draws into, for the direct drawing of turned images (nullptr: none).
+    StageRenderer(App& app, SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
     ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;

@@ -57,6 +57,36 @@ TEST(Events, ListenerRemovingItselfAndThenClearingAll) {
     for (const auto* c : {&self, &clearing, &cleared}) EXPECT_FALSE(c->connected());
 }
 
+TEST(Events, ANestedDispatchOfTheSameNameLeavesTheOuterWalkIntact) {
+    // A listener adds one and dispatches again (the inner walk hears the new one), then removes
+    // one the outer walk has not reached; the outer walk goes on without it and without the
+    // new one.
+    EventDispatcher d;
+    std::vector<std::string> calls;
+    int depth = 0;
+    engine::Connection later;
+    (void)d.add("x", [&](const vl::Value&) {
+        calls.push_back("outer-or-inner " + std::to_string(depth));
+        if (depth++ == 0) {
+            (void)d.add("x", [&](const vl::Value&) { calls.push_back("added"); return false; });
+            d.dispatch(makeEvent("x"));
+            later.disconnect();
+        }
+        --depth;
+        return false;
+    });
+    (void)d.add("x", [&](const vl::Value&) { calls.push_back("middle " + std::to_string(depth)); return false; });
+    later = d.add("x", [&](const vl::Value&) { calls.push_back("later " + std::to_string(depth)); return false; });
+    d.dispatch(makeEvent("x"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer-or-inner 0", "outer-or-inner 1", "middle 1", "later 1",
+                                               "added", "middle 0"}));
+    calls.clear();
+    depth = 1;  // no more nesting
+    d.dispatch(makeEvent("x"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer-or-inner 1", "middle 1", "added"}));
+    EXPECT_EQ(d.count("x"), 3u);
+}
+
 struct Recorder : engine::EventListenerObject {
     std::vector<std::string> seen;
     bool onEvent(const std::string& name, const vl::Value& e) override {

@@ -439,4 +439,68 @@ TEST_F(PixelFixture, TransformsAndThePixelScalePlaceShapes) {
     expectPixel(p, 395, 200, {0, 0, 0});             // (197.5, 100)
 }
 
+// Turned and scaled images are drawn straight into an offscreen picture's pixels rather than
+// through SDL's triangles: the two give the very same pixels, at every angle and scale, tinted,
+// see-through, in each blend mode, partly off the picture and turned the other way round.
+TEST_F(RenderFixture, TurnedImagesDrawnDirectlyMatchSdlsTrianglesExactly) {
+    App& app = *t;
+    ImageSheetOptions options;
+    options.frames.push_back(SheetFrame{.x = 0, .y = 0, .width = 32, .height = 32});
+    options.frames.push_back(SheetFrame{.x = 32, .y = 0, .width = 32, .height = 32});
+    auto sheet = ImageSheet::create(app, art.sheet(), options);
+    ASSERT_TRUE(sheet);
+    auto backdrop = add(Rect::create(320, 480), 160, 240);
+    backdrop->setFill(Gradient{{0.2, 0.3, 0.5, 1}, {0.9, 0.8, 0.6, 0.6}, "down"});
+    // One far larger than the picture, half see-through (large triangles take the exact path).
+    auto huge = add(Image::fromFrame(sheet, 1), 150, 260);
+    huge->setRotation(20);
+    huge->setScale(40, 40);
+    huge->setAlpha(0.4);
+    const BlendMode modes[] = {BlendMode::Normal, BlendMode::Add, BlendMode::Multiply, BlendMode::Screen};
+    int n = 0;
+    for (double angle : {0.0, 7.5, 30.0, 45.0, 90.0, 133.0, 180.0, 271.0, 333.3}) {
+        for (double scale : {0.6, 1.0, 1.5, 2.3}) {
+            auto image = Image::fromFrame(sheet, 1 + n % 2);
+            image->setRotation(angle);
+            image->setScale(n % 3 == 0 ? -scale : scale, scale * (n % 5 == 0 ? 0.7 : 1));
+            image->setAlpha(n % 4 == 1 ? 0.55 : 1);
+            if (n % 3 == 2) image->setFillColor(1, 0.6, 0.3);
+            image->setBlendMode(modes[n % 4]);
+            // A grid over the picture, the last column and row hanging off its edges.
+            add(image, 10.3 + (n % 6) * 61.7, 12.9 + (n / 6) * 79.1);
+            ++n;
+        }
+    }
+    std::uint64_t drawnDirectly = 0;
+    auto render = [&](bool direct) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 320, 480, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+        std::vector<std::uint8_t> out;
+        {
+            StageRenderer stage(app, r, direct ? surface : nullptr);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            stage.draw(1, 0, 0);
+            SDL_RenderFlush(r);
+            if (direct) drawnDirectly = stage.stats().direct;
+            const auto* px = static_cast<const std::uint8_t*>(surface->pixels);
+            for (int y = 0; y < surface->h; ++y) out.insert(out.end(), px + y * surface->pitch, px + y * surface->pitch + 320 * 4);
+        }
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surface);
+        return out;
+    };
+    const auto viaSdl = render(false), direct = render(true);
+    ASSERT_EQ(viaSdl.size(), direct.size());
+    std::size_t differing = 0, first = viaSdl.size();
+    for (std::size_t i = 0; i < viaSdl.size(); ++i)
+        if (viaSdl[i] != direct[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at pixel (" << first / 4 % 320 << ", " << first / 4 / 320 << ")";
+    // All but the upright rectangles (at 0, 90 and 180 degrees: SDL blits those) went directly.
+    EXPECT_EQ(drawnDirectly, 25u);
+}
+
 }  // namespace

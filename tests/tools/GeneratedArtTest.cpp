@@ -307,6 +307,57 @@ std::string caseName(const ::testing::TestParamInfo<SheetCase>& info) {
     return m;
 }
 
+// Packed frames are padded with their own edge pixels: where a frame's nearest neighbour is at
+// least two pixels away, the pixel just outside each of its edges repeats the edge's pixel, so a
+// scaled sheet filtered across a frame's edge reads the frame's colours there, not a
+// transparent gap or a neighbour (the faint lines round nine-slice pieces at 1.5x).
+TEST_P(SheetData, FramesArePaddedWithTheirOwnEdgePixels) {
+    const SheetCase& c = GetParam();
+    bool packedEdgeToEdge = false;
+    for (const Res& res : kRes) {
+        bool touching = false;
+        auto data = readJson(dataFile(c.module, res.suffix));
+        ASSERT_TRUE(data && !data->is_discarded());
+        auto picture = engine::readPicture(imageFile(c.module, res.suffix));
+        ASSERT_TRUE(picture);
+        const auto rects = rectsOf(*data);
+        int padded = 0;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const FrameRect& a = rects[i];
+            int apart = 1 << 20;
+            for (std::size_t j = 0; j < rects.size(); ++j) {
+                if (i == j) continue;
+                const FrameRect& b = rects[j];
+                apart = std::min(apart, std::max(std::max(b.x - (a.x + a.w), a.x - (b.x + b.w)),
+                                                 std::max(b.y - (a.y + a.h), a.y - (b.y + b.h))));
+            }
+            touching = touching || apart < 1;
+            if (apart < 2) continue;
+            ++padded;
+            int wrong = 0;
+            auto same = [&](int x, int y, int ex, int ey) {
+                if (x < 0 || y < 0 || x >= picture->width || y >= picture->height) return;
+                wrong += picture->at(x, y) != picture->at(ex, ey);
+            };
+            for (int x = a.x; x < a.x + a.w; ++x) {
+                same(x, a.y - 1, x, a.y);
+                same(x, a.y + a.h, x, a.y + a.h - 1);
+            }
+            for (int y = a.y; y < a.y + a.h; ++y) {
+                same(a.x - 1, y, a.x, y);
+                same(a.x + a.w, y, a.x + a.w - 1, y);
+            }
+            EXPECT_EQ(wrong, 0) << c.module << res.suffix << " frame " << i + 1;
+        }
+        // At the twins' sizes every frame has the room, but in a sheet whose frames had to be
+        // packed edge to edge.
+        if (res.factor > 1 && !packedEdgeToEdge) {
+            EXPECT_EQ(padded, static_cast<int>(rects.size())) << c.module << res.suffix;
+        }
+        if (res.factor == 1) packedEdgeToEdge = touching;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllSheets, SheetData, ::testing::ValuesIn(sheetCases()), caseName);
 
 TEST(GeneratedSheets, ItemsNumbersFollowTheNamesByteByByte) {
@@ -368,18 +419,18 @@ TEST(GeneratedSheets, TutorialPagesAreTrimmedOutOfTheirPage) {
 
 namespace {
 
-// A frame of a sheet's "-ipad" image, by name.
+// A frame of one of a sheet's images, by name.
 struct FramePixels {
     engine::Picture picture;
     FrameRect rect;
     std::array<std::uint8_t, 4> at(int x, int y) const { return picture.at(rect.x + x, rect.y + y); }
 };
 
-class IpadSheet {
+class SheetPixels {
 public:
-    explicit IpadSheet(const std::string& module) {
-        data_ = readJson(dataFile(module, "-ipad"));
-        picture_ = engine::readPicture(imageFile(module, "-ipad"));
+    explicit SheetPixels(const std::string& module, const std::string& suffix = "-ipad") {
+        data_ = readJson(dataFile(module, suffix));
+        picture_ = engine::readPicture(imageFile(module, suffix));
     }
     bool ok() const { return data_ && !data_->is_discarded() && picture_; }
     FramePixels frame(const std::string& name) const {
@@ -400,7 +451,7 @@ double colourStep(const std::array<std::uint8_t, 4>& a, const std::array<std::ui
 }
 
 TEST(GeneratedPictures, ShaftWallRepeatsWithoutSeams) {
-    IpadSheet game("assets.ScreenGame.Game-sheet");
+    SheetPixels game("assets.ScreenGame.Game-sheet");
     ASSERT_TRUE(game.ok());
     const FramePixels tile = game.frame("background_ingame");
     const int w = tile.rect.w, h = tile.rect.h;
@@ -424,7 +475,7 @@ TEST(GeneratedPictures, ShaftWallRepeatsWithoutSeams) {
 }
 
 TEST(GeneratedPictures, PlatformTilesJoinEdgeToEdge) {
-    IpadSheet platforms("assets.ScreenGame.Platforms-sheet");
+    SheetPixels platforms("assets.ScreenGame.Platforms-sheet");
     ASSERT_TRUE(platforms.ok());
     // Which pixels of an edge column are solid.
     auto edge = [](const FramePixels& f, bool right) {
@@ -459,6 +510,96 @@ TEST(GeneratedPictures, PlatformTilesJoinEdgeToEdge) {
             }
         }
     }
+}
+
+// The nine pieces of the boxes' frame (the GET READY and game-over boxes) are cut from one
+// drawing: at every resolution a corner's pixels run on across the cut into its edges', and
+// each edge, which is stretched along its length, is the same all along it.
+TEST(GeneratedPictures, BoxCornersRunOnIntoTheirEdges) {
+    auto worst = [](const FramePixels& a, int ax, int ay, const FramePixels& b, int bx, int by, bool column) {
+        int d = 0;
+        const int n = column ? a.rect.h : a.rect.w;
+        for (int i = 0; i < n; ++i) {
+            const auto pa = column ? a.at(ax, i) : a.at(i, ay);
+            const auto pb = column ? b.at(bx, i) : b.at(i, by);
+            for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(static_cast<int>(pa[c]) - static_cast<int>(pb[c])));
+        }
+        return d;
+    };
+    struct Join {
+        const char* first;
+        const char* second;
+        bool sideBySide;  // the first's last column meets the second's first; else rows, top to bottom
+    };
+    const Join joins[] = {
+        {"box_corner_topleft", "box_border_top", true},     {"box_border_top", "box_corner_topright", true},
+        {"box_corner_botleft", "box_border_bottom", true},  {"box_border_bottom", "box_corner_botright", true},
+        {"box_corner_topleft", "box_border_left", false},   {"box_border_left", "box_corner_botleft", false},
+        {"box_corner_topright", "box_border_right", false}, {"box_border_right", "box_corner_botright", false},
+    };
+    for (const Res& res : kRes) {
+        SheetPixels tiles("assets.General.Tiles-sheet", res.suffix);
+        ASSERT_TRUE(tiles.ok());
+        for (const Join& j : joins) {
+            const FramePixels a = tiles.frame(j.first), b = tiles.frame(j.second);
+            const int step = j.sideBySide ? worst(a, a.rect.w - 1, 0, b, 0, 0, true) : worst(a, 0, a.rect.h - 1, b, 0, 0, false);
+            EXPECT_LE(step, 8) << j.first << " | " << j.second << " at " << res.factor << "x";
+        }
+        for (const char* edge : {"box_border_top", "box_border_bottom"}) {
+            const FramePixels e = tiles.frame(edge);
+            EXPECT_LE(worst(e, 0, 0, e, e.rect.w - 1, 0, true), 8) << edge << " at " << res.factor << "x";
+        }
+        for (const char* edge : {"box_border_left", "box_border_right"}) {
+            const FramePixels e = tiles.frame(edge);
+            EXPECT_LE(worst(e, 0, 0, e, 0, e.rect.h - 1, false), 8) << edge << " at " << res.factor << "x";
+        }
+    }
+}
+
+// Contrast as the web's accessibility rules measure it (1 to 21).
+double luminance(const std::array<std::uint8_t, 4>& p) {
+    auto lin = [](std::uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+double contrast(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What is drawn behind the game's bare numbers lets them read: the continue countdown's white
+// digit on the button's round window, and the golden watermelon's "10" (text style 21, the
+// yellow 255, 226, 92) on the shaft's wall at least 3:1 (large text) everywhere, and still
+// over most of the wall when it has faded to 60 % on its way up.
+TEST(GeneratedPictures, TheCountdownAndTheMelonsValueReadOnWhatIsBehindThem) {
+    SheetPixels game("assets.ScreenGame.Game-sheet");
+    ASSERT_TRUE(game.ok());
+    const std::array<std::uint8_t, 4> white{255, 255, 255, 255}, yellow{255, 226, 92, 255};
+    // The share of the pixels (within `radius` of (cx, cy), or all) that the text at `alpha`
+    // over them contrasts with by `least`.
+    auto share = [](const FramePixels& f, const std::array<std::uint8_t, 4>& text, double alpha, double least, double cx,
+                    double cy, double radius) {
+        int good = 0, all = 0;
+        for (int y = 0; y < f.rect.h; ++y)
+            for (int x = 0; x < f.rect.w; ++x) {
+                if (radius > 0 && std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius) continue;
+                const auto behind = f.at(x, y);
+                std::array<std::uint8_t, 4> over = text;
+                for (int c = 0; c < 3; ++c)
+                    over[c] = static_cast<std::uint8_t>(std::lround(alpha * text[c] + (1 - alpha) * behind[c]));
+                ++all;
+                good += contrast(behind, over) >= least;
+            }
+        return all ? static_cast<double>(good) / all : 0.0;
+    };
+    const FramePixels button = game.frame("bt_continue_notpressed");
+    // The window is 31 units round the middle; the digit takes its middle (2 pixels a unit).
+    EXPECT_GE(share(button, white, 1, 4.5, button.rect.w / 2.0, button.rect.h / 2.0, 40), 0.9);
+    const FramePixels wall = game.frame("background_ingame");
+    EXPECT_GE(share(wall, yellow, 1, 3, 0, 0, 0), 0.99);
+    EXPECT_GE(share(wall, yellow, 0.6, 3, 0, 0, 0), 0.8);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The sounds the build synthesises: every file the game's sound records and the library's
-// popups name decodes as Ogg Vorbis, lasts as long as its kind should, is heard, and the
-// loops start and end at zero so that they join without a click.
+// popups name decodes as Ogg Vorbis, lasts as long as its kind should, is heard, sits on zero
+// (no offset), the loops start and end at zero so that they join without a click, and the
+// levels leave room for the mix: the game plays every sound at volume 1, so a tune and an
+// effect over it must stay below full scale together.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -108,8 +110,12 @@ TEST_P(SoundFiles, DecodeToAHeardSoundOfTheirKindsLength) {
             break;
     }
     const double peak = peakOf(d->samples, 0, d->samples.size());
-    EXPECT_GT(peak, 0.2) << c.path << " is (nearly) silent";
+    EXPECT_GT(peak, c.kind == Kind::Loop ? 0.1 : 0.2) << c.path << " is (nearly) silent";
     EXPECT_LE(peak, 1.0) << c.path << " clips";
+    // No offset from zero: it would take headroom and thump when the sound starts and stops.
+    double sum = 0;
+    for (float s : d->samples) sum += s;
+    EXPECT_LT(std::abs(sum / static_cast<double>(d->samples.size())), 0.004) << c.path;
 }
 
 TEST_P(SoundFiles, StartAndEndAtZero) {
@@ -138,6 +144,40 @@ std::string soundName(const ::testing::TestParamInfo<SoundCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSounds, SoundFiles, ::testing::ValuesIn(soundCases()), soundName);
+
+// A music bar's every voice stopping at once (a gap of near silence across the bar line)
+// sounds choppy: the notes carry over the bar, so no 10 ms stretch of either tune is silent.
+TEST(GeneratedSounds, TheTunesNeverFallSilent) {
+    for (const auto& c : soundCases()) {
+        if (c.kind != Kind::Music) continue;
+        auto d = decode(fileOf(c));
+        ASSERT_TRUE(d) << c.path;
+        const std::size_t window = static_cast<std::size_t>(d->rate / 100);
+        double quietest = 1;
+        for (std::size_t at = 0; at + window <= d->samples.size(); at += window / 2) {
+            double energy = 0;
+            for (std::size_t i = at; i < at + window; ++i) energy += static_cast<double>(d->samples[i]) * d->samples[i];
+            quietest = std::min(quietest, std::sqrt(energy / static_cast<double>(window)));
+        }
+        EXPECT_GT(quietest, 0.01) << c.path << ": its quietest 10 ms (RMS)";
+    }
+}
+
+// The levels at which the game plays them (volume 1 everywhere) leave headroom: either tune
+// with any one effect over it, and either tune with a loop under it, peak below full scale.
+TEST(GeneratedSounds, ATuneAndAnEffectTogetherStayBelowFullScale) {
+    std::vector<std::pair<std::string, double>> music, effects, loops;
+    for (const auto& c : soundCases()) {
+        auto d = decode(fileOf(c));
+        ASSERT_TRUE(d) << c.path;
+        const double peak = peakOf(d->samples, 0, d->samples.size());
+        (c.kind == Kind::Music ? music : c.kind == Kind::Loop ? loops : effects).emplace_back(c.path, peak);
+    }
+    for (const auto& [m, mp] : music) {
+        for (const auto& [e, ep] : effects) EXPECT_LT(mp + ep, 0.95) << m << " with " << e;
+        for (const auto& [l, lp] : loops) EXPECT_LT(mp + lp, 0.8) << m << " with " << l;
+    }
+}
 
 // Effects that stand for different things do not sound the same: every pair of files differs
 // in its samples, the four heroes' hurt voices included.

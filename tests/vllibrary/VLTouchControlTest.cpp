@@ -181,7 +181,7 @@ TEST(TouchControl, TheEventIsTheTouchWithItsNameReplaced) {
     // The began record of each finger down is kept until it lifts.
     s.touch(TouchPhase::Began, 8, 10, 20);
     ASSERT_EQ(s.control->touches().count(8), 1u);
-    EXPECT_EQ(s.control->touches().at(8).get("x").asNumber(), 10);
+    EXPECT_EQ(s.control->touches().at(8).x, 10);
 }
 
 TEST(TouchControl, DeactivatingEndsTheTouchAndForgetsEveryFinger) {
@@ -215,12 +215,12 @@ TEST(TouchControl, DeactivatingEndsTheTouchAndForgetsEveryFinger) {
 
 TEST(TouchControl, AnEndOfATouchThatNeverBeganClosesOnlyWhenNoFingerIsDown) {
     Screen s;
-    const auto end = [](double id) {
-        Value e = engine::makeEvent("touch");
-        e.set("phase", "ended");
-        e.set("id", id);
-        e.set("x", 5);
-        e.set("y", 6);
+    const auto end = [](engine::TouchId id) {
+        engine::TouchEvent e;
+        e.phase = TouchPhase::Ended;
+        e.id = id;
+        e.x = 5;
+        e.y = 6;
         return e;
     };
     EXPECT_TRUE(s.control->onTouch(end(40)));

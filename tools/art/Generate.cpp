@@ -3,6 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -158,6 +162,37 @@ bool renderSvg(const Options& options, const std::string& svgPath, const std::st
 
 namespace {
 
+// Pads the frames of a rendered sheet: each frame's edge pixels repeated into half the free
+// space round it (Pack.hpp).
+bool extrudeFrames(const std::string& pngPath, const Layout& layout) {
+    SDL_Surface* loaded = IMG_Load(pngPath.c_str());
+    if (!loaded) {
+        std::cerr << "error: cannot read " << pngPath << ": " << IMG_GetError() << "\n";
+        return false;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return false;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4);
+    for (int y = 0; y < s->h; ++y)
+        std::copy_n(static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                    static_cast<std::size_t>(s->w) * 4, rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 4);
+    const int w = s->w, h = s->h;
+    SDL_FreeSurface(s);
+    extrude(rgba, w, h, layout.rects, extrusionRoom(layout.rects, 4));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return false;
+    const std::string tmp = pngPath + ".tmp";
+    const bool ok = IMG_SavePNG(out, tmp.c_str()) == 0;
+    SDL_FreeSurface(out);
+    if (!ok) {
+        std::cerr << "error: cannot write " << tmp << ": " << IMG_GetError() << "\n";
+        return false;
+    }
+    fs::rename(tmp, pngPath);
+    return true;
+}
+
 std::string sheetFile(const SheetDef& s, int resolution, const char* ext) {
     return s.folder + "/" + s.name + "-sheet" + kResolutions[static_cast<std::size_t>(resolution)].suffix + ext;
 }
@@ -183,6 +218,11 @@ std::string sheetSvg(const SheetDef& sheet, const Layout& layout) {
 }  // namespace
 
 bool generateAll(const Options& options) {
+    // Once, before the threads: the PNG reader and writer the padding uses.
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        std::cerr << "error: no PNG support: " << IMG_GetError() << "\n";
+        return false;
+    }
     std::vector<SheetDef> sheets;
     for (auto list : {gameSheets(), menuSheets(), contentSheets()})
         for (auto& s : list)
@@ -205,7 +245,8 @@ bool generateAll(const Options& options) {
                 const std::string svg = options.workDir + "/" + sheetFile(sheet, res, ".svg");
                 writeFile(svg, sheetSvg(sheet, layout));
                 writeFile(options.outDir + "/" + sheetFile(sheet, res, ".json"), sheetJson(sheet, layout, res));
-                return renderSvg(options, svg, options.outDir + "/" + sheetFile(sheet, res, ".png"));
+                const std::string png = options.outDir + "/" + sheetFile(sheet, res, ".png");
+                return renderSvg(options, svg, png) && extrudeFrames(png, layout);
             });
         }
     }

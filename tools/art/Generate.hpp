@@ -1,7 +1,7 @@
 #pragma once
 // Turns the sheet tables into files: packs each sheet, writes one SVG per resolution (every
-// frame a nested, clipped viewport at its place), renders it with rsvg-convert and writes the
-// sheet data beside the image.
+// frame a nested, clipped viewport at its place), renders it with rsvg-convert, pads each
+// frame with its own edge pixels (Pack.hpp) and writes the sheet data beside the image.
 //
 // Files of a sheet Name in folder F (relative to the asset root):
 //   F/Name-sheet.png, F/Name-sheet-ipad.png, F/Name-sheet-ipadhd.png   the images

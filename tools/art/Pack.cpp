@@ -150,4 +150,35 @@ std::optional<std::vector<Rect>> packRows(const std::vector<Size2>& sizes, int b
     return out;
 }
 
+std::vector<int> extrusionRoom(const std::vector<Rect>& rects, int limit) {
+    std::vector<int> room(rects.size(), limit);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = 0; j < rects.size(); ++j) {
+            if (i == j) continue;
+            const Rect& a = rects[i];
+            const Rect& b = rects[j];
+            // The free space between them along the axis that separates them.
+            const int gapX = std::max(b.x - (a.x + a.w), a.x - (b.x + b.w));
+            const int gapY = std::max(b.y - (a.y + a.h), a.y - (b.y + b.h));
+            room[i] = std::min(room[i], std::max(0, std::max(gapX, gapY)) / 2);
+        }
+    return room;
+}
+
+void extrude(std::vector<std::uint8_t>& rgba, int w, int h, const std::vector<Rect>& rects, const std::vector<int>& room) {
+    auto at = [&](int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4; };
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        const int e = room[i];
+        if (e <= 0 || r.w <= 0 || r.h <= 0) continue;
+        for (int y = std::max(0, r.y - e); y < std::min(h, r.y + r.h + e); ++y)
+            for (int x = std::max(0, r.x - e); x < std::min(w, r.x + r.w + e); ++x) {
+                const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                if (inside) continue;
+                const int sx = std::clamp(x, r.x, r.x + r.w - 1), sy = std::clamp(y, r.y, r.y + r.h - 1);
+                std::copy_n(at(sx, sy), 4, at(x, y));
+            }
+    }
+}
+
 }  // namespace art

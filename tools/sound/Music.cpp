@@ -1,8 +1,10 @@
 // The two music loops: a relaxed tune for the menus (C major, 120 beats a minute, 8 bars) and
 // a brisker one for the run (G major, 140 beats a minute, 16 bars). Both are a note list for
-// a small band (lead, bass, chords, bells, kick, snare, hat); every note ends before the loop
-// does and every voice starts from silence, so the loop starts and ends at zero and joins
-// without a click.
+// a small band (lead, bass, chords, bells, kick, snare, hat). A note holds for its length and
+// then dies away over its release, past its end: the chords hold across the bar line and fade
+// into the next chord, so the band never falls silent together. The loop is rendered as the
+// circle it is (what rings past its end sounds again at its start), then turned to start at a
+// zero crossing a moment from the downbeat, so it joins without a click.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -68,8 +70,10 @@ Buffer voice(const Note& n, double seconds, double leadPulse, std::uint32_t seed
             t.wave = in.wave;
             t.pulse = leadPulse;
             t.gain = in.gain * n.velocity;
+            // The note sounds for `seconds`, then its release follows.
             t.env = in.env;
             t.env.release = std::min(in.env.release, seconds * in.releaseShare);
+            t.seconds = seconds + t.env.release;
             t.vibratoHz = 5.5;
             t.vibratoDepth = seconds > 0.4 ? in.vibrato : 0;
             Buffer b = tone(t);
@@ -117,15 +121,14 @@ Buffer render(const Song& song) {
     Buffer out(static_cast<std::size_t>(samplesFor(length)), 0.0f);
     std::uint32_t seed = 1000;
     for (const Note& n : song.notes) {
-        const double start = n.beat * beat;
-        // Each note sounds for its length (drums for a fixed time) but never past the end.
-        double seconds = n.part == Part::Kick ? 0.22 : n.part == Part::Snare ? 0.16 : n.part == Part::Hat ? 0.05 : n.beats * beat;
-        seconds = std::min(seconds, length - start - 0.002);
-        if (seconds <= 0.005) continue;
-        mixInto(out, voice(n, seconds, song.leadPulse, ++seed), start);
+        // Each note sounds for its length, drums for a fixed time.
+        const double seconds =
+            n.part == Part::Kick ? 0.22 : n.part == Part::Snare ? 0.16 : n.part == Part::Hat ? 0.05 : n.beats * beat;
+        mixIntoLooped(out, voice(n, seconds, song.leadPulse, ++seed), n.beat * beat);
     }
-    out.resize(static_cast<std::size_t>(samplesFor(length)));
-    normalise(out, 0.8);
+    removeDc(out, true);
+    normalise(out, kMusicPeak);
+    startAtZeroCrossing(out, 0.01);
     return out;
 }
 
@@ -139,7 +142,7 @@ void band(Song& s, const std::vector<Chord>& bars, bool driving) {
     for (std::size_t bar = 0; bar < bars.size(); ++bar) {
         const double b0 = bar * 4.0;
         const Chord& c = bars[bar];
-        for (double v : c.voicing) s.notes.push_back({b0, 3.9, v, Part::Chord});
+        for (double v : c.voicing) s.notes.push_back({b0, 4, v, Part::Chord});
         if (driving) {
             const double pattern[] = {0, 0, 12, 0, 0, 0, 12, 7};
             for (int i = 0; i < 8; ++i) s.notes.push_back({b0 + i * 0.5, 0.42, c.root + pattern[i], Part::Bass, 0.9});

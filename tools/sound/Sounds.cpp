@@ -74,9 +74,20 @@ Buffer grain(double seconds, double centre, double q, double gain, std::uint32_t
     return n;
 }
 
-Buffer finish(Buffer b, double peak = 0.8) {
-    normalise(b, peak);
+// Masters a one-shot: no offset from zero, the effects' peak (`level` of it for the softer
+// ones), and ends that fade in and out.
+Buffer finish(Buffer b, double level = 1) {
+    removeDc(b, false);
+    normalise(b, kEffectPeak * level);
     rampEnds(b);
+    return b;
+}
+
+// Masters a loop: no offset, the loops' peak, and a start at an upward zero crossing.
+Buffer finishLoop(Buffer b, double level = 1) {
+    removeDc(b, true);
+    normalise(b, kLoopPeak * level);
+    startAtZeroCrossing(b);
     return b;
 }
 
@@ -88,7 +99,7 @@ Buffer buttonClick(double f0, double f1, std::uint32_t seed) {
     highPass(n, 2500);
     shape(n, {0.0005, 0.006, 0.1, 0.004});
     mixInto(out, n);
-    return finish(out, 0.7);
+    return finish(out, 0.9);
 }
 
 Buffer buttonPlay() {
@@ -107,7 +118,7 @@ Buffer coinPing() {
     mixInto(out, note(Wave::Square, 88, 0.22, 0.3, {0.002, 0.06, 0.3, 0.14}, 0.5), 0.07);
     mixInto(out, note(Wave::Sine, 100, 0.22, 0.25, {0.002, 0.06, 0.3, 0.14}), 0.07);
     lowPass(out, 9000);
-    return finish(out, 0.75);
+    return finish(out, 0.95);
 }
 
 Buffer cornucopiaCollect() {
@@ -166,7 +177,7 @@ Buffer countdownTick() {
     Buffer out = note(Wave::Square, 81, 0.11, 0.35, {0.002, 0.04, 0.3, 0.04}, 0.5);
     mixInto(out, note(Wave::Sine, 93, 0.06, 0.2, pluck(0.03, 0.02)));
     lowPass(out, 6000);
-    return finish(out, 0.7);
+    return finish(out, 0.9);
 }
 
 Buffer continueChime() {
@@ -255,7 +266,7 @@ Buffer spearShing() {
     highPass(n, 4000);
     shape(n, {0.001, 0.02, 0.2, 0.02});
     mixInto(out, n);
-    return finish(out, 0.7);
+    return finish(out, 0.9);
 }
 
 Buffer spearRetract() {
@@ -263,14 +274,14 @@ Buffer spearRetract() {
     bandPass(n, [](double t) { return 3000 * std::pow(0.2, t / 0.25); }, 2);
     shape(n, {0.01, 0.1, 0.6, 0.08});
     mixInto(n, glide(Wave::Triangle, 420, 150, 0.25, 0.35, {0.01, 0.1, 0.6, 0.08}));
-    return finish(n, 0.7);
+    return finish(n, 0.9);
 }
 
 Buffer spearTip() {
     Buffer out;
     mixInto(out, glide(Wave::Sine, 3000, 2950, 0.09, 0.5, {0.001, 0.03, 0.2, 0.04}));
     mixInto(out, glide(Wave::Sine, 4700, 4650, 0.07, 0.3, {0.001, 0.02, 0.2, 0.03}));
-    return finish(out, 0.65);
+    return finish(out, 0.85);
 }
 
 Buffer woodCrack() {
@@ -308,8 +319,7 @@ Buffer magnetHum() {
                          0.12 * std::sin(2 * kPi * 330 * t + 0.0) + 0.06 * std::sin(2 * kPi * 880 * t);
         out[static_cast<std::size_t>(i)] = static_cast<float>(v * wobble);
     }
-    normalise(out, 0.6);
-    return out;
+    return finishLoop(out);
 }
 
 Buffer hourglassTicking() {
@@ -327,8 +337,7 @@ Buffer hourglassTicking() {
     mixInto(out, tick, 0);
     mixInto(out, tock, 0.25);
     out.resize(static_cast<std::size_t>(n));
-    normalise(out, 0.6);
-    return out;
+    return finishLoop(out);
 }
 
 Buffer snakeHiss() {
@@ -337,9 +346,7 @@ Buffer snakeHiss() {
     modulate(b, [](double t) {
         return (0.6 + 0.4 * std::sin(2 * kPi * t / 0.6)) * (0.7 + 0.3 * std::sin(2 * kPi * 25 * t));
     });
-    normalise(b, 0.6);
-    startAtZeroCrossing(b);
-    return b;
+    return finishLoop(b);
 }
 
 Buffer iceSlide() {
@@ -350,9 +357,7 @@ Buffer iceSlide() {
         b[i] = static_cast<float>(b[i] * (0.7 + 0.3 * std::sin(2 * kPi * 10 * t)) + 0.05 * std::sin(2 * kPi * 2000 * t) +
                                   0.03 * std::sin(2 * kPi * 3000 * t));
     }
-    normalise(b, 0.5);
-    startAtZeroCrossing(b);
-    return b;
+    return finishLoop(b, 0.85);
 }
 
 Buffer ballRoll() {
@@ -363,9 +368,7 @@ Buffer ballRoll() {
         const double t = static_cast<double>(i) / kRate;
         b[i] = static_cast<float>(b[i] * (0.65 + 0.35 * std::sin(2 * kPi * 6 * t)) + 0.06 * std::sin(2 * kPi * 60 * t));
     }
-    normalise(b, 0.6);
-    startAtZeroCrossing(b);
-    return b;
+    return finishLoop(b);
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 
 namespace synth {
 
+// The mastered peak of each kind of sound, full scale being 1. The game plays them all at
+// volume 1, so a tune and an effect over it stay below full scale together; a loop under
+// both is quiet, and the mixer's limiter takes what rare stacks go over.
+inline constexpr double kMusicPeak = 0.42;
+inline constexpr double kEffectPeak = 0.46;
+inline constexpr double kLoopPeak = 0.25;
+
 struct SoundDef {
     std::string path;  // relative to the asset root
     bool loop;         // made to repeat without a click

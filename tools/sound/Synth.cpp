@@ -143,6 +143,15 @@ void mixInto(Buffer& dst, const Buffer& src, double at, double gain) {
     for (std::size_t i = 0; i < src.size(); ++i) dst[start + i] += static_cast<float>(src[i] * gain);
 }
 
+void mixIntoLooped(Buffer& dst, const Buffer& src, double at) {
+    if (dst.empty()) return;
+    std::size_t j = static_cast<std::size_t>(std::max(0, samplesFor(at))) % dst.size();
+    for (float s : src) {
+        dst[j] += s;
+        if (++j == dst.size()) j = 0;
+    }
+}
+
 void normalise(Buffer& b, double peak) {
     double top = 0;
     for (float& s : b) {
@@ -152,6 +161,22 @@ void normalise(Buffer& b, double peak) {
     if (top <= 0) return;
     const double k = peak / top;
     for (float& s : b) s = static_cast<float>(s * k);
+}
+
+double meanOf(const Buffer& b) {
+    double sum = 0;
+    for (float s : b) sum += s;
+    return b.empty() ? 0 : sum / static_cast<double>(b.size());
+}
+
+void removeDc(Buffer& b, bool looped) {
+    constexpr double kCutoff = 20;
+    if (looped)
+        highPassLooped(b, kCutoff);
+    else
+        highPass(b, kCutoff);
+    const float mean = static_cast<float>(meanOf(b));
+    for (float& s : b) s -= mean;
 }
 
 void rampEnds(Buffer& b, double seconds) {
@@ -173,19 +198,37 @@ void lowPassLooped(Buffer& b, double cutoff) {
     }
 }
 
+void highPassLooped(Buffer& b, double cutoff) {
+    const double a = 1 - std::exp(-2 * kPi * cutoff / kRate);
+    double y = 0;
+    for (int pass = 0; pass < 2; ++pass)  // the slow filter needs more than one round to settle
+        for (float s : b) y += a * (s - y);
+    for (float& s : b) {
+        y += a * (s - y);
+        s = static_cast<float>(s - y);
+    }
+}
+
 void bandPassLooped(Buffer& b, double centre, double q) {
     Svf svf;
     for (float s : b) svf.step(s, centre, q);
     for (float& s : b) s = static_cast<float>(svf.step(s, centre, q));
 }
 
-void startAtZeroCrossing(Buffer& b) {
+void startAtZeroCrossing(Buffer& b, double within) {
     if (b.size() < 2) return;
+    const std::size_t n = b.size();
+    const std::size_t reach = within > 0 ? std::min(n / 2, static_cast<std::size_t>(samplesFor(within))) : n;
     std::size_t best = 0;
     double bestJump = 1e9;
-    for (std::size_t i = 1; i < b.size(); ++i) {
-        if (b[i - 1] < 0 && b[i] >= 0) {
-            const double jump = std::abs(b[i - 1]) + std::abs(b[i]);
+    for (std::size_t k = 0; k < n; ++k) {
+        // Nearest first: 0, 1, n-1, 2, n-2, ... while within reach.
+        const std::size_t step = (k + 1) / 2;
+        if (step > reach) break;
+        const std::size_t i = k % 2 ? step % n : (n - step) % n;
+        const std::size_t before = (i + n - 1) % n;
+        if (b[before] < 0 && b[i] >= 0) {
+            const double jump = std::abs(b[before]) + std::abs(b[i]);
             if (jump < bestJump) {
                 bestJump = jump;
                 best = i;

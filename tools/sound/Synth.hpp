@@ -57,17 +57,27 @@ void modulate(Buffer& b, const std::function<double(double)>& gain);
 
 // Adds src into dst at `at` seconds (dst grows as needed).
 void mixInto(Buffer& dst, const Buffer& src, double at = 0, double gain = 1);
+// Adds src into a repeating dst at `at` seconds: what runs past the end goes on at its start.
+void mixIntoLooped(Buffer& dst, const Buffer& src, double at = 0);
 // Keeps the peak at `peak` (soft limiting above it first).
 void normalise(Buffer& b, double peak = 0.85);
+// Takes out the offset from zero: a high-pass far below hearing (20 Hz) and then what mean is
+// left. `looped`: the buffer repeats, so the filter runs round it and the mean is exact.
+void removeDc(Buffer& b, bool looped);
+// The mean of the samples.
+double meanOf(const Buffer& b);
 // Silences the first and last `seconds` with short ramps, so a one-shot starts and ends at 0.
 void rampEnds(Buffer& b, double seconds = 0.003);
 
 // Filters a buffer as if it repeated forever (a second pass over it, carrying the filter's
 // state round), so that its end runs on into its start.
 void lowPassLooped(Buffer& b, double cutoff);
+void highPassLooped(Buffer& b, double cutoff);
 void bandPassLooped(Buffer& b, double centre, double q);
 // Turns a repeating buffer round so that it starts at an upward zero crossing: its first
-// sample is the crossing and its last the sample just before it.
-void startAtZeroCrossing(Buffer& b);
+// sample is the crossing and its last the sample just before it. `within` (seconds, 0: the
+// whole buffer) keeps the crossing that near the present start, so a tune still starts on
+// its beat.
+void startAtZeroCrossing(Buffer& b, double within = 0);
 
 }  // namespace synth

@@ -354,11 +354,17 @@ void Game::deregisterNotifications() {
     resumeNote_.disconnect();
 }
 
+template <engine::TypedEvent E>
+engine::Connection Game::hearRuntime(const std::weak_ptr<Game>& weak, void (Game::*listener)(const E&)) {
+    return app_.runtime().on<E>(weak, [weak, listener](const E& e) {
+        if (auto self = weak.lock()) ((*self).*listener)(e);
+    });
+}
+
 void Game::addEventListeners() {
     if (hasGeneralEventListeners_) return;
     hasGeneralEventListeners_ = true;
     std::weak_ptr<Game> weak = weakSelf();
-    auto& rt = app_.runtime();
     heroCollision_ = hero_->on<engine::CollisionEvent>(weak, [weak](const engine::CollisionEvent& e) {
         if (auto self = weak.lock()) self->collisionEventListener(e, false);
         return false;
@@ -367,18 +373,9 @@ void Game::addEventListeners() {
         if (auto self = weak.lock()) self->collisionEventListener(e, true);
         return false;
     });
-    chronometerListener_ = rt.addEventListener(vl::kChronometerEvent, weak, [weak](const vl::Value& e) {
-        if (auto self = weak.lock()) self->chronometerEventListener(e);
-        return false;
-    });
-    touchListener_ = rt.addEventListener(vl::kTouchControlEvent, weak, [weak](const vl::Value& e) {
-        if (auto self = weak.lock()) self->touchEventListener(e);
-        return false;
-    });
-    stageListener_ = rt.addEventListener("stage", weak, [weak](const vl::Value& e) {
-        if (auto self = weak.lock()) self->stageEventListener(e);
-        return false;
-    });
+    chronometerListener_ = hearRuntime(weak, &Game::chronometerEventListener);
+    touchListener_ = hearRuntime(weak, &Game::touchEventListener);
+    stageListener_ = hearRuntime(weak, &Game::stageEventListener);
 }
 
 void Game::removeEventListeners() {
@@ -394,11 +391,7 @@ void Game::removeEventListeners() {
 // The platform stage's finish with the stage listener on for its course, so that every
 // platform's "remove" takes its sensor, pickups and obstacles with it.
 void Game::finishPlatformStage() {
-    std::weak_ptr<Game> weak = weakSelf();
-    engine::ScopedConnection listening = app_.runtime().addEventListener("stage", weak, [weak](const vl::Value& e) {
-        if (auto self = weak.lock()) self->stageEventListener(e);
-        return false;
-    });
+    engine::ScopedConnection listening = hearRuntime(weakSelf(), &Game::stageEventListener);
     platformStage_->finish();
 }
 

@@ -52,6 +52,8 @@ class App;
 }
 namespace vl {
 class HighScoresManager;
+struct StageEvent;
+struct TouchControlEvent;
 }
 namespace game {
 class Block;
@@ -144,9 +146,9 @@ public:
     void stopCoinsRainSpecial();
 
     // ---- the run loop (GameLoop.cpp) ----
-    void chronometerEventListener(const vl::Value& event);
-    void touchEventListener(const vl::Value& event);
-    void stageEventListener(const vl::Value& event);
+    void chronometerEventListener(const vl::ChronometerEvent& event);
+    void touchEventListener(const vl::TouchControlEvent& event);
+    void stageEventListener(const vl::StageEvent& event);
     // The hero's and the ball's collisions (`ofBall`: the event came from the ball body).
     void collisionEventListener(const engine::CollisionEvent& event, bool ofBall);
     void magneticCollisionEventListener(const engine::CollisionEvent& event);
@@ -179,6 +181,9 @@ public:
     void deregisterNotifications();
     void addEventListeners();
     void removeEventListeners();
+    // A runtime listener of E calling `listener` while the game lives.
+    template <engine::TypedEvent E>
+    engine::Connection hearRuntime(const std::weak_ptr<Game>& weak, void (Game::*listener)(const E&));
 
     // ---- fields ----
     engine::App& app() const { return app_; }

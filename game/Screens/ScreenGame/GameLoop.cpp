@@ -20,6 +20,8 @@
 #include "vllibrary/VLAccelerometerControl.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLStage.hpp"
+#include "vllibrary/VLTouchControl.hpp"
 
 namespace game {
 
@@ -41,10 +43,9 @@ bool Game::heroInBallForm() const {
 
 // ---- the tick ----
 
-void Game::chronometerEventListener(const vl::Value& event) {
-    if (event["phase"].stringOr("") != "timeChanged") return;
-    if (event["target"].asObject() != chronometer_) return;
-    const int tickCount = static_cast<int>(event["tickCount"].numberOr(0));
+void Game::chronometerEventListener(const vl::ChronometerEvent& event) {
+    if (event.phase != vl::ChronometerPhase::TimeChanged || event.target != chronometer_) return;
+    const int tickCount = event.tickCount;
     move();
     if (controlType_ == kControlTouch) {
         if (isAccelerating_ && control_->x())
@@ -69,10 +70,10 @@ void Game::move() {
     cameraGroup_->setPosition(cameraGroup_->x() + speed_.x * f, cameraGroup_->y() - speed_.y * f);
 }
 
-void Game::touchEventListener(const vl::Value& event) {
-    const std::string phase = event["phase"].stringOr("");
-    if (phase == "began") isAccelerating_ = true;
-    if (phase == "ended" || phase == "cancelled") isAccelerating_ = false;
+void Game::touchEventListener(const vl::TouchControlEvent& event) {
+    using engine::TouchPhase;
+    if (event.phase == TouchPhase::Began) isAccelerating_ = true;
+    if (event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) isAccelerating_ = false;
 }
 
 // ---- steering ----
@@ -208,12 +209,11 @@ void Game::updateWaves() {
 
 // ---- the platform stage's events ----
 
-void Game::stageEventListener(const vl::Value& event) {
-    if (event["target"].asObject() != platformStage_) return;
-    auto platform = event["item"].asObjectOf<Platform>();
+void Game::stageEventListener(const vl::StageEvent& event) {
+    if (event.target != platformStage_) return;
+    auto platform = event.item.asObjectOf<Platform>();
     if (!platform) return;
-    const std::string phase = event["phase"].stringOr("");
-    if (phase == "add") {
+    if (event.phase == vl::StagePhase::Add) {
         platform->addSensor();
         platform->addBlocks(*platformStageSubgroup_);
         platform->addItems(*itemsSubgroup_);
@@ -226,7 +226,7 @@ void Game::stageEventListener(const vl::Value& event) {
         (void)startTimer(1, [weak](const vl::TimerEvent&) {
             if (auto self = weak.lock()) self->updateWaves();
         });
-    } else if (phase == "remove") {
+    } else if (event.phase == vl::StagePhase::Remove) {
         platform->removeSensor();
         platform->removeItems();
         platform->removeBlocks();

@@ -50,8 +50,9 @@ void wallLayer(Frame& f, double dx) {
         const Block& b = blocks[i];
         const double x = b.x + dx, gap = 1.6;
         const double shade = hash01(static_cast<int>(i), 3) * 0.22;
-        const std::string top = mix(mix(pal::stone, "#6E5F4C", 0.42), "#4F4437", shade);
-        const std::string bottom = mix(mix(pal::stoneDark, "#3F3428", 0.48), "#2E261D", shade);
+        // Dim stone, so gold and the yellow numbers over it stand out.
+        const std::string top = mix(mix(pal::stone, "#4E463D", 0.72), "#3E362E", shade);
+        const std::string bottom = mix(mix(pal::stoneDark, "#302822", 0.68), "#231C16", shade);
         f.rect(x + gap / 2, b.y + gap / 2, b.w - gap, b.h - gap, 4, flat(f.linear(top, bottom)));
         // Lit upper edge and a shadowed lower edge.
         f.path(Path().M(x + 4, b.y + 2.6).H(x + b.w - 4).str(), line(lighter(top, 0.18), 1.4, 0.8));
@@ -210,9 +211,10 @@ Painter continueButton(bool pressed) {
         raisedPanel(f, 3, 3, f.w - 6, f.h - 12, 22, pal::orange, pressed, 6);
         const double down = pressed ? 2 : 0;
         letters(f, f.w / 2, 33 + down, 24, "CONTINUE?");
-        // The round window the countdown number shows in.
-        f.circle(f.w / 2, f.h / 2 + down, 31, ink(f.radial("#FFFBEF", "#FFE2B0", 0.5, 0.4, 0.7), 2.4));
+        // The round window the countdown number shows in: dark, so the white number reads.
+        f.circle(f.w / 2, f.h / 2 + down, 31, ink(f.radial("#8A4A1C", "#4A2208", 0.5, 0.4, 0.7), 2.4));
         f.circle(f.w / 2, f.h / 2 + down, 35, line(darker(pal::orange, 0.3), 2, 0.8));
+        f.shine(f.w / 2 - 12, f.h / 2 + down - 19, 9, 4, -25, 0.25);
         // Hearts on both sides: a second chance.
         for (double side : {-1.0, 1.0}) heart(f, f.w / 2 + side * 66, f.h / 2 + 8 + down, 13);
     };
@@ -239,16 +241,24 @@ Painter hudTop() {
 Painter hudCorner(bool right) {
     return [right](Frame& f) {
         f.begin(right ? mirrorX(f.w) : std::string());
-        // The bar runs on from the inner edge and grows into a rounded plaque.
+        // A plaque hanging from the top edge whose inner end is finished: a rounded end with a
+        // gold band and a rivet, so it looks whole on its own (the menus' coin corner) and the
+        // HUD's top bar runs on from under it.
+        const double end = f.w - 4;  // the inner end
         f.path(roundRectPath(-4, 28, f.w - 10, 22, 14), flat(f.linearStops({{0, "#000000", 0.3}, {1, "#000000", 0}})));
-        const std::string plaque = Path().M(-4, -4).H(f.w + 4).V(30).H(f.w - 14).Q(f.w - 22, 30, f.w - 26, 38)
-                                       .Q(f.w - 30, 46, f.w - 42, 46).H(8).Q(-4, 46, -4, 34).Z().str();
+        const std::string plaque = Path().M(-4, -4).H(end).V(22).Q(end, 30, end - 8, 30).H(f.w - 14)
+                                       .Q(f.w - 22, 30, f.w - 26, 38).Q(f.w - 30, 46, f.w - 42, 46).H(8)
+                                       .Q(-4, 46, -4, 34).Z().str();
         f.path(plaque, flat(f.linear("#6B5138", "#3B2A1C")));
-        f.path(Path().M(f.w - 16, 24).H(f.w + 4).str(), line(pal::goldDark, 2));
-        f.path(Path().M(f.w - 16, 21.8).H(f.w + 4).str(), line(pal::gold, 1, 0.7));
-        f.path(Path().M(-4, 3).H(f.w + 4).str(), line("#8A6A49", 1.2, 0.7));
-        f.path(Path().M(f.w + 4, 30).H(f.w - 14).Q(f.w - 22, 30, f.w - 26, 38).Q(f.w - 30, 46, f.w - 42, 46).H(8)
-                   .Q(-4, 46, -4, 34).str(),
+        f.path(Path().M(f.w - 18, 24).H(end - 8).str(), line(pal::goldDark, 2));
+        f.path(Path().M(f.w - 18, 21.8).H(end - 8).str(), line(pal::gold, 1, 0.7));
+        f.path(Path().M(-4, 3).H(end - 2).str(), line("#8A6A49", 1.2, 0.7));
+        // The band round the end, and its rivet.
+        f.path(Path().M(end - 7, -4).V(26).str(), line(darker(pal::goldDark, 0.25), 3.2));
+        f.path(Path().M(end - 7, -4).V(26).str(), line(pal::gold, 1.4, 0.9));
+        f.circle(end - 7, 13, 2.2, ink(pal::gold, 1));
+        f.path(Path().M(end, -4).V(22).Q(end, 30, end - 8, 30).H(f.w - 14).Q(f.w - 22, 30, f.w - 26, 38)
+                   .Q(f.w - 30, 46, f.w - 42, 46).H(8).Q(-4, 46, -4, 34).str(),
                line(pal::outline, 2));
         f.end();
         // The window the number shows in, and its icon.

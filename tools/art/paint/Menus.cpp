@@ -293,41 +293,40 @@ Painter holderPanel(std::string colour) {
 
 Painter boxPiece(BoxPiece piece) {
     return [piece](Frame& f) {
-        // One ninth of a box: a blue frame 14 units thick round a cream inside. The piece is
-        // drawn as the top-left corner and turned or mirrored into place.
-        const bool corner = piece == BoxPiece::TopLeft || piece == BoxPiece::TopRight ||
-                            piece == BoxPiece::BottomLeft || piece == BoxPiece::BottomRight;
-        std::string t;
+        // One ninth of a box three pieces wide and high: the whole box is drawn and this piece's
+        // ninth of it shown, so a corner runs on into its edges without a step. The frame is a
+        // blue band 14 units wide round a cream inside, shaded by the distance from its rim
+        // (rounded rectangles one inside the other), so the band looks the same all round and
+        // the edges are the same all along their length, as their stretching needs.
+        int col = 1, row = 1;
         switch (piece) {
-            case BoxPiece::Top:
-            case BoxPiece::TopLeft: break;
-            case BoxPiece::TopRight: t = mirrorX(f.w); break;
-            case BoxPiece::Bottom:
-            case BoxPiece::BottomLeft: t = translate(0, f.h) + " " + scale(1, -1); break;
-            case BoxPiece::BottomRight: t = translate(f.w, f.h) + " " + scale(-1, -1); break;
-            case BoxPiece::Left: t = rotate(-90, f.w / 2, f.h / 2) + " " + mirrorX(f.w); break;
-            case BoxPiece::Right: t = rotate(90, f.w / 2, f.h / 2); break;
+            case BoxPiece::TopLeft: col = 0, row = 0; break;
+            case BoxPiece::Top: row = 0; break;
+            case BoxPiece::TopRight: col = 2, row = 0; break;
+            case BoxPiece::Left: col = 0; break;
+            case BoxPiece::Right: col = 2; break;
+            case BoxPiece::BottomLeft: col = 0, row = 2; break;
+            case BoxPiece::Bottom: row = 2; break;
+            case BoxPiece::BottomRight: col = 2, row = 2; break;
         }
-        f.begin(t);
-        const double x0 = corner ? 2 : -4, r = corner ? 18 : 0;
-        const std::string outer = corner ? Path().M(x0, f.h + 4).V(2 + r).A(r, r, 0, false, true, x0 + r, 2).H(f.w + 4)
-                                               .V(f.h + 4).Z().str()
-                                         : roundRectPath(-4, 2, f.w + 8, f.h + 6, 0);
-        f.path(outer, flat(f.linear(lighter(pal::blue, 0.2), darker(pal::blue, 0.15))));
-        const double ix = corner ? 16 : -4, iy = 16;
-        const std::string inner =
-            corner ? Path().M(ix, f.h + 4).V(iy + 8).A(8, 8, 0, false, true, ix + 8, iy).H(f.w + 4).V(f.h + 4).Z().str()
-                   : roundRectPath(-4, iy, f.w + 8, f.h + 4, 0);
-        f.path(inner, flat("#FFF6E2"));
-        f.path(corner ? Path().M(ix, f.h + 4).V(iy + 8).A(8, 8, 0, false, true, ix + 8, iy).H(f.w + 4).str()
-                      : Path().M(-4, iy).H(f.w + 4).str(),
-               line(pal::outline, 1.6));
-        f.path(corner ? Path().M(x0, f.h + 4).V(2 + r).A(r, r, 0, false, true, x0 + r, 2).H(f.w + 4).str()
-                      : Path().M(-4, 2).H(f.w + 4).str(),
-               line(pal::outline, 2));
-        f.path(corner ? Path().M(x0 + 5, f.h + 4).V(2 + r).A(r - 4, r - 4, 0, false, true, x0 + r, 6).H(f.w + 4).str()
-                      : Path().M(-4, 6).H(f.w + 4).str(),
-               line(pal::white, 1.6, 0.45));
+        const double w = f.w * 3, h = f.h * 3;
+        f.begin(translate(-col * f.w, -row * f.h));
+        // Rings from the rim inwards: inset, corner radius, colour.
+        const struct {
+            double inset, radius;
+            std::string colour;
+        } rings[] = {
+            {2, 18, lighter(pal::blue, 0.22)},
+            {6, 14, lighter(pal::blue, 0.08)},
+            {10, 10, pal::blue},
+            {13, 9, darker(pal::blue, 0.12)},
+        };
+        for (const auto& r : rings) f.rect(r.inset, r.inset, w - 2 * r.inset, h - 2 * r.inset, r.radius, flat(r.colour));
+        f.rect(16, 16, w - 32, h - 32, 8, flat("#FFF6E2"));
+        // The highlight along the band, the line between band and inside, the outline.
+        f.rect(5, 5, w - 10, h - 10, 15, line(pal::white, 1.6, 0.45));
+        f.rect(16, 16, w - 32, h - 32, 8, line(pal::outline, 1.6));
+        f.rect(2, 2, w - 4, h - 4, 18, line(pal::outline, 2));
         f.end();
     };
 }
