@@ -70,6 +70,8 @@ TEST_F(Road, HomeRunGameOverHomeShopAndTheNextRun) {
     settle();
     EXPECT_TRUE(current<game::ScreenTabShop>());
     EXPECT_FALSE(scenes().overlay());
+    // Home and the shop each ask for the menu music the screen before them started: no failure.
+    EXPECT_FALSE(app->console().contains("Failed on"));
 }
 
 TEST_F(Road, AfterContinueTheBackKeyPausesTheRunAgain) {
