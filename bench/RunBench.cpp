@@ -6,7 +6,8 @@
 // - RunFrameAndSoftwareDraw: the same frame followed by drawing the stage in the software
 //   renderer (what a frame costs where no GPU draws), "drawCalls" per picture;
 // - ScriptedRunThreeMinutes: the wall time of three minutes of play (10,800 frames): a run,
-//   the game-over screen, another run as its RETRY starts one, and so on ("runs" says how many).
+//   the game-over screen, another run as its RETRY starts one, and so on ("runs" says how many,
+//   "syncs" the sync calls of the whole, its start on a fresh data directory included).
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/SyncCount.hpp"
 #include "engine/App.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/display/TouchInput.hpp"
@@ -159,12 +161,18 @@ BENCHMARK(RunFrameAndSoftwareDraw)->Iterations(600)->Unit(benchmark::kMicrosecon
 
 void ScriptedRunThreeMinutes(benchmark::State& state) {
     int runs = 0;
+    std::uint64_t syncs = 0;
     for (auto _ : state) {
-        BenchRun run;
-        for (int f = 0; f < 10800; ++f) run.frame();
-        runs = run.runs();
+        const std::uint64_t before = bench::syncCalls();
+        {
+            BenchRun run;
+            for (int f = 0; f < 10800; ++f) run.frame();
+            runs = run.runs();
+        }
+        syncs = bench::syncCalls() - before;
     }
     state.counters["runs"] = runs;
+    state.counters["syncs"] = static_cast<double>(syncs);
 }
 BENCHMARK(ScriptedRunThreeMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,14 @@
 # resource folder (the build's asset folder), written at configure time from these settings.
 set(SKYHOPPER_APP_NAME "Skyhopper" CACHE STRING "The application's name, shown in dialogue texts")
 set(SKYHOPPER_BUILD_NAME "Desktop" CACHE STRING "The build's name, shown by the debug overlay")
-set(SKYHOPPER_VERSION_CODE "1" CACHE STRING "The version code, a whole number")
-if(NOT SKYHOPPER_VERSION_CODE MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "SKYHOPPER_VERSION_CODE must be a whole number, not '${SKYHOPPER_VERSION_CODE}'")
+# The version name is the project's version, and the version code follows it (MAJOR.MINOR.PATCH
+# gives MAJOR * 10000 + MINOR * 100 + PATCH, so 0.1.0 is 100 and every release counts higher), as
+# a phone build's code does: the minimum-version gate compares it with the remote minimum.
+if(PROJECT_VERSION_MINOR GREATER 99 OR PROJECT_VERSION_PATCH GREATER 99)
+  message(FATAL_ERROR "the version code needs MINOR and PATCH below 100, not ${PROJECT_VERSION}")
 endif()
+math(EXPR SKYHOPPER_VERSION_CODE
+  "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
 
 function(skyhopper_json_text out value)
   string(REPLACE "\\" "\\\\" value "${value}")

@@ -87,6 +87,14 @@ public:
     bool has() const {
         return slots_.count(std::type_index(typeid(T))) > 0;
     }
+    // The object in T's slot; nullptr when there is none (never made, released, or put as
+    // nullptr). Never makes one: what a function handed out at load uses to find its module
+    // at each call, whether or not it is still there.
+    template <class T>
+    T* find() const {
+        auto it = slots_.find(std::type_index(typeid(T)));
+        return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
 
 private:
     AppOptions options_;

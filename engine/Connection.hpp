@@ -44,6 +44,14 @@ private:
     std::weak_ptr<ConnectionLink> link_;
 };
 
+// True for a weak owner that never had an object (the empty weak_from_this() of an object under
+// construction), false for one whose object went: an owner form given such an owner would end
+// at once, so the registries refuse it.
+inline bool neverOwned(const std::weak_ptr<const void>& owner) {
+    const std::weak_ptr<const void> none;
+    return !owner.owner_before(none) && !none.owner_before(owner);
+}
+
 // A connection that ends its registration when it is destroyed or assigned over.
 class [[nodiscard]] ScopedConnection {
 public:

@@ -84,17 +84,6 @@ int openTemporary(const std::string& path, mode_t mode, std::string& tmp) {
     return -1;
 }
 
-// Makes a rename in the directory of `path` durable; 0 or the errno of the failed fsync. A
-// directory that cannot be opened for reading cannot be synced: the rename stands as it is.
-int syncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    int code = (::fsync(fd) == 0 || errno == EINVAL) ? 0 : errno;  // EINVAL: the file system has no such sync
-    ::close(fd);
-    return code;
-}
 }  // namespace
 
 Files::Files(std::optional<std::string> documentsOverride, std::optional<std::string> resourceOverride) {
@@ -137,6 +126,14 @@ bool Files::exists(const std::string& path) {
     if (refused(path)) return false;
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+bool Files::blockedByNonFile(const std::string& path) {
+    if (refused(path)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;  // nothing there
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return true;  // a link to nothing
+    return !S_ISREG(st.st_mode);
 }
 
 std::optional<std::string> Files::read(const std::string& path, FileError* error) {
@@ -204,10 +201,6 @@ bool Files::writeAtomic(const std::string& path, std::string_view data, FileErro
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
-    if (int code = syncDirectoryOf(path)) {
-        setError(error, code);  // the new content is in place but may not survive a crash
-        return false;
-    }
     return true;
 }
 
@@ -224,10 +217,6 @@ bool Files::rename(const std::string& from, const std::string& to, FileError* er
     if (refused(from, error) || refused(to, error)) return false;
     if (::rename(from.c_str(), to.c_str()) != 0) {
         setError(error, errno);
-        return false;
-    }
-    if (int code = syncDirectoryOf(to)) {
-        setError(error, code);  // renamed, but the rename may not survive a crash
         return false;
     }
     return true;

@@ -39,6 +39,9 @@ public:
     std::string pathFor(std::string_view name, Directory d = Directory::Resource) const;
 
     static bool exists(const std::string& path);
+    // True when something stands at `path` that is no regular file and no link to one: a
+    // directory, a link to nothing, a device.
+    static bool blockedByNonFile(const std::string& path);
     // The whole file. On failure `error` says whether it did not open (FileStep::Open) or
     // failed while being read (FileStep::Read).
     static std::optional<std::string> read(const std::string& path, FileError* error = nullptr);
@@ -47,14 +50,16 @@ public:
     // their own temporary file and rename it. `error` names the failing step (Open, Write for
     // the write and the sync, Close).
     static bool writeInPlace(const std::string& path, std::string_view data, FileError* error = nullptr);
-    // Writes through a temporary file beside the target, fsync, a rename and an fsync of the
-    // directory: either the whole new content is there afterwards or the old file is
-    // untouched. The new file keeps the mode of the one it replaces; a new file gets the
-    // permissions the umask allows. Any name the directory takes can be written.
+    // Writes through a temporary file beside the target, synced, then renamed over it: either
+    // the whole new content is there afterwards or the old file is untouched, after a crash of
+    // the program and after a power cut alike (one sync a write: the rename itself is not
+    // synced, so a power cut may bring back the copy before it, whole). The new file keeps the
+    // mode of the one it replaces; a new file gets the permissions the umask allows. Any name
+    // the directory takes can be written.
     static bool writeAtomic(const std::string& path, std::string_view data, FileError* error = nullptr);
     static bool remove(const std::string& path, FileError* error = nullptr);
-    // Renames (replacing `to` atomically), then syncs the directory of `to` so that the rename
-    // survives a crash.
+    // Renames, replacing `to` atomically. The rename is not synced: it survives a crash of the
+    // program, and a power cut may undo it (the file synced before it then stays whole).
     static bool rename(const std::string& from, const std::string& to, FileError* error = nullptr);
     // Creates a directory and its parents; true when it exists afterwards.
     static bool makeDirectories(const std::string& path);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "engine/Error.hpp"
 
 namespace engine {
 
@@ -85,19 +88,37 @@ void Runtime::runStage(const StageSlot& slot, double now) {
     if (StageSlot hook = slot) hook->fn(now);
 }
 
+// Work queued with a connection: ended (its work let go) by the connection, or started.
+struct Runtime::Queued final : ConnectionLink {
+    std::function<void()> work;
+    void disconnect() override { work = nullptr; }
+    bool connected() const override { return static_cast<bool>(work); }
+};
+
 void Runtime::queueEvent(vl::Value event) {
-    queue_.push_back([this, event = std::move(event)] { events_.dispatch(event); });
+    queue_.push_back({[this, event = std::move(event)] { events_.dispatch(event); }, nullptr});
 }
 
-void Runtime::queue(std::function<void()> work) { queue_.push_back(std::move(work)); }
+Connection Runtime::queue(std::function<void()> work) {
+    auto link = std::make_shared<Queued>();
+    link->work = std::move(work);
+    queue_.push_back({nullptr, link});
+    return Connection(link);
+}
 
 void Runtime::post(std::function<void()> work) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(work));
 }
 
+void Runtime::post(std::weak_ptr<const void> owner, std::function<void()> work) {
+    post([owner = std::move(owner), work = std::move(work)] {
+        if (auto held = owner.lock()) work();
+    });
+}
+
 void Runtime::queueSystemEvent(const std::string& type, vl::Value extra) {
-    queue_.push_back([this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); });
+    queue_.push_back({[this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); }, nullptr});
 }
 
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
@@ -107,6 +128,16 @@ TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iteratio
     TimerId id = t.id;
     auto& stored = timers_.emplace(id, std::move(t)).first->second;
     schedule(stored);
+    return id;
+}
+
+TimerId Runtime::startTimer(double delayMs, std::weak_ptr<const void> owner, TimerCallback callback, int iterations) {
+    if (neverOwned(owner))
+        throw vl::Error("ERROR : engine : startTimer - the owner is held by no shared pointer");
+    const TimerId id = startTimer(delayMs, std::move(callback), iterations);
+    Timer& t = timers_.at(id);
+    t.owner = std::move(owner);
+    t.bound = true;
     return id;
 }
 
@@ -156,14 +187,20 @@ void Runtime::runQueued() {
     {
         std::lock_guard lock(postMutex_);
         while (!posted_.empty()) {
-            queue_.push_back(std::move(posted_.front()));
+            queue_.push_back({std::move(posted_.front()), nullptr});
             posted_.pop_front();
         }
     }
     // Work queued while this stage runs waits for the next frame.
-    std::deque<std::function<void()>> batch;
+    std::deque<QueueEntry> batch;
     batch.swap(queue_);
-    for (auto& work : batch) work();
+    for (auto& entry : batch) {
+        if (entry.work) {
+            entry.work();
+        } else if (auto work = std::exchange(entry.link->work, nullptr)) {
+            work();
+        }
+    }
 }
 
 void Runtime::runTimers() {
@@ -187,6 +224,11 @@ void Runtime::runTimers() {
         // Cancelled or paused by an earlier callback of this frame.
         if (it == timers_.end() || it->second.generation != e.generation) continue;
         Timer& t = it->second;
+        std::shared_ptr<const void> owner;
+        if (t.bound && !(owner = t.owner.lock())) {  // its owner is gone: it ends uncalled
+            timers_.erase(it);
+            continue;
+        }
         TimerEvent ev{t.id, ++t.count, now(), t.iterations != 0 && t.count >= t.iterations};
         auto cb = t.callback;
         if (ev.last) {

@@ -122,10 +122,14 @@ public:
     }
     // Queues a runtime event for stage 1 of the next frame.
     void queueEvent(vl::Value event);
-    // Queues any work for stage 1 of the next frame (input conversion, service results).
-    void queue(std::function<void()> work);
-    // The same, callable from any thread (worker results re-enter here).
+    // Queues any work for stage 1 of the next frame (input conversion, service results). The
+    // connection ends it before it runs (a service keeps it scoped, so its work goes with it);
+    // it reports connected until the work starts.
+    [[nodiscard]] Connection queue(std::function<void()> work);
+    // Queues work for stage 1 of the next frame from any thread (worker results re-enter here).
     void post(std::function<void()> work);
+    // The same, dropped unrun when `owner` is gone by then (looked at on the event thread only).
+    void post(std::weak_ptr<const void> owner, std::function<void()> work);
     // Queues a SystemEvent {type, extra} for stage 1 of the next frame.
     void queueSystemEvent(const std::string& type, vl::Value extra = {});
 
@@ -133,6 +137,8 @@ public:
     // Starts a timer firing after `delayMs`, `iterations` times (0 = endless). A timer never
     // fires in the frame that armed it, so 0 and 1 ms timers fire on the next frame.
     TimerId startTimer(double delayMs, TimerCallback callback, int iterations = 1);
+    // The same, ended once `owner` is gone: when it next comes due it is cancelled uncalled.
+    TimerId startTimer(double delayMs, std::weak_ptr<const void> owner, TimerCallback callback, int iterations = 1);
     // Cancels; false when it was not running or paused. Safe inside its own callback.
     bool cancelTimer(TimerId id);
     // Pauses keeping the remaining time (returned); nothing when unknown or already paused.
@@ -174,6 +180,8 @@ private:
         Ticks remaining = 0;
         // Shared so that a callback cancelling its own timer does not destroy itself mid-call.
         std::shared_ptr<TimerCallback> callback;
+        std::weak_ptr<const void> owner{};  // when bound: the timer ends with it
+        bool bound = false;
         std::uint64_t generation = 0;  // bumped whenever its heap entry goes stale
     };
     struct StageHook;
@@ -187,7 +195,13 @@ private:
     std::uint64_t frame_ = 0;
     bool inFrame_ = false;
     EventDispatcher events_;
-    std::deque<std::function<void()>> queue_;
+    // Queued work: a plain function, or the link of work queued with a connection.
+    struct Queued;
+    struct QueueEntry {
+        std::function<void()> work;
+        std::shared_ptr<Queued> link;
+    };
+    std::deque<QueueEntry> queue_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
     // A due-time entry of the min-heap; stale once its timer's generation moved on.

@@ -30,12 +30,17 @@ const ValueType* ObjectModel::type(const std::string& name) const {
 }
 
 std::shared_ptr<Database> ObjectModel::connect(const std::string& path, std::string* error) {
-    if (auto open = connections_[path].lock()) return open;
+    if (auto it = connections_.find(path); it != connections_.end()) return it->second;
     std::shared_ptr<Database> db(Database::open(path, error));
     if (!db) return nullptr;
     if (hook_) db->setFaultHook(hook_);
     connections_[path] = db;
     return db;
+}
+
+void ObjectModel::setFaultHook(FaultHook hook) {
+    hook_ = std::move(hook);
+    for (auto& [path, db] : connections_) db->setFaultHook(hook_);
 }
 
 PersistentClass::PersistentClass(ObjectModel& model, ClassSchema schema) : model_(model), schema_(std::move(schema)) {
@@ -53,8 +58,13 @@ bool PersistentClass::connect(const std::string& path, std::string* error) {
 int PersistentClass::close() {
     if (!db_) return 0;
     std::shared_ptr<Database> db = std::move(db_);
-    // The last class on the connection closes it; the others only let go of it.
+    // The last holder of the connection closes it; the others only let go of it.
     return db.use_count() == 1 ? db->close() : 0;
+}
+
+void PersistentClass::discard() {
+    if (db_) model_.release(db_->path());
+    close();
 }
 
 bool PersistentClass::createTable(std::string* error) {
@@ -64,6 +74,33 @@ bool PersistentClass::createTable(std::string* error) {
     }
     if (db_->exec(schema_.createSql.c_str())) return true;
     if (error) *error = db_->errorMessage();
+    return false;
+}
+
+bool PersistentClass::tableHoldsRows(std::string* error) {
+    if (!db_) {
+        if (error) *error = "not connected";
+        return false;
+    }
+    // table_info: cid, name, type, notnull, dflt_value, pk.
+    Statement info = db_->prepare("PRAGMA table_info(" + table_ + ")");
+    std::vector<std::string> needed{"id"};
+    for (const auto& a : schema_.attributes) needed.push_back(a.name);
+    std::string extra;
+    while (info.step()) {
+        const std::string column = info.columnText(1);
+        auto it = std::find(needed.begin(), needed.end(), column);
+        if (it != needed.end()) needed.erase(it);
+        else if (info.columnInt(3) != 0 && info.isNull(4) && info.columnInt(5) == 0) extra = column;
+    }
+    if (info.failed() || !info.ok()) {
+        if (error) *error = db_->errorMessage();
+        return false;
+    }
+    if (needed.empty() && extra.empty()) return true;
+    if (error)
+        *error = "the table " + table_ + (needed.empty() ? " has a required column " + extra + " of its own"
+                                                          : " has no column " + needed.front());
     return false;
 }
 

@@ -6,8 +6,9 @@
 // of the program, never from data.
 //
 // ObjectModel (an App slot) holds the value types by name and the connections: one per
-// database path, shared by the classes connected to it, and the fault hook that tests give
-// every connection made while it is set.
+// database path, shared by the classes connected to it and kept open from its first use to the
+// end of the App (so no save pays for opening a database and reading its log again), and the
+// fault hook that tests give every connection while it is set.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,12 +57,16 @@ public:
     const ValueType* type(const std::string& name) const;
     // The open connection to `path`, or a new one; nullptr and `error` when it cannot be opened.
     std::shared_ptr<Database> connect(const std::string& path, std::string* error);
-    // Every connection opened from now on fails a statement when `hook` says so (tests).
-    void setFaultHook(FaultHook hook) { hook_ = std::move(hook); }
+    // Lets go of the connection to `path` (a database that is to be moved aside): it closes
+    // once no class holds it, and the next connect opens the path anew.
+    void release(const std::string& path) { connections_.erase(path); }
+    // Every connection, open or opened later, fails a statement when `hook` says so (tests); an
+    // empty hook removes it.
+    void setFaultHook(FaultHook hook);
 
 private:
     std::map<std::string, ValueType> types_;
-    std::map<std::string, std::weak_ptr<Database>> connections_;
+    std::map<std::string, std::shared_ptr<Database>> connections_;
     FaultHook hook_;
 };
 
@@ -75,11 +80,18 @@ public:
     bool connected() const { return db_ != nullptr; }
     // Connects the class to the database at `path` (replacing a connection it had).
     bool connect(const std::string& path, std::string* error);
-    // Drops the class's connection; SQLite's result code when that closed it, else 0.
+    // Drops the class's connection; SQLite's result code when that closed it, else 0 (the
+    // object model keeps it open for the next call).
     int close();
+    // Drops the class's connection and has the object model let go of it too.
+    void discard();
     Database* connection() const { return db_.get(); }
     // Runs the class's creation statement.
     bool createTable(std::string* error);
+    // True when the class's table can hold its rows: it has the id and every attribute as
+    // columns, and any other column may be left out of an insert. False (and `error`) for a
+    // table of another shape, or when it cannot be looked at.
+    bool tableHoldsRows(std::string* error);
     // The first row whose `attribute` equals `value`; nothing when there is none, or on failure
     // (then `error` is set).
     std::optional<RowObject> findFirst(const std::string& attribute, const vl::Value& value, std::string* error);

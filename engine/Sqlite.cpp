@@ -1,11 +1,22 @@
 #include "engine/Sqlite.hpp"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <sqlite3.h>
 
 namespace engine::sql {
 
+namespace {
+// True when no database file, or an empty one, is at `path`: the database will be made new.
+bool madeNew(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0);
+}
+}  // namespace
+
 std::unique_ptr<Database> Database::open(const std::string& path, std::string* error, int busyTimeoutMs) {
+    const bool fresh = madeNew(path);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -14,6 +25,23 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::string* e
         return nullptr;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    // A commit appends to the write-ahead log and waits for no disk: the log is synced only
+    // before a checkpoint copies it into the database (every 1000 pages), and closing does not
+    // checkpoint, so saves cost no sync. A crash of the program loses no commit (the log is in
+    // the system's hands); a power cut loses at most the commits the system had not yet
+    // written back, never the database's integrity. A file that is no database fails these,
+    // as it fails every later statement, and is told by damaged().
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (fresh) {
+        // A new database holds nothing a power cut could take: it is made and given its log
+        // without syncs (a cut meanwhile leaves an empty or damaged file, kept aside later).
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA user_version=0", nullptr, nullptr, nullptr);
+    } else {
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return std::unique_ptr<Database>(new Database(db, path));
 }
 

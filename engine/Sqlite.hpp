@@ -26,7 +26,9 @@ using FaultHook = std::function<int(std::string_view sql)>;
 
 class Database {
 public:
-    // Opens (creating when absent) the database at `path`; nullptr and `error` on failure.
+    // Opens (creating when absent) the database at `path`; nullptr and `error` on failure. The
+    // database is kept in write-ahead-log mode with synchronous=NORMAL, and a close does not
+    // checkpoint: a commit makes no sync (see Database::open in Sqlite.cpp).
     static std::unique_ptr<Database> open(const std::string& path, std::string* error = nullptr,
                                           int busyTimeoutMs = 250);
     ~Database();

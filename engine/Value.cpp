@@ -1,6 +1,7 @@
 #include "engine/Value.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -343,67 +344,228 @@ std::pair<Value, Value> Table::next(const Value& key) const {
 
 namespace {
 
-// Writes values as JSON, keeping the tables it is inside on a path: a table met again on its
-// own path contains itself, and the path never grows beyond the depth bound, so the recursion
-// is bounded whatever the value.
-class JsonEncoder {
-public:
-    bool encode(const Value& value, nlohmann::ordered_json& out) {
-        switch (value.type()) {
-            case Type::Nil: out = nullptr; return true;
-            case Type::Boolean: out = value.asBool(); return true;
-            case Type::Number: out = number(value.asNumber()); return true;
-            case Type::String: out = value.asString(); return true;
-            case Type::Table: return table(*value.asTable(), out);
-            case Type::Function:
-            case Type::Object: out = nullptr; return true;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Appends `text` as a JSON string: the escapes of the JSON library's own writer (the six short
+// ones, \u00XX for other control characters, everything else as it is), and U+FFFD for each
+// maximal invalid UTF-8 sequence, the byte that ended one read again as the start of the next.
+void appendText(std::string& out, std::string_view text) {
+    out += '"';
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (c < 0x20) {
+                        static constexpr char kHex[] = "0123456789abcdef";
+                        out += "\\u00";
+                        out += kHex[c >> 4];
+                        out += kHex[c & 0xf];
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
         }
-        out = nullptr;
-        return true;
+        // The well-formed sequences: the length a lead byte starts and the range of the byte after it.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c == 0xE0) length = 3, low = 0xA0;
+        else if (c == 0xED) length = 3, high = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF) length = 3;
+        else if (c == 0xF0) length = 4, low = 0x90;
+        else if (c == 0xF4) length = 4, high = 0x8F;
+        else if (c >= 0xF1 && c <= 0xF3) length = 4;
+        std::size_t good = 1;
+        while (good < length && i + good < n) {
+            const auto b = static_cast<unsigned char>(text[i + good]);
+            if (b < (good == 1 ? low : 0x80) || b > (good == 1 ? high : 0xBF)) break;
+            ++good;
+        }
+        if (length != 0 && good == length) out.append(text.substr(i, length));
+        else out += kReplacement;
+        i += good;
+    }
+    out += '"';
+}
+
+// Whole numbers without a fraction; others as the JSON library writes them (the shortest text
+// that reads back the same number); what JSON cannot hold (NaN, infinities) as null.
+void appendNumber(std::string& out, double d) {
+    char buf[64];
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) {
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(d));
+        out.append(buf, end);
+    } else if (!std::isfinite(d)) {
+        out += "null";
+    } else {
+        out.append(buf, nlohmann::detail::to_chars(buf, buf + sizeof buf, d));
+    }
+}
+
+// Writes values as JSON text in one pass, keeping the tables it is inside on a path: a table
+// met again on its own path contains itself, and the path never grows beyond the depth bound,
+// so the recursion is bounded whatever the value.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    bool value(const Value& v) {
+        switch (v.type()) {
+            case Type::Boolean: out_ += v.asBool() ? "true" : "false"; return true;
+            case Type::Number: appendNumber(out_, v.asNumber()); return true;
+            case Type::String: appendText(out_, v.asString()); return true;
+            case Type::Table: return table(*v.asTable());
+            default: out_ += "null"; return true;
+        }
     }
 
 private:
-    static nlohmann::ordered_json number(double d) {
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<std::int64_t>(d);
-        if (!std::isfinite(d)) return nullptr;
-        return d;
-    }
+    static bool leftOut(const Value& v) { return v.isFunction() || v.isObject(); }
 
-    bool table(const Table& t, nlohmann::ordered_json& out) {
+    bool table(const Table& t) {
         if (path_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) return false;
         if (std::find(path_.begin(), path_.end(), &t) != path_.end()) return false;
         path_.push_back(&t);
-        const bool ok = t.hashSize() == 0 ? array(t, out) : object(t, out);
+        const bool ok = t.hashSize() == 0 ? array(t) : object(t);
         path_.pop_back();
         return ok;
     }
 
-    bool array(const Table& t, nlohmann::ordered_json& out) {
-        out = nlohmann::ordered_json::array();
+    bool array(const Table& t) {
+        out_ += '[';
+        bool first = true;
         for (const auto& v : t.array()) {
-            out.push_back(nullptr);
-            if (!encode(v, out.back())) return false;
+            if (!first) out_ += ',';
+            first = false;
+            if (!value(v)) return false;
         }
+        out_ += ']';
         return true;
     }
 
-    // Keys are written as text. Keys that are not text go first, and a text key that reads
-    // the same as one of them is left out: {[1] = "a", ["1"] = "b"} writes {"1":"a"}.
-    bool object(const Table& t, nlohmann::ordered_json& out) {
-        out = nlohmann::ordered_json::object();
-        const auto entries = t.entries();
-        for (const bool textKeys : {false, true}) {
-            for (const auto& [k, v] : entries) {
-                if (k.isString() != textKeys || v.isFunction() || v.isObject()) continue;
-                std::string name = k.toString();
-                if (textKeys && out.contains(name)) continue;
-                if (!encode(v, out[name])) return false;
-            }
-        }
-        return true;
+    bool member(const std::string& name, const Value& v) {
+        if (!first_.back()) out_ += ',';
+        first_.back() = false;
+        appendText(out_, name);
+        out_ += ':';
+        return value(v);
     }
 
+    // Keys are written as text. Keys that are not text go first, and a text key that reads the
+    // same as one of them is left out: {[1] = "a", ["1"] = "b"} writes {"1":"a"}. Two keys that
+    // are not text but read the same (numbers alike in 14 digits) are one member, at the first
+    // one's place, with the last one's value.
+    bool object(const Table& t) {
+        std::vector<std::pair<std::string, const Value*>> others;
+        std::unordered_map<std::string, std::size_t> placeOf;
+        auto other = [&](std::string name, const Value& v) {
+            if (leftOut(v)) return;
+            auto [it, added] = placeOf.emplace(name, others.size());
+            if (added) others.emplace_back(std::move(name), &v);
+            else others[it->second].second = &v;
+        };
+        const auto& items = t.array();
+        for (std::size_t i = 0; i < items.size(); ++i) other(std::to_string(i + 1), items[i]);
+        t.forEachHashEntry([&](const Value& k, const Value& v) {
+            if (!k.isString()) other(k.toString(), v);
+        });
+        out_ += '{';
+        first_.push_back(true);
+        bool ok = true;
+        for (const auto& [name, v] : others)
+            if (!(ok = member(name, *v))) break;
+        if (ok)
+            t.forEachHashEntry([&](const Value& k, const Value& v) {
+                if (!ok || !k.isString() || leftOut(v) || placeOf.count(k.asString())) return;
+                ok = member(k.asString(), v);
+            });
+        first_.pop_back();
+        out_ += '}';
+        return ok;
+    }
+
+    std::string& out_;
     std::vector<const Table*> path_;
+    std::vector<bool> first_;
+};
+
+// Builds values straight from the parser's events into tables, in the document's order: each
+// key set once as it comes (a repeated key keeps its first place and takes the last value), a
+// JSON null in an array keeping the later elements at their positions. A container deeper than
+// the bound stops the parse where it opens, so no deeper value is ever built.
+class JsonBuilder {
+public:
+    using Json = nlohmann::json;
+
+    Value result;
+    bool tooDeep = false;
+
+    bool null() { return put(Value()); }
+    bool boolean(bool b) { return put(Value(b)); }
+    bool number_integer(Json::number_integer_t n) { return put(Value(static_cast<double>(n))); }
+    bool number_unsigned(Json::number_unsigned_t n) { return put(Value(static_cast<double>(n))); }
+    bool number_float(Json::number_float_t d, const Json::string_t&) { return put(Value(d)); }
+    bool string(Json::string_t& s) { return put(Value(std::move(s))); }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(false); }
+    bool key(Json::string_t& k) {
+        open_.back().key = Value(std::move(k));
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(true); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Open {
+        TablePtr table;
+        bool array;
+        double next = 1;  // the array position of the next element
+        Value key;        // the object key of the next member
+    };
+
+    bool put(Value v) {
+        if (open_.empty()) {
+            result = std::move(v);
+            return true;
+        }
+        Open& top = open_.back();
+        if (top.array) {
+            top.table->set(Value(top.next), std::move(v));
+            top.next += 1;
+        } else {
+            top.table->set(top.key, std::move(v));
+        }
+        return true;
+    }
+    bool open(bool array) {
+        if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            tooDeep = true;
+            return false;
+        }
+        open_.push_back({std::make_shared<Table>(), array, 1, Value()});
+        return true;
+    }
+    bool close() {
+        Value done(std::move(open_.back().table));
+        open_.pop_back();
+        return put(std::move(done));
+    }
+
+    std::vector<Open> open_;
 };
 
 // Converts `json`, found inside `depth` arrays and objects; sets `tooDeep` (and gives nil)
@@ -447,12 +609,6 @@ Value fromJsonAt(const nlohmann::ordered_json& json, int depth, bool& tooDeep) {
 
 }  // namespace
 
-nlohmann::ordered_json toJson(const Value& value) {
-    nlohmann::ordered_json out;
-    if (!JsonEncoder().encode(value, out)) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    return out;
-}
-
 Value fromJson(const nlohmann::ordered_json& json) {
     bool tooDeep = false;
     Value v = fromJsonAt(json, 0, tooDeep);
@@ -460,25 +616,17 @@ Value fromJson(const nlohmann::ordered_json& json) {
 }
 
 std::string encodeJson(const Value& value) {
-    const nlohmann::ordered_json json = toJson(value);
-    if (json.is_discarded()) return {};
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string out;
+    if (!JsonWriter(out).value(value)) return {};
+    return out;
 }
 
 Value decodeJson(std::string_view text) {
     // JSON text never holds a NUL byte, and the parser would take one for the end of the text.
     if (text.find('\0') != std::string_view::npos) return {};
-    // Containers deeper than the bound are refused as the parser meets them, so no tree deeper
-    // than the bound is ever built (the parser itself keeps its nesting on the heap).
-    using Event = nlohmann::ordered_json::parse_event_t;
-    bool tooDeep = false;
-    auto bound = [&tooDeep](int depth, Event event, nlohmann::ordered_json&) {
-        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.begin(), text.end(), bound, false);
-    if (tooDeep || json.is_discarded()) return {};
-    return fromJson(json);
+    JsonBuilder builder;
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder) || builder.tooDeep) return {};
+    return std::move(builder.result);
 }
 
 }  // namespace vl

@@ -212,6 +212,13 @@ public:
     const std::vector<Value>& array() const { return array_; }
     // Every entry, the array part first (keys 1..n) and then the hash part in insertion order.
     std::vector<std::pair<Value, Value>> entries() const;
+    // Calls f(key, value) for each entry of the hash part, in insertion order, without copying
+    // them; `f` must not change the table.
+    template <class F>
+    void forEachHashEntry(F&& f) const {
+        for (const auto& slot : slots_)
+            if (!slot.value.isNil()) f(slot.key, slot.value);
+    }
     // The next key after `key` in entries() order (nil starts, nil result = end): `next`.
     // Setting the current key to nil during a traversal keeps it correct (as any removal does);
     // adding keys during one does not.
@@ -247,7 +254,11 @@ private:
 };
 
 // JSON conversion, both ways bounded to kMaxJsonDepth nested arrays and objects: deeper is
-// invalid, so no value or text can exhaust the stack.
+// invalid, so no value or text can exhaust the stack. Both ways take time in proportion to the
+// text. The decoder builds the tables straight from the parser's events and refuses a deeper
+// container as the parser meets it, so no deeper value is ever built; the encoder writes the
+// text in one pass, keeping the tables it is inside on a path, and fails on one deeper than the
+// bound or one that contains itself.
 // Encoding: whole numbers without a fraction; an empty table as []; a table with only an array
 // part as an array, any other as an object whose keys are written as text (numbers as
 // formatNumber prints them), in the table's order. When a text key reads the same as a key
@@ -256,12 +267,10 @@ private:
 // In text that is not valid UTF-8 each invalid sequence is written as U+FFFD. Decoding keeps
 // an object's keys in the document's order.
 inline constexpr int kMaxJsonDepth = 512;
-// A discarded json (is_discarded()) when the value nests deeper than the bound or holds a
-// table that contains itself.
-nlohmann::ordered_json toJson(const Value& value);
-// nil when `json` nests deeper than the bound.
+// A tree of the JSON library as a value; nil when `json` nests deeper than the bound.
 Value fromJson(const nlohmann::ordered_json& json);
-// Encodes to JSON text; empty text when the value cannot be encoded (as toJson).
+// Encodes to JSON text; empty text when the value nests deeper than the bound or holds a table
+// that contains itself.
 std::string encodeJson(const Value& value);
 // Decodes JSON text; nil when the text is not valid JSON, nests deeper than the bound or holds
 // a NUL byte.

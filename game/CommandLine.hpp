@@ -1,5 +1,7 @@
 #pragma once
-// The command line of the skyhopper program.
+// The command line of the skyhopper program. Numbers are digits only (no sign, no blank, no
+// fraction). `--scene NAME` makes start-up step 15 enter that scene instead of the home scene
+// (game::FirstScene); a name the build lacks stops the start-up.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -7,7 +7,10 @@
 // VLStyle adopts as its default sheet at its first lookup without a sheet of its own.
 //
 // The numbers the screens use are named below (kButton..., kBox..., ...), so that a screen and
-// the sheet cannot disagree about what a number means.
+// the sheet cannot disagree about what a number means. The 21 text styles are all "cartwheel",
+// keyed by number (5.1 is a key of its own). Image records name their sheet by image path and
+// data module, and the factories' sheet cache finds the sheet the module holds. Start-up step 7
+// loads the module.
 #include <string>
 
 #include "engine/Value.hpp"

@@ -53,7 +53,14 @@ const std::vector<vl::BootStep>& mainSteps() {
          [](vl::BootScript& s) { s.loadWithEngine(vl::libModule(s.app(), vl::modules::VLLibrary)); }},
         {6, "the thirteen library globals of the module VL", [](vl::BootScript& s) { s.load(modules::VL); }},
         {7, "the game's style sheet globals configVLTextStyle and configVLStyle",
-         [](vl::BootScript& s) { s.load(modules::VLStyleConfig); }},
+         [](vl::BootScript& s) {
+             // Every screen is built from the sheet: a sheet that cannot load (a damaged
+             // sprite-sheet file of the build, say) stops the start with its own reason.
+             s.load(modules::VLStyleConfig);
+             if (auto r = s.app().modules().load(std::string(modules::VLStyleConfig.full()));
+                 !r.ok() && !r.error.empty())
+                 throw vl::Error(r.error);
+         }},
         {8, "the game's sound records",
          [](vl::BootScript& s) { s.load(vl::configModule(s.app(), vl::modules::VLConfig::VLAudioConfig)); }},
         {9, "the upgradable power-ups",

@@ -22,7 +22,8 @@ inline constexpr double kReminderDelaySeconds = 604800;
 
 // The scene step 15 enters (an App slot): the home scene unless the command line named another
 // (--scene). A named scene that is not part of the build, or a module of it that is not a
-// scene, stops the start-up.
+// scene, stops the start-up. The step enters it through vl::VLLoadingScreen (typed) once a
+// module of that name is part of the build (BootScript::present records it absent until then).
 struct FirstScene {
     std::string name;
 };
@@ -33,7 +34,8 @@ const std::vector<vl::BootStep>& mainSteps();
 // operation of the boot that raises) raises vl::Error and stops the start-up.
 void runMain(engine::App& app);
 
-// The setting that switches the reminders on and off.
+// The setting that switches the reminders on and off (kept by VLSettingsFile; when unset, on
+// unless VLLocalNotificationsConfig says `startsDisabled`).
 inline constexpr std::string_view kLocalNotificationsEnabledSetting = "kVLLocalNotificationsEnabled";
 
 // What the system-event handler calls of the reminder notifications: the operations of the

@@ -59,7 +59,8 @@ struct AccelerometerControlEvent {
 
 // The options of `new`. Designated initialisers name what differs from the defaults.
 struct AccelerometerControlOptions {
-    // Ranges of x and y, content units; absent: the screen's left, right, top and bottom.
+    // Ranges of x and y, content units; absent: the screen's left, right, top and bottom (the
+    // globals screenLeft ... screenBottom when set, else the content area).
     std::optional<double> xMin{}, xMax{}, yMin{}, yMax{};
     // Gains on the raw readings.
     double xAcceleration = 1, yAcceleration = 1;

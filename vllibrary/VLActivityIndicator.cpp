@@ -1,7 +1,6 @@
 #include "vllibrary/VLActivityIndicator.hpp"
 
 #include "engine/App.hpp"
-#include "engine/platform/NativeModules.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -9,30 +8,24 @@
 namespace vl {
 
 ActivityIndicator::ActivityIndicator(engine::App& app)
-    : ModuleObject(app), ui_(app.get<engine::NativeUi>()), plugin_(app.get<engine::NativeModules>().has(kPlugin)) {}
-
-ActivityIndicator::~ActivityIndicator() {
-    if (replaced_) ui_.replaceActivityIndicator({});
-}
+    : ModuleObject(app), ui_(app.get<engine::NativeUi>()), plugin_(app, kPlugin, Native::Missing::Quiet) {}
 
 bool ActivityIndicator::usesPlugin() const {
     const PlatformFlags& platform = app().get<Devices>().platform();
-    return plugin_ && platform.android && platform.majorVersion >= 5;
+    return plugin_.present() && platform.android && platform.majorVersion >= 5;
 }
 
 Value ActivityIndicator::setActivityIndicator(bool visible) {
     if (usesPlugin()) {
-        auto result = app().get<engine::NativeModules>().call(kPlugin, "setActivityIndicator", {Value(visible)});
-        if (result.ok) return result.value;
-        // A plug-in that cannot show it leaves the engine's own to do so.
+        if (auto shown = plugin_.call<Value>("setActivityIndicator", visible)) return *shown;
+        // A plug-in that cannot show it (it was said) leaves the engine's own to do so.
     }
     ui_.setEngineActivityIndicator(visible);
     return Value();
 }
 
 void ActivityIndicator::replaceNative() {
-    replaced_ = true;
-    ui_.replaceActivityIndicator([this](bool visible) { setActivityIndicator(visible); });
+    replacement_ = ui_.replaceActivityIndicator([this](bool visible) { setActivityIndicator(visible); });
 }
 
 void ActivityIndicator::bind(Binder<ActivityIndicator>& b) {

@@ -10,9 +10,9 @@
 #include "engine/Events.hpp"
 #include "engine/WallClock.hpp"
 #include "engine/platform/Http.hpp"
-#include "engine/platform/NativeModules.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLNative.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -119,15 +119,15 @@ VLAnalytics::VLAnalytics(engine::App& app) : app_(app) {
     }
     // 3. The configuration.
     Value config = require(app, configModule(app, modules::VLConfig::VLAnalyticsConfig));
-    // 4. The global error-hit function; once the facade is gone it raises, so that its callers
-    // print instead.
-    std::weak_ptr<Alive> alive = alive_;
-    setGlobal(app, "__vlSendErrorHit", Function([this, alive](const Args& a) {
-                  if (!alive.lock()) throw Error("VLAnalytics : sendErrorHit - the analytics facade is gone");
+    // 4. The global error-hit function: the facade of the App at each call; once it is gone the
+    // function raises, so that its callers print instead.
+    setGlobal(app, "__vlSendErrorHit", Function([&app](const Args& a) {
+                  VLAnalytics* facade = app.find<VLAnalytics>();
+                  if (!facade) throw Error("VLAnalytics : sendErrorHit - the analytics facade is gone");
                   std::string description = a.empty() ? "nil" : a[0].isString() ? a[0].asString() : a[0].toString();
                   std::optional<std::string> traceback;
                   if (a.size() > 1 && a[1].isString()) traceback = a[1].asString();
-                  sendErrorHit(description, traceback);
+                  facade->sendErrorHit(description, traceback);
                   return Value();
               }));
     // 5. The gated hits queue until the sampling decision (collection_ starts undecided).
@@ -136,10 +136,7 @@ VLAnalytics::VLAnalytics(engine::App& app) : app_(app) {
     setUpFlurry(config);
 }
 
-VLAnalytics::~VLAnalytics() {
-    // Engine listeners, the timer and the download check `alive_` before they reach the facade.
-    alive_.reset();
-}
+VLAnalytics::~VLAnalytics() = default;
 
 bool VLAnalytics::debug() const { return configVL(app_).debug; }
 
@@ -154,32 +151,26 @@ void VLAnalytics::setUpTracker(const Value& config) {
     else
         app_.console().print("VLAnalytics:: WARNING :: Missing GA id for store '" +
                              currentStore(app_).value_or("nil") + "'");
-    std::weak_ptr<Alive> alive = alive_;
-    onNotification_ = app_.runtime().addEventListener("notification", [this, alive](const Value& event) {
-        return alive.lock() ? onNotification(event) : false;
-    });
-    onSystem_ = app_.runtime().addEventListener("system", [this, alive](const Value& event) {
-        return alive.lock() ? onSystemEvent(event) : false;
-    });
+    onNotification_ = app_.runtime().addEventListener("notification", [this](const Value& event) { return onNotification(event); });
+    onSystem_ = app_.runtime().addEventListener("system", [this](const Value& event) { return onSystemEvent(event); });
     engine::HttpRequest request;
     request.url = config.get("url").stringOr("");
-    app_.get<engine::Http>().request(std::move(request), [this, alive](const engine::HttpResponse& response) {
-        if (alive.lock()) onAnalyticsInformation(response);
-    });
+    information_ = app_.get<engine::Http>().request(
+        std::move(request), [this](const engine::HttpResponse& response) { onAnalyticsInformation(response); });
 }
 
 void VLAnalytics::setUpFlurry(const Value& config) {
     Value platform = global(app_, "platform");
     if (!platform.get("ios").truthy() && !platform.get("android").truthy()) return;
-    auto& natives = app_.get<engine::NativeModules>();
-    if (!natives.has(std::string(kFlurryLibrary))) return;
+    Native flurry(app_, std::string(kFlurryLibrary), Native::Missing::Quiet);
+    if (!flurry.present()) return;
     if (!config.isTable() || config.get("flurry").isNil()) {
         app_.console().print("VLAnalytics :: Warning :: No flurry configuration found, loading empty module");
         return;
     }
     Value key = forCurrentStore(app_, config.get("flurry"));
     if (key.isString())
-        natives.call(std::string(kFlurryLibrary), "init", {key});
+        flurry.call("init", key);
     else
         app_.console().print("VLAnalytics:: WARNING :: Missing flurry id for store '" +
                              currentStore(app_).value_or("nil") + "'");
@@ -434,9 +425,8 @@ bool VLAnalytics::onSystemEvent(const Value& event) {
     auto& settings = app_.get<VLSettingsFile>();
     const std::string closedKey(kLastClosedAppTimeKey);
     if (type == "applicationOpen") {
-        std::weak_ptr<Alive> alive = alive_;
-        app_.runtime().startTimer(100, [this, alive, closedKey](const engine::TimerEvent&) {
-            if (alive.lock()) app_.get<VLSettingsFile>().write(closedKey, {});
+        app_.runtime().startTimer(100, weak_from_this(), [this, closedKey](const engine::TimerEvent&) {
+            app_.get<VLSettingsFile>().write(closedKey, {});
         });
         Value url = event.get("url");
         if (!url.isString()) return false;

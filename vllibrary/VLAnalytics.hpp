@@ -19,6 +19,13 @@
 // when the configuration names a tracker property, the tracker's set-up, the notification and
 // system listeners and the download of the sampling settings. Settings go through
 // the settings store VLSettingsFile, the time through the App's engine::WallClock.
+//
+// Error hits reach the crash reporter (VLCrashlytics when the build has it; on the desktop the
+// PrintingCrashReporter prints the printing tracker's error-hit line); the global
+// `__vlSendErrorHit` is `sendErrorHit`, and vl::sendErrorHit (the loader, the table
+// persistence) prints on the console while it is not set. The game's configuration holds only
+// Flurry keys; the Flurry library is the engine's native module "flurry". Start-up step 10
+// loads the facade, step 13 calls `initCollectingHits`, and the module VL binds the global.
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -212,7 +219,6 @@ public:
     AnalyticsTracker& tracker() { return *tracker_; }
 
 private:
-    struct Alive {};
     bool debug() const;
     bool collecting() const { return collection_ == Collection::Collecting; }
     // Before the decision: keeps `replay` (run through the forwarding operations at the decision)
@@ -228,8 +234,8 @@ private:
     bool onSystemEvent(const Value& event);
 
     engine::App& app_;
-    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
-    engine::ScopedConnection onNotification_, onSystem_;  // the listeners, ended with the facade
+    // The listeners and the information download, ended with the facade.
+    engine::ScopedConnection onNotification_, onSystem_, information_;
     std::shared_ptr<CrashReporter> crashReporter_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     std::vector<std::shared_ptr<AnalyticsModule>> modules_;

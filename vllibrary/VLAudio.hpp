@@ -16,6 +16,14 @@
 // Channels: the channel map names the record the service started on each channel; an entry
 // counts while the channel still holds that record's sound (a play that ended leaves a free
 // channel behind, which no record plays). Stopping or starting a fade-out drops the entry.
+//
+// Minimum intervals: the last accepted time of each record and title is kept (keyed weakly); a
+// first request always passes, however soon after the start. Platforms: on iOS (DeviceInfo's
+// "iphone os") the service sets ambient mixing; on old Android ("android", OS major version
+// below 5) effects with a `mediaAPIType` go through the engine's legacy media interface.
+//
+// Ownership: the service is an App-slot module object; its advertisement-signal callbacks and
+// its suspend listener are ScopedConnection members, so they end with it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -156,7 +164,8 @@ public:
     // ---- playing ----
     // Plays a record: the channel and source ({0, 0} when no channel took it), or nothing when
     // the play was dropped (no record, the minimum interval, a switch, a muted group) or went
-    // through the legacy media interface. Volume 1.4 sounds as 1.
+    // through the legacy media interface. Volume 1.4 sounds as 1. Music that plays already goes
+    // on untouched, and the answer is its channel (its `onComplete` stays the first play's).
     std::optional<engine::PlayResult> playSound(const SoundInfoPtr& sound, double volume = 1, double pitch = 1,
                                                 engine::AudioCompleteFn onComplete = {});
     // Plays a member of a title (the same results).

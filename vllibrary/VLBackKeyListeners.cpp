@@ -105,14 +105,13 @@ void BackKeyListeners::confirmExit() {
     if (alertOpen_) return;
     alertOpen_ = true;
     const VLI18n& i18n = app().get<VLI18n>();
-    engine::App& app = this->app();
-    (void)app.get<engine::NativeUi>().showAlert(
+    (void)app().get<engine::NativeUi>().showAlert(
         i18n.t("VLBackKeyListenerExitTitle"), i18n.t("VLBackKeyListenerExitDescription"),
         {i18n.t("VLBackKeyListenerConfirmExit"), i18n.t("VLBackKeyListenerCancelExit")},
-        [&app](const engine::AlertAnswer& answer) {
-            app.get<BackKeyListeners>().alertOpen_ = false;
-            if (answer.clicked && answer.index == 1) engine::requestExit(app);
-        });
+        {weak_from_this(), [this](const engine::AlertAnswer& answer) {
+             alertOpen_ = false;
+             if (answer.clicked && answer.index == 1) engine::requestExit(app());
+         }});
 }
 
 void BackKeyListeners::bind(Binder<BackKeyListeners>& b) {

@@ -7,7 +7,11 @@
 // every case, so the system's own back action never runs; any other key event passes.
 //
 // A stack listens to key events while its life cycle is alive; the shared stack is made and
-// started when the module loads and lives as long as the App.
+// started when the module loads and lives as long as the App. The confirm-exit listener shows
+// the native alert (engine::NativeUi) with the VLI18n.t texts of "VLBackKeyListenerExitTitle",
+// "VLBackKeyListenerExitDescription", "VLBackKeyListenerConfirmExit" and
+// "VLBackKeyListenerCancelExit", one alert at a time; its first button asks the driver to exit
+// (engine::requestExit).
 #include <memory>
 #include <optional>
 #include <vector>

@@ -6,7 +6,8 @@
 // The display layer's text constructor, as the library calls it, is the App slot
 // `DisplayTextConstructor`: by default it makes an engine::Text. `overwriteDisplayNewText`
 // (the boot's step 29 on Windows Phone) puts VLBitmapText's constructor in its place; the one it
-// replaced stays the module's plain constructor, taken when the module loaded.
+// replaced stays the module's plain constructor, taken when the module loaded. Nothing else
+// calls that slot yet.
 //
 // Fonts: `loadFont(name, path)` reads path + name + ".fnt" from the resources (the library's
 // "VLkomikatitle" is vllibrary/VLAssets/Fonts/VLkomikatitle.fnt, drawn at build time); a font

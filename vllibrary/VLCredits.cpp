@@ -1,5 +1,7 @@
 #include "vllibrary/VLCredits.hpp"
 
+#include <vector>
+
 #include "engine/App.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -24,18 +26,36 @@ void VLCredits::load() {
     Value saved = app().get<VLTableToDisk>().read(std::string(kFileName));
     credits_ = Value::table();
     if (!saved.isTable()) return;
+    // What is wrong with the saved members, said in one hit: the first few, and how many more.
+    constexpr std::size_t kNamed = 3;
+    std::vector<std::string> faults;
+    std::size_t faultCount = 0;
+    auto fault = [&](std::string text) {
+        if (faults.size() < kNamed) faults.push_back(std::move(text));
+        ++faultCount;
+    };
     for (const auto& [key, balance] : saved.asTable()->entries()) {
-        if (key.isString() && balance.isNumber()) {
+        if (!key.isString()) {
+            // A ledger saved as a list, say: its positions are no credit names.
+            fault("the saved credit name " + key.toString() + " is not a text (" + std::string(kindOf(key)) +
+                  "), dropped");
+            continue;
+        }
+        if (balance.isNumber()) {
             credits_.set(key, balance);
             continue;
         }
-        // One bad member costs that credit alone: it starts again from its initial balance.
-        Value initial = key.isString() && config_.isTable() ? config_.get(key) : Value();
-        sendErrorHit(app(), "VLCredits: the saved balance of '" + key.toString() + "' is not a number (" +
-                                std::string(kindOf(balance)) + "); reset to " +
-                                (initial.isNumber() ? initial.toString() : std::string("nothing")) + ".");
-        if (key.isString() && initial.isNumber()) credits_.set(key, initial);
+        // One bad balance costs that credit alone: it starts again from its initial balance.
+        Value initial = config_.isTable() ? config_.get(key) : Value();
+        fault("the saved balance of '" + key.asString() + "' is not a number (" + std::string(kindOf(balance)) +
+              "), reset to " + (initial.isNumber() ? initial.toString() : std::string("nothing")));
+        if (initial.isNumber()) credits_.set(key, initial);
     }
+    if (faultCount == 0) return;
+    std::string text = "VLCredits: ";
+    for (std::size_t i = 0; i < faults.size(); ++i) text += (i ? "; " : "") + faults[i];
+    if (faultCount > faults.size()) text += "; and " + std::to_string(faultCount - faults.size()) + " more like these";
+    sendErrorHit(app(), text + ".");
 }
 
 void VLCredits::init() {

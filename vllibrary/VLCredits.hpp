@@ -6,13 +6,17 @@
 //
 // Loading completes the map from the configuration module VLCreditsConfig (credit name to
 // initial balance; balances already saved stay) and writes it. A saved balance that is not a
-// number is reported and reset to its initial balance, that credit alone; an unreadable file is
-// kept aside by the table persistence and the ledger starts from the initial balances.
+// number is reset to its initial balance, that credit alone, and a saved member whose name is
+// not a text (a ledger saved as a list) is dropped; the faults are reported in one hit (the
+// first few named, the rest counted). An unreadable file is kept aside by the table persistence
+// and the ledger starts from the initial balances.
 //
 // Every change posts the signal path "VLCredits", "creditsChanged", <name> on the default
 // notification centre with one record {name, previousValue, newValue, saved}; while logging is
-// on, `addCredits` and `removeCredits` also log "vl_credits_changed" to analytics. The ledger
-// never refuses a change: balances have no floor and no ceiling.
+// on (off from load; the purchase front end switches it), `addCredits` and `removeCredits` also
+// log "vl_credits_changed" with "credit_name", "current_<name>" and "delta_<name>" to
+// VLAnalytics.logEvent. The ledger never refuses a change: balances have no floor, no ceiling
+// and no rounding.
 #include <cstddef>
 #include <optional>
 #include <string>

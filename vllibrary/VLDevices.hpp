@@ -2,7 +2,9 @@
 // VLDevices: the global `platform` record, computed once at load from the engine's device
 // information: the platform flags (at most one of android, ios, tvOS, win, mac, winphone is
 // set; the others stay unset), `name`, `iPad`, `kindle`, `tablet`, `simulator`,
-// `shouldEnableHighP` and `majorVersion`.
+// `shouldEnableHighP` and `majorVersion`. `tablet` on Android: a diagonal of 7 inches or more,
+// a side the device does not report counting 1; `shouldEnableHighP`: the digit after
+// "iPhone"/"iPod" in the architecture above 4, elsewhere not Android.
 #include <string>
 #include <string_view>
 

@@ -15,10 +15,8 @@ Geolocation::Geolocation(engine::App& app) : ModuleObject(app), centre_(Notifica
 void Geolocation::updateGeolocation() {
     engine::HttpRequest request;
     request.url = app().get<ServiceAddresses>().geolocation;
-    // The first lookup starts in the constructor, before any shared pointer holds the manager.
-    std::weak_ptr<bool> alive = alive_;
-    app().get<engine::Http>().request(std::move(request), [this, alive](const engine::HttpResponse& r) {
-        if (alive.expired() || r.isError) return;
+    lookup_ = app().get<engine::Http>().request(std::move(request), [this](const engine::HttpResponse& r) {
+        if (r.isError) return;
         Geolocation* self = this;
         const Value answer = decodeJson(r.response);
         // An object: a record that is no array.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/Binding.hpp"
+#include "engine/Connection.hpp"
 #include "engine/Value.hpp"
 #include "vllibrary/VLNotification.hpp"
 
@@ -27,7 +28,8 @@ public:
     explicit Geolocation(engine::App& app);
     VL_BOUND(Geolocation);
 
-    // Starts a lookup; the answer comes on a later frame.
+    // Starts a lookup; the answer comes on a later frame. A lookup still in flight is dropped:
+    // only the newest answer is taken, so an older one arriving late cannot overwrite it.
     void updateGeolocation();
     // The country of the last successful lookup; nothing before the first.
     std::optional<std::string> getCurrentGeolocation() const;
@@ -45,7 +47,7 @@ protected:
 private:
     Value data_ = Value::table();
     std::shared_ptr<NotificationCentre> centre_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers reach only a live manager
+    engine::ScopedConnection lookup_;  // the lookup in flight: a newer one replaces it
 };
 
 }  // namespace vl

@@ -6,8 +6,31 @@
 // Cell (column, row), numbered from 1, covers x from (column - 1) x width to column x width
 // (exclusive) in the group's coordinates, and y likewise; 0 and negative numbers are cells too.
 //
+// The matrix of GridImage entries (or getImageForCoordinates with getGridDimensions) repeats on
+// the looping axes (image index 1 + ((index - 1) mod count), never negative) and ends on the
+// others. The insert and remove frames are the screen (read at construction) widened by the
+// margins in cells. Construction loads the screen-sized area at (xInitial, yInitial) and updates
+// once; each update is the stage's update, then the boundary (the insert frame's cells widened
+// by every tile's) and the buffer: the boundary's free cells, then the ring around it (left and
+// right columns, bottom and top rows, the four corners), each only where the axis loops or the
+// cell lies inside the grid. Building marks a cell occupied; removing frees the cell of the
+// tile's position. An entry without a builder gives a placeholder record {x, y, width, height},
+// which the stage removes by that rectangle.
+//
 // VLParallax: a group of grid layers, each moved by its own fraction (`velocityFactor`) of the
-// group's movement.
+// group's movement. Each layer lies in its own group inserted at its `zIndex` (1 the bottom; a
+// later layer of the same index lies below); `move` translates each layer by its factor of
+// (dx, dy); `setPosition` moves the group and translates each layer back by the part it does not
+// follow, so a factor 0 stands still on screen; `loadPosition` finishes each layer and loads the
+// coordinate (built at the next update); `start`/`stop` move it by velocity x orientation every
+// frame.
+//
+// The dynamic modules: VLGridController.newGridController(params) and VLParallax.new(params)
+// read records through the GridParams and GridImage schemas and gridParamsFrom /
+// parallaxLayerFrom (the callbacks, `loops` as a flag or {x, y}, `velocityFactor` as a number or
+// {x, y}), completing every record in place and giving each layer record its `group`. An
+// entry's `image` is a builder or an image params record for VLStyle.newImage. Pairs of results
+// (indexForPosition, positionForIndex) come back as records.
 #include <functional>
 #include <map>
 #include <memory>

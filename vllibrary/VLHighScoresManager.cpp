@@ -88,10 +88,43 @@ Value HighScoresManager::newEntry(const Value& config) const {
     return Value::record({{"scores", listOf(initial)}, {"highScores", listOf(best)}});
 }
 
+bool HighScoresManager::mendEntry(const std::string& category, Value& entry) const {
+    // The named orders compare numbers; an order of the game's own may compare records too.
+    const bool recordsAllowed = getConfigForCategory(category).get("sort").isFunction();
+    std::vector<std::string> dropped;
+    Value mended = Value::table();
+    for (const char* list : {"scores", "highScores"}) {
+        std::vector<Value> kept;
+        for (const auto& score : itemsOf(entry.get(list))) {
+            if (score.isNumber() || (recordsAllowed && score.isTable())) kept.push_back(score);
+            else if (std::string shown = score.isString() ? "'" + score.asString() + "'" : score.toString();
+                     std::find(dropped.begin(), dropped.end(), shown) == dropped.end())
+                dropped.push_back(std::move(shown));
+        }
+        mended.set(list, listOf(kept));
+    }
+    const bool listsWereLists = entry.get("scores").isTable() && entry.get("highScores").isTable();
+    if (dropped.empty() && listsWereLists) return false;
+    std::string shown;
+    for (const auto& d : dropped) shown += (shown.empty() ? "" : ", ") + d;
+    app_.console().print("WARNING : VLHighScoresManager : getInfoForCategory - the saved scores of '" + category +
+                         "' held " + (dropped.empty() ? std::string("no lists") : "what is no score (" + shown + ")") +
+                         "; dropped");
+    entry = mended;
+    return true;
+}
+
 Value HighScoresManager::getInfoForCategory(const std::string& category) {
     Value record = readRecord();
     Value entry = record.get(Value(category));
-    if (entry.isTable()) return entry;
+    if (entry.isTable()) {
+        // Mended once, and stored mended, so the warning is not said again.
+        if (mendEntry(category, entry)) {
+            record.set(Value(category), entry);
+            writeRecord(record);
+        }
+        return entry;
+    }
     entry = newEntry(getConfigForCategory(category));
     record.set(Value(category), entry);
     writeRecord(record);

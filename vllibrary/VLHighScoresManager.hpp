@@ -5,7 +5,9 @@
 // configured) or, with `filename`, that whole logical file. A manager holds only its
 // configuration: every operation reads the stored record afresh, so managers made from the
 // same configuration anywhere see the same scores. Every added score goes first to the
-// category's leaderboard through the game network (nothing when the build has none).
+// category's leaderboard through the game network (nothing when the build has none). Saved
+// scores of the wrong kind are dropped when found, with one warning, and the record is saved
+// mended.
 //
 // Category configuration: `size` (10), `sort` ("kSortDescending", "kSortAscending" or a function
 // of two scores answering whether the first comes first), `leaderboard` (an id, or {id, key} for
@@ -47,6 +49,9 @@ private:
     Value readRecord() const;
     void writeRecord(const Value& record);
     Value newEntry(const Value& config) const;
+    // Drops the saved scores of the wrong kind (anything but numbers, and records under an order
+    // that is a function) and lists that are none, with one warning; true when it changed `entry`.
+    bool mendEntry(const std::string& category, Value& entry) const;
     void sortScores(std::vector<Value>& scores, const Value& sort) const;
     void postToLeaderboard(const Value& leaderboard, const Value& score);
 

@@ -11,8 +11,17 @@
 // configuration VLConfig.VLI18nConfig, else the device (DeviceInfo: the interface language, or
 // the locale identifier when the language's root is not two letters long); the current locale
 // is the first of the chain that the configuration supports, "en" when none is (this game
-// supports none: every start settles on "en"). Texts are held by engine::i18n::TranslationStore;
-// within one locale the library's file is loaded after the app's, so its texts win.
+// supports none: every start settles on "en"). The program's --locale replaces the
+// environment's as the device locale. Texts are held by engine::i18n::TranslationStore; within
+// one locale the library's file is loaded after the app's, so its texts win. `t` never fails
+// on a non-empty key (an untranslated key comes back interpolated); `ls` and `li` cache their
+// answers, negative ones included, per requested locale until the next setup (sheet data
+// answers through SheetInfo; an image is probed by making a throw-away engine::Image).
+//
+// The string files are game/localization/<locale>/Strings.json and
+// vllibrary/localization/<locale>/Strings.json (English and Portuguese), which
+// skyhopper_copy_assets (cmake/Assets.cmake) copies into the asset folder as "localization/..."
+// and "vllibrary/localization/...". Nothing in the start-up loads the service yet.
 #include <map>
 #include <optional>
 #include <set>

@@ -52,21 +52,16 @@ Internet::Internet(engine::App& app) : ModuleObject(app) {
 }
 
 void Internet::probe() {
-    if (probing_) return;
-    probing_ = true;
+    if (probing()) return;
     engine::HttpRequest request;
     request.url = app().get<ServiceAddresses>().connectivityProbe;
     request.timeoutSeconds = 10;
     request.maxResponseBytes = 1u << 20;
-    // The first probe starts in the constructor, before any shared pointer holds the module.
-    std::weak_ptr<bool> alive = alive_;
-    app().get<engine::Http>().request(std::move(request), [this, alive](const engine::HttpResponse& r) {
-        if (!alive.expired()) answered(!r.isError);
-    });
+    probe_ = app().get<engine::Http>().request(std::move(request),
+                                               [this](const engine::HttpResponse& r) { answered(!r.isError); });
 }
 
 void Internet::answered(bool online) {
-    probing_ = false;
     internet_ = online;
     answeredAt_ = app().runtime().ticks();
     setGlobal(app(), "internet", online);

@@ -49,7 +49,7 @@ public:
     std::optional<bool> internet() const { return internet_; }
     // Sends a probe unless one runs.
     void probe();
-    bool probing() const { return probing_; }
+    bool probing() const { return probe_.connected(); }
 
     void showWebPopup(double x, double y, double width, double height, const std::string& url, const Value& params = {});
     void cancelWebPopup();
@@ -60,12 +60,11 @@ private:
     void answered(bool online);
 
     std::optional<bool> internet_;
-    bool probing_ = false;
     engine::Ticks answeredAt_ = 0;  // engine clock
     std::vector<std::pair<Callback, Callback>> waiting_;
     std::shared_ptr<engine::Rect> placeholder_;
     engine::ScopedConnection onResume_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers reach only a live module
+    engine::ScopedConnection probe_;  // the probe in flight: it ends with the module
 };
 
 }  // namespace vl

@@ -16,7 +16,9 @@
 // when finalCount is given and c equals it, a leg to finalValue's place and stop() on arrival
 // (no final value: stop() at once); else, while c > 0, a leg to the end point with step "back"
 // on arrival, c − 1; else stop(). Step "back" is the same toward the start point. start posts
-// "start" after its first step. A leg takes (distance left) ÷ speed ms, linearly.
+// "start" after its first step. A leg takes (distance left) ÷ speed ms, linearly; a leg begun
+// in another leg's completion steps from the next frame, so a run of n legs may end up to a
+// frame or two per leg after n times its length.
 //
 // Event "powerBar" (PowerBarEvent): {name = "powerBar", target = the bar, phase = "start",
 // "pause", "resume" or "stop", value = getValue() when posted}.

@@ -7,7 +7,11 @@
 // ({name: {purchaseCount, sellingCount}}), written on every count and on suspend and exit.
 //
 // A product is made once per name: every look-up of a name answers the same object, so callers
-// compare products by identity. The catalogue shows nothing and talks to no store.
+// compare products by identity. The catalogue shows nothing and talks to no store. Records read
+// through the field schema of ProductRecord. A purchase that answers false lives in memory until
+// the next save that works (suspend, exit, the next change). The dynamic face has the product
+// methods on each product and the same functions on the module with the product first, where
+// `quantityChargeCredit` answers false for the typed call's nothing.
 #include <cstddef>
 #include <memory>
 #include <optional>

@@ -39,9 +39,8 @@ void RemoteJson::download(RemoteJsonRequest request) {
     http.url = request.url;
     http.maxResponseBytes = kMaxRemoteJsonBytes;
     engine::App& app = this->app();
-    std::weak_ptr<Object> alive = weak_from_this();
-    app.get<engine::Http>().request(std::move(http), [this, alive, request](const engine::HttpResponse& r) {
-        if (alive.expired()) return;
+    // Downloads run side by side; each answer reaches only a module that is still there.
+    (void)app.get<engine::Http>().request(std::move(http), {weak_from_this(), [this, request](const engine::HttpResponse& r) {
         std::string failure;
         Value document;
         if (r.isError)
@@ -57,7 +56,7 @@ void RemoteJson::download(RemoteJsonRequest request) {
         if (!failure.empty()) return answerFromCache(request, failure);
         (void)this->app().get<VLTableToDisk>().write(document, remoteJsonCacheName(request.url), request.baseDirectory);
         if (request.success) request.success(document, {});
-    });
+    }});
 }
 
 void RemoteJson::answerFromCache(const RemoteJsonRequest& request, const std::string& failure) {

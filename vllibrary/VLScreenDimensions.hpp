@@ -6,9 +6,19 @@
 // `old`) when there is none, and recomputes everything on every "resize" runtime event, after
 // which it posts {"VLScreenDimensionsChanged"} on the default notification centre.
 //
+// The geometry: `centerX/Y` the content centre, `screenX/Y` the screen origin (negative where
+// bars would show), `screenWidth/Height` the content size minus twice the origin,
+// `screenLeft/Right/Top/Bottom` its edges, and `screenFixedXZero/YZero` the corner of a 320 x 480
+// frame (480 x 320 when the visible area is wider than tall) centred on the content centre. On a
+// "Kindle Fire" the height loses 10 units at the bottom and the centre 5. The debug strip's fake
+// navigation bar shortens the content through setContentSizeOverride, consulted before the
+// engine's own. Immersive mode (Google builds with `forceImmersive`) has nothing to hide on the
+// desktop.
+//
 // Layout that fills the screen asks the module for the content size: `contentWidth()` and
 // `contentHeight()` answer the visible size (the module's geometry), never the engine's content
-// area. C++ readers take `vl::screenGeometry(app)`.
+// area (there is no proxy object). C++ readers take `vl::screenGeometry(app)` (the loading
+// screen and bar, the tilt control's ranges, the item stage, the touch locker).
 //
 // Items placed at a screen edge keep to it when the geometry changes (a desktop window resized
 // after the screen was built): `followScreenEdges` moves such an item by as much as its edge

@@ -125,7 +125,8 @@ std::shared_ptr<SheetInfo> readSheetInfo(engine::App& app, std::string_view modu
     const std::string file = sheetDataFile(moduleName);
     auto text = engine::Files::read(app.files().pathFor(file, engine::Directory::Resource));
     if (!text) throw Error("ERROR : SheetInfo : " + std::string(moduleName) + " - no data file " + file);
-    return SheetInfo::fromJson(*text, moduleName);
+    // A fault of the data names the file it is in: that file is what the build must mend.
+    return SheetInfo::fromJson(*text, std::string(moduleName) + " (" + file + ")");
 }
 
 engine::ModuleFactory sheetDataModule(engine::ModuleId module) {

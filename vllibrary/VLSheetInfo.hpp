@@ -72,7 +72,7 @@ using SheetInfoPtr = std::shared_ptr<const SheetInfo>;
 std::string sheetDataFile(std::string_view moduleName);
 
 // Reads the data of the sheet-data module `moduleName` from the App's resource directory;
-// raises vl::Error when the file is missing or malformed.
+// raises vl::Error when the file is missing or malformed, naming the module and the file.
 std::shared_ptr<SheetInfo> readSheetInfo(engine::App& app, std::string_view moduleName);
 
 // The factory of a sheet-data module: its value is the SheetInfo read from its data file.

@@ -11,7 +11,17 @@
 // Within one update: "remove"/"didRemove" of the queued items (last queued first), then of the
 // items out of frame (oldest first), then "lowBuffer", then "add" (oldest record first).
 // A built record leaves the buffer by identity, so a listener that changes the buffer during
-// "add" cannot make the stage drop another record.
+// "add" cannot make the stage drop another record; the scan checks that a record is still
+// buffered only once the buffer was changed during the update. Records are buffered newest
+// first; missing trigger sizes are 0; a `triggerTick` makes a record wait that many updates once
+// it is first in frame (the stage writes `startingTick`). Frame edges may be infinite. `finish`
+// removes every item (oldest first, with events) and empties the queue and the buffer; `tick`
+// is never reset.
+//
+// The dynamic face reads and writes the four owner hooks as live fields: reading gives the hook
+// as it stands (called with the stage first, so a replacement can call what it replaced),
+// writing a function replaces it, nil switches off the two optional ones. Owners place items at
+// once with `addItemToStage`.
 #include <cstdint>
 #include <functional>
 #include <limits>

@@ -11,6 +11,59 @@
 // place with the defaults (fresh values each time, so a later write through one caller's record
 // never reaches the defaults or another caller's record). Values come from the caller first,
 // then the style, then the built-in default.
+//
+// Lookups: getStyle raises or warns with the module's messages ("ERROR : VLStyle : newText -
+// Style ID 42 gave rise to non-table style nil"); only shadow lookups allow nothing (an absent
+// reference: no shadow; a missing id: a warning). A builder is called at every lookup (values
+// here are no resumable sequences, so a builder is never refused as one).
+//
+// Texts (VLText.hpp): newText and newMultilineText give an engine::Text, or a ShadowText when a
+// shadow style applies; newAlignedText never shadows; newUpdatableText counts in ceil(time/tick)
+// steps on the virtual clock, the first at once and the last showing the value exactly (each
+// step due a tick after the last was planned, so frame-bound timers keep the cadence);
+// newLineSpacedText's lines are reused and hidden, never removed. Fonts by name through
+// engine::Fonts. With `localize`, newText shows the translation of its label (VLI18n's Text
+// format, `labelOptions` its variables) while the caller's record keeps the key, and newImage
+// takes the sheet pair of the first locale of the fallback chain whose sheet holds the frame
+// (paths only). `colorForCharacter` is honoured by bitmap-font texts; the engine's own texts
+// draw in one colour.
+//
+// Images: a sheet pair (module name, sheet data or a hand-made `frameIndex` record) wins over a
+// size; trimmed frames give TrimmedImages unless `usePlainImage`; a name alone warns and gives
+// nothing; a builder's result is returned untouched. newTiledImage lays a row, a column or a
+// block (the tile-step and tile-image assertions make every line advance); newGradient
+// completes an inline style from the white-to-clear default; newBackground is tiled, an image
+// or a colour rectangle of the caller's or the style's size; newStateImage shows one
+// single-frame sequence per state, named by the state's injectiveToString (from a record,
+// `states` maps a state to its frame name); newTiledTexturedImage repeats an image fill per tile
+// size and restores the engine's default wrap modes afterwards, also when the record is
+// refused; newTiledSprite's sprites play, pause and change sequence together; newParallax makes
+// a VLParallax group from a "parallax" style record.
+//
+// Controls (VLStyleControls.cpp): getButtonParamsForStyle (a deep copy of the style with frame
+// numbers, the released frame's untrimmed size, the localised copy for `localize`), newButton
+// (the caller's size and label box first; `labelAlign` the caller's alone), newStateButton
+// (writes the option records into the caller's record, then raises: no state button control in
+// this build yet), newBorder (edges stretched or tiled between their insets, corners at their
+// insets, an invisible rectangle giving the full bounds), newHeader, newBox (inset background,
+// full-size border; `inset` completed in the sheet), newHolder, newPageMarker, getCellStyle;
+// newScrollView and newTableView read their style and then raise while the build has no scroll
+// containers (a table-view style of another orientation gives nil).
+//
+// Level bar (newLevelBar, LevelBar below): a "levelBar" style (`text`, `background`, `fill`,
+// `mask`; a dynamic record is completed in place: format "LEVEL %02d", level 1, 0 %, offsets 5
+// and -3, minX and maxX 0). The label is a styled text anchored at its right end at the origin;
+// the background's left edge lies `xOffset` right of the label's end and its centre `yOffset`
+// off the label's centre line (y downward); above it a group clipped by the mask file holds the
+// fill at x = minX + p/100 x (maxX - minX). A background, fill or mask that cannot be made stops
+// with "ERROR : VLStyle : newLevelBar - Cant find level bar background" (fill, mask), a line
+// break and the cause. A fill tweens the fill's x ("kFillTransition", linear) over `timeFactor`
+// (12) ms per point risen; a fall arrives at the next frame; a fill that is not animated arrives
+// at once, records its percent first and plays no sound. An animated fill's sound (a VLAudio
+// record) plays at its volume while it runs and leaves `sounds` when it arrives; pause and resume
+// hold and continue the timers, tweens and those sounds; stop leaves `currentPercent` where the
+// fill stood. The dynamic face (`levelBar`) takes a request as a number and a callback, or as a
+// record whose `callback` is used.
 #include <deque>
 #include <functional>
 #include <memory>

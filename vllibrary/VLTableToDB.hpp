@@ -1,7 +1,8 @@
 #pragma once
 // VLTableToDB: the device back end of table persistence. Each logical file is one row of the
 // table `tabletodb` (id, file, content) of the SQLite database "tables.db" in its directory,
-// its content the record's JSON text. Every call opens the database, works and closes it.
+// its content the record's JSON text. Every call opens the database, works and closes it (the
+// object model keeps the SQLite connection open until the App ends, so a save costs no reopen).
 //
 // A write is one transaction (find the row, set its content, save), so a failure at any step
 // leaves the previous row as it was. A row whose content is not JSON is reported and kept aside

@@ -107,11 +107,13 @@ Value VLTableToDisk::read(const std::optional<std::string>& filename, std::optio
         common_.report("VLTableToDisk: read for '" + name + "' failed with saved module '" + recorded->path + "'");
     }
     std::vector<const BackEnd*> next;
-    // With no usable writer record (none written yet, or a record lost with its database) the
-    // primary may still hold the file.
+    // With no usable writer record (none written yet, or a record lost with its database), or
+    // one that names a back end holding nothing (its file removed), the primary may still hold
+    // the file: a missing copy never hides an intact one.
     const bool primaryIsFallback =
         std::any_of(fallbacks_.begin(), fallbacks_.end(), [&](const BackEnd& f) { return f.store == primary_.store; });
-    if (!recorded && dir != engine::Directory::Resource && !primaryIsFallback) next.push_back(&primary_);
+    if ((!recorded || recorded->store != primary_.store) && dir != engine::Directory::Resource && !primaryIsFallback)
+        next.push_back(&primary_);
     for (const auto& f : fallbacks_) next.push_back(&f);
     for (const BackEnd* backEnd : next) {
         Value record = backEnd->store->read(name, dir);

@@ -8,11 +8,13 @@
 // that has none (a plain JSON file saved without the facade) is found through the fallbacks.
 //
 // Reading: the recorded back end (in the resource directory always the file back end), then,
-// when the writer record names none, the primary, then the fallbacks in order, then the
-// `fallback` logical file, copied under the requested name. Writing: the primary writes the
-// record; only once it is written does the writer record change to name it. Only the known
+// when the writer record names none or the back end it names holds nothing, the primary, then
+// the fallbacks in order, then the `fallback` logical file, copied under the requested name
+// (never into the resources). Writing: the primary writes the record; only once it is written,
+// and only when the back end changed, does the writer record change to name it. Only the known
 // back-end paths (the configured ones and the two of the library) are taken from a writer
-// record. No run-time failure raises: each is an error hit (VLTableToDiskCommon).
+// record. No run-time failure raises: each is an error hit (VLTableToDiskCommon); only misuse
+// does (a nil record, a write to the resources, a primary that is no back end).
 #include <memory>
 #include <optional>
 #include <string>

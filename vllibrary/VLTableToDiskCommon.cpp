@@ -1,6 +1,6 @@
 #include "vllibrary/VLTableToDiskCommon.hpp"
 
-#include <nlohmann/json.hpp>
+#include <cstdio>
 
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
@@ -16,9 +16,7 @@ Value decodeRecord(std::string_view text) {
     return v.isTable() ? v : Value();
 }
 
-std::string encodeRecord(const Value& record) {
-    return toJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string encodeRecord(const Value& record) { return encodeJson(record); }
 
 std::pair<std::string, engine::Directory> VLTableToDiskCommon::getDefaultParams(
     const std::optional<std::string>& filename, std::optional<engine::Directory> directory) {
@@ -43,35 +41,84 @@ std::optional<std::string> VLTableToDiskCommon::keepAside(std::string_view who, 
     return copy;
 }
 
-bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged) {
+namespace {
+// True for a missing or empty file, and for one that starts with SQLite's header.
+bool startsAsDatabase(const std::string& path) {
+    constexpr std::string_view kHeader("SQLite format 3\0", 16);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;
+    char head[16];
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == 0 || std::string_view(head, n) == kHeader;
+}
+}  // namespace
+
+bool VLTableToDiskCommon::connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged,
+                                           std::string* failure) {
+    // Something at the path that is no file (a directory, a link to nothing) can never be a
+    // database: damage, like a file that is none.
+    if (engine::Files::blockedByNonFile(path)) {
+        *damaged = true;
+        *failure = cls.name() + ": establish_connection to '" + path + "' failed: no file stands there";
+        return false;
+    }
+    // A file that does not begin as a database does is none, whatever a log beside it holds
+    // (SQLite would lay the log's pages over it).
+    if (!cls.connected() && !startsAsDatabase(path)) {
+        *damaged = true;
+        *failure = cls.name() + ": establish_connection to '" + path + "' failed: file is not a database";
+        return false;
+    }
     std::string error;
     bool connected = false;
     // The object model's failures are reports, never errors of the caller.
     if (auto raised = protectedCall([&] { connected = cls.connect(path, &error); })) error = *raised;
     if (!connected) {
-        report(cls.name() + ": establish_connection to '" + path + "' failed: " + error);
+        *failure = cls.name() + ": establish_connection to '" + path + "' failed: " + error;
         return false;
     }
-    if (cls.createTable(&error)) return true;
-    *damaged = cls.connection()->damaged();
-    cls.close();
-    report(cls.name() + ": execute sql_create to '" + path + "' failed: " + error);
-    return false;
+    if (!cls.createTable(&error)) {
+        *damaged = cls.connection()->damaged();
+        cls.discard();
+        *failure = cls.name() + ": execute sql_create to '" + path + "' failed: " + error;
+        return false;
+    }
+    // A table of the class's name but another shape takes no row: damage too.
+    if (!cls.tableHoldsRows(&error)) {
+        *damaged = true;
+        cls.discard();
+        *failure = cls.name() + ": '" + path + "' cannot hold the table: " + error;
+        return false;
+    }
+    return true;
 }
 
 bool VLTableToDiskCommon::openConnectionWithDirectory(engine::sql::PersistentClass& cls, engine::Directory directory) {
     const std::string path = app_.files().pathFor(cls.databaseFile(), directory);
     if (cls.connected()) report(cls.name() + ": trying to re-open connection to database " + path);
     bool damaged = false;
-    if (connectAndCreate(cls, path, &damaged)) return true;
+    std::string failure;
+    if (connectAndCreate(cls, path, &damaged, &failure)) return true;
     // A damaged database would fail every later call, so every later save would be lost: it
     // goes aside with its journals (they belong to it, and must not touch the new one), and a
-    // new database takes its place. The resource directory is never changed.
-    if (!damaged || directory == engine::Directory::Resource) return false;
-    if (!keepAside(cls.name(), path, path)) return false;
-    for (const char* journal : {"-journal", "-wal", "-shm"})
-        if (engine::Files::exists(path + journal)) keepAside(cls.name(), path + journal, path + journal);
-    return connectAndCreate(cls, path, &damaged);
+    // new database takes its place; the keeping aside is the one report of it. The resource
+    // directory is never changed.
+    if (!damaged || directory == engine::Directory::Resource) {
+        report(failure);
+        return false;
+    }
+    auto copy = keepAside(cls.name(), path, path);
+    if (!copy) return false;
+    // The journals go with it, under its new name, so that the copy opens as it was.
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        engine::FileError err;
+        if (engine::Files::exists(path + journal) && !engine::Files::rename(path + journal, *copy + journal, &err))
+            report(cls.name() + ": the journal '" + path + journal + "' could not go with it: " + err.reason);
+    }
+    if (connectAndCreate(cls, path, &damaged, &failure)) return true;
+    report(failure);
+    return false;
 }
 
 void VLTableToDiskCommon::closeConnectionWithLog(engine::sql::PersistentClass& cls) {

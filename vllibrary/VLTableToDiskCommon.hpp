@@ -6,8 +6,10 @@
 // while a write is in progress goes to the console as well, since that write is lost.
 //
 // Damaged content is never dropped nor silently replaced: a database that SQLite finds is no
-// database (or a corrupt one) is moved aside with its journals (engine::Files::keepAside) and
-// a fresh one takes its place; the back ends do the same with a saved record that is not JSON.
+// database (or a corrupt one), one whose table has another shape, and anything at its path that
+// is no file (a directory, a link to nothing) is moved aside with its journals
+// (engine::Files::keepAside), said once, and a fresh one takes its place; the back ends do the
+// same with a saved record that is not JSON.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +55,8 @@ public:
 Value decodeRecord(std::string_view text);
 
 // The JSON text a record is saved as. Text that is not valid UTF-8 is saved with replacement
-// characters rather than not at all.
+// characters rather than not at all. Empty for a record JSON cannot hold (one that contains
+// itself, or nests deeper than kMaxJsonDepth): the back ends refuse to save it.
 std::string encodeRecord(const Value& record);
 
 // One per App (app.get<VLTableToDiskCommon>()).
@@ -90,7 +93,10 @@ public:
     };
 
 private:
-    bool connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged);
+    // Connects and makes the table; otherwise the report (`failure`), and `damaged` when what
+    // is at the path can never serve (no database, a table of another shape, no file at all).
+    bool connectAndCreate(engine::sql::PersistentClass& cls, const std::string& path, bool* damaged,
+                          std::string* failure);
     engine::App& app_;
     int writing_ = 0;
 };

@@ -146,11 +146,8 @@ void VLTextBox::addEditableTextField() {
     o.size = params_.size;
     o.align = params_.align;
     o.color = {params_.color.r, params_.color.g, params_.color.b, 1};
-    std::weak_ptr<VLTextBox> weak = std::static_pointer_cast<VLTextBox>(shared_from_this());
     if (field_) fields.remove(field_);
-    field_ = fields.create(std::move(o), [weak](const engine::TextFieldEvent& e) {
-        if (auto self = weak.lock()) self->handlerFunction(e);
-    });
+    field_ = fields.create(std::move(o), {weak_from_this(), [this](const engine::TextFieldEvent& e) { handlerFunction(e); }});
     fields.setKeyboardFocus(field_);
     textArea_->setVisible(false);
 }

@@ -4,9 +4,12 @@
 // drawn text and gives it the keyboard; every edit rebuilds the drawn text; a touch anywhere, the
 // keyboard's submit or a typed line feed ends the editing and shows the drawn text again.
 //
-// A password box draws one "*" per character and edits in a secure single-line field; its text
-// is never written to the console. `maxLength` bounds the text's UTF-8 bytes: a longer edit is
-// cut back to the whole characters that fit, so a cut never splits a character.
+// The drawn text wraps by words (each with its trailing blanks and hyphens; empty lines
+// dropped). A touch that starts editing takes the stage's focus for every touch, so the next
+// touch anywhere ends it; `onSubmitCallback` runs once per editing. A password box draws one "*"
+// per character and edits in a secure single-line field (any other box: a multi-line one); its
+// text is never written to the console. `maxLength` bounds the text's UTF-8 bytes: a longer
+// edit is cut back to the whole characters that fit, so a cut never splits a character.
 //
 // The box is an object, not a display object: its `touchArea` (an undrawn rectangle that takes
 // touches, width x size, centred on x, y) and `textArea` (the drawn text) live in `group`. The

@@ -10,7 +10,12 @@
 // shown at half scale, so they stay sharp.
 //
 // The bitmap-text kit that `createKitText` and buttons with `isBitmapFont` reach is the
-// library's own: VLBitmapText's fonts (a font name it cannot load gives an ordinary text).
+// library's own: VLBitmapText's fonts (a font name it cannot load gives an ordinary text),
+// centred, at half scale on a high-resolution screen; it has no per-font spacing table.
+//
+// The button's label has optional highlight and shadow copies whose alphas follow the text
+// colour's brightness; the touch behaviour keeps a focus per touch; `onEvent` records carry x, y
+// from the bounds' top-left; the label's scale does not change between the looks.
 #include <array>
 #include <functional>
 #include <memory>

@@ -40,11 +40,17 @@ std::size_t ImageSheetCache::size() const {
 ImageSheetWithInfo newImageSheet(engine::App& app, const ImageSheetSource& imageSheet,
                                  const SheetInfoSource& sheetInfo) {
     ImageSheetWithInfo out;
-    if (const auto* name = std::get_if<std::string>(&sheetInfo))
+    constexpr std::string_view kNoInfo = "ERROR : VLUtil : newImageSheet - sheetInfo could not be created";
+    if (const auto* name = std::get_if<std::string>(&sheetInfo)) {
         out.sheetInfo = scaledImageSheet(app, *name);
-    else
+        // A sheet-data module that failed says why (its data file and the fault in it).
+        if (!out.sheetInfo)
+            if (auto loaded = app.modules().load(*name); !loaded.ok() && !loaded.error.empty())
+                throw Error(std::string(kNoInfo) + " from " + *name + ": " + loaded.error);
+    } else {
         out.sheetInfo = std::get<SheetInfoPtr>(sheetInfo);
-    if (!out.sheetInfo) throw Error("ERROR : VLUtil : newImageSheet - sheetInfo could not be created");
+    }
+    if (!out.sheetInfo) throw Error(std::string(kNoInfo));
     if (const auto* path = std::get_if<std::string>(&imageSheet)) {
         auto& cache = app.get<ImageSheetCache>();
         out.imageSheet = cache.find(*path, out.sheetInfo);

@@ -2,11 +2,13 @@
 // VLVersion: the data version of the saved data and the install or update hit. The data
 // version lives in the settings ("VLVersionNumber", the global kVLVersionNumber); when a new
 // build raises it (the required configuration module VLVersionConfig: `version`, `fixtures`
-// by version, optional `initialSetup`), the fixtures run one version at a time, the version
-// saved after each, so an interrupted migration resumes from its last finished step. A fresh
-// install runs the first-install setup instead. Each install and each update of the build
-// version text is reported once, as the analytics event hit "VL-General" "Install" or "Update"
-// ("kLoggedVersion" in the settings remembers the version reported).
+// by version, optional `initialSetup`), the fixtures run in version order, the version saved
+// after each, so an interrupted migration resumes from its last finished step; the versions
+// without a fixture are passed in one step. A fresh install runs the first-install setup
+// instead, and so does a saved version that no build can have written (negative, fractional,
+// not a number, or beyond this build's), with one warning. Each install and each update of the
+// build version text is reported once, as the analytics event hit "VL-General" "Install" or
+// "Update" ("kLoggedVersion" in the settings remembers the version reported).
 #include <string_view>
 
 #include "engine/Value.hpp"
@@ -30,7 +32,7 @@ public:
     // data version before this start. Raises "ERROR : VLVersion : init - VLVersionConfig not
     // found!" without the configuration.
     bool init();
-    // Migrates the stored data version up to `target`, one fixture at a time.
+    // Migrates the stored data version up to `target`, one fixture at a time, in version order.
     void forwardToVersion(double target);
     // Runs one fixture: a function, or {module, load} (the function `load` of that module).
     Value loadFixture(const Value& fixture);

@@ -21,12 +21,10 @@ double VLVersionChecker::getMinimumVersionCode() {
 
 bool VLVersionChecker::validateAppVersion() {
     auto code = app_.get<VLBuildSettingsInfo>().versionCode();
-    if (!code) {
-        sendErrorHit(app_,
-                     "VLVersionChecker: the build's version code is unknown; the minimum-version gate lets it pass");
-        return true;
-    }
-    return getMinimumVersionCode() <= *code;
+    if (!code)
+        sendErrorHit(app_, "VLVersionChecker: the build's version code is unknown; the minimum-version gate takes it "
+                           "as 0");
+    return getMinimumVersionCode() <= code.value_or(0);
 }
 
 void VLVersionChecker::showBlockedVersionPopup(const Value& callback) {

@@ -3,8 +3,9 @@
 // is below the remote "MinimumVersionCode" (the tag manager; 0 when no source holds it) is
 // blocked by the forced-update content on a content stack of its own, above everything; it
 // can be closed unless the remote "VersionBlockerPopupDoesntClose" says true. A build whose
-// version code is unknown (build settings missing, damaged, or without a number) is not
-// blocked: that is a fault of the build, reported, not of the player's copy.
+// version code is unknown (build settings missing, damaged, or without a number) counts as
+// version code 0, reported: it passes only while no minimum is set. Every build writes its
+// settings (cmake/BuildSettings.cmake: the code follows the project's version), the desktop's too.
 #include "engine/Value.hpp"
 
 namespace engine {

@@ -29,7 +29,7 @@ std::unique_ptr<AudioBackend> chooseBackend(App& app) {
 Audio::Audio(App& app) : Audio(app, chooseBackend(app)) {}
 
 Audio::Audio(App& app, std::unique_ptr<AudioBackend> backend)
-    : app_(app), backend_(std::move(backend)), channels_(kChannels), alive_(std::make_shared<bool>(true)) {
+    : app_(app), backend_(std::move(backend)), channels_(kChannels) {
     // The device goes before the window driver shuts SDL down.
     exitListener_ = app_.runtime().on<SystemEvent>([this](const SystemEvent& e) {
         if (e.type == "applicationExit") backend_->close();
@@ -469,21 +469,17 @@ void Audio::finish(int number, bool completed) const {
 }
 
 void Audio::wake() const {
-    if (tickQueued_) return;
+    if (tick_.connected()) return;
     const bool needed = !pending_.empty() || std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) {
                             return c.state == State::Playing;
                         });
     if (!needed) return;
-    tickQueued_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    // Queued work of the service: it goes with the service.
     auto* self = const_cast<Audio*>(this);
-    app_.runtime().queue([self, alive] {
-        if (!alive.expired()) self->tick();
-    });
+    tick_ = app_.runtime().queue([self] { self->tick(); });
 }
 
 void Audio::tick() {
-    tickQueued_ = false;
     sync();
     std::vector<Pending> due;
     due.swap(pending_);

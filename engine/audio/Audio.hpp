@@ -229,9 +229,8 @@ private:
     int reserved_ = 0;
     bool ambient_ = false;
     AudioHandle media_;
-    mutable bool tickQueued_ = false;
     mutable Ticks syncedAt_ = -1;
-    std::shared_ptr<bool> alive_;
+    mutable ScopedConnection tick_;  // the queued tick, while one waits
     ScopedConnection exitListener_;
 };
 

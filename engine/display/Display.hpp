@@ -1,7 +1,8 @@
 #pragma once
 // engine::Display: the display context of one App (app.get<engine::Display>()): the stage,
 // the content area, the framebuffer scale that picks the art variant, the texture cache and
-// the default texture wrap modes.
+// the default texture wrap modes. The cache is weak and keyed by the resolved path: one texture
+// per image file, shared by every image and sprite of it while any holds it.
 //
 // Art variants: at a pixel scale (framebuffer pixels per content unit) of 4 or more an image
 // "name.png" is looked up first as "name-ipadhd.png" (4 pixels per unit), at 1.5 or more as

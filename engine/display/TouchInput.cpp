@@ -6,7 +6,7 @@
 namespace engine {
 
 void TouchInput::queue(TouchPhase phase, TouchId id, double x, double y) {
-    app_.runtime().queue([this, phase, id, x, y] { app_.get<Display>().stage()->deliverTouch(phase, id, x, y); });
+    (void)app_.runtime().queue([this, phase, id, x, y] { app_.get<Display>().stage()->deliverTouch(phase, id, x, y); });
 }
 
 void TouchInput::setMultitouch(bool on) { app_.get<Display>().stage()->setMultitouch(on); }

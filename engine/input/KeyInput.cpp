@@ -6,7 +6,7 @@
 namespace engine {
 
 void KeyInput::queue(const std::string& keyName, KeyPhase phase) {
-    app_.runtime().queue([this, keyName, phase] {
+    (void)app_.runtime().queue([this, keyName, phase] {
         vl::Value e = makeEvent("key");
         e.set("keyName", keyName);
         e.set("phase", phase == KeyPhase::Down ? "down" : "up");

@@ -25,6 +25,11 @@
 // with the next delivery (the current one when it happens inside a listener). A host that was
 // removed receives nothing more; a host destroyed without removal appears as a nil `other`.
 // The runtime listener is skipped only when neither side's host is left to receive the event.
+//
+// Box2D 2.4.1 would leave a dynamic body without density massless and immovable: such a body
+// weighs 1 kg. Polygons are hulled and checked before Box2D sees them (a malformed fixture
+// raises). Joints: pivot, weld and touch (a mouse joint anchored on a hidden ground body); a
+// body's removal removes its joints. The same world and the same inputs step bit-identically.
 #include <cstdint>
 #include <memory>
 #include <optional>

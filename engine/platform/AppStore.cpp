@@ -90,10 +90,10 @@ bool AppStore::init(const std::string& storeName, StoreTransactionListener liste
     return false;
 }
 
-void AppStore::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
+Connection AppStore::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
     ProductList none;
     none.unknownProducts = productIds;
-    deliverProducts(std::move(listener), std::move(none));
+    return deliverProducts(std::move(listener), std::move(none));
 }
 
 void AppStore::purchase(const std::vector<std::string>& productIds) {
@@ -110,15 +110,13 @@ void AppStore::consumePurchase(const std::string& productId) {
 }
 
 void AppStore::deliver(StoreTransaction t, double delayMs) {
-    deferred_.after(delayMs, [this, t] {
-        if (listener_) listener_(t);
-    });
+    deferred_.after(delayMs, [this, t] { listener_(t); });
 }
 
-void AppStore::deliverProducts(StoreProductsListener listener, ProductList list, double delayMs) {
-    deferred_.after(delayMs, [listener = std::move(listener), list = std::move(list)] {
-        if (listener) listener(list);
-    });
+Connection AppStore::deliverProducts(StoreProductsListener listener, ProductList list, double delayMs) {
+    Connection c = listener.connection();
+    deferred_.after(delayMs, [listener = std::move(listener), list = std::move(list)] { listener(list); });
+    return c;
 }
 
 std::optional<StoreTransaction> AppStore::refuseIds(const std::vector<std::string>& ids) {

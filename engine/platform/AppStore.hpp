@@ -12,14 +12,20 @@
 // A malformed request (not exactly one id, say) is answered by a failed transaction with
 // isError set, never by an exception.
 //
+// Both listeners may end with their owner, and the product answer with its connection
+// (engine/Listener.hpp): a store never calls a listener whose owner is gone.
+//
 // AppStore itself is the store of a headless run: it cannot make purchases, knows no product
 // and answers a purchase with an error. DesktopStore (DesktopStore.hpp) asks the player with
 // an alert; StoreDouble (StoreDouble.hpp) is scripted by tests.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Connection.hpp"
+#include "engine/Listener.hpp"
 #include "engine/Value.hpp"
 #include "engine/platform/Deferred.hpp"
 
@@ -71,10 +77,12 @@ struct ProductList {
     vl::Value toEvent() const;
 };
 
-using StoreTransactionListener = std::function<void(const StoreTransaction&)>;
-using StoreProductsListener = std::function<void(const ProductList&)>;
+using StoreTransactionListener = Listener<void(const StoreTransaction&)>;
+using StoreProductsListener = Listener<void(const ProductList&)>;
 
-class AppStore {
+// Held by a shared pointer (its App slot): a store that waits for another service's answer
+// (DesktopStore's alert) gives itself as that answer's owner.
+class AppStore : public std::enable_shared_from_this<AppStore> {
 public:
     explicit AppStore(App& app);
     virtual ~AppStore() = default;
@@ -84,7 +92,9 @@ public:
     virtual bool canMakePurchases() const { return false; }
     // Remembers the listener (a second init replaces it); true when the store started.
     virtual bool init(const std::string& storeName, StoreTransactionListener listener);
-    virtual void loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener);
+    // The connection ends the request: its listener is not called.
+    [[nodiscard]] virtual Connection loadProducts(const std::vector<std::string>& productIds,
+                                                  StoreProductsListener listener);
     virtual void purchase(const std::vector<std::string>& productIds);
     virtual bool offersSubscriptions() const { return false; }
     virtual void purchaseSubscription(const std::vector<std::string>& productIds) { purchase(productIds); }
@@ -98,7 +108,8 @@ public:
 protected:
     // Hands `t` to the transaction listener after `delayMs` (0 = the next frame).
     void deliver(StoreTransaction t, double delayMs = 0);
-    void deliverProducts(StoreProductsListener listener, ProductList list, double delayMs = 0);
+    // The listener's connection: what loadProducts answers.
+    Connection deliverProducts(StoreProductsListener listener, ProductList list, double delayMs = 0);
     // The failed transaction that answers a malformed request, or nothing when `ids` holds
     // exactly one id.
     static std::optional<StoreTransaction> refuseIds(const std::vector<std::string>& ids);

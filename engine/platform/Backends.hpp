@@ -4,20 +4,22 @@
 // the desktop both are absent, so their bridges degrade as the library says; tests install
 // doubles (BackendDoubles.hpp). Answers are event records: a failure carries `isError` or
 // `errorCode`, and a malformed answer reaches the caller as such an error record.
-// (The share sheets are system popups of NativeUi: "activity" and "social".)
+// (The share sheets are system popups of NativeUi: "activity" and "social".) Every listener may
+// end with its owner (engine/Listener.hpp): a back end never calls one whose owner is gone.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Listener.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
 
 class App;
 
-using BackendListener = std::function<void(const vl::Value& event)>;
+using BackendListener = Listener<void(const vl::Value& event)>;
 
 class GameNetwork {
 public:

@@ -47,22 +47,20 @@ bool DesktopStore::init(const std::string& storeName, StoreTransactionListener l
     return true;
 }
 
-void DesktopStore::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
+Connection DesktopStore::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
     ProductList list;
     for (const auto& id : productIds) {
         if (id.empty()) continue;
         list.products.push_back(StoreProduct::placeholder(id, id, "Desktop store product"));
     }
-    deliverProducts(std::move(listener), std::move(list));
+    return deliverProducts(std::move(listener), std::move(list));
 }
 
 void DesktopStore::purchase(const std::vector<std::string>& productIds) {
     if (auto refused = refuseIds(productIds)) return deliver(*refused);
     const std::string id = productIds[0];
     if (owned_.count(id)) return deliver(failed(id, kStoreErrorAlreadyOwned, "Item already owned"));
-    std::weak_ptr<bool> alive = alive_;
-    auto answer = [this, alive, id](const AlertAnswer& a) {
-        if (!alive.lock()) return;
+    auto answer = [this, id](const AlertAnswer& a) {
         if (a.clicked && a.index == 1) {
             if (owned_.count(id)) return deliver(failed(id, kStoreErrorAlreadyOwned, "Item already owned"));
             owned_.insert(id);
@@ -74,7 +72,8 @@ void DesktopStore::purchase(const std::vector<std::string>& productIds) {
             deliver(made("cancelled", id));
         }
     };
-    app_.get<NativeUi>().showAlert(kAlertTitle, "Buy '" + id + "' for $0.99?", {"Buy", "Cancel", "Fail"}, answer);
+    app_.get<NativeUi>().showAlert(kAlertTitle, "Buy '" + id + "' for $0.99?", {"Buy", "Cancel", "Fail"},
+                                   {weak_from_this(), answer});
 }
 
 void DesktopStore::restore() {

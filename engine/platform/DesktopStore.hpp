@@ -5,8 +5,8 @@
 // atomically; a damaged file is moved aside with a warning, what could be read of it stays
 // owned). Buying an owned product fails with kStoreErrorAlreadyOwned; consuming one frees it
 // ("consumed"); restore() reports every owned product as "restored". Product details are
-// placeholders: title and id alike, 0.99 USD.
-#include <memory>
+// placeholders: title and id alike, 0.99 USD. The confirm alert's answer is the store's own
+// (its owner): a store replaced in its slot meanwhile hears nothing of it.
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ public:
 
     bool canMakePurchases() const override { return true; }
     bool init(const std::string& storeName, StoreTransactionListener listener) override;
-    void loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) override;
+    Connection loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) override;
     void purchase(const std::vector<std::string>& productIds) override;
     bool offersSubscriptions() const override { return true; }
     void restore() override;
@@ -38,8 +38,6 @@ private:
     StoreTransaction made(std::string state, const std::string& id);
     std::set<std::string> owned_;
     int next_ = 1;
-    // Alerts outlive a store replaced in its slot; their answers then find it gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

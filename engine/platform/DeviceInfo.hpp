@@ -2,7 +2,8 @@
 // engine::DeviceInfo: the platform facts the library reads (the `platform` record, native
 // information, localisation). Desktop values are gathered once when the service is made; tests
 // and the window driver change them through facts(). The device identifier is made once and
-// kept in "DeviceIdentifier.json" of the documents directory.
+// kept in "DeviceIdentifier.json" of the documents directory; one that cannot be written is
+// reported, since it will change at the next start.
 #include <optional>
 #include <string>
 

@@ -206,6 +206,7 @@ struct Transfer {
     std::string directoryPath;  // downloads
     bool loopbackOnly = false;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    std::weak_ptr<const void> record;  // the request's record at the service: its answer's owner
 
     // the current step
     std::string url;
@@ -475,7 +476,7 @@ HttpResponse conclude(Transfer& t, long status, std::string error) {
 
 class Http::Worker {
 public:
-    using Post = std::function<void(HttpRequestId, HttpResponse)>;
+    using Post = std::function<void(HttpRequestId, std::weak_ptr<const void>, HttpResponse)>;
 
     // Throws when the thread or the multi handle cannot be made.
     explicit Worker(Post post) : post_(std::move(post)) {
@@ -596,7 +597,7 @@ private:
     }
 
     // Answers the transfer (`error` empty: it succeeded).
-    void answer(Transfer& t, long status, std::string error) { post_(t.id, conclude(t, status, std::move(error))); }
+    void answer(Transfer& t, long status, std::string error) { post_(t.id, t.record, conclude(t, status, std::move(error))); }
 
     Post post_;
     CURLM* multi_ = nullptr;
@@ -609,44 +610,78 @@ private:
 
 // ---- Http ----
 
-struct Http::Job {
+// One request from its start to its answer or end; the connection request() returns refers to it.
+struct Http::Job final : ConnectionLink {
+    Http* http = nullptr;
+    HttpRequestId id = 0;
     HttpListener listener;
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    void disconnect() override { http->end(id); }
+    bool connected() const override { return listener.live(); }
 };
 
-Http::Http(App& app) : app_(app), alive_(std::make_shared<bool>(true)), loopbackOnly_(app.options().headless) {}
+Http::Http(App& app) : app_(app), loopbackOnly_(app.options().headless) {}
 
 Http::~Http() {
-    for (auto& [id, job] : jobs_) job->cancelled->store(true);
+    for (auto& [id, cancelled] : cancels_) cancelled->store(true);
     worker_.reset();
 }
 
-void Http::post(HttpRequestId id, HttpResponse response) {
-    std::weak_ptr<bool> alive = alive_;
-    app_.runtime().post([alive, this, id, r = std::move(response)]() mutable {
-        if (alive.lock()) finish(id, std::move(r));
+Connection Http::request(HttpRequest request, HttpListener listener) {
+    const HttpRequestId id = nextId_++;
+    auto job = std::make_shared<Job>();
+    job->http = this;
+    job->id = id;
+    job->listener = std::move(listener);
+    jobs_.emplace(id, job);
+    send(id, std::move(request));
+    return Connection(job);
+}
+
+std::weak_ptr<const void> Http::recordOf(HttpRequestId id) const {
+    auto it = jobs_.find(id);
+    if (it == jobs_.end()) return {};
+    return it->second;
+}
+
+void Http::end(HttpRequestId id) {
+    auto it = jobs_.find(id);
+    if (it == jobs_.end()) return;
+    auto job = std::move(it->second);  // held to the end of this call: its connection may be ending
+    jobs_.erase(it);
+    drop(id);
+}
+
+void Http::respond(HttpRequestId id, const HttpResponse& response) {
+    auto it = jobs_.find(id);
+    if (it == jobs_.end()) return;
+    HttpListener listener = std::move(it->second->listener);
+    jobs_.erase(it);
+    listener(response);
+}
+
+void Http::post(HttpRequestId id, std::weak_ptr<const void> record, HttpResponse response) {
+    // From the worker thread: the record is looked at only on the event thread, where it lives.
+    app_.runtime().post(std::move(record), [this, id, r = std::move(response)] {
+        cancels_.erase(id);
+        respond(id, r);
     });
 }
 
-HttpRequestId Http::request(HttpRequest request, HttpListener listener) {
-    HttpRequestId id = nextId_++;
-    auto job = std::make_unique<Job>();
-    job->listener = std::move(listener);
-    auto cancelled = job->cancelled;
-    jobs_.emplace(id, std::move(job));
+void Http::send(HttpRequestId id, HttpRequest request) {
     auto refuse = [&](std::string why) {
         HttpResponse r;
         r.requestId = id;
         r.url = request.url;
         r.isError = true;
         r.response = std::move(why);
-        post(id, std::move(r));
-        return id;
+        post(id, recordOf(id), std::move(r));
     };
     if (std::string why = validate(request); !why.empty()) return refuse(std::move(why));
     if (!worker_) {
         try {
-            worker_ = std::make_unique<Worker>([this](HttpRequestId done, HttpResponse r) { post(done, std::move(r)); });
+            worker_ = std::make_unique<Worker>([this](HttpRequestId done, std::weak_ptr<const void> record, HttpResponse r) {
+                post(done, std::move(record), std::move(r));
+            });
         } catch (const std::exception& e) {
             return refuse(std::string("could not start the request: ") + e.what());
         }
@@ -656,32 +691,22 @@ HttpRequestId Http::request(HttpRequest request, HttpListener listener) {
     t->url = request.url;
     t->request = std::move(request);
     t->loopbackOnly = loopbackOnly_;
-    t->cancelled = std::move(cancelled);
+    t->cancelled = std::make_shared<std::atomic<bool>>(false);
+    t->record = recordOf(id);
+    cancels_.emplace(id, t->cancelled);
     if (!t->request.downloadName.empty()) {
         t->directoryPath = app_.files().directory(t->request.downloadDirectory);
         Files::makeDirectories(t->directoryPath);
     }
     worker_->submit(std::move(t));
-    return id;
 }
 
-void Http::finish(HttpRequestId id, HttpResponse response) {
-    auto it = jobs_.find(id);
-    if (it == jobs_.end()) return;
-    HttpListener listener = std::move(it->second->listener);
-    jobs_.erase(it);
-    if (listener) listener(response);
-}
-
-bool Http::cancel(HttpRequestId id) {
-    auto it = jobs_.find(id);
-    if (it == jobs_.end()) return false;
-    it->second->cancelled->store(true);
-    jobs_.erase(it);
+void Http::drop(HttpRequestId id) {
+    auto it = cancels_.find(id);
+    if (it == cancels_.end()) return;
+    it->second->store(true);
+    cancels_.erase(it);
     if (worker_) worker_->wake();
-    return true;
 }
-
-std::size_t Http::pending() const { return jobs_.size(); }
 
 }  // namespace engine

@@ -6,9 +6,24 @@
 // request()). A download writes the body to a file in a given directory through a temporary
 // file and a rename.
 //
-// Redirects are followed by the service itself, at most 5, to http and https only: the given
-// headers go only to the origin (scheme, host and port) of the request, and a redirect from
-// https to http is refused.
+// A request ends with its answer, or earlier with its connection (the transfer stops, the
+// listener is not called), and its listener may end with its owner (engine/Listener.hpp):
+//
+//   probe_ = http.request(req, [this](const HttpResponse& r) { answered(r); });  // a ScopedConnection member
+//   (void)http.request(req, {weak_from_this(), [this](const HttpResponse& r) { answered(r); }});
+//
+// The service keeps the requests and their listeners; a derived service (HttpDouble) only
+// sends (send) and answers (respond).
+//
+// Redirects are followed by the service itself, at most 5, to http and https only, each step
+// checked as a first request: the given headers go only to the origin (scheme, host and port)
+// of the request, and a redirect from https to http is refused (Http::redirect is that rule,
+// pure). Responses are bounded (16 MiB unless a request says otherwise); a header value with
+// CR or LF refuses the request; time-outs are rounded up to whole milliseconds. When the worker
+// thread cannot be started, that request is answered as an error and the next one tries again.
+// A download lands only on a 2xx status, only under a plain file name and never in the
+// resource directory. An App that goes away with requests out drops them, and their temporary
+// files.
 //
 // Every failure is a response with isError set (refused request, unreachable host, time-out,
 // a body cut short, a body larger than the bound), never an exception. An HTTP status such as
@@ -16,9 +31,11 @@
 // though, keeps its file only for a 2xx status.
 //
 // In a headless App only loopback addresses are reached (tests start their own servers): a
-// numeric loopback address or "localhost"; every other host, redirects included, is refused
-// before its name is resolved. HttpDouble (HttpDouble.hpp) answers
+// numeric loopback address or "localhost" (mapped to the loopback by the transfer); every other
+// host, redirects included, is refused before its name is resolved, decided on the URL as
+// libcurl parsed it. HttpDouble (HttpDouble.hpp) answers
 // from a script without any network.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,7 +44,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Connection.hpp"
 #include "engine/Files.hpp"
+#include "engine/Listener.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -73,7 +92,7 @@ struct HttpResponse {
     vl::Value toEvent() const;
 };
 
-using HttpListener = std::function<void(const HttpResponse&)>;
+using HttpListener = Listener<void(const HttpResponse&)>;
 
 // Where a redirect leads: the absolute URL and the method of the next request, and whether it
 // stays on the origin of the one before; or, when `refusal` is not empty, why it is not followed.
@@ -94,12 +113,11 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
-    // Starts a request; `listener` hears its one response on a later frame.
-    virtual HttpRequestId request(HttpRequest request, HttpListener listener);
-    // The listener will not be called; false when the request is unknown or already answered.
-    virtual bool cancel(HttpRequestId id);
-    // Requests started and not yet answered.
-    virtual std::size_t pending() const;
+    // Starts a request; `listener` hears its one response on a later frame. Ending the
+    // connection ends the request: the listener is not called and the transfer stops.
+    [[nodiscard]] Connection request(HttpRequest request, HttpListener listener);
+    // Requests started and neither answered nor ended.
+    std::size_t pending() const { return jobs_.size(); }
 
     // Loopback-only mode (on in a headless App): every other address is refused.
     void setLoopbackOnly(bool on) { loopbackOnly_ = on; }
@@ -114,17 +132,29 @@ public:
                                  const std::string& method);
 
 protected:
+    // The service's side of request `id`: send it, then respond(id, ...) once, on a later frame.
+    virtual void send(HttpRequestId id, HttpRequest request);
+    // Request `id` ended before its answer: stop it (an answer that still comes is dropped).
+    virtual void drop(HttpRequestId id);
+    // Hands request `id` its response: its listener hears it, unless the request ended.
+    void respond(HttpRequestId id, const HttpResponse& response);
+    // The request's own record, weakly: expired once the request is answered or ended, or the
+    // service is gone (what an answer coming back from elsewhere is checked against).
+    std::weak_ptr<const void> recordOf(HttpRequestId id) const;
+
     App& app_;
-    HttpRequestId nextId_ = 1;
 
 private:
     struct Job;
     class Worker;
-    void post(HttpRequestId id, HttpResponse response);
-    void finish(HttpRequestId id, HttpResponse response);
-    // The requests not yet answered (a cancelled one is dropped at once).
-    std::map<HttpRequestId, std::unique_ptr<Job>> jobs_;
-    std::shared_ptr<bool> alive_;
+    void post(HttpRequestId id, std::weak_ptr<const void> record, HttpResponse response);
+    // Ends request `id` (its connection's disconnect).
+    void end(HttpRequestId id);
+    HttpRequestId nextId_ = 1;
+    // The requests neither answered nor ended, with their listeners.
+    std::map<HttpRequestId, std::shared_ptr<Job>> jobs_;
+    // The cancel marks of the transfers on the worker, by request.
+    std::map<HttpRequestId, std::shared_ptr<std::atomic<bool>>> cancels_;
     bool loopbackOnly_;
     std::unique_ptr<Worker> worker_;  // last: it stops first
 };

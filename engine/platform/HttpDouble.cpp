@@ -24,10 +24,9 @@ std::vector<HttpRequestId> HttpDouble::held() const {
     return out;
 }
 
-HttpRequestId HttpDouble::request(HttpRequest request, HttpListener listener) {
-    HttpRequestId id = nextId_++;
+void HttpDouble::send(HttpRequestId id, HttpRequest request) {
     requests_.push_back(request);
-    Open o{id, std::move(request), std::move(listener)};
+    Open o{id, std::move(request)};
     Reply reply;
     if (std::string why = validate(o.request); !why.empty()) {
         reply.isError = true;
@@ -47,11 +46,10 @@ HttpRequestId HttpDouble::request(HttpRequest request, HttpListener listener) {
     if (reply.hold) {
         o.held = true;
         open_.push_back(std::move(o));
-        return id;
+        return;
     }
     o.timer = deferred_.after(reply.delayMs, [this, id, reply] { deliver(id, reply); });
     open_.push_back(std::move(o));
-    return id;
 }
 
 bool HttpDouble::answer(HttpRequestId id, Reply reply) {
@@ -63,12 +61,11 @@ bool HttpDouble::answer(HttpRequestId id, Reply reply) {
     return true;
 }
 
-bool HttpDouble::cancel(HttpRequestId id) {
+void HttpDouble::drop(HttpRequestId id) {
     auto it = std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.id == id; });
-    if (it == open_.end()) return false;
+    if (it == open_.end()) return;
     if (it->timer) deferred_.cancel(it->timer);
     open_.erase(it);
-    return true;
 }
 
 HttpResponse HttpDouble::make(const Open& o, const Reply& reply) {
@@ -117,8 +114,7 @@ void HttpDouble::deliver(HttpRequestId id, Reply reply) {
     if (it == open_.end()) return;
     Open o = std::move(*it);
     open_.erase(it);
-    HttpResponse r = make(o, reply);
-    if (o.listener) o.listener(r);
+    respond(id, make(o, reply));
 }
 
 }  // namespace engine

@@ -64,15 +64,14 @@ public:
     // Answers a held request now (on the next frame); false when it is not held.
     bool answer(HttpRequestId id, Reply reply);
 
-    HttpRequestId request(HttpRequest request, HttpListener listener) override;
-    bool cancel(HttpRequestId id) override;
-    std::size_t pending() const override { return open_.size(); }
+protected:
+    void send(HttpRequestId id, HttpRequest request) override;
+    void drop(HttpRequestId id) override;
 
 private:
     struct Open {
         HttpRequestId id;
         HttpRequest request;
-        HttpListener listener;
         bool held = false;
         TimerId timer = 0;
     };

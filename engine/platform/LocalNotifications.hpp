@@ -9,7 +9,8 @@
 //   scheduled, numbers out of range are held to it), delivers a notification that falls due
 //   while the game runs as a runtime
 //   "notification" event, and reports one that fell due while the game was closed as the
-//   notification the game was launched by.
+//   notification the game was launched by (missed repeats are found by a search, never
+//   stepped through one by one).
 // LocalNotificationsDouble: tests; a settable clock, a record of every call, a scripted launch.
 // Installed with app.put<LocalNotifications>(...).
 #include <functional>

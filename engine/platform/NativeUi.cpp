@@ -62,8 +62,14 @@ bool NativeUi::dismissAlert() {
 
 // ---- indicator and progress ----
 
+Connection NativeUi::replaceActivityIndicator(ActivityIndicatorReplacement replacement) {
+    replacement_.end();
+    replacement_ = std::move(replacement);
+    return replacement_.connection();
+}
+
 void NativeUi::setActivityIndicator(bool visible) {
-    if (!replacement_ || inReplacement_) return setEngineActivityIndicator(visible);
+    if (!replacement_.live() || inReplacement_) return setEngineActivityIndicator(visible);
     inReplacement_ = true;
     struct Reset {
         bool& flag;
@@ -183,7 +189,7 @@ bool NativeUi::navigate(WebViewId id, std::string url, std::optional<int> errorC
         for (auto& v : views_)
             if (v.state.id == request.view) listener = v.listener;
         if (!findView(request.view)) return;  // removed before its request was answered
-        bool allowed = listener ? listener(request) : true;
+        bool allowed = listener.live() ? listener(request) : true;
         // The listener may have removed the view or the popup.
         WebViewState* s = findView(request.view);
         if (!s) return;

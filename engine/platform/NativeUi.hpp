@@ -10,6 +10,10 @@
 // (engine/sdl/NativeUiOverlay); headless, nothing answers an alert but a script: tests use
 // NativeUiDouble, which answers and inspects everything. The desktop shows none of the system
 // popups and hands only http(s) links to its URL opener.
+//
+// Every listener (alerts, web requests, system popups, the indicator's replacement) may end with
+// its owner (engine/Listener.hpp): once the owner is gone it is not called, and a web view whose
+// listener ended loads every address, as one without a listener does.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Connection.hpp"
 #include "engine/Files.hpp"
+#include "engine/Listener.hpp"
 #include "engine/Value.hpp"
 #include "engine/platform/Deferred.hpp"
 
@@ -43,7 +49,7 @@ struct AlertAnswer {
     // {name="completion", action="clicked", index=i} or {name="completion", action="cancelled"}.
     vl::Value toEvent() const;
 };
-using AlertListener = std::function<void(const AlertAnswer&)>;
+using AlertListener = Listener<void(const AlertAnswer&)>;
 
 struct Alert {
     AlertId id = 0;
@@ -68,7 +74,7 @@ struct WebRequest {
     vl::Value toEvent() const;
 };
 // Answers whether the view loads the address (true) or not.
-using WebRequestListener = std::function<bool(const WebRequest&)>;
+using WebRequestListener = Listener<bool(const WebRequest&)>;
 
 struct WebLoad {
     std::string url;
@@ -97,9 +103,12 @@ struct WebPopupOptions {
 
 // Names: "storePage" (store page), "rateApp" (store rating), "mail" (mail composer),
 // "activity" (share sheet), "social" (share to a service).
-using PopupListener = std::function<void(const vl::Value& event)>;
+using PopupListener = Listener<void(const vl::Value& event)>;
 
 // ---- URLs ----
+
+// What stands in for the engine's activity indicator (the library's choice).
+using ActivityIndicatorReplacement = Listener<void(bool visible)>;
 
 // Opens a URL outside the app; true when it was handed over.
 using UrlOpener = std::function<bool(const std::string& url)>;
@@ -138,10 +147,12 @@ public:
     virtual void setActivityIndicator(bool visible);
     // The engine's own indicator, whatever replaced it.
     void setEngineActivityIndicator(bool visible);
-    // Installs (or, with an empty function, removes) the replacement. Within the replacement,
-    // setActivityIndicator reaches the engine's own, so a replacement may fall back on it.
-    void replaceActivityIndicator(std::function<void(bool visible)> replacement) { replacement_ = std::move(replacement); }
-    bool activityIndicatorReplaced() const { return static_cast<bool>(replacement_); }
+    // Installs the replacement, in place of any earlier one (whose connection then reports it
+    // ended); it stays until its connection ends or its owner goes. An empty one removes the
+    // installed replacement. Within the replacement, setActivityIndicator reaches the engine's
+    // own, so a replacement may fall back on it.
+    [[nodiscard]] Connection replaceActivityIndicator(ActivityIndicatorReplacement replacement);
+    bool activityIndicatorReplaced() const { return replacement_.live(); }
     bool activityIndicatorVisible() const { return indicator_; }
     virtual void showProgressDialog(std::string title, std::string message);
     // 0..1 (clamped); nothing = indeterminate.
@@ -203,7 +214,7 @@ private:
     };
     std::deque<Alert> alerts_;
     bool indicator_ = false;
-    std::function<void(bool)> replacement_;
+    ActivityIndicatorReplacement replacement_;
     bool inReplacement_ = false;
     ProgressDialog progress_;
     std::vector<View> views_;

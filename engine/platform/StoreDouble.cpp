@@ -37,11 +37,11 @@ void StoreDouble::setProductsAnswer(ProductsAnswer answer, double delayMs) {
     productsDelay_ = delayMs;
 }
 
-void StoreDouble::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
+Connection StoreDouble::loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) {
     record("loadProducts", vl::Value::record({{"productIds", idList(productIds)}}));
     if (productsAnswer_ == ProductsAnswer::Never) {
         ++unanswered_;
-        return;
+        return {};
     }
     ProductList list;
     for (const auto& id : productIds) {
@@ -51,7 +51,7 @@ void StoreDouble::loadProducts(const std::vector<std::string>& productIds, Store
         else
             list.unknownProducts.push_back(id);
     }
-    deliverProducts(std::move(listener), std::move(list), productsDelay_);
+    return deliverProducts(std::move(listener), std::move(list), productsDelay_);
 }
 
 std::optional<StoreDouble::Outcome> StoreDouble::take(const std::string& id) {
@@ -92,7 +92,7 @@ void StoreDouble::send(StoreTransaction t, const Outcome& o, bool grantOnArrival
     for (int i = 0; i < std::max(1, o.deliveries); ++i) {
         deferred_.after(o.delayMs, [this, t, grantOnArrival] {
             if (grantOnArrival && !t.productIdentifier.empty()) owned_.insert(t.productIdentifier);
-            if (listener_) listener_(t);
+            listener_(t);
         });
     }
 }
@@ -151,7 +151,7 @@ void StoreDouble::consumePurchase(const std::string& productId) {
             for (int i = 0; i < std::max(1, o.deliveries); ++i)
                 deferred_.after(o.delayMs, [this, t, productId] {
                     owned_.erase(productId);
-                    if (listener_) listener_(t);
+                    listener_(t);
                 });
             return;
         }

@@ -77,7 +77,7 @@ public:
 
     bool canMakePurchases() const override { return canMakePurchases_; }
     bool init(const std::string& storeName, StoreTransactionListener listener) override;
-    void loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) override;
+    Connection loadProducts(const std::vector<std::string>& productIds, StoreProductsListener listener) override;
     void purchase(const std::vector<std::string>& productIds) override;
     bool offersSubscriptions() const override { return subscriptions_; }
     void purchaseSubscription(const std::vector<std::string>& productIds) override;

@@ -12,7 +12,8 @@
 //
 // On the desktop the window driver draws the fields and feeds them SDL's text input, IME
 // composition and keys (engine/sdl/TextFieldOverlay); headless nobody types, and tests use
-// TextFieldsDouble, which scripts the player and records the calls.
+// TextFieldsDouble, which scripts the player and records the calls. A field's listener may end
+// with its owner (engine/Listener.hpp): the field then tells nobody.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Listener.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Geometry.hpp"
 #include "engine/platform/Deferred.hpp"
@@ -40,7 +42,7 @@ struct TextFieldEvent {
     // {name="userInput", phase, text}
     vl::Value toEvent() const;
 };
-using TextFieldListener = std::function<void(const TextFieldEvent&)>;
+using TextFieldListener = Listener<void(const TextFieldEvent&)>;
 
 struct TextFieldOptions {
     UiRect rect{};

@@ -20,7 +20,15 @@
 //   of the mask's area per masked object per frame.
 //
 // Textures: one SDL texture per engine texture (that is, per image file), made on first use
-// and released once the engine texture is gone, or with the renderer.
+// and released once the engine texture is gone, or with the renderer; every 120 frames those
+// and the text lines not drawn since the last sweep are released.
+//
+// Draw modes (Display::setDrawMode): wireframe draws every object's shape, or its box for
+// images and texts, as a one-pixel outline; hybrid draws the scene, then the physics world's
+// debugShapes() over it (translucent fixtures: green static, orange dynamic, blue sensors, grey
+// asleep; only when the App has a world). SDL's software renderer needs two work-arounds, both
+// here: half-pixel offsets with whole-pixel rectangles, and a zero-area triangle after each
+// triangle, so that an upright quad keeps its blend mode.
 //
 // Offscreen pictures (the software renderer over a surface it is told of): turned or scaled
 // images and sprites are drawn straight into the surface (engine/render/Raster.hpp, the same

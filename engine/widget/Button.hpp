@@ -15,6 +15,14 @@
 // finger goes (on the desktop the mouse is one finger, so it acts the same). Every touch that
 // reaches the button is handled, also while it is disabled, so nothing beneath it hears it.
 //
+// The touch: "began" presses and captures the touch id on the stage (only while the button is
+// on the stage); "moved" switches the look by the bounds test (withinBounds, edges included) and
+// calls onDrag; "ended" or "cancelled" inside calls onRelease before the look returns. With
+// onEvent alone (no onPress, no onRelease) every phase is heard, an end outside as
+// "cancelled". Under the flat theme the label fades to 0.5 in 50 ms while pressed. Options are
+// typed (ButtonOptions, with a field schema, so records convert); the looks are chosen and
+// checked in a fixed order.
+//
 // Options that select no look (no frames of the options or the theme, no files, no shape, not
 // text-only) give an empty group without touch handling. An incomplete look is refused with
 // the button's own errors ("ERROR: widget.newButton: width expected, got nil", ...).

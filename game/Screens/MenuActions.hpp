@@ -1,6 +1,12 @@
 #pragma once
 // What the menu screens do over and over: play a button sound, log an analytics event, change
 // scene, bind the back key, and call a library service that this build may not have.
+//
+// The menu scenes are engine::Scene subclasses registered under their scene names: the view is
+// built in create, the entry work done in show "did", the exit work in hide "will". callIfPresent
+// reaches library modules the build does not have yet by operation name (the ads facade, VLFB,
+// VLMoreGames and VLGameNetwork): their calls are skipped, which is the no-ads and no-network
+// road; as each such module is built, a typed call replaces the call by name.
 #include <functional>
 #include <map>
 #include <memory>

@@ -7,8 +7,12 @@
 // darkening layer over everything. Each screen builds its own on creation and stops it on exit.
 //
 // The clouds drift right: one at once, another every 11 s (never the same picture twice in a
-// row), moved every 15 ms by the time since the last step (at most 200 ms of it), each at its
-// own speed; one that has left the right edge is dropped.
+// row, drawn from the App's random source), moved every 15 ms by the time since the last step
+// (at most 200 ms of it), each at its own speed; one that has left the right edge is dropped;
+// stop() ends both timers. The sky strip has floor(width / 19) + 1 tiles, the floor strip
+// floor(width / 69) + 1; the darkening layer is black at 190/255. The sky's lowest colour under
+// everything means a taller screen shows no gap between sky and floor. The module's value's
+// method `build(isHomeScreen)` is the typed build.
 #include <memory>
 #include <string>
 #include <utility>

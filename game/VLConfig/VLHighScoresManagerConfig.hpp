@@ -2,7 +2,7 @@
 // The configuration modules of the scores: "VLConfig.VLHighScoresManagerConfig", the one
 // category of the game (distance, greater first, posted to the distance leaderboard, stored
 // under the settings key "kHighScoresSettingsKey"), and "VLConfig.VLScoreConfig", the score
-// normaliser's scale, which nothing loads.
+// normaliser's scale (1000), which nothing loads.
 #include "engine/Value.hpp"
 
 namespace game {

@@ -36,7 +36,7 @@ TEST(AppStore, HeadlessStoreCannotPurchaseAndAnswersWithErrors) {
     auto& store = t->get<AppStore>();
     EXPECT_FALSE(store.canMakePurchases());
     std::optional<ProductList> products;
-    store.loadProducts({"a", "b"}, [&](const ProductList& l) { products = l; });
+    (void)store.loadProducts({"a", "b"}, [&](const ProductList& l) { products = l; });
     store.purchase({"a"});
     store.consumePurchase("a");
     EXPECT_FALSE(products);
@@ -64,7 +64,7 @@ TEST(StoreDouble, ProductAnswersCatalogueEmptyNeverLateAndWithoutAnId) {
     std::vector<ProductList> answers;
     auto keep = [&](const ProductList& l) { answers.push_back(l); };
 
-    store->loadProducts({"com.x.coins", "com.x.hero", "com.x.unknown"}, keep);
+    (void)store->loadProducts({"com.x.coins", "com.x.hero", "com.x.unknown"}, keep);
     t->runtime().advanceFrames(1);
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_EQ(answers[0].products.size(), 2u);
@@ -74,9 +74,9 @@ TEST(StoreDouble, ProductAnswersCatalogueEmptyNeverLateAndWithoutAnId) {
     EXPECT_TRUE(e.path("products").get(1).get("price").isNil());  // not given: absent
 
     store->omitProduct("com.x.hero");
-    store->loadProducts({"com.x.coins", "com.x.hero"}, keep);
+    (void)store->loadProducts({"com.x.coins", "com.x.hero"}, keep);
     store->setProductsAnswer(StoreDouble::ProductsAnswer::Empty);
-    store->loadProducts({"com.x.coins"}, keep);
+    (void)store->loadProducts({"com.x.coins"}, keep);
     t->runtime().advanceFrames(1);
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[1].products.size(), 1u);
@@ -84,14 +84,14 @@ TEST(StoreDouble, ProductAnswersCatalogueEmptyNeverLateAndWithoutAnId) {
     EXPECT_TRUE(answers[2].products.empty());
 
     store->setProductsAnswer(StoreDouble::ProductsAnswer::Catalogue, 16000);
-    store->loadProducts({"com.x.coins"}, keep);
+    (void)store->loadProducts({"com.x.coins"}, keep);
     t->runtime().advanceTime(15000);
     EXPECT_EQ(answers.size(), 3u);
     t->runtime().advanceTime(1100);
     EXPECT_EQ(answers.size(), 4u);
 
     store->setProductsAnswer(StoreDouble::ProductsAnswer::Never);
-    store->loadProducts({"com.x.coins"}, keep);
+    (void)store->loadProducts({"com.x.coins"}, keep);
     t->runtime().advanceTime(100000);
     EXPECT_EQ(answers.size(), 4u);
     EXPECT_EQ(store->unanswered(), 1);
@@ -280,7 +280,7 @@ TEST(DesktopStore, AsksThePlayerAndRemembersEntitlementsAcrossRuns) {
     s.purchase({"noads"});
     s.restore();
     std::optional<ProductList> products;
-    s.loadProducts({"noads", "coins"}, [&](const ProductList& l) { products = l; });
+    (void)s.loadProducts({"noads", "coins"}, [&](const ProductList& l) { products = l; });
     app.runtime().advanceFrames(1);
     EXPECT_EQ(app.get<engine::NativeUi>().alertCount(), 0u);  // owned: no question asked
     ASSERT_EQ(f.got.size(), 2u);

@@ -31,7 +31,7 @@ using testing_support::runFramesUntil;
 // Sends one request and runs frames until its response arrives.
 std::optional<HttpResponse> fetch(engine::App& app, HttpRequest r) {
     std::optional<HttpResponse> got;
-    app.get<Http>().request(std::move(r), [&](const HttpResponse& resp) { got = resp; });
+    (void)app.get<Http>().request(std::move(r), [&](const HttpResponse& resp) { got = resp; });
     runFramesUntil(app, [&] { return got.has_value(); });
     return got;
 }
@@ -123,7 +123,7 @@ TEST(Http, CompletionIsOneEventOnAFrameOfTheMainThreadNeverInsideTheCall) {
     int calls = 0;
     bool returned = false, onMain = false, inFrame = false, afterReturn = false;
     vl::Value event;
-    t->get<Http>().request(get(srv.url("/x")), [&](const HttpResponse& r) {
+    (void)t->get<Http>().request(get(srv.url("/x")), [&](const HttpResponse& r) {
         ++calls;
         onMain = std::this_thread::get_id() == mainThread;
         inFrame = t->runtime().inFrame();
@@ -271,7 +271,7 @@ TEST(Http, DownloadLandsWholeInTheGivenDirectoryOrNotAtAll) {
     none.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
     std::optional<HttpResponse> got;
-    t->get<Http>().request(r, [&](const HttpResponse& resp) { got = resp; });
+    (void)t->get<Http>().request(r, [&](const HttpResponse& resp) { got = resp; });
     const bool answered = runFramesUntil(*t, [&] { return got.has_value(); });
     ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(answered);
@@ -305,7 +305,7 @@ TEST(Http, RefusedRequestsAnswerWithAnErrorRecordOnALaterFrame) {
     });
     for (auto& c : cases) {
         std::optional<HttpResponse> got;
-        t->get<Http>().request(c.request, [&](const HttpResponse& r) { got = r; });
+        (void)t->get<Http>().request(c.request, [&](const HttpResponse& r) { got = r; });
         EXPECT_FALSE(got) << c.why;
         ASSERT_TRUE(runFramesUntil(*t, [&] { return got.has_value(); })) << c.why;
         EXPECT_TRUE(got->isError) << c.why;
@@ -510,8 +510,8 @@ TEST(Http, ABurstOfRequestsSharesOneWorkerThread) {
     testing_support::TestApp t;
     auto& http = t->get<Http>();
     int answered = 0;
-    std::vector<engine::HttpRequestId> ids;
-    auto send = [&] { ids.push_back(http.request(get(silent.url("/")), [&](const HttpResponse&) { ++answered; })); };
+    std::vector<engine::Connection> requests;
+    auto send = [&] { requests.push_back(http.request(get(silent.url("/")), [&](const HttpResponse&) { ++answered; })); };
     send();  // the service's thread runs now
     t->runtime().advanceFrames(5);
     const int before = threadCount();
@@ -520,7 +520,10 @@ TEST(Http, ABurstOfRequestsSharesOneWorkerThread) {
     t->runtime().advanceFrames(50);
     EXPECT_EQ(threadCount(), before);
     EXPECT_EQ(http.pending(), static_cast<std::size_t>(kBurst));
-    for (auto id : ids) EXPECT_TRUE(http.cancel(id));
+    for (auto& r : requests) {
+        EXPECT_TRUE(r.connected());
+        r.disconnect();
+    }
     EXPECT_EQ(http.pending(), 0u);
     t->runtime().advanceFrames(50);
     EXPECT_EQ(answered, 0);
@@ -553,7 +556,7 @@ TEST(Http, AWorkerThatCannotStartIsAnErrorRecordNotAnException) {
     std::optional<HttpResponse> got;
     {
         NoNewThreads limit;
-        EXPECT_NO_THROW(t->get<Http>().request(get("http://127.0.0.1:9/x"), [&](const HttpResponse& r) { got = r; }));
+        EXPECT_NO_THROW((void)t->get<Http>().request(get("http://127.0.0.1:9/x"), [&](const HttpResponse& r) { got = r; }));
     }
     ASSERT_TRUE(runFramesUntil(*t, [&] { return got.has_value(); }));
     EXPECT_TRUE(got->isError);
@@ -572,10 +575,13 @@ TEST(Http, CancelledRequestIsNeverAnswered) {
     testing_support::TestApp t;
     auto& http = t->get<Http>();
     int calls = 0, other = 0;
-    auto id = http.request(get(srv.url("/x")), [&](const HttpResponse&) { ++calls; });
-    http.request(get(srv.url("/x")), [&](const HttpResponse&) { ++other; });
-    EXPECT_TRUE(http.cancel(id));
-    EXPECT_FALSE(http.cancel(id));
+    engine::Connection request = http.request(get(srv.url("/x")), [&](const HttpResponse&) { ++calls; });
+    (void)http.request(get(srv.url("/x")), [&](const HttpResponse&) { ++other; });
+    EXPECT_TRUE(request.connected());
+    request.disconnect();
+    EXPECT_FALSE(request.connected());
+    request.disconnect();  // a second end does nothing
+    EXPECT_EQ(http.pending(), 1u);
     ASSERT_TRUE(runFramesUntil(*t, [&] { return other > 0; }));
     runFramesUntil(*t, [&] { return false; }, 100);
     EXPECT_EQ(calls, 0);
@@ -592,11 +598,11 @@ TEST(Http, ServiceGoingAwayWithRequestsInFlightIsQuiet) {
     int calls = 0;
     testing_support::TestApp t;
     const std::string downloads = t->files().directory(engine::Directory::Caches);
-    t->get<Http>().request(get(srv.url("/hold")), [&](const HttpResponse&) { ++calls; });
+    (void)t->get<Http>().request(get(srv.url("/hold")), [&](const HttpResponse&) { ++calls; });
     HttpRequest d = get(srv.url("/hold"));
     d.downloadName = "late.bin";
     d.downloadDirectory = engine::Directory::Caches;
-    t->get<Http>().request(d, [&](const HttpResponse&) { ++calls; });
+    (void)t->get<Http>().request(d, [&](const HttpResponse&) { ++calls; });
     ASSERT_TRUE(runFramesUntil(*t, [&] { return gate.waited() == 2; }));
     t.app.reset();  // the App (and its HTTP service) ends with both requests out
     gate.open();
@@ -629,15 +635,15 @@ TEST(HttpDouble, AnswersFromRoutesRecordsRequestsAndHoldsOnDemand) {
     auto& service = t->get<engine::Http>();
     engine::HttpRequest r;
     r.url = "http://ads.example/config.json";
-    service.request(r, keep);
+    (void)service.request(r, keep);
     r.url = "http://ads.example/slow";
-    service.request(r, keep);
+    (void)service.request(r, keep);
     r.url = "http://ads.example/hold";
-    auto held = service.request(r, keep);
+    engine::Connection held = service.request(r, keep);
     r.url = "http://ads.example/down";
-    service.request(r, keep);
+    (void)service.request(r, keep);
     r.url = "http://elsewhere.example/";
-    service.request(r, keep);
+    (void)service.request(r, keep);
     EXPECT_TRUE(got.empty());
     t->runtime().advanceFrames(1);
     ASSERT_EQ(got.size(), 3u);
@@ -649,11 +655,13 @@ TEST(HttpDouble, AnswersFromRoutesRecordsRequestsAndHoldsOnDemand) {
     t->runtime().advanceTime(500);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3].response, "late");
-    EXPECT_EQ(http->held(), std::vector<engine::HttpRequestId>{held});
+    ASSERT_EQ(http->held().size(), 1u);
+    EXPECT_TRUE(held.connected());
     EXPECT_EQ(http->pending(), 1u);
-    EXPECT_TRUE(http->answer(held, HttpDouble::Reply::ok("busy", 503)));
+    EXPECT_TRUE(http->answer(http->held()[0], HttpDouble::Reply::ok("busy", 503)));
     t->runtime().advanceFrames(1);
     ASSERT_EQ(got.size(), 5u);
+    EXPECT_FALSE(held.connected());  // answered
     EXPECT_EQ(got[4].status, 503);
     EXPECT_FALSE(got[4].isError);
     ASSERT_EQ(http->requests().size(), 5u);
@@ -670,13 +678,13 @@ TEST(HttpDouble, DownloadsAndRefusalsBehaveAsTheRealService) {
     engine::HttpRequest d;
     d.url = "http://graph.example/pic";
     d.downloadName = "me.jpg";
-    http->request(d, keep);
+    (void)http->request(d, keep);
     d.downloadName = "../../me.jpg";
-    http->request(d, keep);
+    (void)http->request(d, keep);
     engine::HttpRequest big;
     big.url = "http://graph.example/big";
     big.maxResponseBytes = 1000;
-    http->request(big, keep);
+    (void)http->request(big, keep);
     t->runtime().advanceFrames(1);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_TRUE(got[0].downloaded);

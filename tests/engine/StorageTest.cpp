@@ -23,23 +23,33 @@
 #include "tests/support/TestApp.hpp"
 
 namespace {
-// The directories this test program has fsynced, by path (see fsync below).
+// What this test program has fsynced, by path, a directory with a trailing "/" (see fsync below).
 std::mutex syncedMutex;
-std::vector<std::string> syncedDirectories;
+std::vector<std::string> synced;
 }  // namespace
 
-// Every fsync of this test program comes here first (a definition in the program itself takes
-// the place of the C library's) and goes on to the system; a sync of a directory is noted.
-extern "C" int fsync(int fd) {
+namespace {
+void noteSync(int fd) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        char target[4096];
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        ssize_t n = ::readlink(link.c_str(), target, sizeof target);
-        std::lock_guard<std::mutex> lock(syncedMutex);
-        if (n > 0) syncedDirectories.emplace_back(target, static_cast<std::size_t>(n));
-    }
+    if (::fstat(fd, &st) != 0) return;
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    if (n > 0) synced.push_back(std::string(target, static_cast<std::size_t>(n)) + (S_ISDIR(st.st_mode) ? "/" : ""));
+}
+}  // namespace
+
+// Every fsync and fdatasync of this test program (SQLite's too) comes here first (a definition
+// in the program itself takes the place of the C library's) and goes on to the system; what it
+// syncs is noted.
+extern "C" int fsync(int fd) {
+    noteSync(fd);
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+    noteSync(fd);
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
 }
 
 namespace {
@@ -186,17 +196,22 @@ TEST(Files, AtomicWriteTakesEveryNameTheDirectoryTakes) {
     EXPECT_EQ(err.code, ENAMETOOLONG);
 }
 
-TEST(Files, AtomicWriteSyncsTheDirectoryAfterTheRename) {
+// One sync a save: the new content before the rename, which is itself not synced (a power cut
+// may bring the previous whole copy back, never a broken one).
+TEST(Files, AnAtomicWriteSyncsItsContentOnceBeforeTheRename) {
     TempDir dir;
+    ASSERT_TRUE(Files::writeAtomic(dir.file("save.json"), "old"));
     {
         std::lock_guard<std::mutex> lock(syncedMutex);
-        syncedDirectories.clear();
+        synced.clear();
     }
     ASSERT_TRUE(Files::writeAtomic(dir.file("save.json"), "content"));
+    EXPECT_EQ(contentOf(dir.file("save.json")), "content");
     std::lock_guard<std::mutex> lock(syncedMutex);
-    EXPECT_NE(std::find(syncedDirectories.begin(), syncedDirectories.end(),
-                        std::filesystem::canonical(dir.path()).string()),
-              syncedDirectories.end());
+    ASSERT_EQ(synced.size(), 1u) << ::testing::PrintToString(synced);
+    // The temporary it was written to, since renamed over the file.
+    const std::string temporary = std::filesystem::canonical(dir.path()).string() + "/save.json.tmp-";
+    EXPECT_EQ(synced[0].rfind(temporary, 0), 0u) << synced[0];
 }
 
 TEST(Files, WriteInPlaceSaysWhichStepFailed) {
@@ -220,19 +235,19 @@ TEST(Files, WriteInPlaceSaysWhichStepFailed) {
     EXPECT_EQ(err.step, engine::FileStep::Open);
 }
 
-TEST(Files, RenameSyncsTheDirectoryOfTheTarget) {
+TEST(Files, ARenameReplacesTheTargetWithoutASync) {
     TempDir dir;
     ASSERT_TRUE(Files::writeInPlace(dir.file("a-new"), "x"));
+    ASSERT_TRUE(Files::writeInPlace(dir.file("a"), "old"));
     {
         std::lock_guard<std::mutex> lock(syncedMutex);
-        syncedDirectories.clear();
+        synced.clear();
     }
     ASSERT_TRUE(Files::rename(dir.file("a-new"), dir.file("a")));
     EXPECT_EQ(contentOf(dir.file("a")), "x");
+    EXPECT_FALSE(Files::exists(dir.file("a-new")));
     std::lock_guard<std::mutex> lock(syncedMutex);
-    EXPECT_NE(std::find(syncedDirectories.begin(), syncedDirectories.end(),
-                        std::filesystem::canonical(dir.path()).string()),
-              syncedDirectories.end());
+    EXPECT_TRUE(synced.empty()) << ::testing::PrintToString(synced);
 }
 
 TEST(Files, TheStartRemovesStaleTemporariesOfAtomicWritesOnly) {
@@ -438,6 +453,37 @@ TEST(Sqlite, TheFaultHookFailsTheStatementsItNames) {
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.columnInt(0), 0);
     EXPECT_FALSE(db->damaged());
+}
+
+// Saves wait on no disk: a new database is made, and every commit lands, without a sync (the
+// write-ahead log is synced only at its checkpoints); another connection reads what landed.
+TEST(Sqlite, CommitsMakeNoSync) {
+    TempDir dir;
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        synced.clear();
+    }
+    {
+        auto db = engine::sql::Database::open(dir.file("saves.db"));
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v TEXT)"));
+        for (int i = 0; i < 20; ++i) {
+            engine::sql::Transaction tx(*db);
+            ASSERT_TRUE(db->prepare("INSERT INTO t (v) VALUES (?)").bind(1, std::to_string(i)).run());
+            ASSERT_TRUE(tx.commit());
+        }
+        auto mode = db->prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.columnText(0), "wal");
+    }
+    {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        EXPECT_TRUE(synced.empty()) << ::testing::PrintToString(synced);
+    }
+    auto other = engine::sql::Database::open(dir.file("saves.db"));
+    auto count = other->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 20);
 }
 
 TEST(Sqlite, AFileThatIsNoDatabaseIsToldFromOtherFailures) {

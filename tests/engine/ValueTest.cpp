@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -282,7 +286,6 @@ TEST(Value, JsonNestingIsBoundedBothWays) {
     EXPECT_EQ(vl::encodeJson(root), nestedJson(512, '['));
     innermost.set("k", Value::table());
     EXPECT_EQ(vl::encodeJson(root), "");
-    EXPECT_TRUE(vl::toJson(root).is_discarded());
 }
 
 TEST(Value, JsonRefusesTablesThatContainThemselves) {
@@ -375,6 +378,52 @@ TEST(Value, JsonKeysOfTheSameTextKeepTheOneThatIsNotText) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(vl::encodeJson(c.table), c.encoded);
     }
+}
+
+// The text is written in one pass by our own writer: texts of any bytes and numbers of any size
+// come out byte for byte as the JSON library's writer put them before, so saved files keep
+// their form.
+TEST(Value, JsonTextsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
+    auto library = [](const nlohmann::json& j) {
+        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    // Pieces that make well-formed, cut and broken UTF-8 sequences when strung together.
+    const std::vector<std::string> pieces = {
+        "a", "\"", "\\", "/", "\b", "\f", "\n", "\r", "\t", std::string(1, '\0'), "\x1f", "\x7f", "\xc3\xa9",
+        "\xe2\x82\xac", "\xf0\x9d\x84\x9e", "\xc3", "\xe2\x82", "\xf0\x9d", "\x80", "\xbf", "\xc0\xaf", "\xc1",
+        "\xe0\x80\x80", "\xe0\xa0\x80", "\xed\xa0\x80", "\xed\x9f\xbf", "\xf4\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+        "\xf5", "\xff", "\xc2\x80"};
+    std::mt19937_64 random(20261227);
+    for (int i = 0; i < 8000; ++i) {
+        std::string text;
+        for (auto n = random() % 6; n > 0; --n) text += pieces[random() % pieces.size()];
+        ASSERT_EQ(vl::encodeJson(Value(text)), library(text)) << ::testing::PrintToString(text);
+        ASSERT_EQ(vl::encodeJson(Value::record({{text, 1}})), library(nlohmann::json{{text, 1}}))
+            << ::testing::PrintToString(text);
+        // Numbers from every bit pattern, and fractions of every size.
+        for (const double d : {std::bit_cast<double>(random()), static_cast<double>(random() % 2000001) / 7.0 - 1e5,
+                               std::ldexp(static_cast<double>(random() % 1000) + 0.5, static_cast<int>(random() % 200) - 100)}) {
+            if (!std::isfinite(d)) {
+                ASSERT_EQ(vl::encodeJson(Value(d)), "null");
+                continue;
+            }
+            const bool whole = d == std::floor(d) && std::fabs(d) < 9.0e15;
+            ASSERT_EQ(vl::encodeJson(Value(d)), whole ? library(static_cast<std::int64_t>(d)) : library(d)) << d;
+        }
+    }
+}
+
+TEST(Value, JsonRepeatedKeysKeepTheirFirstPlace) {
+    // Decoding: a key met again keeps its place and takes the later value.
+    const Value decoded = vl::decodeJson(R"({"a":1,"b":2,"a":3})");
+    EXPECT_EQ(keysOf(decoded), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(decoded["a"], Value(3));
+    // Encoding: two numbers that print alike are one member, at the first one's place.
+    Value alike = Value::table();
+    alike.set(0.1, "first");
+    alike.set("k", "text");
+    alike.set(0.1000000000000001, "second");
+    EXPECT_EQ(vl::encodeJson(alike), R"({"0.1":"second","k":"text"})");
 }
 
 TEST(Value, FunctionsAndCheckedAccess) {

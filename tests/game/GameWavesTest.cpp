@@ -1,4 +1,5 @@
-// The run parameters, the difficulty table and the cursor over it.
+// The run parameters, the difficulty table and the cursor over it, typed and through their
+// dynamic faces.
 #include <map>
 #include <memory>
 #include <string>

@@ -1,4 +1,6 @@
-// The platform generator and the stage that streams its platforms through the screen.
+// The platform generator and the stage that streams its platforms through the screen: a seeded
+// three-minute run keeps at most seven platforms alive, and the dynamic stage generates the
+// typed stage's shaft.
 #include <algorithm>
 #include <map>
 #include <memory>

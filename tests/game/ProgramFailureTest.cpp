@@ -3,6 +3,9 @@
 // would have run on); the output read is standard error and standard output together.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/Processes.hpp"
@@ -53,6 +56,35 @@ TEST(ProgramFailure, AnErrorEscapingAFrameEndsTheHeadlessRunWithItsMessage) {
         runProgram("", "tests/skyhopper_raising", "--headless --frames 10 --data-dir '" + dir.file("data") + "'");
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find(kStopped), std::string::npos) << out;
+}
+
+// The build's resources as links, but for one file of them that holds `bytes`.
+void resourcesWithOneFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(to);
+    const std::string first = file.begin()->string();
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (name != first) {
+            std::filesystem::create_symlink(entry.path(), to / name);
+        } else if (std::next(file.begin()) == file.end()) {
+            std::ofstream(to / name) << bytes;
+        } else {
+            resourcesWithOneFile(entry.path(), to / name, file.lexically_relative(first), bytes);
+        }
+    }
+}
+
+// A damaged sprite-sheet file of the build stops the start, naming that file.
+TEST(ProgramFailure, ADamagedSheetOfTheBuildStopsTheStartNamingItsFile) {
+    TempDir dir;
+    const std::string damaged = "assets/General/General-sheet.json";
+    resourcesWithOneFile(SKYHOPPER_ASSET_DIR, dir.file("resources"), damaged, "{\"sheet\": 1}");
+    auto [out, status] = runProgram("SKYHOPPER_ASSETS='" + dir.file("resources") + "'", "game/skyhopper",
+                                    "--headless --frames 10 --data-dir '" + dir.file("data") + "'");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("skyhopper: the start-up stopped: "), std::string::npos) << out;
+    EXPECT_NE(out.find("(" + damaged + ") - sheet is not an object"), std::string::npos) << out;
 }
 
 // The same in a window: the window closes and SDL ends before the App does.

@@ -23,6 +23,12 @@ std::unique_ptr<persistence_testing::Run> startWith(Installation& install, Value
     return run;
 }
 
+std::vector<Value> keysOf(const Value& record) {
+    std::vector<Value> keys;
+    for (const auto& [key, value] : record.asTable()->entries()) keys.push_back(key);
+    return keys;
+}
+
 Value savedLedger(persistence_testing::Run& run) { return run.app().get<vl::VLTableToDisk>().read("VLCreditsFile.json"); }
 
 TEST(VLCredits, WithoutAConfigurationItWarnsAndWritesNothing) {
@@ -56,6 +62,36 @@ TEST(VLCredits, ADeletedCreditReadsZeroUntilTheNextStartRestoresIt) {
     EXPECT_EQ(credits.getCredits("lives"), 3);
     EXPECT_EQ(credits.getCredits("gems"), 2);
     EXPECT_EQ(credits.getCredits("ad hoc"), 0);
+}
+
+// Saved members that are no credit: each fault named for what it is, all in one report.
+TEST(VLCredits, ABadlySavedLedgerIsReportedOnceForWhatIsWrong) {
+    const Value config = Value::record({{"lives", 3}, {"gems", 0}});
+    const struct {
+        const char* what;
+        Value ledger;
+        const char* hit;
+    } cases[] = {
+        {"a list", Value::array({1, 2, 3}),
+         "VLCredits: the saved credit name 1 is not a text (number), dropped; the saved credit name 2 is not a text "
+         "(number), dropped; the saved credit name 3 is not a text (number), dropped."},
+        {"a bad balance", Value::record({{"lives", "three"}, {"gems", 4}}),
+         "VLCredits: the saved balance of 'lives' is not a number (string), reset to 3."},
+        {"many faults",
+         Value::record({{"lives", true}, {"a", "x"}, {"b", "y"}, {"c", "z"}, {"d", Value::table()}, {"gems", 2}}),
+         "VLCredits: the saved balance of 'lives' is not a number (boolean), reset to 3; the saved balance of 'a' is "
+         "not a number (string), reset to nothing; the saved balance of 'b' is not a number (string), reset to "
+         "nothing; and 2 more like these."},
+    };
+    for (const auto& c : cases) {
+        Installation install;
+        startWith(install, config)->app().get<vl::VLTableToDisk>().write(c.ledger, "VLCreditsFile.json");
+        auto run = startWith(install, config);
+        auto& credits = run->app().get<vl::VLCredits>();
+        EXPECT_EQ(run->hits, std::vector<std::string>{c.hit}) << c.what;
+        EXPECT_EQ(credits.getCredits("lives"), 3) << c.what;
+        EXPECT_EQ(keysOf(credits.ledger()).size(), 2u) << c.what << ": only the configured credits are left";
+    }
 }
 
 TEST(VLCredits, TheModuleIsTheLedgerAndSetsItsGlobal) {

@@ -99,6 +99,39 @@ TEST(VLHighScoresManager, PostsFirstAndStoresUnderItsKeyOrFile) {
     EXPECT_TRUE(manager->getScoresForCategory("plain").empty());
 }
 
+// Saved scores of the wrong kind are dropped once, with one warning, and never sorted in.
+TEST(VLHighScoresManager, SavedScoresOfTheWrongKindAreDroppedWithOneWarning) {
+    testing_support::TestApp t;
+    t->console().capture();
+    auto& settings = t->get<vl::VLSettingsFile>();
+    settings.write("kHighScoresSettingsKey",
+                   Value::record({{"c", Value::record({{"scores", list({"x", 40, true})},
+                                                       {"highScores", list({40, "x", true})}})},
+                                  {"other", Value::record({{"scores", list({1})}, {"highScores", list({1})}})}}));
+    t->console().take();
+    auto manager = vl::HighScoresManager::create(*t, Value::table());
+    EXPECT_EQ(manager->getHighScoresForCategory("c"), (Scores{40}));
+    EXPECT_EQ(manager->getScoresForCategory("c"), (Scores{40}));
+    manager->addScoreToCategory("c", 50);
+    EXPECT_EQ(manager->getHighScoresForCategory("c"), (Scores{50, 40}));
+    EXPECT_EQ(t->console().take(), std::vector<std::string>{"WARNING : VLHighScoresManager : getInfoForCategory - "
+                                                            "the saved scores of 'c' held what is no score ('x', true); "
+                                                            "dropped"});
+    EXPECT_EQ(manager->getHighScoresForCategory("other"), (Scores{1}));
+    // An order of the game's own may keep records as scores.
+    settings.write("kHighScoresSettingsKey",
+                   Value::record({{"r", Value::record({{"scores", list({Value::record({{"m", 3}})})},
+                                                       {"highScores", list({Value::record({{"m", 3}})})}})}}));
+    auto byRecord = vl::HighScoresManager::create(
+        *t, Value::record({{"categories",
+                            Value::record({{"r", Value::record({{"sort", vl::Function([](const vl::Args& a) {
+                                                                     return Value(a[0]["m"].asNumber() >
+                                                                                  a[1]["m"].asNumber());
+                                                                 })}})}})}}));
+    EXPECT_EQ(byRecord->getHighScoresForCategory("r").size(), 1u);
+    EXPECT_TRUE(t->console().take().empty());
+}
+
 TEST(VLHighScoresManager, AnOrderThatIsNoneStopsWithItsMessage) {
     testing_support::TestApp t;
     struct Case {

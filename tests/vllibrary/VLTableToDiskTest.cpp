@@ -123,6 +123,23 @@ TEST(VLTableToDisk, TheWriterRecordFollowsABackEndChange) {
     EXPECT_TRUE(run->hits.empty());
 }
 
+// A writer record that names a back end holding nothing (its file removed) does not hide the
+// other back end's copy, and the next save does not replace that copy unseen.
+TEST(VLTableToDisk, AWriterRecordNamingAMissingCopyFallsThroughToTheOtherBackEnd) {
+    Installation install;
+    install.start(false)->app().get<vl::VLTableToDisk>().write(Value::record({{"coins", 900}}), "s.json");
+    setWriter(install.data(), "s.json", kFile);  // as a simulator start would leave it, its file then lost
+    auto run = install.start(false);
+    auto& disk = run->app().get<vl::VLTableToDisk>();
+    EXPECT_EQ(disk.read("s.json")["coins"], Value(900));
+    EXPECT_EQ(run->takeHits(), std::vector<std::string>{"VLTableToDisk: read for 's.json' failed with saved module '" +
+                                                        kFile + "'"});
+    ASSERT_TRUE(disk.write(Value::record({{"coins", 901}}), "s.json"));
+    EXPECT_EQ(writerOf(install.data(), "s.json"), kDB);
+    EXPECT_EQ(disk.read("s.json")["coins"], Value(901));
+    EXPECT_TRUE(run->hits.empty());
+}
+
 TEST(VLTableToDisk, APlainJsonFileIsFoundThroughTheFallbackAndMovesToTheDatabaseOnTheNextWrite) {
     Installation install;
     auto run = install.start(false);
@@ -237,14 +254,14 @@ TEST(VLTableToDisk, TheBackEndsReportTheirOwnFailures) {
                                                          "VLTableToDB: 'r.json' is damaged, kept aside as "
                                                          "'r.json.damaged'."}));
     EXPECT_EQ(rowOf(install.data(), "r.json.damaged"), "null");
-    // A database that cannot be opened at all.
+    // Something in the database's place that can never be opened: kept aside, said once.
     std::filesystem::create_directory(run->path("tables.db", Directory::Caches));
     EXPECT_EQ(db.read("r.json", Directory::Caches), Value(false));
     const std::string path = run->path("tables.db", Directory::Caches);
-    EXPECT_EQ(run->takeHits(), (std::vector<std::string>{"TableToDB: establish_connection to '" + path +
-                                                         "' failed: unable to open database file"}));
-    EXPECT_FALSE(db.write(Value::record({{"a", 1}}), "r.json", Directory::Caches));
-    EXPECT_EQ(run->takeHits().size(), 1u);
+    EXPECT_EQ(run->takeHits(), (std::vector<std::string>{"TableToDB: '" + path + "' is damaged, kept aside as '" +
+                                                         path + ".damaged'."}));
+    EXPECT_TRUE(db.write(Value::record({{"a", 1}}), "r.json", Directory::Caches));
+    EXPECT_TRUE(run->takeHits().empty());
 }
 
 TEST(VLTableToDisk, ProgrammingErrorsRaise) {
@@ -359,6 +376,51 @@ TEST(VLTableToDisk, DamagedContentIsKeptAsideAndLosesNothingElse) {
         ASSERT_TRUE(disk.write(Value::record({{"coins", 0}}), "s.json")) << c.what;
         EXPECT_EQ(disk.read("s.json")["coins"], Value(0)) << c.what;
         EXPECT_EQ(content(install.data() + "/" + c.keptAs), c.bytes) << c.what;
+    }
+}
+
+// A "tables.db" that opens but can never hold the table is damage as well: kept aside, said
+// once, and a new database takes its place, so the saves of this start and the next land.
+TEST(VLTableToDisk, ADatabaseThatCannotHoldTheTableIsKeptAside) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    } cases[] = {
+        {"a table of another shape",
+         [](const std::string& path) {
+             auto db = engine::sql::Database::open(path);
+             ASSERT_TRUE(db->exec("CREATE TABLE tabletodb (id INTEGER PRIMARY KEY, name TEXT, data BLOB)"));
+         }},
+        {"a table with a required column of its own",
+         [](const std::string& path) {
+             auto db = engine::sql::Database::open(path);
+             ASSERT_TRUE(db->exec("CREATE TABLE tabletodb (id INTEGER PRIMARY KEY, file CHAR UNIQUE NOT NULL, "
+                                  "content CHAR, owner TEXT NOT NULL)"));
+         }},
+        {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a link to nothing",
+         [](const std::string& path) { std::filesystem::create_symlink(path + "-gone/none.db", path); }},
+    };
+    for (const auto& c : cases) {
+        Installation install;
+        engine::Files::makeDirectories(install.data());
+        const std::string path = install.data() + "/tables.db";
+        c.make(path);
+        {
+            auto run = install.start(false);
+            auto& disk = run->app().get<vl::VLTableToDisk>();
+            ASSERT_TRUE(disk.write(Value::record({{"coins", 12}}), "s.json")) << c.what;
+            ASSERT_TRUE(disk.write(Value::record({{"coins", 13}}), "s.json")) << c.what;
+            EXPECT_EQ(run->takeHits(),
+                      std::vector<std::string>{"TableToDB: '" + path + "' is damaged, kept aside as '" + path +
+                                               ".damaged'."})
+                << c.what;
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".damaged"))) << c.what;
+        }
+        auto run = install.start(false);
+        EXPECT_EQ(run->app().get<vl::VLTableToDisk>().read("s.json")["coins"], Value(13)) << c.what;
+        EXPECT_EQ(rowOf(install.data(), "s.json"), R"({"coins":13})") << c.what;
+        EXPECT_TRUE(run->hits.empty()) << c.what << ": " << ::testing::PrintToString(run->hits);
     }
 }
 

@@ -1,6 +1,8 @@
 // The data version with its fixtures and the install or update hit, and the minimum-version gate.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Error.hpp"
 #include "engine/Files.hpp"
 #include "tests/vllibrary/PersistenceRun.hpp"
@@ -131,6 +133,71 @@ TEST(VLVersion, FixturesMigrateOneVersionAtATime) {
     }
 }
 
+// Versions without a fixture are passed in one step: far-apart versions cost no more than the
+// fixtures between them, and a failure still leaves the version before the failing fixture.
+TEST(VLVersion, AFarVersionIsReachedInAStepPerFixture) {
+    for (const bool lastSucceeds : {true, false}) {
+        Installation install;
+        std::vector<std::string> ran;
+        Value fixtures = Value::table();
+        for (const int version : {500, 2}) {  // listed out of order
+            fixtures.set(version, vl::Function([&ran, version, lastSucceeds](const vl::Args&) {
+                             ran.push_back(std::to_string(version));
+                             return Value(version != 500 || lastSucceeds);
+                         }));
+        }
+        Start s(install, "1.0", Value::record({{"version", 1e9}, {"fixtures", fixtures}}));
+        s.settings().write("VLVersionNumber", 1);
+        s.app().console().take();
+        EXPECT_TRUE(s.init());
+        EXPECT_EQ(ran, (std::vector<std::string>{"2", "500"}));
+        EXPECT_EQ(s.settings().read("VLVersionNumber"), Value(lastSucceeds ? 1e9 : 499));
+        EXPECT_EQ(s.app().console().take(),
+                  lastSucceeds ? std::vector<std::string>{}
+                               : std::vector<std::string>{"WARNING : VLVersion : forwardToVersion - failed when running "
+                                                          "fixture #500! (current version: 499)"});
+    }
+}
+
+// A saved version that no build can have written is set up as a fresh install, with one warning.
+TEST(VLVersion, AnImpossibleSavedVersionIsAFreshInstall) {
+    const struct {
+        const char* what;
+        Value stored;
+        const char* shown;
+    } cases[] = {
+        {"negative", -20000, "-20000"},
+        {"far below zero, where adding 1 changes nothing", -1e16, "-1e+16"},
+        {"fractional", 1.5, "1.5"},
+        {"not a number", std::nan(""), "nan"},
+        {"beyond this build's", 4, "4"},
+        {"a text", "2", "2"},
+    };
+    for (const auto& c : cases) {
+        Installation install;
+        int setups = 0;
+        Value fixtures = Value::record({{2, vl::Function([](const vl::Args&) { return Value(true); })}});
+        Value config = Value::record({{"version", 3},
+                                      {"fixtures", fixtures},
+                                      {"initialSetup", Value::array({vl::Function([&setups](const vl::Args&) {
+                                           ++setups;
+                                           return Value();
+                                       })})}});
+        Start s(install, "1.0", config);
+        s.settings().write("VLVersionNumber", c.stored);
+        s.app().console().take();
+        EXPECT_FALSE(s.init()) << c.what;
+        EXPECT_EQ(setups, 1) << c.what;
+        EXPECT_EQ(s.settings().read("VLVersionNumber"), Value(3)) << c.what;
+        EXPECT_EQ(s.app().console().take(),
+                  std::vector<std::string>{std::string("WARNING : VLVersion : init - the saved data version ") +
+                                           c.shown +
+                                           " is not one this build knows (0 to 3); it is set up as a fresh install"})
+            << c.what;
+        EXPECT_EQ(s.events, std::vector<std::string>{"VL-General Install 1.0"}) << c.what;
+    }
+}
+
 TEST(VLVersion, MisconfigurationRaises) {
     Installation install;
     auto message = [](const std::function<void()>& f) { return vl::protectedCall(f).value_or("<none>"); };
@@ -170,8 +237,9 @@ TEST(VLVersionChecker, TheGateBlocksOnlyAMinimumAboveTheBuildsCode) {
         {"a minimum equal", "57", 57, true},
         {"a minimum below", "57", 12, true},
         {"no remote minimum", "57", {}, true},
-        {"no build settings: reported, not blocked", std::nullopt, 58, true},
-        {"a version code that is no number: reported, not blocked", "fifty", 58, true},
+        {"no build settings: version code 0, reported", std::nullopt, 58, false},
+        {"no build settings and no minimum", std::nullopt, {}, true},
+        {"a version code that is no number: version code 0, reported", "fifty", 58, false},
     };
     for (const auto& c : cases) {
         Installation install;

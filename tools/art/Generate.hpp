@@ -1,7 +1,11 @@
 #pragma once
 // Turns the sheet tables into files: packs each sheet, writes one SVG per resolution (every
-// frame a nested, clipped viewport at its place), renders it with rsvg-convert, pads each
-// frame with its own edge pixels (Pack.hpp) and writes the sheet data beside the image.
+// frame a nested, clipped viewport at its place; a trimmed frame shows its kept part of the
+// page), renders it 1:1 with rsvg-convert, pads each frame with its own edge pixels into half
+// the free space round it (Pack.hpp) and writes the sheet data beside the image. Packing is
+// done once in base content units; the "-ipad" and "-ipadhd" layouts are the base rectangles
+// times 2 and 4. A sheet with its own packing (the Coins sheet) is packed anew per resolution
+// in rows, with its own frame sizes and 4 pixels round each frame.
 //
 // Files of a sheet Name in folder F (relative to the asset root):
 //   F/Name-sheet.png, F/Name-sheet-ipad.png, F/Name-sheet-ipadhd.png   the images

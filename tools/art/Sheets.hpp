@@ -1,7 +1,18 @@
 #pragma once
 // What the art generator makes: the sprite sheets (frame names, base sizes in content units,
 // content sizes, folders) and the single images beside them. The tables live in
-// GameSheets.cpp, MenuSheets.cpp and ContentSheets.cpp; the painters in tools/art/paint.
+// GameSheets.cpp, MenuSheets.cpp and ContentSheets.cpp; the painters in tools/art/paint (one
+// file per family; seamless pieces such as the shaft wall, the floor strip and platform middles
+// draw what crosses an edge again one period over, or run past the edges).
+//
+// Folders, relative to the asset root: assets/ScreenGame, assets/General (Background, General,
+// Tiles), assets/ScreenGameOver, assets/ScreenHome, assets/ScreenShop, assets/ScreenTutorial and
+// vllibrary/VLAssets/<content> (with the year picker's tiles). Single images: the launch images
+// Default*.png at the root, the year wheel's masks, and the game's masks (grey levels, white
+// shows) at the three resolutions: assets/ScreenGame/mask_frozen.png (320 x 480, frost round a
+// clear middle) and, without an extension as the bars name them, assets/General/mask_life_bar
+// (200 x 24) and mask_loading_bar (240 x 20). Data files: the sample particle definition
+// assets/Particles/VLSampleSparks.json beside its glow texture particle_spark.png (64 x 64).
 #include <array>
 #include <functional>
 #include <optional>

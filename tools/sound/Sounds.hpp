@@ -1,5 +1,11 @@
 #pragma once
-// Every sound file the game and the library name, and how each is made.
+// Every sound file the game and the library name, and how each is made: one recipe per file
+// (Sounds.cpp: the game's sound records under assets/Sounds/ and the library's button sound
+// vllibrary/VLAssets/Sounds/snd_generic_button.ogg, relative to the asset root), the two music
+// loops as note lists (Music.cpp). Effects last 50 to 600 ms; a loop is whole cycles of its
+// waves, or filtered as if repeating and turned to start at an upward zero crossing. Each file
+// is encoded mono 44.1 kHz Ogg Vorbis with a stream serial number hashed from its path, so the
+// same recipe always gives the same bytes (tests/tools runs the generator twice and compares).
 #include <functional>
 #include <string>
 #include <vector>

@@ -15,6 +15,11 @@
 // spaces and line feeds by xadvance × s; lines break at line feeds and, with a maximum width,
 // before the word that would pass it (a word wider than an empty line is split between glyphs).
 // Colouring the string colours every glyph but those given their own colour per character.
+// Kerning applies by the pair (the previous drawn code point, or a space); characters the font
+// lacks are skipped. "right" lines end at x = 0, the mirror of "left". Writing the same text
+// does nothing; a new text, font or size lays everything out again. A page image that cannot be
+// read raises. The module is registered by VLBitmapText.cpp, so this folder includes nothing of
+// the library's root.
 #include <map>
 #include <memory>
 #include <optional>

@@ -7,7 +7,15 @@
 // a touch means (by `bodyId` kBodyBlock) and sends kObstacleInputExplode under the smasher.
 //
 // Obstacles are recycled: one pool of three per type, belonging to the module (BlockModule, an
-// App slot). A pooled obstacle is hidden, paused and physically switched off.
+// App slot). A pooled obstacle is hidden, paused, inactive and asleep, and comes back shown,
+// switched on, resumed and reset.
+//
+// The spikes cycle on the named timer kObstacleSpikesTimer and switch their body on plain 0 ms
+// timers, three stabs per life (`cyclesCount`); the snake's task "handleMovement" (startTask:
+// now, then re-armed after each call unless the task stopped or restarted itself) turns it
+// inside its platform's largest section (ObstaclePlatform, which the platform implements; held
+// weakly in `platform`) or at the screen's edges. An explosion plays the smoke, removes the body
+// and calls back after the smoke's first pass.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -8,7 +8,8 @@
 //
 // A spawn line that lies below the screen's top when a coin is due (the camera went back down,
 // as at a restart) is lifted to the screen's top, so a rain queued before a restart falls into
-// view rather than waiting far below the screen.
+// view rather than waiting far below the screen. Coins are ordinary Items let go with gravity.
+// The module binds `new(group)` and the stage's operations.
 #include <memory>
 
 #include "engine/Value.hpp"

@@ -14,6 +14,27 @@
 //   Ended    - the score goes to the high scores, the coins to the ledger, and 1250 ms later
 //              kGameOverNotification (score, the category's high-score list, coins). Final.
 //
+// The tree, bottom to top: the backdrop, the shaft wall (a vl::Parallax of one layer on the tile
+// grid: rows of "background_ingame" a screen wide and 141 high, factors x 0 and y 0.5, placed on
+// every camera update; its tiles pass between the layer and the pool "parallaxBackgroundTiles"
+// of 14, kept hidden in the controller group), the camera group (the platform stage's group, the hero, the magnet
+// and smasher sensors joined to the hero, the pickups' group, the ball), the touch area of touch
+// steering, the frozen layer (blue through the mask "mask_frozen.png"), the continue button
+// (button style 21); the start overlay (box style 3, header style 2 "GET READY...", button style
+// 23), the control hint and the game-over popup come and go. A restart rebuilds the start
+// platform and the start overlay and resets score, coins, markings, waves and the chronometer
+// (the hero's shield stays). A run left by RESTART or EXIT never reaches Ended: its coins are
+// added to the balance then (they were collected); its score is not recorded (an unfinished run
+// sets no high score).
+//
+// The tick (the chronometer's "chronometer" event): the scroll (a fifth while frozen), steering,
+// the side wrap, the camera, and on ticks 1, 11, 21 ... the platform stage's update and the top
+// check; the numbers are the pure functions of RunSteering.hpp. Collisions dispatch on the
+// `bodyId` field of the other body's host; a change of bodies waits a frame (deferred outcomes
+// are 1 ms timers). A hole-breaking platform's floor is broken by the run itself
+// (breakHoleFloor; the platform's vanish is never sent): its fixture leaves the body a frame
+// after a ball's landing, 400 ms after a step.
+//
 // The per-tick work lives in GameLoop.cpp, scoring, markings and power-ups in GameSpecials.cpp.
 // Every delayed step is one of the controller's timers (TimerControls): they pause with the run,
 // and a restart or the teardown cancels every one of them, so nothing of an old run lands in

@@ -9,6 +9,18 @@
 // an upgradable power-up's current level is the highest level whose upgrade product the player
 // owns (level 1 has none, so level 1 is "not unlocked"); the banner offset is 0 while the no-ads
 // credit is above zero; the hero is the setting kCurrentHero.
+//
+// The record: points per platform 35.04, `maxSpeed` {0, -5}, the screen limits read at load,
+// the chronometer's tick, the wave table, the power-up values by upgrade level L (powerUpValue:
+// magnet and smasher 5000 + 5000 (L - 2) ms, freeze 4000 + 4000 (L - 2) ms, coin rain
+// 10 + 5 (L - 2) coins, shield L - 1 layers), the hero type and `adsOffset` (-50; 0 with the
+// no-ads credit). capSpeed caps a wave's speed by the size of `maxSpeed` on each axis: the run's
+// scroll calls it, so the limit -5 allows 5 units a tick and the 0 keeps the shaft vertical.
+//
+// The dynamic face: `new()` writes the refreshed parameters into the one record the module hands
+// out (as make() refreshes the one it holds) through RunParameters' schema (`waves` the table,
+// `powerUpDuration` a record of numbers); the typed parameters hold the table as a shared list
+// (GameWaves::shared(); `table()` is its contents).
 #include <functional>
 #include <map>
 #include <string>

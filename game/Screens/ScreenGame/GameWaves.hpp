@@ -5,7 +5,21 @@
 //
 // The parameter records a wave draws from (special platforms, coins, power-ups, obstacles) are
 // shared by identity: every wave refers to the same records, and the generator hands the item
-// and obstacle records to the platforms it makes without copying them.
+// and obstacle records to the platforms it makes without copying them. Chances lists are
+// Chance<P> {params, optional weight}.
+//
+// The curve: waves 1 and 2 are the opening; waves 3..20 follow one curve (t from 0 to 1): speed
+// 1.1 -> 2.5 units a tick (t^0.8), 6 -> 18 platforms a wave, gaps 115..155 -> 105..145, two-tile
+// holes, specials 1 -> 6 (from moving and ice towards the breaking kinds), obstacles 1 -> 5
+// (rock first, then snake and spikes), coins 4 -> 8 and power-ups 1 -> 2 a wave. The climb lasts
+// about four minutes, then the last wave repeats; two platforms are never less than two thirds
+// of a second apart. `cmake --build build/test --target wave_plot` draws the curve into
+// build/test/waves.png (tools/waveplot). `waveProblem` names what a generator cannot draw from.
+//
+// The dynamic face: the module's value is the wave list itself as records. Every wave record
+// (Wave, WavePlatforms, IntRange, HoleRecord, ChanceGroup, Chance, the parameter records)
+// declares a schema; a shared parameter record is written as the record it points at (read
+// back, a new shared record).
 #include <memory>
 #include <optional>
 #include <string>

@@ -4,8 +4,11 @@
 // wave goToNextWave keeps it current.
 //
 // Waves the generator cannot work with are left out when the list is loaded, each with one
-// warning on the console: a wave without platforms would never be counted off and the run would
-// stay on it for ever.
+// warning on the console: a wave without platforms (it would never be counted off and the run
+// would stay on it for ever), and a wave with an empty range or a hole that cannot fit.
+//
+// The dynamic face: `new{waves}` (the record completed with an empty list) makes a manager with
+// the fields `waves`, `currentWave` (nil with none), `currentIndex` and the cursor's operations.
 #include <cstddef>
 #include <memory>
 #include <vector>

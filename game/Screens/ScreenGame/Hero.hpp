@@ -15,6 +15,16 @@
 // Recovery from a hit and the revival immunity are the hero's own timers, so they pause and
 // resume with the hero (pause/resume); a hero that dies drops a pending recovery, so it stays
 // in kHeroStateDie until a continue sends kHeroInputRestore.
+//
+// The sprite is shifted by `spriteHeightOffset` ((66 - its height) / 2). The ball form turns the
+// hero's body into a gravity-free sensor that may rotate and wakes the ball; its exit undoes it.
+// Hits spend `shieldLayers` through the sender's stopShieldSpecial/startShieldSpecial, or the
+// hero dies on the next frame; the revival immunity (markRecentlyRevived) lasts 1000 ms. The
+// death jump asks its run (HeroGame, held weakly in `game`) to pause the chronometer, deactivate
+// the magnet and stop the shield effect, then tweens the body's vertical velocity -600 -> 0
+// (400 ms) -> 900 (600 ms) and calls finishGame 200 ms later. heroConfiguration and
+// Hero::newInfo are fixed tables; a type that names no hero plays as kHeroTypeNimbo;
+// HeroModule::newInfo makes the shop's record once per hero.
 #include <functional>
 #include <map>
 #include <memory>

@@ -16,6 +16,13 @@
 // score is reached (score = floor(points^1.1)); the bar shows min(100, 100 x points / highScore).
 // Reaching 100 plays the popup once; the bar then stays full for the run (a restart's score 0
 // moves it back). A best score of 0 is no record to beat: the bar fills but no popup plays.
+//
+// Parts: the counters are text style 11, anchored at their right ends; the bar's marker is the
+// loaded hero skin's "progressbar_you", else that of HudOptions::hero; the pause button is
+// button style 22. The popup is twelve chained tweens under "highScoreTransition", each started
+// in the completion of the one before, which holds the rest of the chain. The HUD is a group
+// with the timer controls and its own tween registry, and listens on the default centre with
+// owner-bound callbacks (ended by removeEventListeners or with the HUD).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -8,6 +8,11 @@
 // caller's completion. The watermelon flies from side to side (4000 ms a leg) from the moment
 // it is made until it is collected. A power-up placed on a platform hovers on the timer
 // kItemHoverTimer ("randomTransitionTimer"), which pauses with the item.
+//
+// The body is locked in place (linear damping 10000). The watermelon's Initial entry starts the
+// flight at once (legs to screenRight - 40 and screenLeft + 40, "inOutSine"), and collecting it
+// shows "10" (text style 21) on the stage. `pause` holds its tweens, the hover timer and both
+// sprites.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,7 +2,8 @@
 // MagneticEffect (module "Screens.ScreenGame.MagneticEffect"): the magnet's sensor, a display
 // group with the aura sprite and a dynamic sensor body (fixed rotation) that touches coins only.
 // Every 100 ms, for as long as the sensor lives, each coin it attracts (newest first) is sent
-// towards the sensor's centre at 600 content units per second; a coin that is gone is dropped.
+// towards the sensor's centre (in content coordinates) at 600 content units per second; a coin
+// at the very centre is given velocity 0, and a coin that is gone is dropped.
 // Deactivating keeps the list, so a coin on its way still reaches the hero. The repeating timer
 // ends with stop(), with the sensor's removal and with the sensor itself.
 #include <cstddef>

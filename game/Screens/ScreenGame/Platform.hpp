@@ -23,6 +23,34 @@
 //
 // Pickups and obstacles placed on a platform (addItems, addBlocks) are not its children: they
 // go into the groups the run gives, and the platform keeps them in `items` and `blocks`.
+//
+// Built from PlatformParams, holes sorted: the body's fixtures per solid run are boxes
+// right-top, right-bottom, left-bottom, left-top (filter 4/91, density 2, friction 1, ice
+// 0.002); `platformRects`, the largest section (+160) and the strip of section images
+// (PlatformSection: left, middle and right tiles, each `tileWidth` wide) centred on the origin by
+// its drawn width. Any removal of a platform (its finalizeTree) hands its section tiles back
+// hidden in the display root; floors are not pooled. `addSensor` puts a PlatformSensor (bodyId
+// kBodyPlatformSensor, field `platform`) in the parent at (x, y + 3). The machines: the default
+// vanish (hide, body and sensor gone, callback); moving (Default's entry picks x in [xA, xB];
+// Start shuttles at `speed` on the tween "platformMoveTransitionId"); full break (cracks and
+// tweens the wood sprites; solid for the 600 ms first loop, or inactive at the next frame as a
+// ball and done in 400 ms); hole break (its floors crack in the slow form, then are hidden and
+// left out of a rebuilt body).
+//
+// Placement (PlatformPlacement.cpp): sortPosition keeps to usable rectangles inside the screen's
+// 20-unit margins and 22.5 units inside each section, 30 units from everything placed, snakes in
+// the largest section, spikes at whole-tile steps from 46 and 45 and within the 68-unit margins;
+// a spike step that leaves its usable rectangle is rejected, so spikes never stand off screen or
+// over a hole. addItems: a watermelon alone on full-break platforms, power-ups only from level
+// 2, coins on a random frame, power-ups hovering on the item's "randomTransitionTimer" in
+// 3000 ms in-out-sine legs of ±3. addBlocks takes from the pool first (snakes roll right,
+// spikes drop 18 more and float); deactivateBlock, removeBlock (back to the pool), destroyBlock,
+// removeItem(s).
+//
+// The module (PlatformModule, a module object) sets the state and input names as globals and
+// binds `new` (the record through PlatformParams' schema; pickups and obstacles typed only),
+// `initCaches`, `cleanCaches`; a platform's face has its fields, the sensor and body switches,
+// pause and resume, and `transitionWithInput` (a vanish takes {callback, isBall}).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -10,6 +10,19 @@
 // Batches continue one another: the first platform of a batch lies one gap (drawn from its own
 // wave's offset) below the last platform laid out, the first batch one gap below
 // `initialOffsetY`. The run's configuration sets the frames (see runConfiguration).
+//
+// A batch is generated in one pass: the slots of the specials shuffled, holes drawn per hole
+// record, `lastInsertedY` carried across batches, one obstacle per normal platform with at most
+// one hole, coins and power-ups with their re-draws; it buffers PlatformRecord objects, whose
+// fields (`triggerX`, `triggerY`, `newItem`) the stage reads. `finish` pauses the platforms,
+// finishes the stage, forgets `lastInsertedY` and empties the pools. `newRecord(params)` makes a
+// record this stage builds (the run's start platform goes in with addItemToStage); `sortParams`
+// is the weighted pick.
+//
+// The dynamic face: `new{group, configuration, initialOffsetY}` (no group raises) makes a stage
+// whose face is the stage's plus `loadPlatforms`, `addPlatformParamsToBuffer`, `newRecord`,
+// `newPlatformStageItem` (a parameter record or a stage record), its own `finish` and
+// `initialOffsetY`, `lastInsertedY`, `platforms`, `count`.
 #include <cstddef>
 #include <memory>
 #include <optional>

@@ -1,7 +1,18 @@
 #pragma once
 // What the run's objects (hero, pickups, obstacles, the magnet and smasher sensors) share: the
 // physics shapes at the run's scale, the parameters an input carries through a state machine,
-// and playing one of the game's sounds.
+// and playing one of the game's sounds (a record of VLAudioConfig).
+//
+// Five modules stand on it, each an App-slot module object registered with its bound face
+// (Screens.ScreenGame.Hero, .Item, .MagneticEffect, .SmasherEffect, .Block): `new` takes a
+// parameter record through a field schema (HeroParams, ItemParams, BlockParams); loading Item
+// and Block sets their state and input names as globals; C++ callers use the typed
+// create(app, params). Each object is an engine::Group that is its own state machine, with its
+// own named timers and, where it tweens, its own tween registry; callbacks hold the object
+// weakly. Collision dispatch recognises them by the expando field `bodyId` (kBodyItem,
+// kBodyBlock). RunShapes is one copy per App of Game-shapes at scale 0.25; InputParams<P>
+// carries an input's typed parameters (callbacks included) through a StateMachine's argument
+// list, so queued inputs keep theirs.
 #include <memory>
 #include <optional>
 #include <string_view>

@@ -5,6 +5,13 @@
 // pause overlay, the game-over screen, the shop), exit undoes every one of those joins and tears
 // the run down. Each visit (the scene is purged on every change) gets a fresh run.
 //
+// Enter turns multitouch on, writes the setting "firstPlay" false, logs "startGame", registers
+// the five notifications and the suspend listener, and puts its back-key listener on top of the
+// shared stack; exit undoes all of that and tears the run down (the HUD's listeners too). The
+// pause overlay is the scene Screens.ScreenPause.ScreenPause, shown modally; a scene change to a
+// scene the build lacks leaves the run where it is, with a warning. The build has no
+// advertising, which is the no-ads road: no banner.
+//
 // Pause: the HUD's button, P or Escape on the desktop, or the application going to the
 // background (suspend, exit) post kPauseNotification while the run is live; the scene answers
 // by showing the pause overlay modally and switching its suspend listener off until the

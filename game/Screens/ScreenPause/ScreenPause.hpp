@@ -5,7 +5,9 @@
 // notification (kResumeNotification, kRestartNotification, kExitGameNotification) and hides the
 // overlay with a 500 ms cross-fade, during which a touch-swallowing cover keeps every other
 // button from being pressed. The game's sound effects are paused while it is shown; the back
-// key is bound to none of its buttons.
+// key is bound to none of its buttons. The overlay empties the back-key stack as it hides (so
+// its own presses leave nothing behind); the game scene's overlayEnded puts the run's Escape
+// listener back, so a run paused and continued pauses again on Escape.
 #include <memory>
 #include <string>
 
