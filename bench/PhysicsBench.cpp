@@ -1,9 +1,10 @@
 // The physics step of a run-like world, through engine::PhysicsWorld and through bare Box2D
 // of the same world, and the ratio of the two ("ratio", goal <= 1.3).
 //
-// The world: the hero as a dynamic circle with its magnet sensor (pivot) and smasher sensor
-// (weld), 40 static platforms of 2-3 solid sections with holes, 30 coin sensors locked in
-// place by damping. Each step the hero is steered sideways (direction flips every 1.5 s),
+// The world, of the size of the game's own (a run's world holds 19 to 30 bodies; RunTick in
+// RunBench.cpp measures the frame against a bare copy of that very world): the hero as a
+// dynamic circle with its magnet sensor (pivot) and smasher sensor (weld), 10 static platforms
+// of 2-3 solid sections with holes, 10 coin sensors locked in place by damping. Each step the hero is steered sideways (direction flips every 1.5 s),
 // wraps around the screen's sides and goes back to the top below the last platform, so that
 // it keeps landing, rolling, falling through holes and crossing coins.
 #include <algorithm>
@@ -28,7 +29,8 @@ using engine::FixtureDef;
 
 constexpr double kScreenWidth = 320;
 constexpr double kTopY = 60;
-constexpr int kPlatforms = 40;
+constexpr int kPlatforms = 10;
+constexpr int kCoins = 10;
 constexpr double kPlatformGap = 110;
 constexpr double kBottomY = 150 + kPlatformGap * kPlatforms;
 
@@ -82,7 +84,7 @@ std::vector<BodySpec> runLikeWorld() {
         }
         specs.push_back({160, y, def});
     }
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kCoins; ++i) {
         const double x = 20 + (i * 97) % 280;
         const double y = 150 + kPlatformGap * i - 40;
         specs.push_back({x, y, {.fixtures = {circle(20, 2, 8, 34, true)}, .linearDamping = 10000}});

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -54,7 +54,7 @@ public:
     // for it raises vl::Error.
     template <class T>
     T& get() {
-        const auto key = std::type_index(typeid(T));
+        const ServiceKey key = serviceKey<T>();
         auto it = slots_.find(key);
         if (it != slots_.end()) return *static_cast<T*>(it->second.get());
         if (tearingDown_) refuseDuringTeardown(typeid(T).name());
@@ -71,7 +71,7 @@ public:
     // object is released at once (not kept until the App ends).
     template <class T>
     void put(std::shared_ptr<T> object) {
-        const auto key = std::type_index(typeid(T));
+        const ServiceKey key = serviceKey<T>();
         std::shared_ptr<void> slot(object, object.get());
         std::shared_ptr<void> replaced;
         if (auto it = slots_.find(key); it != slots_.end()) {
@@ -85,14 +85,14 @@ public:
     }
     template <class T>
     bool has() const {
-        return slots_.count(std::type_index(typeid(T))) > 0;
+        return slots_.count(serviceKey<T>()) > 0;
     }
     // The object in T's slot; nullptr when there is none (never made, released, or put as
     // nullptr). Never makes one: what a function handed out at load uses to find its module
     // at each call, whether or not it is still there.
     template <class T>
     T* find() const {
-        auto it = slots_.find(std::type_index(typeid(T)));
+        auto it = slots_.find(serviceKey<T>());
         return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
@@ -106,9 +106,17 @@ private:
     vl::Value globals_;
     [[noreturn]] static void refuseDuringTeardown(const char* typeName);
 
-    std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
+    // A service's key: the address of a variable of its own (writable, so that no two are
+    // merged), so a look-up hashes a pointer.
+    using ServiceKey = const void*;
+    template <class T>
+    static ServiceKey serviceKey() {
+        static char key;
+        return &key;
+    }
+    std::unordered_map<ServiceKey, std::shared_ptr<void>> slots_;
     // Slots in creation order; released in reverse so later services may use earlier ones.
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> order_;
+    std::vector<std::pair<ServiceKey, std::shared_ptr<void>>> order_;
     bool tearingDown_ = false;
 };
 

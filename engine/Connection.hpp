@@ -78,8 +78,10 @@ private:
     Connection c_;
 };
 
-// An ordered list of callbacks, each added with its connection. call() runs a snapshot: a
-// callback added meanwhile waits for the next call, one ended meanwhile is not called.
+// An ordered list of callbacks, each added with its connection. call() runs the callbacks
+// there when it starts: a callback added meanwhile waits for the next call, one ended
+// meanwhile is not called. It walks the list in place (an ended entry leaves once no call is
+// walking), so a call copies nothing. The list must outlive its calls.
 template <class... Args>
 class CallbackList {
 public:
@@ -100,9 +102,18 @@ public:
         return Connection(e);
     }
     void call(Args... args) {
-        const auto snapshot = entries_;
-        for (const auto& e : snapshot)
+        const std::size_t n = entries_.size();
+        ++calling_;
+        struct Walk {
+            CallbackList& list;
+            ~Walk() {
+                if (--list.calling_ == 0) list.dropEnded();
+            }
+        } walk{*this};
+        for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
+            Entry* e = entries_[i].get();  // held by the list until the walk ends
             if (e->list) e->fn(args...);
+        }
     }
     std::size_t size() const { return entries_.size(); }
 
@@ -113,11 +124,15 @@ private:
         void disconnect() override {
             if (!list) return;
             CallbackList* l = std::exchange(list, nullptr);
-            std::erase_if(l->entries_, [this](const auto& e) { return e.get() == this; });
+            if (l->calling_ == 0) l->dropEnded();
         }
         bool connected() const override { return list != nullptr; }
     };
+    void dropEnded() {
+        std::erase_if(entries_, [](const auto& e) { return e->list == nullptr; });
+    }
     std::vector<std::shared_ptr<Entry>> entries_;
+    int calling_ = 0;
 };
 
 }  // namespace engine

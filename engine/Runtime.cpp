@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Error.hpp"
+#include "engine/Lent.hpp"
 
 namespace engine {
 
@@ -191,10 +192,11 @@ void Runtime::runQueued() {
             posted_.pop_front();
         }
     }
+    if (queue_.empty()) return;
     // Work queued while this stage runs waits for the next frame.
-    std::deque<QueueEntry> batch;
-    batch.swap(queue_);
-    for (auto& entry : batch) {
+    Lent<std::vector<QueueEntry>> batch(queueSpare_);
+    batch->swap(queue_);
+    for (auto& entry : *batch) {
         if (entry.work) {
             entry.work();
         } else if (auto work = std::exchange(entry.link->work, nullptr)) {
@@ -206,7 +208,9 @@ void Runtime::runQueued() {
 void Runtime::runTimers() {
     // Due timers of this frame, in due-time order (ties by start order). Timers armed in this
     // frame wait for the next one.
-    std::vector<DueEntry> due, wait;
+    Lent<std::vector<DueEntry>> lentDue(dueSpare_), lentWait(waitSpare_);
+    std::vector<DueEntry>& due = *lentDue;
+    std::vector<DueEntry>& wait = *lentWait;
     while (!dueHeap_.empty() && dueHeap_.front().due <= ticks_) {
         std::pop_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
         DueEntry e = dueHeap_.back();

@@ -201,7 +201,8 @@ private:
         std::function<void()> work;
         std::shared_ptr<Queued> link;
     };
-    std::deque<QueueEntry> queue_;
+    std::vector<QueueEntry> queue_;
+    std::vector<QueueEntry> queueSpare_;  // the last batch's storage, reused
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
     // A due-time entry of the min-heap; stale once its timer's generation moved on.
@@ -213,6 +214,7 @@ private:
     void schedule(Timer& t);
     std::unordered_map<TimerId, Timer> timers_;
     std::vector<DueEntry> dueHeap_;
+    std::vector<DueEntry> dueSpare_, waitSpare_;  // runTimers' lists' storage, reused
     TimerId nextTimer_ = 1;
     StageSlot transitionStage_, physicsStage_, sceneStage_, drawStage_;
 };

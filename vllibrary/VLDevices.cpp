@@ -29,6 +29,10 @@ std::optional<int> modelNumberAfter(std::string_view text, std::string_view word
 
 }  // namespace
 
+bool isPhonePlatform(std::string_view platformName) {
+    return platformName == "iphone os" || platformName == "android" || platformName == "winphone";
+}
+
 int majorVersionOf(std::string_view osVersion) {
     auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     std::size_t i = 0;

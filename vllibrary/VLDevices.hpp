@@ -34,6 +34,10 @@ struct PlatformFlags {
 // when there is none.
 int majorVersionOf(std::string_view osVersion);
 
+// True for the phones' platform names ("iphone os", "android", "winphone"): where the engine's
+// native screens (web views, the loading screen's road) are the device's own.
+bool isPhonePlatform(std::string_view platformName);
+
 class Devices : public ModuleObject {
 public:
     explicit Devices(engine::App& app);

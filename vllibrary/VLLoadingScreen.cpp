@@ -10,6 +10,7 @@
 #include "engine/display/Shapes.hpp"
 #include "engine/display/Text.hpp"
 #include "engine/platform/DeviceInfo.hpp"
+#include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -24,10 +25,6 @@ constexpr double kFillStartWidth = 10, kFillEndWidth = 200;
 // The fill starts this far left of the bar's centre, so that it grows from the bar's left end.
 constexpr double kFillStartOffset = 98;
 constexpr double kFadeInMs = 250;
-
-bool isPhone(const std::string& platformName) {
-    return platformName == "iphone os" || platformName == "android" || platformName == "winphone";
-}
 
 std::shared_ptr<engine::RoundedRect> barPart(double width, double height, double x, double y,
                                              std::optional<double> grey) {
@@ -96,7 +93,7 @@ LaunchScreen VLLoadingScreen::launchScreen() const {
 
 void VLLoadingScreen::gotoSceneWithLoading(const std::string& scene, LoadingScreenParams params) {
     auto& scenes = app_.get<engine::SceneManager>();
-    if (!isPhone(app_.get<engine::DeviceInfo>().facts().platformName)) {
+    if (!isPhonePlatform(app_.get<engine::DeviceInfo>().facts().platformName)) {
         scenes.gotoScene(scene, std::move(params.scene));
         return;
     }

@@ -48,6 +48,7 @@ inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefi
 inline constexpr engine::ModuleId VLDameReader{"vllibrary.VLDameReader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
@@ -68,6 +69,7 @@ inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryP
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLegalLinks{"vllibrary.VLLegalLinks", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLeakDetector{"vllibrary.VLLeakDetector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibraryPrefix};
@@ -103,6 +105,7 @@ inline constexpr engine::ModuleId VLSkeleton{"vllibrary.VLSkeleton", kLibraryPre
 inline constexpr engine::ModuleId VLStage{"vllibrary.VLStage", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStateMachine{"vllibrary.VLStateMachine", kLibraryPrefix};
+inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
@@ -142,11 +145,24 @@ namespace bmf {
 inline constexpr engine::ModuleId bmf{"vllibrary.bmf.bmf", kLibraryPrefix};
 }  // namespace bmf
 
-namespace VLContents::VLContentBlockedVersion {
-// The forced-update content.
+namespace VLContents {
+// The web-view content (no art of its own, so no folder).
+inline constexpr engine::ModuleId VLContentWebview{"vllibrary.VLContents.VLContentWebview", kLibraryPrefix};
+namespace VLContentBlockedVersion {
+// The forced-update content and its default data.
 inline constexpr engine::ModuleId VLContentBlockedVersion{
     "vllibrary.VLContents.VLContentBlockedVersion.VLContentBlockedVersion", kLibraryPrefix};
-}  // namespace VLContents::VLContentBlockedVersion
+inline constexpr engine::ModuleId VLContentBlockedVersionData{
+    "vllibrary.VLContents.VLContentBlockedVersion.VLContentBlockedVersionData", kLibraryPrefix};
+}  // namespace VLContentBlockedVersion
+namespace VLContentLoading {
+// The loading content and its stylesheet.
+inline constexpr engine::ModuleId VLContentLoading{"vllibrary.VLContents.VLContentLoading.VLContentLoading",
+                                                   kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentLoadingStylesheet{
+    "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
+}  // namespace VLContentLoading
+}  // namespace VLContents
 namespace VLNatives {
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
 }  // namespace VLNatives
@@ -191,6 +207,7 @@ inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDis
 namespace VLConfig {
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLContentBlockedVersionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};

@@ -12,7 +12,7 @@ PausableTimer::PausableTimer(engine::App& app, double duration, TimerCallback ca
                              TimerOptions options)
     : app_(app),
       duration_(duration),
-      callback_(std::move(callback)),
+      callback_(callback ? std::make_shared<const TimerCallback>(std::move(callback)) : nullptr),
       count_(count),
       isInfinite_(count == 0),
       name_(std::move(options.name)),
@@ -22,6 +22,9 @@ PausableTimer::PausableTimer(engine::App& app, double duration, TimerCallback ca
     start_ = intervalStartTime_ = app.runtime().now();
     remainingTime_ = duration_;
 }
+
+const Value& TimerEvent::name() const { return timer->name(); }
+const Value& TimerEvent::userData() const { return timer->userData(); }
 
 std::shared_ptr<PausableTimer> PausableTimer::self() {
     return std::static_pointer_cast<PausableTimer>(shared_from_this());
@@ -58,10 +61,10 @@ void PausableTimer::fire(const engine::TimerEvent& engineEvent) {
         cancel();
         return;
     }
-    TimerEvent event{engineEvent.time, engineEvent.count, name_, userData_, self()};
-    // A copy: the callback may cancel the handle, which clears it.
-    TimerCallback callback = callback_;
-    callback(event);
+    TimerEvent event{engineEvent.time, engineEvent.count, self()};
+    // Held: the callback may cancel the handle, which lets go of it.
+    const std::shared_ptr<const TimerCallback> callback = callback_;
+    (*callback)(event);
     if (!isInfinite_) {
         ++counter_;
         // An ended handle calls nothing more, so a callback that cancelled it gets no onEnd.
@@ -128,8 +131,8 @@ Value Convert<TimerEvent>::to(const TimerEvent& e) {
     return Value::record({{"time", e.time},
                           {"count", e.count},
                           {"source", Value(e.timer)},
-                          {"name", e.name},
-                          {"userData", e.userData}});
+                          {"name", e.name()},
+                          {"userData", e.userData()}});
 }
 
 TimerCallback Convert<TimerCallback>::from(const Value& cb, const Where&) {

@@ -31,9 +31,10 @@ class PausableTimer;
 struct TimerEvent {
     double time = 0;   // the engine clock at the firing, ms
     int count = 0;     // firings of the current engine timer so far, this one included
-    Value name;        // the handle's name (nil when it has none)
-    Value userData;    // the handle's user data
     std::shared_ptr<PausableTimer> timer;  // the handle that fired
+    // The handle's name (nil when it has none) and user data.
+    const Value& name() const;
+    const Value& userData() const;
 };
 using TimerCallback = std::function<void(const TimerEvent&)>;
 
@@ -103,7 +104,9 @@ private:
 
     engine::App& app_;
     double speed_ = 1, start_ = 0, duration_ = 0;
-    TimerCallback callback_;
+    // Shared, so that a firing holds its callback without copying it while the callback may
+    // cancel the handle.
+    std::shared_ptr<const TimerCallback> callback_;
     int count_ = 1, counter_ = 0;
     bool isInfinite_ = false;
     Value name_, userData_;

@@ -15,6 +15,9 @@ struct ServiceAddresses {
     std::string geolocation = "https://geolocation.example.net/";
     // The connectivity probe: the root page of a well-known public site.
     std::string connectivityProbe = "https://www.example.com/";
+    // The maker's legal pages (VLLegalLinks): the hosts whose root pages take ?app=&locale=.
+    std::string termsOfService = "https://terms.example.net";
+    std::string privacyPolicy = "https://privacy.example.net";
 };
 
 }  // namespace vl

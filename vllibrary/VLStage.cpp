@@ -6,6 +6,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Lent.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -131,9 +132,11 @@ StageRect VLStage::toLocal(const StageRect& r) const {
 }
 
 StageRect VLStage::getItemParamsRect(const Value& record) const {
-    const double x = record.get("triggerX").numberOr(0), y = record.get("triggerY").numberOr(0);
-    const double hw = record.get("triggerWidth").numberOr(0) / 2, hh = record.get("triggerHeight").numberOr(0) / 2;
-    const engine::Point a = group_->localToContent(x - hw, y - hh), b = group_->localToContent(x + hw, y + hh);
+    static const Value kX("triggerX"), kY("triggerY"), kWidth("triggerWidth"), kHeight("triggerHeight");
+    const double x = record.get(kX).numberOr(0), y = record.get(kY).numberOr(0);
+    const double hw = record.get(kWidth).numberOr(0) / 2, hh = record.get(kHeight).numberOr(0) / 2;
+    const engine::Matrix toContent = group_->worldMatrix();
+    const engine::Point a = toContent.apply(x - hw, y - hh), b = toContent.apply(x + hw, y + hh);
     return {a.x, b.x, a.y, b.y};
 }
 
@@ -153,6 +156,13 @@ bool VLStage::shouldRemoveItemParams(const Value& record) const {
 
 bool VLStage::shouldRemoveItem(const Value& item) const {
     if (auto object = item.asObjectOf<engine::DisplayObject>()) {
+        // A part of the item in either frame keeps it (its bounds reach that frame too), which
+        // spares the whole union for every item but those about to leave.
+        const engine::Matrix world = object->worldMatrix();
+        const auto bounds = [](const StageRect& r) { return engine::Bounds{r.left, r.top, r.right, r.bottom}; };
+        if (object->partTouches(world, bounds(getInsertFrameAbsolute())) ||
+            object->partTouches(world, bounds(getRemoveFrameAbsolute())))
+            return false;
         const engine::Bounds b = object->contentBounds();
         return rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax});
     }
@@ -243,16 +253,21 @@ void VLStage::updateBuffer() {
 void VLStage::update(std::optional<double> tick) {
     auto self = shared_from_this();  // a listener may drop the owner's last hold
     tick_ = tick ? *tick : tick_ + 1;
-    std::vector<Value> queued;
+    // The lists walked below are copies (listeners may change the stage's own), kept in storage
+    // that is reused from update to update.
+    engine::Lent<std::vector<Value>> lentQueued(scratch_[0]), lentPresent(scratch_[1]), lentRecords(scratch_[2]);
+    std::vector<Value>& queued = *lentQueued;
     queued.swap(toRemove_);
     for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
-    const std::vector<Value> present(items_);
+    std::vector<Value>& present = *lentPresent;
+    present.assign(items_.begin(), items_.end());
     for (auto it = present.rbegin(); it != present.rend(); ++it)
         if (shouldRemoveItem(*it)) removeItemFromStage(*it);
     updateBuffer();
     // The scan goes over the records as they stand now; once a listener has changed the
     // buffer, each record is checked to be still there before it is looked at.
-    const std::vector<Value> records(buffer_);
+    std::vector<Value>& records = *lentRecords;
+    records.assign(buffer_.begin(), buffer_.end());
     const std::uint64_t edits = bufferEdits_;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), *it) == buffer_.end()) continue;

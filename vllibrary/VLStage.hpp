@@ -22,6 +22,7 @@
 // as it stands (called with the stage first, so a replacement can call what it replaced),
 // writing a function replaces it, nil switches off the two optional ones. Owners place items at
 // once with `addItemToStage`.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -148,6 +149,8 @@ private:
     std::shared_ptr<engine::Group> group_;
     StageConfiguration config_;
     std::vector<Value> items_, toRemove_, buffer_;
+    // The storage of update's copies (engine::Lent).
+    std::array<std::vector<Value>, 3> scratch_;
     double tick_ = 0;
     std::uint64_t bufferEdits_ = 0;  // changes of the buffer through the operations
 };

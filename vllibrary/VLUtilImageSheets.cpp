@@ -268,10 +268,9 @@ void addSelfRemoveToSprite(const engine::SpritePtr& sprite, std::string phase,
     if (!sprite) return;
     std::weak_ptr<engine::Sprite> weak = sprite;
     // Bound to the sprite: the registration ends with it.
-    (void)sprite->addEventListener("sprite", weak, [weak, phase = std::move(phase), callback](const Value& event) {
-        if (callback) callback(event);
-        if (auto s = weak.lock(); s && event.get("phase") == Value(phase)) s->removeSelf();
-        return false;
+    (void)sprite->on<engine::SpriteEvent>(weak, [weak, phase = std::move(phase), callback](const engine::SpriteEvent& e) {
+        if (callback) callback(e.toValue());
+        if (auto s = weak.lock(); s && engine::spritePhaseName(e.phase) == phase) s->removeSelf();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "vllibrary/VLBuildSettingsInfo.hpp"
+#include "vllibrary/VLContentStack.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -28,21 +29,13 @@ bool VLVersionChecker::validateAppVersion() {
 }
 
 void VLVersionChecker::showBlockedVersionPopup(const Value& callback) {
-    Value stacks = require(app_, libModule(app_, modules::VLContentStack));
-    Value makeStack = stacks.get(Value("new"));
-    if (!makeStack.isFunction()) {
-        app_.console().print(
-            "WARNING : VLVersionChecker : showBlockedVersionPopup - no content stack in this build, the forced-update "
-            "content is not shown");
-        return;
-    }
-    Value stack = makeStack.call();
-    if (Value start = stack.get(Value("gameObject_start")); start.isFunction()) start(stack);
+    auto stack = ContentStack::create(app_);
+    stack->gameObject_start();
     bool doesntClose = false;
     protectedCall([&] { doesntClose = app_.get<VLTagsManager>().getBoolean("VersionBlockerPopupDoesntClose"); });
     Value params = Value::record({{"callback", callback}, {"finishStack", true}, {"canClose", !doesntClose}});
-    if (Value push = stack.get(Value("pushContentAndStart")); push.isFunction())
-        push(stack, libModule(app_, modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion), params);
+    stack->pushContentAndStart(
+        Value(libModule(app_, modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion)), {params});
 }
 
 VL_REGISTER_MODULE(modules::VLVersionChecker, moduleValue<VLVersionChecker>);

@@ -23,8 +23,8 @@ public:
     double getMinimumVersionCode();
     // True when the build may run.
     bool validateAppVersion();
-    // Opens the forced-update content; `callback` gets the button that closed it ("later" or
-    // "update"). Without a content stack in the build, says so and shows nothing.
+    // Opens the forced-update content on a new, started content stack of its own; `callback`
+    // gets the button that closed it ("later" or "update").
     void showBlockedVersionPopup(const Value& callback = {});
 
 private:

@@ -135,6 +135,11 @@ Bounds DisplayObject::localBox() const {
 
 Bounds DisplayObject::boundsIn(const Matrix& toTarget) const { return localBox().transformed(toTarget); }
 
+bool DisplayObject::partTouches(const Matrix& toTarget, const Bounds& frame) const {
+    const Bounds b = boundsIn(toTarget);
+    return !b.empty() && !(frame.xMin > b.xMax || frame.xMax < b.xMin || frame.yMin > b.yMax || frame.yMax < b.yMin);
+}
+
 Bounds DisplayObject::contentBounds() const {
     const Matrix world = worldMatrix();
     Bounds b = boundsIn(world);

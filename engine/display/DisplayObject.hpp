@@ -144,6 +144,10 @@ public:
     // Axis-aligned bounds of the geometry mapped by `toTarget` (local space → target space);
     // empty for an empty group.
     virtual Bounds boundsIn(const Matrix& toTarget) const;
+    // Whether a part of the geometry mapped by `toTarget` touches `frame` (edges count): for
+    // a group, whether one of its leaves' boxes does, found without the whole union. When it
+    // does, boundsIn(toTarget) touches `frame` too; when it does not, the union still may.
+    virtual bool partTouches(const Matrix& toTarget, const Bounds& frame) const;
     // The object's own box in local space (anchor at the origin).
     Bounds localBox() const;
 
@@ -346,6 +350,8 @@ public:
     bool setWidth(double) override { return false; }
     bool setHeight(double) override { return false; }
     Bounds boundsIn(const Matrix& toTarget) const override;
+    // (A subclass that changes boundsIn changes this alike.)
+    bool partTouches(const Matrix& toTarget, const Bounds& frame) const override;
     bool containsLocal(double, double) const override { return false; }
 
 protected:

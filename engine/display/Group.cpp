@@ -85,6 +85,12 @@ Bounds Group::boundsIn(const Matrix& toTarget) const {
     return b;
 }
 
+bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
+    for (const auto& c : children_)
+        if (c->partTouches(toTarget * c->localMatrix(), frame)) return true;
+    return false;
+}
+
 void Group::finalizeTree() {
     DisplayObject::finalizeTree();
     // A snapshot: a finalize listener may remove siblings.

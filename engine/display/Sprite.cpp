@@ -20,10 +20,11 @@ struct Sprite::Clock {
     void tick() {
         const Ticks now = runtime->ticks();
         const std::uint64_t frame = runtime->frameCount();
-        // A snapshot: events may play, pause or remove sprites.
-        const auto snapshot = playing;
-        for (const auto& w : snapshot)
-            if (auto s = w.lock()) s->advance(now, frame);
+        // The sprites playing now: events may play more (they join the end of the list and wait
+        // for the next tick), pause or remove some (they leave below).
+        const std::size_t n = playing.size();
+        for (std::size_t i = 0; i < n && i < playing.size(); ++i)
+            if (auto s = playing[i].lock()) s->advance(now, frame);  // held through its events
         playing.erase(std::remove_if(playing.begin(), playing.end(),
                                      [](const std::weak_ptr<Sprite>& w) {
                                          auto s = w.lock();
@@ -162,21 +163,42 @@ std::optional<TextureRegion> Sprite::textureRegion() const {
     return TextureRegion{sheet_->texture(), sheet_->textureRect(sheetFrame()), dest};
 }
 
-void Sprite::dispatchPhase(const char* phase) {
+namespace {
+constexpr std::string_view kSpritePhases[] = {"began", "loop", "ended"};
+}  // namespace
+
+std::string_view spritePhaseName(SpritePhase phase) { return kSpritePhases[static_cast<int>(phase)]; }
+
+vl::Value SpriteEvent::toValue() const {
+    vl::Value e = makeEvent(kName);
+    e.set("phase", spritePhaseName(phase));
+    if (target) e.set("target", vl::Value(target));
+    return e;
+}
+
+SpriteEvent SpriteEvent::fromValue(const vl::Value& record) {
+    SpriteEvent e;
+    const std::string phase = record.get("phase").stringOr("");
+    for (int i = 0; i < 3; ++i)
+        if (phase == kSpritePhases[i]) e.phase = static_cast<SpritePhase>(i);
+    e.target = record.get("target").asObjectOf<DisplayObject>();
+    return e;
+}
+
+void Sprite::dispatchPhase(SpritePhase phase) {
     if (!hasEventListener("sprite")) return;
-    vl::Value e = makeEvent("sprite");
-    e.set("phase", phase);
+    SpriteEvent e{phase, nullptr};
     dispatchEvent(e);
 }
 
 void Sprite::advance(Ticks now, std::uint64_t frame) {
+    // The clock holds the sprite through its events.
     if (!playing_ || isRemoved() || frame <= playFrame_) return;
-    auto keep = self();
     const Ticks dt = now - lastTicks_;
     lastTicks_ = now;
     if (pendingBegan_) {
         pendingBegan_ = false;
-        dispatchPhase("began");
+        dispatchPhase(SpritePhase::Began);
         if (!playing_ || isRemoved()) return;
     }
     const std::size_t count = numFrames();
@@ -196,13 +218,13 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
             playing_ = false;
             fresh_ = true;
             ended_ = true;
-            dispatchPhase("ended");
+            dispatchPhase(SpritePhase::Ended);
             return;
         }
         rebase(std::max(0.0, position() - period));
         index_ = frameAt(position());
         const std::size_t sequenceBefore = current_;
-        dispatchPhase("loop");
+        dispatchPhase(SpritePhase::Loop);
         if (!playing_ || isRemoved() || current_ != sequenceBefore) return;
     }
     index_ = frameAt(position());

@@ -9,7 +9,7 @@
 //
 // Timing: a sprite played in frame F (or between frames, after F) first advances in frame
 // F + 1; each advance adds that frame's time times timeScale (with time 0: timeScale frames).
-// "sprite" events on the sprite, {name = "sprite", phase, target}:
+// "sprite" events on the sprite (SpriteEvent), {name = "sprite", phase, target}:
 //   "began" at the first advance after play() of a sequence that was not under way,
 //   "loop"  when a pass ends and another follows,
 //   "ended" when the last pass ends (the sprite then stops on the last frame).
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Runtime.hpp"
@@ -29,6 +30,20 @@
 namespace engine {
 
 class App;
+
+enum class SpritePhase { Began, Loop, Ended };
+// "began", "loop", "ended".
+std::string_view spritePhaseName(SpritePhase phase);
+
+// A "sprite" event: {name = "sprite", phase = "began" | "loop" | "ended", target}.
+struct SpriteEvent {
+    static constexpr std::string_view kName = "sprite";
+    SpritePhase phase = SpritePhase::Began;
+    std::shared_ptr<DisplayObject> target;  // the sprite
+    vl::Value toValue() const;
+    static SpriteEvent fromValue(const vl::Value& record);
+    void setTarget(const vl::ObjectPtr& object) { target = std::dynamic_pointer_cast<DisplayObject>(object); }
+};
 
 struct SpriteSequence {
     std::string name;
@@ -84,7 +99,7 @@ private:
     Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock);
     const SpriteSequence& seq() const { return sequences_[current_]; }
     const std::vector<std::size_t>& frames() const { return resolved_[current_]; }
-    void dispatchPhase(const char* phase);
+    void dispatchPhase(SpritePhase phase);
     void reset();
 
     ImageSheetPtr sheet_;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 
 #include <box2d/box2d.h>
@@ -15,6 +16,7 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Lent.hpp"
 
 namespace engine {
 
@@ -122,6 +124,7 @@ struct PhysicsWorldCore final : b2ContactListener {
     std::vector<std::shared_ptr<Body>> bodies;
     std::vector<std::shared_ptr<Joint>> joints;
     std::vector<ContactRecord> records;
+    std::vector<ContactRecord> spareRecords;  // the last delivery's batch, emptied
     std::vector<std::pair<std::shared_ptr<Body>, bool>> pendingDestroy;  // asked for while stepping
 
     // b2ContactListener: only records.
@@ -256,7 +259,9 @@ struct PhysicsWorldCore final : b2ContactListener {
         if (delivering) return;  // the running delivery picks up what is added
         delivering = true;
         const std::uint64_t started = generation;
-        std::vector<ContactRecord> batch;
+        // The two lists' storage is kept from step to step.
+        Lent<std::vector<ContactRecord>> lent(spareRecords);
+        std::vector<ContactRecord>& batch = *lent;
         while (!records.empty()) {
             batch.swap(records);
             std::size_t i = 0;
@@ -637,6 +642,111 @@ std::shared_ptr<Body> PhysicsWorld::bodyOf(const BodyHost& host) {
 }
 
 std::size_t PhysicsWorld::bodyCount() const { return core_->bodies.size(); }
+
+void PhysicsWorld::copyTo(b2World& out) const {
+    const b2World& world = core_->world;
+    out.SetGravity(world.GetGravity());
+    out.SetAllowSleeping(world.GetAllowSleeping());
+    out.SetWarmStarting(world.GetWarmStarting());
+    out.SetContinuousPhysics(world.GetContinuousPhysics());
+    out.SetSubStepping(world.GetSubStepping());
+    // Box2D lists bodies, fixtures and joints newest first: each is copied oldest first.
+    const auto oldestFirst = [](auto* first) {
+        std::vector<decltype(first)> items;
+        for (auto* item = first; item; item = item->GetNext()) items.push_back(item);
+        std::reverse(items.begin(), items.end());
+        return items;
+    };
+    std::unordered_map<const b2Body*, b2Body*> copies;
+    for (const b2Body* b : oldestFirst(world.GetBodyList())) {
+        b2BodyDef d;
+        d.type = b->GetType();
+        d.position = b->GetPosition();
+        d.angle = b->GetAngle();
+        d.linearVelocity = b->GetLinearVelocity();
+        d.angularVelocity = b->GetAngularVelocity();
+        d.linearDamping = b->GetLinearDamping();
+        d.angularDamping = b->GetAngularDamping();
+        d.allowSleep = b->IsSleepingAllowed();
+        d.awake = b->IsAwake();
+        d.fixedRotation = b->IsFixedRotation();
+        d.bullet = b->IsBullet();
+        d.enabled = b->IsEnabled();
+        d.gravityScale = b->GetGravityScale();
+        b2Body* copy = out.CreateBody(&d);
+        for (const b2Fixture* f : oldestFirst(b->GetFixtureList())) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.density = f->GetDensity();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            copy->CreateFixture(&fd);
+        }
+        if (d.type == b2_dynamicBody) {
+            b2MassData mass;
+            b->GetMassData(&mass);
+            copy->SetMassData(&mass);
+        }
+        copies[b] = copy;
+    }
+    for (const b2Joint* j : oldestFirst(world.GetJointList())) {
+        // (Box2D's joint has no const reading of its bodies.)
+        b2Body* a = copies.at(const_cast<b2Joint*>(j)->GetBodyA());
+        b2Body* b = copies.at(const_cast<b2Joint*>(j)->GetBodyB());
+        switch (j->GetType()) {
+            case e_revoluteJoint: {
+                const auto* r = static_cast<const b2RevoluteJoint*>(j);
+                b2RevoluteJointDef d;
+                d.bodyA = a;
+                d.bodyB = b;
+                d.localAnchorA = r->GetLocalAnchorA();
+                d.localAnchorB = r->GetLocalAnchorB();
+                d.referenceAngle = r->GetReferenceAngle();
+                d.enableLimit = r->IsLimitEnabled();
+                d.lowerAngle = r->GetLowerLimit();
+                d.upperAngle = r->GetUpperLimit();
+                d.enableMotor = r->IsMotorEnabled();
+                d.motorSpeed = r->GetMotorSpeed();
+                d.maxMotorTorque = r->GetMaxMotorTorque();
+                d.collideConnected = r->GetCollideConnected();
+                out.CreateJoint(&d);
+                break;
+            }
+            case e_weldJoint: {
+                const auto* w = static_cast<const b2WeldJoint*>(j);
+                b2WeldJointDef d;
+                d.bodyA = a;
+                d.bodyB = b;
+                d.localAnchorA = w->GetLocalAnchorA();
+                d.localAnchorB = w->GetLocalAnchorB();
+                d.referenceAngle = w->GetReferenceAngle();
+                d.stiffness = w->GetStiffness();
+                d.damping = w->GetDamping();
+                d.collideConnected = w->GetCollideConnected();
+                out.CreateJoint(&d);
+                break;
+            }
+            case e_mouseJoint: {
+                const auto* m = static_cast<const b2MouseJoint*>(j);
+                b2MouseJointDef d;
+                d.bodyA = a;
+                d.bodyB = b;
+                d.target = m->GetTarget();
+                d.maxForce = m->GetMaxForce();
+                d.stiffness = m->GetStiffness();
+                d.damping = m->GetDamping();
+                d.collideConnected = m->GetCollideConnected();
+                out.CreateJoint(&d);
+                break;
+            }
+            default:
+                break;  // the world makes no other kind
+        }
+    }
+}
 
 void PhysicsWorld::requireBody(const Body& body, const char* what) const {
     if (!body.exists()) throw vl::Error(std::string("physics.") + what + ": the body was removed");

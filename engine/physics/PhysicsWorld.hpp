@@ -42,6 +42,7 @@
 
 class b2Body;
 class b2Joint;
+class b2World;
 
 namespace engine {
 
@@ -280,6 +281,13 @@ public:
 
     // ---- debug drawing ----
     std::vector<DebugShape> debugShapes() const;
+
+    // ---- measuring ----
+    // Copies the world into `out`, an empty Box2D world: its settings, every body (type, pose,
+    // velocities, damping, flags, mass) with its fixtures (shapes, material, filters) and every
+    // joint, in creation order. No listener and no host: a step of the copy is a bare step of
+    // this world (the benchmarks' baseline). A fresh copy makes its contacts in its first step.
+    void copyTo(b2World& out) const;
 
 private:
     // Raises unless the body exists in this world.

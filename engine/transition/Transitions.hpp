@@ -124,6 +124,7 @@ private:
     std::map<TransitionId, std::shared_ptr<Entry>> live_;
     TransitionId next_ = 1;
     CallbackList<double> hooks_;
+    std::vector<std::shared_ptr<Entry>> stepSpare_;  // step's snapshot storage, reused
     ScopedConnection stage_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include "engine/Error.hpp"
@@ -98,6 +99,49 @@ TEST(PhysicsDeterminism, FallingCircleLandsOnStaticBoxAndSleepsBitIdenticallyTwi
     EXPECT_NEAR(restX, 150.0, 0.01);
     EXPECT_EQ(first.frames, second.frames);
     EXPECT_EQ(first.trace, second.trace);  // bit for bit, every frame
+}
+
+TEST_F(PhysicsTest, ABareCopyStepsExactlyAsTheWorldDoes) {
+    // A floor, a ball sent sideways with a pivoted sensor and a welded disc, a damped box with a
+    // low gravity that falls onto the floor, and a box whose filter lets it fall through.
+    auto floor = FakeBodyHost::make("floor", 160, 400);
+    addFloor(floor, 0.8);
+    auto ball = FakeBodyHost::make("ball", 100, 300);
+    FixtureDef ballFixture = circleFixture(12);
+    ballFixture.bounce = 0.4;
+    auto ballBody = add(ball, {.fixtures = {ballFixture}, .isSleepingAllowed = false});
+    ballBody->setLinearVelocity(90, -30);
+    auto magnet = FakeBodyHost::make("magnet", 100, 300);
+    auto magnetBody = add(magnet, {.fixtures = {filtered(circleFixture(40), 32, 8, true)}, .isFixedRotation = true});
+    auto smasher = FakeBodyHost::make("smasher", 100, 300);
+    auto smasherBody = add(smasher, {.fixtures = {circleFixture(4)}});
+    (void)world.newPivotJoint(*ballBody, *magnetBody, 100, 300);
+    (void)world.newWeldJoint(*ballBody, *smasherBody, 100, 300);
+    auto slow = FakeBodyHost::make("slow", 200, 250);
+    (void)add(slow, {.fixtures = {boxFixture(20, 20), boxFixture(10, 10, 0, 15)}, .gravityScale = 0.5,
+                     .linearDamping = 2});
+    auto ghost = FakeBodyHost::make("ghost", 60, 350);
+    (void)add(ghost, {.fixtures = {filtered(boxFixture(16, 16), 2, 0xFFFF & ~1)}});
+
+    b2World copy(b2Vec2(0, 0));
+    world.copyTo(copy);
+    std::vector<const b2Body*> copies;  // oldest first: the world's ground body, then ours
+    for (const b2Body* b = copy.GetBodyList(); b; b = b->GetNext()) copies.insert(copies.begin(), b);
+    const std::vector<Host> hosts = {floor, ball, magnet, smasher, slow, ghost};
+    ASSERT_EQ(copies.size(), hosts.size() + 1);
+    for (int frame = 0; frame < 90; ++frame) {
+        frames(1);
+        copy.Step(static_cast<float>(PhysicsWorld::kStepSeconds), PhysicsWorld::kVelocityIterations,
+                  PhysicsWorld::kPositionIterations);
+    }
+    for (std::size_t i = 1; i < hosts.size(); ++i) {  // the moving ones: hosts follow them exactly
+        SCOPED_TRACE(hosts[i]->name);
+        const b2Vec2 p = copies[i + 1]->GetPosition();
+        EXPECT_EQ(static_cast<double>(p.x) * engine::kPhysicsUnitsPerMetre, hosts[i]->x);
+        EXPECT_EQ(static_cast<double>(p.y) * engine::kPhysicsUnitsPerMetre, hosts[i]->y);
+    }
+    EXPECT_GT(ghost->y, 420);  // fell through the floor
+    EXPECT_LT(slow->y, 390);   // landed on it
 }
 
 // ---- filters and fixture indices ------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "engine/App.hpp"
 #include "engine/display/Group.hpp"
+#include "engine/input/Accelerometer.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLAccelerometerControl.hpp"
 #include "vllibrary/VLChronometer.hpp"
@@ -106,6 +107,42 @@ TEST(LibraryEvents, RecordViewsKeepTheirFieldsAndOrderAndReadBack) {
         EXPECT_EQ(fields(view), c.expected);
         EXPECT_EQ(fields(reread), c.expected);
     }
+}
+
+TEST(LibraryEvents, TypedListenersOfTheFramePathsMakeNoRecords) {
+    // The frame, a chronometer ticking every frame and the tilt control's readings, each heard
+    // only by typed listeners, for two seconds: no record is made; one dynamic listener of the
+    // chronometer then makes one record per tick.
+    testing_support::TestApp t;
+    auto& rt = t->runtime();
+    auto chronometer = vl::Chronometer::create(*t, {.tick = 1});
+    auto tilt = vl::VLAccelerometerControl::create(*t);
+    auto& accelerometer = t->get<engine::Accelerometer>();
+    accelerometer.setFrequency(20);
+    accelerometer.setTiltTarget(0.4);
+    int frames = 0, ticks = 0, readings = 0;
+    auto owner = std::make_shared<int>(0);
+    (void)rt.on<engine::EnterFrameEvent>(owner, [&](const engine::EnterFrameEvent&) { ++frames; });
+    (void)rt.on<vl::ChronometerEvent>(owner, [&](const vl::ChronometerEvent&) { ++ticks; });
+    (void)rt.on<vl::AccelerometerControlEvent>(owner, [&](const vl::AccelerometerControlEvent&) { ++readings; });
+    chronometer->start();
+    tilt->activate();
+    accelerometer.start();
+    rt.advanceFrames(2);  // past the start
+    const auto tables = vl::Table::createdCount();
+    rt.advanceFrames(120);
+    EXPECT_EQ(vl::Table::createdCount() - tables, 0u);
+    EXPECT_EQ(frames, 122);
+    EXPECT_GE(ticks, 120);
+    EXPECT_GE(readings, 39);
+    EXPECT_GT(tilt->xGravity(), 0);
+
+    int heard = 0;
+    (void)rt.addEventListener(vl::kChronometerEvent, owner, [&](const Value&) { return ++heard, false; });
+    const auto before = vl::Table::createdCount();
+    rt.advanceFrames(10);
+    EXPECT_EQ(heard, 10);
+    EXPECT_EQ(vl::Table::createdCount() - before, 10u);
 }
 
 }  // namespace

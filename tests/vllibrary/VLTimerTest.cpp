@@ -134,8 +134,8 @@ TEST(PausableTimer, TheEventCarriesTheHandlesNameAndUserData) {
     vl::newTimer(
         *t, 50,
         [&](const TimerEvent& e) {
-            name = e.name;
-            data = e.userData;
+            name = e.name();
+            data = e.userData();
             count = e.count;
         },
         1, {.name = Value("blink"), .userData = Value(7)});

@@ -75,6 +75,10 @@ std::vector<ImageDef> singleImages() {
     for (const auto& r : kResolutions)
         out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 100, 124,
                        100 * r.factor, 124 * r.factor, wheelMask()});
+    // The web view's close button, beside the content folders.
+    for (const auto& r : kResolutions)
+        out.push_back({std::string("vllibrary/VLAssets/VLClose_button") + r.suffix + ".png", 44, 44, 44 * r.factor,
+                       44 * r.factor, webViewClose()});
     // The freeze's frost over the game scene (a full-screen mask), and the masks of the life
     // bar's and the loading bar's fill; the bars' masks are named without an extension, as the
     // bars name them.

@@ -189,29 +189,27 @@ std::shared_ptr<Block> Block::create(engine::App& app, Params params) {
     block->sprite = app.get<SpriteBlocks>().create({.type = params.type});
     if (block->sprite) {
         block->insert(block->sprite);
-        (void)block->sprite->addEventListener("sprite", weak, [weak](const vl::Value& e) {
+        (void)block->sprite->on<engine::SpriteEvent>(weak, [weak](const engine::SpriteEvent& e) {
             auto b = weak.lock();
-            if (b && e["phase"].asString() == "ended" && b->onSequenceEnd_) {
+            if (b && e.phase == engine::SpritePhase::Ended && b->onSequenceEnd_) {
                 auto onEnd = std::move(b->onSequenceEnd_);
                 b->onSequenceEnd_ = nullptr;
                 onEnd();
             }
-            return false;
         });
     }
     if (c->hasSmoke) {
         engine::SpritePtr smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect), .id = {}});
         smoke->setVisible(false);
         block->insert(smoke);
-        (void)smoke->addEventListener("sprite", weak, [weak](const vl::Value& e) {
+        (void)smoke->on<engine::SpriteEvent>(weak, [weak](const engine::SpriteEvent& e) {
             auto b = weak.lock();
-            if (b && e["phase"].asString() == "loop" && b->onSmokeLoop) {
+            if (b && e.phase == engine::SpritePhase::Loop && b->onSmokeLoop) {
                 // Heard once.
                 auto onLoop = std::move(b->onSmokeLoop);
                 b->onSmokeLoop = nullptr;
                 onLoop();
             }
-            return false;
         });
         block->effects.push_back(smoke);
     }

@@ -374,14 +374,13 @@ std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
     hero->smoke = app.get<SpriteEffects>().create({.type = std::string(kSmokeEffect), .id = {}});
     hero->smoke->setVisible(false);
     // One pass of the puff shows it; then it hides until the next hit.
-    (void)hero->smoke->addEventListener("sprite", std::weak_ptr<const void>(hero->smoke),
-                                        [raw = hero->smoke.get()](const vl::Value& e) {
-                                            if (e["phase"].asString() == "loop") {
-                                                raw->setVisible(false);
-                                                raw->pause();
-                                            }
-                                            return false;
-                                        });
+    (void)hero->smoke->on<engine::SpriteEvent>(std::weak_ptr<const void>(hero->smoke),
+                                               [raw = hero->smoke.get()](const engine::SpriteEvent& e) {
+                                                   if (e.phase == engine::SpritePhase::Loop) {
+                                                       raw->setVisible(false);
+                                                       raw->pause();
+                                                   }
+                                               });
     hero->insert(hero->smoke);
     hero->maximumVelocity = hero->configuration->maximumVelocity;
     hero->accelerationFactor = hero->configuration->accelerationFactor;

@@ -177,13 +177,13 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     item->setField(vl::Value("bodyId"), vl::Value(kBodyItem));
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
     std::weak_ptr<Item> weak = item;
-    (void)item->sprite->addEventListener("sprite", weak, [weak](const vl::Value& e) {
+    // The record is made only for a handler that is set.
+    (void)item->sprite->on<engine::SpriteEvent>(weak, [weak](const engine::SpriteEvent& e) {
         auto it = weak.lock();
         if (it && it->spriteEventListener) {
             auto handler = it->spriteEventListener;  // it may drop itself
-            handler(e);
+            handler(e.toValue());
         }
-        return false;
     });
     item->lockInPlace(true);
     return item;

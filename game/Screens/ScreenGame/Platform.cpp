@@ -392,9 +392,8 @@ void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites
     };
     // The sprites start together: the first one's first loop is everyone's.
     if (sprites.empty()) return finish();
-    breakListener_ = sprites.front()->addEventListener("sprite", [finish](const vl::Value& e) {
-        if (e.get("phase").stringOr("") == "loop") finish();
-        return false;
+    breakListener_ = sprites.front()->on<engine::SpriteEvent>([finish](const engine::SpriteEvent& e) {
+        if (e.phase == engine::SpritePhase::Loop) finish();
     });
 }
 

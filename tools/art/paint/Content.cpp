@@ -15,11 +15,13 @@ constexpr const char* kBlueLight = "#6CB6F5";
 constexpr const char* kPaper = "#F7FBFF";
 
 void libraryPill(Frame& f, double x, double y, double w, double h, bool pressed, double r) {
+    // A light face in the library's blue, so that the contents' black labels read on it; the
+    // rim below it is the deep blue, and a press sinks the face onto the rim.
     const double down = pressed ? 2 : 0;
-    const std::string face = pressed ? darker(kBlue, 0.18) : kBlue;
-    f.rect(x, y + 3, w, h, r, ink(darker(kBlue, 0.45)));
-    f.rect(x, y + down, w, h, r, ink(f.linear(lighter(face, 0.3), face)));
-    f.rect(x + r * 0.6, y + down + 3, w - r * 1.2, h * 0.32, r * 0.5, flat(pal::white, pressed ? 0.15 : 0.3));
+    const std::string top = pressed ? "#A9D6FA" : "#D2ECFF", bottom = pressed ? "#5EA8EC" : kBlueLight;
+    f.rect(x, y + 3, w, h, r, ink(darker(kBlue, 0.2)));
+    f.rect(x, y + down, w, h, r, ink(f.linear(top, bottom)));
+    f.rect(x + r * 0.6, y + down + 3, w - r * 1.2, h * 0.32, r * 0.5, flat(pal::white, pressed ? 0.25 : 0.55));
 }
 
 }  // namespace
@@ -71,6 +73,21 @@ Painter closeButton(bool pressed) {
                                   .L(c - d, c + down + d).str();
         f.path(x, line(pal::outline, 6));
         f.path(x, line(pal::white, 3.4));
+    };
+}
+
+Painter webViewClose() {
+    return [](Frame& f) {
+        // Drawn for the dark header of the web view: a ring of white light keeps it readable.
+        const double c = f.w / 2, r = 15;
+        f.circle(c, c + 2, r + 1, flat(pal::outline, 0.5));
+        f.circle(c, c, r, ink(f.linear(lighter(kBlue, 0.3), kBlue), 2));
+        f.circle(c, c, r - 2.5, {"none", pal::white, 1.2, 0.35, {}});
+        const double d = 5.5;
+        const std::string x = Path().M(c - d, c - d).L(c + d, c + d).M(c + d, c - d).L(c - d, c + d).str();
+        f.path(x, line(pal::outline, 5.5));
+        f.path(x, line(pal::white, 3));
+        f.shine(c - 5, c - 7, 5, 2, -25, 0.55);
     };
 }
 

@@ -95,6 +95,8 @@ Painter libraryButton(bool pressed);
 Painter ratingStar(bool on);
 Painter loadingDots(int step);  // 0..3
 Painter closeButton(bool pressed);
+// The web view's close button: a round blue button with a white cross, margin all round.
+Painter webViewClose();
 Painter keyButton(bool pressed);
 Painter eraseMark();
 Painter resultHolder();
