@@ -4,6 +4,7 @@
 // the controller's timers.
 #include "engine/App.hpp"
 #include "engine/Random.hpp"
+#include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
 #include "game/Screens/ScreenGame/Block.hpp"
@@ -275,11 +276,10 @@ void Game::breakHoleFloor(const std::shared_ptr<Platform>& platform, bool ball) 
         else
             (void)self->startTimer(delay - 100, [takeFloorAway](const vl::TimerEvent&) { takeFloorAway(); });
         if (p->sprites().empty()) return;
-        (void)p->sprites().front()->addEventListener("sprite", weakPlatform, [weakPlatform](const vl::Value& e) {
-            if (e.get("phase").stringOr("") != "loop") return false;
+        (void)p->sprites().front()->on<engine::SpriteEvent>(weakPlatform, [weakPlatform](const engine::SpriteEvent& e) {
+            if (e.phase != engine::SpritePhase::Loop) return;
             if (auto p = weakPlatform.lock())
                 for (const auto& sprite : p->sprites()) sprite->setVisible(false);
-            return false;
         });
     });
 }
