@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -30,6 +31,9 @@ struct AppOptions {
     std::uint64_t seed = 0;                  // seed of engine::Random
     bool simulator = false;                  // behave as the simulator rather than a device
     bool debug = false;                      // the library's run-time debug flag
+    // The key the stand-in stores sign their transactions with (a build setting, given by the
+    // program; empty: they sign nothing). Never printed.
+    std::string storeKey{};
 };
 
 class App {
@@ -51,26 +55,33 @@ public:
     // A typed slot per type T, made on first use: T(App&) when it has such a constructor,
     // T() otherwise. Services and the library's and game's contexts live here. While the App
     // is taken down, a slot that is gone (released, or never made) is not made again: asking
-    // for it raises vl::Error.
+    // for it raises vl::Error. The console is no slot of its own: get<Console>() is console(),
+    // so there is one console per App whichever way it is reached.
     template <class T>
     T& get() {
-        const ServiceKey key = serviceKey<T>();
-        auto it = slots_.find(key);
-        if (it != slots_.end()) return *static_cast<T*>(it->second.get());
-        if (tearingDown_) refuseDuringTeardown(typeid(T).name());
-        std::shared_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, App&>)
-            made = std::make_shared<T>(*this);
-        else
-            made = std::make_shared<T>();
-        T& ref = *made;
-        put<T>(std::move(made));
-        return ref;
+        if constexpr (std::is_same_v<T, Console>) {
+            return console_;
+        } else {
+            const ServiceKey key = serviceKey<T>();
+            auto it = slots_.find(key);
+            if (it != slots_.end()) return *static_cast<T*>(it->second.get());
+            if (tearingDown_) refuseDuringTeardown(typeid(T).name());
+            std::shared_ptr<T> made;
+            if constexpr (std::is_constructible_v<T, App&>)
+                made = std::make_shared<T>(*this);
+            else
+                made = std::make_shared<T>();
+            T& ref = *made;
+            put<T>(std::move(made));
+            return ref;
+        }
     }
     // Installs (or replaces) the object in T's slot: a back end, a test double. A replaced
     // object is released at once (not kept until the App ends).
     template <class T>
     void put(std::shared_ptr<T> object) {
+        static_assert(!std::is_same_v<T, Console>,
+                      "the App's console is not replaced: capture it, or observe it with setObserver");
         const ServiceKey key = serviceKey<T>();
         std::shared_ptr<void> slot(object, object.get());
         std::shared_ptr<void> replaced;
@@ -85,15 +96,22 @@ public:
     }
     template <class T>
     bool has() const {
-        return slots_.count(serviceKey<T>()) > 0;
+        if constexpr (std::is_same_v<T, Console>)
+            return true;
+        else
+            return slots_.count(serviceKey<T>()) > 0;
     }
     // The object in T's slot; nullptr when there is none (never made, released, or put as
     // nullptr). Never makes one: what a function handed out at load uses to find its module
     // at each call, whether or not it is still there.
     template <class T>
     T* find() const {
-        auto it = slots_.find(serviceKey<T>());
-        return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
+        if constexpr (std::is_same_v<T, Console>) {
+            return const_cast<Console*>(&console_);
+        } else {
+            auto it = slots_.find(serviceKey<T>());
+            return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
+        }
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "engine/Modules.hpp"
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLServiceAddresses.hpp"
 
 namespace game {
 
@@ -24,6 +25,10 @@ void applyLibraryConfiguration(engine::App& app) {
 
     vl::VLRequireConfig(app) = {{"widget", "vllibrary.widgetLibrary.widget"}};
     vl::setGlobal(app, "kLeaderboardDistance", vl::Value(kLeaderboardDistance));
+
+    auto& addresses = app.get<vl::ServiceAddresses>();
+    addresses.makerFacebookPageId = SKYHOPPER_FACEBOOK_PAGE_ID;
+    addresses.makerFacebookPage = SKYHOPPER_FACEBOOK_PAGE;
 }
 
 VL_REGISTER_MODULE(modules::VLConfig, [](engine::App& app) {

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     options.dataDir = cl->dataDir;
     options.simulator = cl->simulator;
     options.debug = cl->debug;
+    options.storeKey = SKYHOPPER_STORE_KEY;
     // Without --seed the run is seeded from the wall clock, once, here.
     options.seed = cl->seedGiven ? cl->seed : static_cast<std::uint64_t>(engine::WallClock::systemNow() * 1e6);
     engine::App app(options);

@@ -159,6 +159,71 @@ void VLAccelerometerControl::onAccelerate(const engine::AccelerometerEvent& even
                                                            *xGravityTotal_, *yGravityTotal_});
 }
 
+// ---- the faces ----
+
+void AccelerometerControlOptions::schema(Schema<AccelerometerControlOptions>& s) {
+    using O = AccelerometerControlOptions;
+    s.field("xMin", &O::xMin)
+        .field("xMax", &O::xMax)
+        .field("yMin", &O::yMin)
+        .field("yMax", &O::yMax)
+        .field("xAcceleration", &O::xAcceleration)
+        .field("yAcceleration", &O::yAcceleration)
+        .field("xGravityOffset", &O::xGravityOffset)
+        .field("yGravityOffset", &O::yGravityOffset)
+        .field("xInstantOffset", &O::xInstantOffset)
+        .field("yInstantOffset", &O::yInstantOffset)
+        .field("xGravityMin", &O::xGravityMin)
+        .field("xGravityMax", &O::xGravityMax)
+        .field("yGravityMin", &O::yGravityMin)
+        .field("yGravityMax", &O::yGravityMax)
+        .field("xGravityScale", &O::xGravityScale)
+        .field("yGravityScale", &O::yGravityScale)
+        .field("frequency", &O::frequency)
+        .field("suportedOrientations", &O::suportedOrientations);
+}
+
+void TiltValues::schema(Schema<TiltValues>& s) {
+    s.field("xGravity", &TiltValues::xGravity)
+        .field("yGravity", &TiltValues::yGravity)
+        .field("xInstant", &TiltValues::xInstant)
+        .field("yInstant", &TiltValues::yInstant);
+}
+
+void VLAccelerometerControl::bind(Binder<VLAccelerometerControl>& b) {
+    using C = VLAccelerometerControl;
+    b.name("accelerometerControl")
+        .include<SteeringControl>()
+        .method("setOrientation", &C::setOrientation)
+        .method("onChangeOrientation", &C::onChangeOrientation)
+        .method("getGravityForEvent",
+                [](C& c, const Value& event) {
+                    return c.getGravityForEvent(engine::AccelerometerEvent::fromValue(event));
+                })
+        .method("onAccelerate",
+                [](C& c, const Value& event) { c.onAccelerate(engine::AccelerometerEvent::fromValue(event)); })
+        .property("xMin", &C::xMin)
+        .property("xMax", &C::xMax)
+        .property("yMin", &C::yMin)
+        .property("yMax", &C::yMax)
+        .property("suportedOrientations", [](const C& c) { return c.options().suportedOrientations; })
+        .property("frequency", [](const C& c) { return c.options().frequency; })
+        .property("horizontalAxis", &C::horizontalAxis)
+        .property("verticalAxis", &C::verticalAxis)
+        .property("xOrientation", &C::xOrientation)
+        .property("yOrientation", &C::yOrientation)
+        .property("accelerometerXGravity", &C::accelerometerXGravity)
+        .property("accelerometerYGravity", &C::accelerometerYGravity)
+        .property("accelerometerXInstant", &C::accelerometerXInstant)
+        .property("accelerometerYInstant", &C::accelerometerYInstant)
+        .property("xGravity", &C::xGravity)
+        .property("yGravity", &C::yGravity)
+        .property("xInstant", &C::xInstant)
+        .property("yInstant", &C::yInstant)
+        .property("xGravityTotal", &C::xGravityTotal)
+        .property("yGravityTotal", &C::yGravityTotal);
+}
+
 VL_REGISTER_MODULE(modules::VLAccelerometerControl, moduleValue<AccelerometerControlModule>);
 
 }  // namespace vl

@@ -76,11 +76,13 @@ struct AccelerometerControlOptions {
     // default list (one entry given: the default's second entry follows it); an empty list
     // stops creation.
     std::vector<std::string> suportedOrientations{"portrait", "portraitUpsideDown"};
+    static void schema(Schema<AccelerometerControlOptions>& s);
 };
 
 // The four scaled values of one reading (before the clamp).
 struct TiltValues {
     double xGravity = 0, yGravity = 0, xInstant = 0, yInstant = 0;
+    static void schema(Schema<TiltValues>& s);
 };
 
 class VLAccelerometerControl : public SteeringControl {
@@ -93,6 +95,9 @@ public:
     static std::shared_ptr<VLAccelerometerControl> create(engine::App& app, Options options = {});
     VLAccelerometerControl(engine::App& app, Options options);
     std::string typeName() const override { return "accelerometerControl"; }
+    // The face: the steering control's, the readings' operations below as methods, and the
+    // fields below by their names.
+    VL_BOUND(VLAccelerometerControl);
 
     // ---- steering ----
     // Listens to the device's "accelerometer" and "orientation" events.

@@ -448,6 +448,63 @@ bool VLAnalytics::onSystemEvent(const Value& event) {
     return false;
 }
 
+// ---- the module's face ----
+
+namespace {
+// An analytics module written as a record: its functions `track` and `logPurchase`.
+class RecordAnalyticsModule : public AnalyticsModule {
+public:
+    explicit RecordAnalyticsModule(Value record) : record_(std::move(record)) {}
+    void track(const std::string& eventName, const Value& parameters) override {
+        if (Value f = record_.get("track"); f.isFunction()) f(eventName, parameters);
+    }
+    void logPurchase(const std::string& productId, double price, const std::string& currencyCode) override {
+        if (Value f = record_.get("logPurchase"); f.isFunction()) f(productId, price, currencyCode);
+    }
+
+private:
+    Value record_;
+};
+}  // namespace
+
+void VLAnalytics::bind(Binder<VLAnalytics>& b) {
+    using A = VLAnalytics;
+    b.name("VLAnalytics")
+        .function("logEvent", &A::logEvent)
+        .function("logPurchase", &A::logPurchase)
+        .function("addModule",
+                  [](A& a, const Value& module, const Where& where) {
+                      if (auto typed = std::dynamic_pointer_cast<AnalyticsModule>(objectOf(module)))
+                          a.addModule(std::move(typed));
+                      else if (module.isTable())
+                          a.addModule(std::make_shared<RecordAnalyticsModule>(module));
+                      else
+                          throw Error(where.error("argument #1 expected an analytics module, got " +
+                                                  std::string(kindOf(module))));
+                  })
+        .function("sendEventHit", &A::sendEventHit)
+        .function("sendSocialHit", &A::sendSocialHit)
+        .function("sendTimingHit", &A::sendTimingHit)
+        .function("sendViewHit", &A::sendViewHit)
+        .function("setScreenName", &A::setScreenName)
+        .function("pushScreenName", &A::pushScreenName)
+        .function("popScreenName", &A::popScreenName)
+        .function("setGameLevel", &A::setGameLevel)
+        .function("sendMultipleHits", &A::sendMultipleHits)
+        .function("buildSegments", &A::buildSegments)
+        .function("sendSegmentedValueHit", &A::sendSegmentedValueHit)
+        .function("sendPurchaseHit", &A::sendPurchaseHit)
+        .function("setSampleRate", &A::setSampleRate)
+        .function("setSessionTimeout", &A::setSessionTimeout)
+        .function("dispatchLocalHits", &A::dispatchLocalHits)
+        .function("setDryRun", &A::setDryRun)
+        .function("setLocalDispatchPeriod", &A::setLocalDispatchPeriod)
+        .function("setAppOptOut", &A::setAppOptOut)
+        .function("isDryRunEnabled", &A::isDryRunEnabled)
+        .function("sendErrorHit", &A::sendErrorHit)
+        .function("initCollectingHits", &A::initCollectingHits);
+}
+
 VL_REGISTER_MODULE(modules::VLAnalytics, moduleValue<VLAnalytics>);
 
 }  // namespace vl

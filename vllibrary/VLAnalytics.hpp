@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
 #include "engine/Value.hpp"
 
@@ -154,6 +155,10 @@ public:
     VLAnalytics(const VLAnalytics&) = delete;
     VLAnalytics& operator=(const VLAnalytics&) = delete;
     std::string typeName() const override { return "VLAnalytics"; }
+    // The module's face: every operation below by its name; `addModule` also takes a record
+    // whose `track(eventName, parameters)` and `logPurchase(productId, price, currencyCode)`
+    // are functions.
+    VL_BOUND(VLAnalytics);
 
     // Events. In debug builds logEvent first prints "VLAnalytics.logEvent :: <name>" and the
     // parameters' dump.

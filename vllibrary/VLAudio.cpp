@@ -508,6 +508,144 @@ std::vector<int> channelsIn(const std::map<int, SoundInfoPtr>& map) {
 ChannelCount VLAudio::pauseAllChannels() { return pauseChannels(channelsIn(channelMap_)); }
 ChannelCount VLAudio::resumeAllChannels() { return resumeChannels(channelsIn(channelMap_)); }
 
+// ---- the module's face ----
+
+void SoundFields::schema(Schema<SoundFields>& s) {
+    using F = SoundFields;
+    s.field("file", &F::file)
+        .field("isBackground", &F::isBackground)
+        .field("loops", &F::loops)
+        .field("duration", &F::duration)
+        .field("fadein", &F::fadein)
+        .field("fadeout", &F::fadeout)
+        .field("minimumInterval", &F::minimumInterval)
+        .field("mediaAPIType", &F::mediaAPIType)
+        .field("dontStopSoundWhenDisablingSfx", &F::dontStopSoundWhenDisablingSfx);
+}
+
+void SoundInfo::bind(Binder<SoundInfo>& b) {
+    using S = SoundInfo;
+    b.name("soundInfo")
+        .property("file", [](const S& s) { return s.file; })
+        .property("isBackground", [](const S& s) { return s.isBackground; })
+        .property("loops", [](const S& s) { return s.loops; })
+        .property("duration", [](const S& s) { return s.duration; })
+        .property("channel", [](const S& s) { return s.channel; })
+        .property("fadein", [](const S& s) { return s.fadein; })
+        .property("fadeout", [](const S& s) { return s.fadeout; })
+        .property("minimumInterval", [](const S& s) { return s.minimumInterval; })
+        .property("mediaAPIType", [](const S& s) { return s.mediaAPIType; })
+        .property("dontStopSoundWhenDisablingSfx", [](const S& s) { return s.dontStopSoundWhenDisablingSfx; });
+}
+
+namespace {
+template <class Map>
+void forgetGoneTables(Map& map) {
+    std::erase_if(map, [](const auto& entry) { return entry.first.expired(); });
+}
+}  // namespace
+
+SoundInfoPtr VLAudio::soundOf(const Value& value) {
+    if (!value.isTable()) return objectOf<SoundInfo>(value);
+    forgetGoneTables(tableSounds_);
+    auto& sound = tableSounds_[std::weak_ptr<Table>(value.asTable())];
+    if (!sound) {
+        const Where where{&app_.console(), "VLAudio", "soundInfo"};
+        sound = makeSound(fromValue<SoundFields>(value, where));
+        const Value channel = value.get("channel");
+        if (channel.isNumber())
+            sound->channel = {fromValue<int>(channel, where, "field 'channel'")};
+        else if (!channel.isNil())
+            sound->channel = fromValue<std::vector<int>>(channel, where, "field 'channel'");
+    }
+    return sound;
+}
+
+SoundGroupPtr VLAudio::groupOf(const Value& value) {
+    if (!value.isTable()) return objectOf<SoundGroup>(value);
+    forgetGoneTables(tableGroups_);
+    auto& group = tableGroups_[std::weak_ptr<Table>(value.asTable())];
+    if (!group) group = std::make_shared<SoundGroup>();
+    // Records added to the list since the last call join the group.
+    for (const auto& item : value.asTable()->array()) group->add(soundOf(item));
+    return group;
+}
+
+namespace {
+Value countOf(const ChannelCount& c) { return Value::array({Value(c.count), Value(c.ok)}); }
+Value countOf(const std::optional<ChannelCount>& c) { return c ? countOf(*c) : Value(); }
+
+engine::AudioCompleteFn completionOf(const Value& f) {
+    if (!f.isFunction()) return {};
+    return [f](const engine::AudioCompletion& done) {
+        f(Value::record({{"name", "completed"}, {"channel", done.channel}, {"completed", done.completed}}));
+    };
+}
+}  // namespace
+
+void VLAudio::bind(Binder<VLAudio>& b) {
+    using A = VLAudio;
+    b.name("VLAudio")
+        .function("initEnableBgm", &A::initEnableBgm)
+        .function("initEnableSfx", &A::initEnableSfx)
+        .function("getEnableBgm", &A::getEnableBgm)
+        .function("getEnableSfx", &A::getEnableSfx)
+        .function("setEnableBgm", [](A& a, bool enabled, const Value& force) { a.setEnableBgm(enabled, force.truthy()); })
+        .function("setEnableSfx", [](A& a, bool enabled, const Value& force) { a.setEnableSfx(enabled, force.truthy()); })
+        .function("playSound",
+                  [](A& a, const Value& sound, std::optional<double> volume, std::optional<double> pitch,
+                     const Value& onComplete) {
+                      std::optional<engine::PlayResult> played;
+                      if (auto title = objectOf<SoundTitle>(sound))
+                          played = a.playSound(title, volume.value_or(1), pitch.value_or(1), completionOf(onComplete));
+                      else
+                          played = a.playSound(a.soundOf(sound), volume.value_or(1), pitch.value_or(1),
+                                               completionOf(onComplete));
+                      return played ? Value::array({Value(played->channel), Value(played->source)}) : Value();
+                  })
+        .function("stopSound",
+                  [](A& a, const Value& sound, const Value& dispose) {
+                      if (auto title = objectOf<SoundTitle>(sound)) return countOf(a.stopSound(title, dispose.truthy()));
+                      return countOf(a.stopSound(a.soundOf(sound), dispose.truthy()));
+                  })
+        .function("pauseSound", [](A& a, const Value& sound) { a.pauseSound(a.soundOf(sound)); })
+        .function("resumeSound", [](A& a, const Value& sound) { a.resumeSound(a.soundOf(sound)); })
+        .function("setSoundVolume", [](A& a, const Value& sound, double volume) { a.setSoundVolume(a.soundOf(sound), volume); })
+        .function("stopWithFadeOut",
+                  [](A& a, const Value& sound, double time, const Value& dispose) {
+                      return countOf(a.stopWithFadeOut(a.soundOf(sound), time, dispose.truthy()));
+                  })
+        .function("resumeGroup", [](A& a, const Value& group) { a.resumeGroup(a.groupOf(group)); })
+        .function("pauseGroup", [](A& a, const Value& group) { a.pauseGroup(a.groupOf(group)); })
+        .function("stopGroup", [](A& a, const Value& group, const Value& dispose) { a.stopGroup(a.groupOf(group), dispose.truthy()); })
+        .function("stopBgm", [](A& a, const Value& dispose) { return countOf(a.stopBgm(dispose.truthy())); })
+        .function("stopSfx", [](A& a, const Value& dispose) { return countOf(a.stopSfx(dispose.truthy())); })
+        .function("stopAll", [](A& a, const Value& dispose) { return countOf(a.stopAll(dispose.truthy())); })
+        .function("soundIsLoaded", [](A& a, const Value& sound) { return a.soundIsLoaded(a.soundOf(sound)); })
+        .function("loadSound",
+                  [](A& a, const Value& sound) {
+                      const auto handle = objectOf<SoundTitle>(sound) ? a.loadSound(objectOf<SoundTitle>(sound))
+                                                                      : a.loadSound(a.soundOf(sound));
+                      return handle ? Value(static_cast<double>(handle->id)) : Value();
+                  })
+        .function("loadSoundGroup", [](A& a, const Value& group) { a.loadSoundGroup(a.groupOf(group)); })
+        .property("mutedGroups", [](const A& a) { return a.mutedGroups(); })
+        .function("muteGroup", [](A& a, const Value& group, const Value& keep) { a.muteGroup(a.groupOf(group), keep.truthy()); })
+        .function("unmuteGroup", [](A& a, const Value& group) { a.unmuteGroup(a.groupOf(group)); })
+        .function("isGroupMuted",
+                  [](A& a, const Value& group) { return a.isGroupMuted(a.groupOf(group)) ? Value(true) : Value(); })
+        .function("stopChannels", [](A& a, const std::vector<int>& channels) { return countOf(a.stopChannels(channels)); })
+        .function("pauseChannels", [](A& a, const std::vector<int>& channels) { return countOf(a.pauseChannels(channels)); })
+        .function("resumeChannels", [](A& a, const std::vector<int>& channels) { return countOf(a.resumeChannels(channels)); })
+        .function("pauseAllChannels", [](A& a) { return countOf(a.pauseAllChannels()); })
+        .function("resumeAllChannels", [](A& a) { return countOf(a.resumeAllChannels()); })
+        .function("setAudioEventLog", &A::setAudioEventLog)
+        .function("rewindSound", [](A& a, const Value& sound) { a.rewindSound(a.soundOf(sound)); })
+        .property("isBgmEnabled", &A::isBgmEnabled)
+        .property("isSfxEnabled", &A::isSfxEnabled)
+        .property("temporarilyDisabled", &A::temporarilyDisabled);
+}
+
 VL_REGISTER_MODULE(modules::VLAudio, moduleValue<VLAudio>);
 
 }  // namespace vl

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
@@ -57,13 +58,16 @@ struct SoundFields {
     std::optional<double> minimumInterval{};   // a play this soon after the last accepted one is dropped, ms
     std::string mediaAPIType{};                // "", "sfx" or "sound": old Android's legacy media interface
     bool dontStopSoundWhenDisablingSfx = false;  // keeps playing when the effects switch goes off
+    // A record read from a table: every field but `channel` (a number or a list, read apart).
+    static void schema(Schema<SoundFields>& s);
 };
 
-// A sound-info record, owned by its caller.
+// A sound-info record, owned by its caller. Its fields read by name (read-only).
 class SoundInfo : public Object, public SoundFields {
 public:
     explicit SoundInfo(SoundFields fields = {}) : SoundFields(std::move(fields)) {}
     std::string typeName() const override { return "soundInfo"; }
+    VL_BOUND(SoundInfo);
 };
 using SoundInfoPtr = std::shared_ptr<SoundInfo>;
 
@@ -145,6 +149,18 @@ public:
     VLAudio(const VLAudio&) = delete;
     VLAudio& operator=(const VLAudio&) = delete;
     std::string typeName() const override { return "VLAudio"; }
+    // The module's face: every operation below by its name, and the fields `isBgmEnabled`,
+    // `isSfxEnabled`, `temporarilyDisabled` and `mutedGroups`. A sound argument is a record or
+    // title object, or a record written as a table ({file, isBackground, loops, duration,
+    // channel (a number or a list), fadein, fadeout, minimumInterval, mediaAPIType,
+    // dontStopSoundWhenDisablingSfx}), which stands for one record as long as the table lives;
+    // a group argument is a group object or a list of records. Where an operation gives two
+    // results (a play's channel and source, a stop's count and flag), the face answers them as a
+    // list of two.
+    VL_BOUND(VLAudio);
+    // The record a value stands for (nullptr for nil or another kind).
+    SoundInfoPtr soundOf(const Value& value);
+    SoundGroupPtr groupOf(const Value& value);
 
     // ---- switches ----
     // The switch for this run: the stored choice (absent: on), off when other audio played at
@@ -274,6 +290,9 @@ private:
     bool otherAudioPlaying_ = false;
     bool audioHits_ = true;
     std::vector<int> adPaused_, suspendPaused_;
+    // The records and groups made for tables, while the tables live.
+    std::map<std::weak_ptr<Table>, SoundInfoPtr, std::owner_less<>> tableSounds_;
+    std::map<std::weak_ptr<Table>, SoundGroupPtr, std::owner_less<>> tableGroups_;
     engine::ScopedConnection adStarts_, adStops_;  // the ads' video signals
     engine::ScopedConnection onSystem_;            // suspend and resume
 };

@@ -40,6 +40,15 @@ Value VLConfigSelectorByStore::indexTable(const Value& record, const Value& mapp
     return record.get(key);
 }
 
+void VLConfigSelectorByStore::bind(Binder<VLConfigSelectorByStore>& b) {
+    using C = VLConfigSelectorByStore;
+    b.name("VLConfigSelectorByStore")
+        .function("getCurrentStore", &C::getCurrentStore)
+        .function("getMultipleStoresDetected", &C::getMultipleStoresDetected)
+        .function("indexTable", &C::indexTable)
+        .property("defaultMappings", [](const C&) { return C::defaultMappings(); });
+}
+
 VL_REGISTER_MODULE(modules::VLConfigSelectorByStore, moduleValue<VLConfigSelectorByStore>);
 
 }  // namespace vl

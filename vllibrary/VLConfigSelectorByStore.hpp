@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -18,6 +19,9 @@ class VLConfigSelectorByStore : public Object {
 public:
     explicit VLConfigSelectorByStore(engine::App& app);
     std::string typeName() const override { return "VLConfigSelectorByStore"; }
+    // The module's face: getCurrentStore, getMultipleStoresDetected, indexTable(record, mapping)
+    // and `defaultMappings`.
+    VL_BOUND(VLConfigSelectorByStore);
 
     // The store names in their fixed order.
     static const std::vector<std::string>& storeNames();

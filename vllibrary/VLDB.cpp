@@ -42,6 +42,16 @@ engine::sql::ObjectModel& objectModel(engine::App& app) {
     return app.get<engine::sql::ObjectModel>();
 }
 
+void VLDB::bind(Binder<VLDB>& b) {
+    b.name("VLDB")
+        .constant("fileName", Value(fileName))
+        .property("path", &VLDB::path)
+        // Called with the module first, as VLDB:copyDefaultDB(...).
+        .method("copyDefaultDB", [](VLDB& db, engine::Directory srcFolder, std::string_view srcFile) {
+            db.copyDefaultDB(srcFolder, srcFile);
+        });
+}
+
 VL_REGISTER_MODULE(modules::VLDB, moduleValue<VLDB>);
 
 }  // namespace vl

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Binding.hpp"
 #include "engine/Files.hpp"
 #include "engine/Value.hpp"
 
@@ -26,6 +27,8 @@ public:
     // Registers the value types and takes the database's path, once.
     explicit VLDB(engine::App& app);
     std::string typeName() const override { return "VLDB"; }
+    // The module's face: `fileName`, `path`, copyDefaultDB(VLDB, srcFolder, srcFile).
+    VL_BOUND(VLDB);
 
     // The full path of "data.db" in the documents directory.
     const std::string& path() const { return path_; }

@@ -7,6 +7,7 @@
 #include "engine/platform/DeviceInfo.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
 
 namespace vl {
 
@@ -89,6 +90,13 @@ Devices::Devices(engine::App& app)
     : ModuleObject(app), platform_(PlatformFlags::from(app.get<engine::DeviceInfo>().facts())) {
     setGlobal(app, "platform", platform_.record());
 }
+
+Value platformRecord(engine::App& app) {
+    (void)require(app, libModule(app, modules::VLDevices));
+    return global(app, "platform");
+}
+
+bool platformFlag(engine::App& app, std::string_view flag) { return platformRecord(app).get(Value(flag)).truthy(); }
 
 void Devices::bind(Binder<Devices>& b) { b.name("VLDevices"); }
 

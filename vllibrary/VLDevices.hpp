@@ -48,4 +48,10 @@ private:
     PlatformFlags platform_;
 };
 
+// The global `platform`, the module VLDevices loaded first through the library's loader (so a
+// module that stands in for it counts).
+Value platformRecord(engine::App& app);
+// One flag of it ("ios", "simulator", "winphone", ...).
+bool platformFlag(engine::App& app, std::string_view flag);
+
 }  // namespace vl

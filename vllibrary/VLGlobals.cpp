@@ -41,7 +41,10 @@ Value StoreFlags::record() const {
     return r;
 }
 
-LibraryContext::LibraryContext(engine::App& app) { configVL.debug = app.options().debug; }
+LibraryContext::LibraryContext(engine::App& app) {
+    configVL.debug = app.options().debug;
+    configVL.storeVerificationKey = app.options().storeKey;
+}
 
 ConfigVL& configVL(engine::App& app) { return app.get<LibraryContext>().configVL; }
 StoreFlags& VLStore(engine::App& app) { return app.get<LibraryContext>().VLStore; }

@@ -38,6 +38,9 @@ struct ConfigVL {
     std::optional<std::string> nookAppEAN;     // the Nook store's product number
     std::optional<std::string> libFolder;      // the library's folder as a file path
     std::optional<std::string> assetsFolder;   // asset folder of the ads overlay
+    // The key that store transactions are checked against before a grant (the App's store
+    // key, a build setting). Not part of record(): it is never dumped or printed.
+    std::string storeVerificationKey;
 
     // The library's folder as a file path: `libFolder`, else `libPath` with "." turned into "/".
     std::string libraryFolder() const;

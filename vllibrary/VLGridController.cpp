@@ -168,7 +168,7 @@ Value GridController::buildTile(const Value& cell) {
         object = entry.image().asObjectOf<engine::DisplayObject>();
     else if (entry.image.isTable())
         object = app_.get<StyleModule>().newImage(
-            fromValue<ImageParams>(entry.image, Where{&app_.get<engine::Console>(), "VLGridController", "addItem"}));
+            fromValue<ImageParams>(entry.image, Where{&app_.console(), "VLGridController", "addItem"}));
     if (!object)  // a placeholder: the cell it stands for
         return Value::record({{"x", x}, {"y", y}, {"width", params_.width}, {"height", params_.height}});
     auto& random = app_.get<engine::Random>();
@@ -259,7 +259,7 @@ void Parallax::start() {
 
 std::shared_ptr<Parallax> StyleModule::newParallax(const ParallaxParams& p) {
     const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "parallax"), "newParallax");
-    return ParallaxModule::fromRecord(app(), style, Where{&app().get<engine::Console>(), "VLStyle", "newParallax"});
+    return ParallaxModule::fromRecord(app(), style, Where{&app().console(), "VLStyle", "newParallax"});
 }
 
 Value parallaxValue(StyleModule& style, const ParallaxParams& params) {

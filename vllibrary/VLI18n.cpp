@@ -298,6 +298,103 @@ Value VLI18n::localizeStylesheet(const std::string& stylesheetPath, const Value&
     return result;
 }
 
+// ---- the module's face ----
+
+namespace {
+constexpr std::pair<FieldType, std::string_view> kFieldTypes[] = {
+    {FieldType::Text, "text"},
+    {FieldType::TextOptions, "textOptions"},
+    {FieldType::ImageSheetPath, "imageSheetPath"},
+    {FieldType::ImageSheet, "imageSheet"},
+    {FieldType::SheetInfo, "sheetInfo"},
+};
+}  // namespace
+
+LocalizationFormat Convert<LocalizationFormat>::from(const Value& v, const Where& where) {
+    LocalizationFormat format;
+    for (const auto& [field, descriptor] : v.asTable()->entries()) {
+        if (!field.isString() || !descriptor.isTable()) continue;
+        FieldFormat f{field.asString(), FieldType::Text, descriptor.get("text").stringOr(""),
+                      descriptor.get("remove").truthy()};
+        const Value type = descriptor.get("type");
+        const auto* known = std::find_if(std::begin(kFieldTypes), std::end(kFieldTypes),
+                                         [&](const auto& t) { return type == Value(t.second); });
+        if (known == std::end(kFieldTypes))
+            where.warn("field '" + f.field + "' has no localisation type " + type.toString());
+        else
+            f.type = known->first;
+        format.push_back(std::move(f));
+    }
+    return format;
+}
+
+Value Convert<LocalizationFormat>::to(const LocalizationFormat& format) {
+    Value record = Value::table();
+    for (const auto& f : format) {
+        Value descriptor = Value::table();
+        for (const auto& [type, name] : kFieldTypes)
+            if (type == f.type) descriptor.set("type", Value(name));
+        if (f.type == FieldType::TextOptions) descriptor.set("text", f.text);
+        if (f.remove) descriptor.set("remove", true);
+        record.set(f.field, descriptor);
+    }
+    return record;
+}
+
+void VLI18n::bind(Binder<VLI18n>& b) {
+    using I = VLI18n;
+    const auto localizeImageSheet = [](I& i, const Value& frames, const std::string& sheetPath,
+                                       const std::string& sheetDataPath, const Value& options, const Where& where) {
+        const auto names = frames.isString() ? std::vector<std::string>{frames.asString()}
+                                             : fromValue<std::vector<std::string>>(frames, where, "argument #1");
+        const auto [sheet, data] = i.localizeImageSheet(names, sheetPath, sheetDataPath, options);
+        return Value::array({Value(sheet), Value(data)});
+    };
+    const auto translate = [](const I& i, const std::string& key, const Value& options) { return i.translate(key, options); };
+    const auto localizeTable = [](I& i, const LocalizationFormat& format, const Value& data, const Value& options) {
+        return i.localizeTable(format, data, options);
+    };
+    const auto localizeImagePath = [](I& i, const std::string& path, const Value& options) {
+        return i.localizeImagePath(path, options);
+    };
+    b.name("VLI18n")
+        .function("setup", &I::setup)
+        .function("reset", &I::reset)
+        .function("getLocale", &I::getLocale)
+        .function("setLocale", &I::setLocale)
+        .function("setFallbackLocale", &I::setFallbackLocale)
+        .function("getAvailableLocales",
+                  [](const I& i) {
+                      Value set = Value::table();
+                      for (const auto& code : i.getAvailableLocales()) set.set(code, true);
+                      return set;
+                  })
+        .function("getNearestSupportedLocale", &I::getNearestSupportedLocale)
+        .function("fallbackIterator", &I::fallbackIterator)
+        .function("getSystemLocale", &I::getSystemLocale)
+        .function("translate", translate)
+        .function("t", translate)
+        .function("getNode", &I::getNode)
+        .function("localizeTable", localizeTable)
+        .function("lt", localizeTable)
+        .function("localizeImageSheet", localizeImageSheet)
+        .function("ls", localizeImageSheet)
+        .function("localizeImagePath", localizeImagePath)
+        .function("li", localizeImagePath)
+        .function("localizeStylesheet", &I::localizeStylesheet)
+        .property("formats", [](const I&) {
+            const auto& f = I::formats();
+            return Value::record({{"ButtonStyle", toValue(f.ButtonStyle)},
+                                  {"Image", toValue(f.Image)},
+                                  {"StateImage", toValue(f.StateImage)},
+                                  {"FacebookShare", toValue(f.FacebookShare)},
+                                  {"VLShare", toValue(f.VLShare)},
+                                  {"LocalNotifications", toValue(f.LocalNotifications)},
+                                  {"TwitterShare", toValue(f.TwitterShare)},
+                                  {"Text", toValue(f.Text)}});
+        });
+}
+
 VL_REGISTER_MODULE(modules::VLI18n, moduleValue<VLI18n>);
 
 }  // namespace vl

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/i18n/TranslationStore.hpp"
 
@@ -54,6 +55,17 @@ struct FieldFormat {
     bool remove = false;
 };
 using LocalizationFormat = std::vector<FieldFormat>;
+
+// A format as dynamic callers hold it (the members of `formats`): a record from each field's
+// name to {type = "text" | "textOptions" | "imageSheetPath" | "imageSheet" | "sheetInfo",
+// text, remove}.
+template <>
+struct Convert<LocalizationFormat> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static LocalizationFormat from(const Value& v, const Where& where);
+    static Value to(const LocalizationFormat& format);
+};
 
 struct LocalizationFormats {
     LocalizationFormat ButtonStyle, Image, StateImage, FacebookShare, VLShare, LocalNotifications, TwitterShare, Text;
@@ -81,6 +93,10 @@ public:
     explicit VLI18n(engine::App& app);
     ~VLI18n() override;
     std::string typeName() const override { return "VLI18n"; }
+    // The module's face: the operations below by their names with the aliases t, lt, ls and li
+    // (`ls` answers its two paths as a list of two, `fallbackIterator` the chain as a list,
+    // `getAvailableLocales` a record from each code to true), and `formats`.
+    VL_BOUND(VLI18n);
 
     // Clears the caches and the store, reads the saved record, chooses the locale and loads the
     // string files.

@@ -15,6 +15,13 @@ Value VLI18nJsonBackend::getLocaleData(const std::string& folder, const std::str
     return data.isTable() ? data : Value::table();
 }
 
+void VLI18nJsonBackend::bind(Binder<VLI18nJsonBackend>& b) {
+    using B = VLI18nJsonBackend;
+    b.name("VLI18nJsonBackend")
+        .function("new", [](const B& module) { return std::make_shared<B>(module.app()); })
+        .method("getLocaleData", &B::getLocaleData);
+}
+
 VL_REGISTER_MODULE(modules::VLI18nJsonBackend, moduleValue<VLI18nJsonBackend>);
 
 }  // namespace vl

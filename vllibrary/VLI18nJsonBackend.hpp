@@ -4,6 +4,7 @@
 // JSON gives an empty table (the latter is also reported by the JSON file store).
 #include <string>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -24,6 +25,9 @@ class VLI18nJsonBackend : public Object, public StringFileBackend {
 public:
     explicit VLI18nJsonBackend(engine::App& app) : app_(app) {}
     std::string typeName() const override { return "VLI18nJsonBackend"; }
+    // The module's face: new() (a back end of its own) and getLocaleData(backend, folder, locale).
+    VL_BOUND(VLI18nJsonBackend);
+    engine::App& app() const { return app_; }
     Value getLocaleData(const std::string& folder, const std::string& locale) override;
 
 private:

@@ -81,6 +81,10 @@ PairIteration LazyTable::arrayPairs() {
     };
 }
 
+void VLLazyTable::bind(Binder<VLLazyTable>& b) {
+    b.name("VLLazyTable").function("thunk", &VLLazyTable::thunk).function("new", &VLLazyTable::create);
+}
+
 VL_REGISTER_MODULE(modules::VLLazyTable, moduleValue<VLLazyTable>);
 
 }  // namespace vl

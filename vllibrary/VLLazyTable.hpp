@@ -35,6 +35,8 @@ private:
 class VLLazyTable : public Object {
 public:
     std::string typeName() const override { return "VLLazyTable"; }
+    // The module's face: thunk(valueEvaluator), new().
+    VL_BOUND(VLLazyTable);
     // A new thunk over a function; any other value comes back as it is.
     static Value thunk(const Value& valueEvaluator);
     static bool isThunk(const Value& v);

@@ -58,7 +58,7 @@ std::vector<Value> LeakDetector::alive() const {
 
 void LeakDetector::report() {
     std::erase_if(tracker_, [](const Entry& e) { return e.lock().isNil(); });
-    auto& console = app_.get<engine::Console>();
+    auto& console = app_.console();
     const std::string self = Value(std::static_pointer_cast<Object>(shared_from_this())).toString();
     const std::string time = formatNumber(app_.get<engine::WallClock>().now());
     console.print("= VLLeakDetector START = : \t" + self + "\t" + time);

@@ -2,8 +2,11 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLActivityIndicator.hpp"
 #include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLBitmapText.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRegister.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLVersion.hpp"
 #include "vllibrary/VLVersionChecker.hpp"
@@ -100,13 +103,8 @@ void bindAll(BootScript& s, std::initializer_list<engine::ModuleId> ids) {
     for (auto id : ids) s.bindGlobal(id.local(), lib(s, id));
 }
 
-// Loads a library module and calls its operation `op`.
-std::optional<Value> callOf(BootScript& s, engine::ModuleId id, std::string_view op) {
-    return s.call(s.load(lib(s, id)), id.local(), op);
-}
-
-// The same for a module that is the App's object of class M: its typed operation `typed` runs
-// (a stand-in module of another kind is called by name).
+// Loads a library module and calls its operation `op`: for a module that is the App's object of
+// class M its typed operation `typed` runs (a stand-in module of another kind is called by name).
 template <class M, class F>
 void operationOf(BootScript& s, engine::ModuleId id, std::string_view op, F typed) {
     Value module = s.load(lib(s, id));
@@ -175,7 +173,9 @@ const std::vector<BootStep>& libraryBootSteps() {
          [](BootScript& s) { bindAll(s, {modules::VLAds}); }},
         {21, "the global VLAudio", [](BootScript& s) { bindAll(s, {modules::VLAudio}); }},
         {22, "the install reported to the Facebook plug-in on the next frame, when it is present",
-         [](BootScript& s) { callOf(s, modules::VLRegister, "register"); }},
+         [](BootScript& s) {
+             operationOf<VLRegister>(s, modules::VLRegister, "register", [](VLRegister& r) { r.registerInstall(); });
+         }},
         {23, "the global VLShop: the shop's notifications and the store products' details asked for",
          [](BootScript& s) { bindAll(s, {modules::VLShop}); }},
         {24, "the global VLProductManager, bound to the product catalogue VLProducts",
@@ -189,11 +189,15 @@ const std::vector<BootStep>& libraryBootSteps() {
         {27, "VLLocalNotifications: its own global and whether reminders are enabled",
          [](BootScript& s) { s.load(lib(s, modules::VLLocalNotifications)); }},
         {28, "the native activity indicator replaced",
-         [](BootScript& s) { callOf(s, modules::VLActivityIndicator, "replaceNative"); }},
+         [](BootScript& s) {
+             operationOf<ActivityIndicator>(s, modules::VLActivityIndicator, "replaceNative",
+                                            [](ActivityIndicator& a) { a.replaceNative(); });
+         }},
         {29, "on Windows Phone only: the bitmap-text constructor in place of the engine's text",
          [](BootScript& s) {
              if (onWindowsPhone(s.app()))
-                 callOf(s, modules::VLBitmapText, "overwriteDisplayNewText");
+                 operationOf<VLBitmapText>(s, modules::VLBitmapText, "overwriteDisplayNewText",
+                                           [](VLBitmapText& b) { b.overwriteDisplayNewText(); });
              else
                  s.skip(lib(s, modules::VLBitmapText));
          }},

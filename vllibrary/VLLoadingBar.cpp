@@ -191,6 +191,180 @@ std::shared_ptr<LoadingBar> VLLoadingBar::create(LoadingBarParams params) const 
     return bar;
 }
 
+// ---- the faces ----
+
+namespace {
+Value fillRecord(const FillImage& f) {
+    return Value::record({{"image", Value(std::static_pointer_cast<Object>(f.image))},
+                          {"speed", toValue(f.speed)},
+                          {"initialX", f.initialX},
+                          {"finalX", f.finalX},
+                          {"initialY", f.initialY},
+                          {"finalY", f.finalY},
+                          {"initialXScale", f.initialXScale},
+                          {"finalXScale", f.finalXScale},
+                          {"initialYScale", f.initialYScale},
+                          {"finalYScale", f.finalYScale}});
+}
+
+Value barValue(LoadingBar& bar) { return Value(bar.shared_from_this()); }
+
+// A typed animation as a function of the dynamic form.
+Value animationValue(LoadingBarAnimationFn animation) {
+    return Function([animation](const Args& a) {
+        auto bar = a.empty() ? nullptr : objectOf<LoadingBar>(a[0]);
+        FillImage* fill = bar && a.size() > 1 ? bar->fillOf(a[1]) : nullptr;
+        if (!fill) throw Error("ERROR : VLLoadingBar : animation - expected a bar and one of its fill images");
+        const Value arrived = a.size() > 4 ? a[4] : Value();
+        animation(*bar, *fill, a.size() > 2 ? a[2].numberOr(0) : 0, a.size() > 3 && a[3].truthy(), [arrived] {
+            if (arrived.isFunction()) arrived();
+        });
+        return Value();
+    });
+}
+}  // namespace
+
+LoadingBarAnimation Convert<LoadingBarAnimation>::from(const Value& v, const Where&) {
+    if (v.isString()) return v.asString();
+    return LoadingBarAnimationFn([v](LoadingBar& bar, FillImage& fill, double percent, bool animated,
+                                     std::function<void()> arrived) {
+        v(barValue(bar), fillRecord(fill), percent, animated, Function([arrived](const Args&) {
+              if (arrived) arrived();
+              return Value();
+          }));
+    });
+}
+
+FillImage* LoadingBar::fillOf(const Value& fill) {
+    const Value image = fill.isTable() ? fill.get("image") : fill;
+    for (auto& f : fills_)
+        if (f.image && Value(std::static_pointer_cast<Object>(f.image)) == image) return &f;
+    return nullptr;
+}
+
+void LoadingBarFill::schema(Schema<LoadingBarFill>& s) {
+    using F = LoadingBarFill;
+    s.field("image", &F::image)
+        .field("speed", &F::speed)
+        .field("fillInsetLeft", &F::fillInsetLeft)
+        .field("fillInsetTop", &F::fillInsetTop)
+        .field("fillInsetRight", &F::fillInsetRight)
+        .field("fillInsetBottom", &F::fillInsetBottom)
+        .field("maxXScale", &F::maxXScale)
+        .field("minXScale", &F::minXScale)
+        .field("maxYScale", &F::maxYScale)
+        .field("minYScale", &F::minYScale)
+        .field("animation", &F::animation);
+}
+
+void LoadingBarMask::schema(Schema<LoadingBarMask>& s) {
+    using M = LoadingBarMask;
+    s.field("maskX", &M::maskX)
+        .field("maskY", &M::maskY)
+        .field("maskRotation", &M::maskRotation)
+        .field("maskScaleX", &M::maskScaleX)
+        .field("maskScaleY", &M::maskScaleY);
+}
+
+void LoadingBarOrientation::schema(Schema<LoadingBarOrientation>& s) {
+    s.field("x", &LoadingBarOrientation::x).field("y", &LoadingBarOrientation::y);
+}
+
+void LoadingBarParams::schema(Schema<LoadingBarParams>& s) {
+    using P = LoadingBarParams;
+    s.field("initialValue", &P::initialValue)
+        .field("maxValue", &P::maxValue)
+        .field("minValue", &P::minValue)
+        .field("x", &P::x)
+        .field("y", &P::y)
+        .field("fillOffsetX", &P::fillOffsetX)
+        .field("fillOffsetY", &P::fillOffsetY)
+        .field("fillInsetLeft", &P::fillInsetLeft)
+        .field("fillInsetTop", &P::fillInsetTop)
+        .field("fillInsetRight", &P::fillInsetRight)
+        .field("fillInsetBottom", &P::fillInsetBottom)
+        .field("backgroundImage", &P::backgroundImage)
+        .field("foregroundImage", &P::foregroundImage)
+        .field("maxXScale", &P::maxXScale)
+        .field("minXScale", &P::minXScale)
+        .field("maxYScale", &P::maxYScale)
+        .field("minYScale", &P::minYScale)
+        .field("fillImages", &P::fillImages)
+        .field("fillAnchorX", &P::fillAnchorX)
+        .field("fillAnchorY", &P::fillAnchorY)
+        .field("fillReferencePoint", &P::fillReferencePoint)
+        .field("mask", &P::mask)
+        .field("maskProperties", &P::maskProperties)
+        .field("speed", &P::speed)
+        .field("orientation", &P::orientation)
+        .field("animation", &P::animation)
+        .field("transition", &P::transition);
+}
+
+void LoadingBar::bind(Binder<LoadingBar>& b) {
+    using L = LoadingBar;
+    b.name("loadingBar")
+        .include<engine::Group>()
+        .include<ImprovedTransitionControls>()
+        .method("setValue",
+                [](L& bar, double value, std::optional<bool> animated, std::function<void()> onComplete) {
+                    bar.setValue(value, animated.value_or(false), std::move(onComplete));
+                })
+        .method("setPercent",
+                [](L& bar, double percent, std::optional<bool> animated, std::function<void()> onComplete) {
+                    bar.setPercent(percent, animated.value_or(false), std::move(onComplete));
+                })
+        .method("stop", &L::stop)
+        .method("pause", &L::pause)
+        .method("resume", &L::resume)
+        .property("fillImages",
+                  [](L& bar) {
+                      Value list = Value::table();
+                      for (const auto& f : bar.fillImages()) list.asTable()->push(fillRecord(f));
+                      return list;
+                  })
+        .property("background", &L::background)
+        .property("foreground", &L::foreground)
+        .property("fillGroup", &L::fillGroup)
+        .property("minValue", &L::minValue)
+        .property("maxValue", &L::maxValue)
+        .property("fillAnchorX", &L::fillAnchorX)
+        .property("fillAnchorY", &L::fillAnchorY)
+        .property("speed", &L::speed)
+        .property("orientation", [](const L& bar) { return toValue(bar.orientation()); })
+        .property("transition", &L::transition)
+        .property("value", &L::value)
+        .property("percent", &L::percent);
+}
+
+void VLLoadingBar::bind(Binder<VLLoadingBar>& b) {
+    using M = VLLoadingBar;
+    using Bar = std::shared_ptr<LoadingBar>;
+    const auto barOf = [](const Bar& bar, const Where& where) -> LoadingBar& {
+        if (!bar) throw Error(where.error("argument #1 expected a loading bar, got nil"));
+        return *bar;
+    };
+    b.name("VLLoadingBar")
+        .function("new", &M::create)
+        .function("setValue",
+                  [barOf](const Bar& bar, double value, std::optional<bool> animated, std::function<void()> onComplete,
+                          const Where& where) { barOf(bar, where).setValue(value, animated.value_or(false), onComplete); })
+        .function("setPercent",
+                  [barOf](const Bar& bar, double percent, std::optional<bool> animated,
+                          std::function<void()> onComplete,
+                          const Where& where) { barOf(bar, where).setPercent(percent, animated.value_or(false), onComplete); })
+        .function("stop", [barOf](const Bar& bar, const Where& where) { barOf(bar, where).stop(); })
+        .function("pause", [barOf](const Bar& bar, const Where& where) { barOf(bar, where).pause(); })
+        .function("resume", [barOf](const Bar& bar, const Where& where) { barOf(bar, where).resume(); })
+        .constant("animationMove", Value(animationMove))
+        .constant("animationScale", Value(animationScale))
+        .property("animations", [](const M&) {
+            Value all = Value::table();
+            for (const auto& [name, animation] : animations()) all.set(name, animationValue(animation));
+            return all;
+        });
+}
+
 VL_REGISTER_MODULE(modules::VLLoadingBar, moduleValue<VLLoadingBar>);
 
 }  // namespace vl

@@ -41,6 +41,14 @@ using LoadingBarAnimationFn =
     std::function<void(LoadingBar& bar, FillImage& fill, double percent, bool animated, std::function<void()> arrived)>;
 // An animation by name (kLoadingBarAnimationMove, kLoadingBarAnimationScale) or a function.
 using LoadingBarAnimation = std::variant<std::string, LoadingBarAnimationFn>;
+// An animation as dynamic callers give it: its name, or a function called with (bar, fill,
+// percent, animated, arrived), the fill as the bar's `fillImages` list shows it.
+template <>
+struct Convert<LoadingBarAnimation> {
+    static constexpr std::string_view kind = "string or function";
+    static bool fits(const Value& v) { return v.isString() || v.isFunction(); }
+    static LoadingBarAnimation from(const Value& v, const Where&);
+};
 
 // A fill image of a bar with its travel.
 struct FillImage {
@@ -58,16 +66,19 @@ struct LoadingBarFill {
     std::optional<double> fillInsetLeft{}, fillInsetTop{}, fillInsetRight{}, fillInsetBottom{};
     std::optional<double> maxXScale{}, minXScale{}, maxYScale{}, minYScale{};
     std::optional<LoadingBarAnimation> animation{};
+    static void schema(Schema<LoadingBarFill>& s);
 };
 
 // The mask's placement on the fill group.
 struct LoadingBarMask {
     double maskX = 0, maskY = 0, maskRotation = 0, maskScaleX = 1, maskScaleY = 1;
+    static void schema(Schema<LoadingBarMask>& s);
 };
 
 // The direction of filling per axis: 1 forward, -1 backward, 0 none.
 struct LoadingBarOrientation {
     double x = 1, y = 0;
+    static void schema(Schema<LoadingBarOrientation>& s);
 };
 
 struct LoadingBarParams {
@@ -87,12 +98,20 @@ struct LoadingBarParams {
     LoadingBarOrientation orientation{};
     LoadingBarAnimation animation = std::string(kLoadingBarAnimationMove);
     std::string transition = "linear";  // the easing of the fill tweens
+    static void schema(Schema<LoadingBarParams>& s);
 };
 
 class LoadingBar : public engine::Group, public ImprovedTransitionControls {
 public:
     LoadingBar(engine::App& app, LoadingBarParams params);
     std::string typeName() const override { return "loadingBar"; }
+    // The face: the group's, the tween registry's, setValue, setPercent, stop, pause and resume
+    // as methods, and the fields below by their names (`fillImages` as records {image, speed,
+    // initialX, finalX, initialY, finalY, initialXScale, finalXScale, initialYScale,
+    // finalYScale}).
+    VL_BOUND(LoadingBar);
+    // The fill image that `fill` (a record of `fillImages`, or its image) stands for.
+    FillImage* fillOf(const Value& fill);
 
     // Shows a value; with `animated` the fill images tween there. `onComplete` is called once
     // every fill image has arrived.
@@ -137,6 +156,10 @@ class VLLoadingBar : public Object {
 public:
     explicit VLLoadingBar(engine::App& app);
     std::string typeName() const override { return "VLLoadingBar"; }
+    // The module's face: new(params); setValue(bar, value, animated, onComplete),
+    // setPercent(bar, ...), stop(bar), pause(bar), resume(bar); `animationMove`,
+    // `animationScale` and `animations` (the two animations as functions of the dynamic form).
+    VL_BOUND(VLLoadingBar);
 
     std::shared_ptr<LoadingBar> create(LoadingBarParams params) const;
     static constexpr std::string_view animationMove = kLoadingBarAnimationMove;

@@ -173,6 +173,27 @@ void VLLoadingScreen::filled() {
     app_.get<engine::SceneManager>().gotoScene(scene, std::move(options));
 }
 
+// ---- the face ----
+
+LoadingScreenParams Convert<LoadingScreenParams>::from(const Value& v, const Where& where) {
+    LoadingScreenParams p;
+    if (!v.isTable()) return p;
+    p.barX = fromValue<std::optional<double>>(v.get("barX"), where, "field 'barX'");
+    p.barY = fromValue<std::optional<double>>(v.get("barY"), where, "field 'barY'");
+    p.loadTime = fromValue<std::optional<double>>(v.get("loadTime"), where, "field 'loadTime'").value_or(p.loadTime);
+    p.textFont = fromValue<std::optional<std::string>>(v.get("textFont"), where, "field 'textFont'").value_or("");
+    p.scene = engine::SceneOptions::fromValue(v);
+    return p;
+}
+
+void VLLoadingScreen::bind(Binder<VLLoadingScreen>& b) {
+    using L = VLLoadingScreen;
+    b.name("VLLoadingScreen")
+        .function("gotoSceneWithLoading", &L::gotoSceneWithLoading)
+        .function("showLoadingScreen", &L::showLoadingScreen)
+        .function("hideLoadingScreen", &L::hideLoadingScreen);
+}
+
 VL_REGISTER_MODULE(modules::VLLoadingScreen, moduleValue<VLLoadingScreen>);
 
 }  // namespace vl

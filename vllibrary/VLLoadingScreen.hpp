@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Group.hpp"
 #include "engine/scene/SceneManager.hpp"
@@ -42,6 +43,14 @@ struct LoadingScreenParams {
     double loadTime = 5000;                // ms the bar takes to fill
     std::string textFont{};                // default: the engine's default font
     engine::SceneOptions scene{};          // the scene change's options; its params go to the preloading too
+};
+// The parameter record of the dynamic callers: the four fields above and, in the same record,
+// the scene change's options (effect, time, params, isModal).
+template <>
+struct Convert<LoadingScreenParams> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
+    static LoadingScreenParams from(const Value& v, const Where& where);
 };
 
 // What the launch image depends on.
@@ -67,6 +76,8 @@ class VLLoadingScreen : public Object {
 public:
     explicit VLLoadingScreen(engine::App& app);
     std::string typeName() const override { return "VLLoadingScreen"; }
+    // The module's face: the three operations below (the scene manager's face has them too).
+    VL_BOUND(VLLoadingScreen);
 
     // Raises vl::Error when no module has the scene's name.
     void gotoSceneWithLoading(const std::string& scene, LoadingScreenParams params = {});

@@ -8,6 +8,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLUtil.hpp"
 
@@ -241,6 +242,135 @@ std::vector<std::pair<int, bool>> bitRange(const Value& bits, const Value& first
     return bitRange(b, static_cast<int>(first.asNumber()), static_cast<int>(last.asNumber()));
 }
 
-VL_REGISTER_MODULE(modules::VLMath, [](engine::App&) { return Value(true); });
+// ---- the module ----
+
+ContentRect Convert<ContentRect>::from(const Value& v, const Where& where) {
+    ContentRect r;
+    r.v1 = fromValue<Point>(v.get("v1"), where, "field 'v1'");
+    r.v2 = fromValue<Point>(v.get("v2"), where, "field 'v2'");
+    r.v3 = fromValue<Point>(v.get("v3"), where, "field 'v3'");
+    r.v4 = fromValue<Point>(v.get("v4"), where, "field 'v4'");
+    r.left = v.get("left").numberOr(0);
+    r.right = v.get("right").numberOr(0);
+    r.top = v.get("top").numberOr(0);
+    r.bottom = v.get("bottom").numberOr(0);
+    return r;
+}
+
+Value Convert<ContentRect>::to(const ContentRect& r) {
+    return Value::record({{"v1", toValue(r.v1)},
+                          {"v2", toValue(r.v2)},
+                          {"v3", toValue(r.v3)},
+                          {"v4", toValue(r.v4)},
+                          {"left", r.left},
+                          {"right", r.right},
+                          {"top", r.top},
+                          {"bottom", r.bottom}});
+}
+
+namespace {
+// Only the value true sets a bit.
+bool bitValue(const Value& val) { return val == Value(true); }
+
+void writePoint(const Value& record, Point p) {
+    record.set("x", p.x);
+    record.set("y", p.y);
+}
+
+Value bitSteps(std::vector<std::pair<int, bool>> bits) {
+    return Function([bits = std::move(bits), i = std::size_t{0}](const Args&) mutable {
+        if (i >= bits.size()) return Value();
+        const auto [index, bit] = bits[i++];
+        return Value::array({Value(index), Value(bit)});
+    });
+}
+
+using BitRule = Bits (*)(Bits, int, bool);
+template <BitRule rule>
+Bits applyBit(Bits bits, int i, const Value& val) {
+    return rule(bits, i, bitValue(val));
+}
+}  // namespace
+
+MathModule::MathModule(engine::App& app) : ModuleObject(app) {
+    for (const auto& member : bindingOf<MathModule>().members()) {
+        if (member.kind == Binding::Member::Kind::Function)
+            setGlobal(app, member.name, moduleFunction<MathModule>(app, member.name));
+        else if (member.kind == Binding::Member::Kind::Constant)
+            setGlobal(app, member.name, member.value);
+    }
+}
+
+void MathModule::bind(Binder<MathModule>& b) {
+    using App = engine::App;
+    Value primes = Value::table();
+    for (std::size_t i = 0; i < nextPrime.size(); ++i) primes.set(Value(static_cast<double>(i)), nextPrime[i]);
+    b.name("VLMath")
+        .function("distanceBetweenTwoPoints", &distanceBetweenTwoPoints)
+        .function("pPointInTriangle", &pPointInTriangle)
+        .function("pPointInRect", &pPointInRect)
+        .function("pPointInCircle", &pPointInCircle)
+        .function("closestPointOnLineU", &closestPointOnLineU)
+        .function("closestPointOnLineSegment",
+                  [](Point p, Point p1, Point p2) {
+                      const auto [u, at] = closestPointOnLineSegment(p, p1, p2);
+                      return Value::array({Value(u), toValue(at)});
+                  })
+        .function("distanceToLineSegment", &distanceToLineSegment)
+        .function("distanceToBox", &distanceToBox)
+        .function("distanceToRect", &distanceToRect)
+        .function("rectIntersectsRect", &rectIntersectsRect)
+        .function("getObjectRect", &getObjectRect)
+        .function("normalRandom",
+                  [](App& app, double initial, double final, std::optional<int> count) {
+                      return normalRandom(app.random(), initial, final, count.value_or(25));
+                  })
+        .function("drawNumberFromDistribution",
+                  [](App& app, const Value& distribution) { return drawNumberFromDistribution(app.random(), distribution); })
+        .function("factorial", &factorial)
+        .constant("kRadiansToDegrees", kRadiansToDegrees)
+        .constant("kDegreesToRadians", kDegreesToRadians)
+        .function("vectorNorm", &vectorNorm)
+        .function("normalizeVector",
+                  [](const Value& vector, const Where& where) {
+                      Point v = fromValue<Point>(vector, where, "argument #1");
+                      normalizeVector(v);
+                      writePoint(vector, v);
+                  })
+        .function("rotateVector",
+                  [](const Value& vector, double angle, const Where& where) {
+                      Point v = fromValue<Point>(vector, where, "argument #1");
+                      writePoint(vector, rotateVector(v, angle));
+                      return vector;
+                  })
+        .function("drawPointOnElipsis",
+                  [](App& app, double a, double bAxis, double angleStart, double angleVar, double fi) {
+                      return drawPointOnElipsis(app.random(), a, bAxis, angleStart, angleVar, fi);
+                  })
+        .constant("nextPrime", primes)
+        .function("bitMask",
+                  [](Args flags) {
+                      Bits bits = 0;
+                      for (std::size_t i = 0; i < flags.size() && i < 64; ++i)
+                          if (bitValue(flags[i])) bits |= Bits{1} << i;
+                      return bits;
+                  })
+        .function("getBit", &getBit)
+        .function("modifyBit",
+                  [](const Value& f, Bits bits, int i, const Value& val) {
+                      return modifyBit([f](int bit, bool v) { return static_cast<int>(f(bit, v).numberOr(0)); }, bits,
+                                       i, bitValue(val));
+                  })
+        .function("setBit", &applyBit<&setBit>)
+        .function("andBit", &applyBit<&andBit>)
+        .function("orBit", &applyBit<&orBit>)
+        .function("xandBit", &applyBit<&xandBit>)
+        .function("xorBit", &applyBit<&xorBit>)
+        .function("bitRange", [](const Value& bits, const Value& first, const Value& last) {
+            return bitSteps(bitRange(bits, first, last));
+        });
+}
+
+VL_REGISTER_MODULE(modules::VLMath, moduleValue<MathModule>);
 
 }  // namespace vl

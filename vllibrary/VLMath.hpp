@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Binding.hpp"
 #include "engine/Random.hpp"
 #include "engine/Value.hpp"
 #include "vllibrary/VLPoint.hpp"
@@ -106,5 +107,35 @@ std::vector<std::pair<int, bool>> bitRange(Bits bits, int lastIndex);
 // The checked form over values, with the type messages of the library ("... type error in
 // argument firstIndex : expected number, got %s instead.").
 std::vector<std::pair<int, bool>> bitRange(const Value& bits, const Value& first, const Value& last);
+
+// ---- the module ----
+
+// Points as dynamic callers write them: {x, y}; a content rectangle as {v1, v2, v3, v4, left,
+// right, top, bottom}.
+template <>
+struct Convert<Point> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static Point from(const Value& v, const Where&) { return {v.get("x").numberOr(0), v.get("y").numberOr(0)}; }
+    static Value to(Point p) { return Value::record({{"x", p.x}, {"y", p.y}}); }
+};
+template <>
+struct Convert<ContentRect> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static ContentRect from(const Value& v, const Where& where);
+    static Value to(const ContentRect& r);
+};
+
+// The module "vllibrary.VLMath": loading it installs every function and constant of its face
+// as a global of the same name (distanceBetweenTwoPoints ... bitRange, in the module's order).
+// In the dynamic form the in-place vector operations change the caller's record, a
+// closestPointOnLineSegment answers {u, point}, drawPointOnElipsis a point {x, y}, and bitRange
+// a step function answering {index, bit} (nil at the end), for a for-each loop.
+class MathModule : public ModuleObject {
+public:
+    explicit MathModule(engine::App& app);
+    VL_BOUND(MathModule);
+};
 
 }  // namespace vl

@@ -30,6 +30,7 @@ inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievement
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAds{"vllibrary.VLAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonIAP{"vllibrary.VLAmazonIAP", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnimatedLabel{"vllibrary.VLAnimatedLabel", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAsyncData{"vllibrary.VLAsyncData", kLibraryPrefix};
@@ -50,6 +51,7 @@ inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -61,6 +63,7 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndPhysics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
@@ -79,6 +82,8 @@ inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix}
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeInfo{"vllibrary.VLNativeInfo", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativePluginLoader{"vllibrary.VLNativePluginLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNonStandardTableUtil{"vllibrary.VLNonStandardTableUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNormalizer{"vllibrary.VLNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNotification{"vllibrary.VLNotification", kLibraryPrefix};
@@ -99,8 +104,10 @@ inline constexpr engine::ModuleId VLRequire{"vllibrary.VLRequire", kLibraryPrefi
 inline constexpr engine::ModuleId VLScoreNormalizer{"vllibrary.VLScoreNormalizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLScreenDimensions{"vllibrary.VLScreenDimensions", kLibraryPrefix};
 inline constexpr engine::ModuleId VLScrollList{"vllibrary.VLScrollList", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSettingsDB{"vllibrary.VLSettingsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsFile{"vllibrary.VLSettingsFile", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShop{"vllibrary.VLShop", kLibraryPrefix};
+inline constexpr engine::ModuleId VLShopTransaction{"vllibrary.VLShopTransaction", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSkeleton{"vllibrary.VLSkeleton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStage{"vllibrary.VLStage", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibraryPrefix};
@@ -124,10 +131,12 @@ inline constexpr engine::ModuleId VLTracker{"vllibrary.VLTracker", kLibraryPrefi
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
+inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersionChecker{"vllibrary.VLVersionChecker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVibrate{"vllibrary.VLVibrate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLWindowsPhoneIAP{"vllibrary.VLWindowsPhoneIAP", kLibraryPrefix};
 
 namespace ExternalLibraries {
 // The library's copy of the scene manager; the loader maps the bare name "sceneManager" to it.
@@ -164,8 +173,12 @@ inline constexpr engine::ModuleId VLContentLoadingStylesheet{
 }  // namespace VLContentLoading
 }  // namespace VLContents
 namespace VLNatives {
+inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
 }  // namespace VLNatives
+namespace VLPluginWrappers {
+inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+}  // namespace VLPluginWrappers
 // The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
 // vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
 // with its twins; the handles are VLAssets::<folder>::<sheet>Sheet, <sheet>SheetIpad and
@@ -200,7 +213,13 @@ inline constexpr SheetModules kSheets[] = {
 }  // namespace VLAssets
 
 namespace VLWPWrappers {
+inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
+// The host bridge of the Windows Phone store.
+inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
@@ -214,8 +233,10 @@ inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScor
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};

@@ -56,16 +56,20 @@ Value IteratingRecord::operation(const Value& name) {
         auto r = self.lock();
         if (!r) return {};
         if (op == "len") return r->len();
-        if (op == "next") {
-            auto [k, v] = r->next(a.size() > 1 ? a[1] : Value());
-            return k.isNil() ? Value() : Value::array({k, v});
-        }
-        PairIteration it = op == "pairs" ? r->pairs() : r->arrayPairs();
-        return Function([it](const Args&) {
-            auto kv = it();
-            return kv ? Value::array({kv->first, kv->second}) : Value();
-        });
+        if (op == "next") return nextAnswer(r->next(a.size() > 1 ? a[1] : Value()));
+        return stepFunction(op == "pairs" ? r->pairs() : r->arrayPairs());
     });
+}
+
+Value stepFunction(PairIteration iteration) {
+    return Function([iteration](const Args&) {
+        auto kv = iteration();
+        return kv ? Value::array({kv->first, kv->second}) : Value();
+    });
+}
+
+Value nextAnswer(const std::pair<Value, Value>& step) {
+    return step.first.isNil() ? Value() : Value::array({step.first, step.second});
 }
 
 bool isIterationOperation(const Value& key) {
@@ -110,6 +114,16 @@ double VLNonStandardTableUtil::generalLen(const Value& o) {
 Value VLNonStandardTableUtil::generalTableCopy(const Value& t) {
     std::set<const void*> path;
     return copy(t, path);
+}
+
+void VLNonStandardTableUtil::bind(Binder<VLNonStandardTableUtil>& b) {
+    using U = VLNonStandardTableUtil;
+    b.name("VLNonStandardTableUtil")
+        .function("generalNext", [](const Value& o, const Value& key) { return nextAnswer(U::generalNext(o, key)); })
+        .function("generalPairs", [](const Value& o) { return stepFunction(U::generalPairs(o)); })
+        .function("generalIpairs", [](const Value& o) { return stepFunction(U::generalIpairs(o)); })
+        .function("generalLen", &U::generalLen)
+        .function("generalTableCopy", &U::generalTableCopy);
 }
 
 VL_REGISTER_MODULE(modules::VLNonStandardTableUtil, moduleValue<VLNonStandardTableUtil>);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace vl {
@@ -35,12 +36,20 @@ protected:
     Value operation(const Value& name);
 };
 
+// An iteration as dynamic callers step it: a function answering {key, value}, nil at the end.
+Value stepFunction(PairIteration iteration);
+// A next step's answer: {key, value}, nil at the end (a nil key).
+Value nextAnswer(const std::pair<Value, Value>& step);
+
 // True for the names of the four iteration operations: "next", "pairs", "len", "arrayPairs".
 bool isIterationOperation(const Value& key);
 
 class VLNonStandardTableUtil : public Object {
 public:
     std::string typeName() const override { return "VLNonStandardTableUtil"; }
+    // The module's face: generalNext, generalPairs, generalIpairs, generalLen and
+    // generalTableCopy, iterations answered as step functions.
+    VL_BOUND(VLNonStandardTableUtil);
 
     static std::pair<Value, Value> generalNext(const Value& o, const Value& key);
     static PairIteration generalPairs(const Value& o);

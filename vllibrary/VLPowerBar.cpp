@@ -150,6 +150,54 @@ void VLPowerBar::post(PowerBarPhase phase) {
     app_.runtime().dispatchEvent(PowerBarEvent{std::static_pointer_cast<VLPowerBar>(self()), phase, getValue()});
 }
 
+// ---- the faces ----
+
+void PowerBarOrientation::schema(Schema<PowerBarOrientation>& s) {
+    s.field("x", &PowerBarOrientation::x).field("y", &PowerBarOrientation::y);
+}
+
+void PowerBarOptions::schema(Schema<PowerBarOptions>& s) {
+    using O = PowerBarOptions;
+    s.field("backgroundImage", &O::backgroundImage)
+        .field("markerImage", &O::markerImage)
+        .field("markerInsetLeft", &O::markerInsetLeft)
+        .field("markerInsetTop", &O::markerInsetTop)
+        .field("markerInsetRight", &O::markerInsetRight)
+        .field("markerInsetBottom", &O::markerInsetBottom)
+        .field("speed", &O::speed)
+        .field("animationTimes", &O::animationTimes)
+        .field("orientation", &O::orientation);
+}
+
+void VLPowerBar::bind(Binder<VLPowerBar>& b) {
+    using P = VLPowerBar;
+    b.name("VLPowerBar")
+        .include<engine::Group>()
+        .include<ImprovedTransitionControls>()
+        .method("setValue", &P::setValue)
+        .method("getValue", &P::getValue)
+        .method("getMarkerPositionForValue",
+                [](const P& p, double value) {
+                    const engine::Point at = p.getMarkerPositionForValue(value);
+                    return Value::record({{"x", at.x}, {"y", at.y}});
+                })
+        .method("reset", &P::reset)
+        .method("animateMarker", &P::animateMarker)
+        .method("start", &P::start)
+        .method("startWithValue", &P::startWithValue)
+        .method("pause", &P::pause)
+        .method("resume", &P::resume)
+        .method("stop", &P::stop)
+        .property("background", &P::background)
+        .property("marker", &P::marker)
+        .property("initialX", &P::initialX)
+        .property("initialY", &P::initialY)
+        .property("finalX", &P::finalX)
+        .property("finalY", &P::finalY)
+        .property("speed", &P::speed)
+        .property("animationTimes", &P::animationTimes);
+}
+
 VL_REGISTER_MODULE(modules::VLPowerBar, moduleValue<PowerBarModule>);
 
 }  // namespace vl

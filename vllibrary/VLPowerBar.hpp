@@ -63,6 +63,7 @@ struct PowerBarEvent {
 // Along which axes the path runs and which way (the sign of each component).
 struct PowerBarOrientation {
     double x = 0, y = 1;
+    static void schema(Schema<PowerBarOrientation>& s);
 };
 
 // The options of `new`.
@@ -74,6 +75,7 @@ struct PowerBarOptions {
     double speed = 0.25;      // content units per ms of the marker's legs
     int animationTimes = 10;  // legs of a free run
     PowerBarOrientation orientation{};
+    static void schema(Schema<PowerBarOptions>& s);
 };
 
 class VLPowerBar : public engine::Group, public ImprovedTransitionControls {
@@ -85,6 +87,9 @@ public:
     // an image is missing.
     static std::shared_ptr<VLPowerBar> create(engine::App& app, Options options = {});
     explicit VLPowerBar(engine::App& app) : app_(app) {}
+    // The face: the group's, the tween registry's, the operations below as methods and the
+    // fields below by their names (a point as {x, y}).
+    VL_BOUND(VLPowerBar);
 
     // ---- placing ----
     // The marker at once at the value's place; a value outside 0..100 lies on the path's

@@ -113,6 +113,12 @@ RequireResult VLRequire::requireResult(const std::string& name) {
 
 Value VLRequire::require(const std::string& name) { return requireResult(name).value; }
 
+std::optional<std::string> VLRequire::failureOf(const std::string& fullName) const {
+    auto it = firstFailures_.find(fullName);
+    if (it == firstFailures_.end()) return std::nullopt;
+    return it->second;
+}
+
 VLRequire& vlRequire(engine::App& app) { return app.get<VLRequire>(); }
 
 Value require(engine::App& app, const std::string& name) { return vlRequire(app).require(name); }

@@ -79,6 +79,9 @@ public:
 
     // How many requests were resolved rather than answered by the memo.
     std::size_t resolutions() const { return resolutions_; }
+    // The message of the first failure to load `fullName` ("module '<name>' not found" for one
+    // that does not exist); nothing when it never failed.
+    std::optional<std::string> failureOf(const std::string& fullName) const;
     // The remapping entry for a bare name (VLRequireConfig first, then the built-in one).
     std::optional<std::string> remapping(const std::string& bareName) const;
 

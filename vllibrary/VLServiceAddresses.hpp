@@ -15,6 +15,11 @@ struct ServiceAddresses {
     std::string geolocation = "https://geolocation.example.net/";
     // The connectivity probe: the root page of a well-known public site.
     std::string connectivityProbe = "https://www.example.com/";
+    // The Facebook Graph API endpoint: the base of every page link of a paged answer.
+    std::string facebookGraph = "https://graph.facebook.com/";
+    // The maker's Facebook page: its id (for the Facebook app's page links) and its web address.
+    std::string makerFacebookPageId = "000000000000000";
+    std::string makerFacebookPage = "https://www.facebook.com/vellorgames";
     // The maker's legal pages (VLLegalLinks): the hosts whose root pages take ?app=&locale=.
     std::string termsOfService = "https://terms.example.net";
     std::string privacyPolicy = "https://privacy.example.net";

@@ -34,6 +34,17 @@ Value VLSettingsFile::read(std::string_view key, const Value& fallback) const {
     return defaults_.isTable() ? defaults_.get(Value(key)) : Value();
 }
 
+void VLSettingsFile::bind(Binder<VLSettingsFile>& b) {
+    using S = VLSettingsFile;
+    b.name("VLSettingsFile")
+        .function("get", &S::get)
+        .function("save", [](S& s) { s.save(); })
+        .function("write", [](S& s, std::string_view key, const Value& value, const Value& dontSave) {
+            s.write(key, value, dontSave.truthy());
+        })
+        .function("read", &S::read);
+}
+
 VL_REGISTER_MODULE(modules::VLSettingsFile, moduleValueAsGlobal<VLSettingsFile>("VLSettingsFile"));
 
 }  // namespace vl

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Binding.hpp"
 #include "engine/Events.hpp"
 #include "engine/Value.hpp"
 
@@ -30,6 +31,8 @@ public:
     VLSettingsFile(const VLSettingsFile&) = delete;
     VLSettingsFile& operator=(const VLSettingsFile&) = delete;
     std::string typeName() const override { return "VLSettingsFile"; }
+    // The module's face: get, save, write(key, value, dontSave), read(key, default).
+    VL_BOUND(VLSettingsFile);
 
     // The settings record itself, not a copy.
     Value get() const { return settings_; }

@@ -101,7 +101,120 @@ void resetMachineState(StateMachine& m, std::optional<Args> parameters) {
     m.StateMachine::resetState(std::move(parameters));
 }
 
-// The module's value: C++ owners derive from vl::StateMachine; the record names the module.
-VL_REGISTER_MODULE(modules::VLStateMachine, [](engine::App&) { return Value::record({{"name", "VLStateMachine"}}); });
+// ---- the faces ----
+
+namespace {
+// The parameters of a dynamic call: one value, nil for none.
+Args parametersOf(const Value& parameters) { return parameters.isNil() ? Args{} : Args{parameters}; }
+Value parameterValue(const Args& parameters) {
+    if (parameters.empty()) return {};
+    if (parameters.size() == 1) return parameters[0];
+    return toValue(parameters);
+}
+Value machineValue(StateMachine& machine) {
+    if (auto* object = dynamic_cast<Object*>(&machine)) return Value(object->shared_from_this());
+    return {};
+}
+StateMachine::Action actionOf(const Value& f) {
+    if (!f.isFunction()) return {};
+    return [f](StateMachine& m, const Args& p) { f(machineValue(m), parameterValue(p)); };
+}
+StateMachine::TransitionAction transitionActionOf(const Value& f) {
+    if (!f.isFunction()) return {};
+    return [f](StateMachine& m, const Args& p, const std::string& from, const std::string& to) {
+        f(machineValue(m), parameterValue(p), from, to);
+    };
+}
+StateMachine& machineOf(const std::shared_ptr<StateMachine>& m, const Where& where) {
+    if (!m) throw Error(where.error("argument #1 expected a state machine, got nil"));
+    return *m;
+}
+}  // namespace
+
+StateMachine::Definition Convert<StateMachine::Definition>::from(const Value& v, const Where& where) {
+    StateMachine::Definition d;
+    d.initialState = v.get("initialState").stringOr("");
+    if (Value p = v.get("initialParameters"); !p.isNil()) d.initialParameters = Args{p};
+    auto states = std::make_shared<StateMachine::States>();
+    if (Value all = v.get("states"); all.isTable()) {
+        for (const auto& [name, record] : all.asTable()->entries()) {
+            if (!name.isString() || !record.isTable()) continue;
+            StateMachine::State& state = (*states)[name.asString()];
+            state.onEnter = actionOf(record.get("onEnter"));
+            state.onExit = actionOf(record.get("onExit"));
+            if (Value table = record.get("transitionTable"); table.isTable()) {
+                for (const auto& [input, target] : table.asTable()->entries()) {
+                    if (!input.isString()) continue;
+                    if (target.isString())
+                        state.transitionTable.emplace(input.asString(), StateMachine::Target(target.asString()));
+                    else if (target.isTable())
+                        state.transitionTable.emplace(
+                            input.asString(), StateMachine::Target(target.get("state").stringOr(""),
+                                                                   transitionActionOf(target.get("onTransition"))));
+                    else
+                        where.warn("input '" + input.asString() + "' has no target state");
+                }
+            }
+        }
+    }
+    d.states = std::move(states);
+    return d;
+}
+
+void StateMachine::bind(Binder<StateMachine>& b) {
+    using M = StateMachine;
+    b.name("VLStateMachine")
+        .method("loadState", &M::loadState)
+        .method("enterState", [](M& m, const Value& p) { m.enterState(parametersOf(p)); })
+        .method("exitState", [](M& m, const Value& p) { m.exitState(parametersOf(p)); })
+        .method("setState",
+                [](M& m, const std::string& to, const Value& onTransition, const Value& p) {
+                    m.setState(to, transitionActionOf(onTransition), parametersOf(p));
+                })
+        .method("resetState",
+                [](M& m, const Value& p) {
+                    m.resetState(p.isNil() ? std::nullopt : std::optional<Args>(parametersOf(p)));
+                })
+        .method("transitionWithInput",
+                [](M& m, const std::string& input, const Value& p) { m.transitionWithInput(input, parametersOf(p)); })
+        .property("state", &M::state)
+        .property("initialState", &M::initialState)
+        .property("machineIsOnTransition", &M::machineIsOnTransition);
+}
+
+void StateMachineModule::bind(Binder<StateMachineModule>& b) {
+    using Machine = std::shared_ptr<StateMachine>;
+    b.name("VLStateMachine")
+        .function("addStateMachine",
+                  [](const Machine& target, StateMachine::Definition definition, const Where& where) {
+                      addStateMachine(machineOf(target, where), std::move(definition));
+                  })
+        .function("transitionMachineWithInput",
+                  [](const Machine& m, const std::string& input, const Value& p, const Where& where) {
+                      transitionMachineWithInput(machineOf(m, where), input, parametersOf(p));
+                  })
+        .function("setMachineState",
+                  [](const Machine& m, const std::string& to, const Value& onTransition, const Value& p,
+                     const Where& where) {
+                      setMachineState(machineOf(m, where), to, transitionActionOf(onTransition), parametersOf(p));
+                  })
+        .function("enterMachineState",
+                  [](const Machine& m, const Value& p, const Where& where) {
+                      enterMachineState(machineOf(m, where), parametersOf(p));
+                  })
+        .function("exitMachineState",
+                  [](const Machine& m, const Value& p, const Where& where) {
+                      exitMachineState(machineOf(m, where), parametersOf(p));
+                  })
+        .function("loadMachineState",
+                  [](const Machine& m, const std::string& state, const Where& where) {
+                      loadMachineState(machineOf(m, where), state);
+                  })
+        .function("resetMachineState", [](const Machine& m, const Value& p, const Where& where) {
+            resetMachineState(machineOf(m, where), p.isNil() ? std::nullopt : std::optional<Args>(parametersOf(p)));
+        });
+}
+
+VL_REGISTER_MODULE(modules::VLStateMachine, moduleValue<StateMachineModule>);
 
 }  // namespace vl

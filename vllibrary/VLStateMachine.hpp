@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace vl {
@@ -93,6 +94,11 @@ public:
     const Action& onExit() const { return onExit_; }
     const TransitionTable* transitionTable() const { return table_.get(); }
 
+    // The machine's face, for a host's binding (include<vl::StateMachine>()): the six
+    // operations as methods (the machine first; `parameters` one value, nil for none), and
+    // `state`, `initialState` and `machineIsOnTransition`.
+    static void bind(Binder<StateMachine>& b);
+
 private:
     std::string initialState_;
     std::optional<Args> initialParameters_;
@@ -108,6 +114,26 @@ private:
 inline void addStateMachine(StateMachine& target, StateMachine::Definition definition) {
     target.addStateMachine(std::move(definition));
 }
+
+// A definition as dynamic callers write it: {initialState, initialParameters, states = {name =
+// {onEnter, onExit, transitionTable = {input = state | {state, onTransition}}}}}; the actions
+// are called with (machine, parameters) and the transition action with (machine, parameters,
+// from, to).
+template <>
+struct Convert<StateMachine::Definition> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static StateMachine::Definition from(const Value& v, const Where& where);
+};
+
+// The module "vllibrary.VLStateMachine": addStateMachine(target, definition) for a target that
+// is a machine (a C++ host deriving from StateMachine), and the six steps below as functions
+// taking the machine first.
+class StateMachineModule : public ModuleObject {
+public:
+    using ModuleObject::ModuleObject;
+    VL_BOUND(StateMachineModule);
+};
 
 // The module's steps as plain functions taking the machine first: the library's own algorithm
 // of each operation, reaching the other steps through the machine's (possibly overridden) ones.

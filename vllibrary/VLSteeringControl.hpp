@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/Binding.hpp"
 #include "engine/Events.hpp"
 #include "engine/Value.hpp"
 
@@ -33,9 +34,25 @@ public:
     // x and y to their starting values (tilt: the centre of the ranges; touch: absent).
     virtual void initialize() = 0;
 
+    // The face both controls share: `x`, `y`, `isActive`, and the four operations above as
+    // methods (the control first).
+    VL_BOUND(SteeringControl);
+
 protected:
     std::optional<double> x_, y_;
     bool active_ = false;
 };
+
+inline void SteeringControl::bind(Binder<SteeringControl>& b) {
+    using C = SteeringControl;
+    b.name("SteeringControl")
+        .property("x", &C::x)
+        .property("y", &C::y)
+        .property("isActive", &C::isActive)
+        .method("activate", &C::activate)
+        .method("deactivate", &C::deactivate)
+        .method("calibrate", &C::calibrate)
+        .method("initialize", &C::initialize);
+}
 
 }  // namespace vl

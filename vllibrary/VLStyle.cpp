@@ -227,7 +227,7 @@ Value StyleModule::getStyle(const StyleRef& ref, const Value& category, std::str
     if (ref.value.isTable()) return ref.value;
     const Value found = category.isTable() ? category.get(ref.value) : Value();
     if (found.isNil() && allowNil) {
-        app().get<engine::Console>().print("WARNING : VLStyle : " + name + " - Style Id " +
+        app().console().print("WARNING : VLStyle : " + name + " - Style Id " +
                                            injectiveToString(ref.value) + " gave rise to non-table style nil");
         return {};
     }
@@ -239,7 +239,7 @@ Value StyleModule::getStyle(const StyleRef& ref, const Value& category, std::str
 
 TextStyle StyleModule::textStyle(const StyleRef& ref, const Value& styleSheet, std::string_view fn) {
     const Value style = getStyle(ref, getStyleSheet(styleSheet, "text"), fn);
-    return fromValue<TextStyle>(style, Where{&app().get<engine::Console>(), "VLStyle", fn});
+    return fromValue<TextStyle>(style, Where{&app().console(), "VLStyle", fn});
 }
 
 // ---- texts ----
@@ -281,7 +281,7 @@ engine::DisplayObjectPtr StyleModule::makeText(const TextParams& p, std::string_
     if (shadowStyle.isNil()) {
         out = VLText::newText(app(), text);
     } else {
-        const TextStyle shadow = fromValue<TextStyle>(shadowStyle, Where{&app().get<engine::Console>(), "VLStyle", fn});
+        const TextStyle shadow = fromValue<TextStyle>(shadowStyle, Where{&app().console(), "VLStyle", fn});
         const Value offsets = p.shadowOffset.isNil() ? style.shadowOffset : p.shadowOffset;
         if (!offsets.isTable())
             throw Error("ERROR : VLStyle : " + name + " (shadow) - a shadow applies but no shadowOffset is given");
@@ -341,7 +341,7 @@ std::shared_ptr<UpdatableText> StyleModule::newUpdatableText(const UpdatableText
     text.size = style.size;
     std::optional<engine::Color> shadowColor;
     if (!shadowStyle.isNil()) {
-        const TextStyle shadow = fromValue<TextStyle>(shadowStyle, Where{&app().get<engine::Console>(), "VLStyle",
+        const TextStyle shadow = fromValue<TextStyle>(shadowStyle, Where{&app().console(), "VLStyle",
                                                                          "newUpdatableText (shadow)"});
         text.shadowed = true;
         text.shadowFont = shadow.font;
@@ -460,7 +460,7 @@ engine::DisplayObjectPtr StyleModule::newImage(const ImageParams& params) {
         image = engine::Image::create(app(), p.name, *p.width, *p.height);
         if (!image) throw Error("ERROR : VLStyle : newImage - cant find image " + p.name);
     } else {
-        app().get<engine::Console>().print("WARNING : VLStyle : newImage - could not create image " +
+        app().console().print("WARNING : VLStyle : newImage - could not create image " +
                                            injectiveToString(Value(p.name)));
         return nullptr;
     }
@@ -591,7 +591,7 @@ std::shared_ptr<engine::Rect> StyleModule::newGradient(const GradientParams& p) 
             for (const char* key : {"initialColor", "finalColor", "orientation"})
                 if (style.get(key).isNil()) style.set(key, fallback.get(key));
     }
-    const Where where{&app().get<engine::Console>(), "VLStyle", "newGradient"};
+    const Where where{&app().console(), "VLStyle", "newGradient"};
     auto rect = engine::Rect::create(p.width.value_or(screenWidth_), p.height.value_or(screenHeight_));
     engine::Gradient gradient;
     if (auto c = fromValue<std::optional<engine::Color>>(style.get("initialColor"), where)) gradient.from = *c;
@@ -614,7 +614,7 @@ engine::DisplayObjectPtr StyleModule::newBackgroundImage(const ImageParams& p) {
 
 engine::DisplayObjectPtr StyleModule::newBackground(const BackgroundParams& p) {
     const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "background"), "newBackground");
-    const Where where{&app().get<engine::Console>(), "VLStyle", "newBackground"};
+    const Where where{&app().console(), "VLStyle", "newBackground"};
     const std::optional<double> width = p.width ? p.width : fromValue<std::optional<double>>(style.get("width"), where);
     const std::optional<double> height =
         p.height ? p.height : fromValue<std::optional<double>>(style.get("height"), where);
@@ -798,7 +798,7 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newStateButton",
                   [](StyleModule& m, const Value& record) {
                       // The caller's record holds the option records afterwards.
-                      const auto p = fromValue<StateButtonParams>(record, Where{&m.app().get<engine::Console>(), "VLStyle", "newStateButton"});
+                      const auto p = fromValue<StateButtonParams>(record, Where{&m.app().console(), "VLStyle", "newStateButton"});
                       std::vector<Value> options;
                       struct Write {
                           const Value& record;

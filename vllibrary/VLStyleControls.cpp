@@ -20,7 +20,7 @@ namespace vl {
 namespace {
 using engine::widget::ButtonCallback;
 
-Where whereOf(engine::App& app, std::string_view fn) { return Where{&app.get<engine::Console>(), "VLStyle", fn}; }
+Where whereOf(engine::App& app, std::string_view fn) { return Where{&app.console(), "VLStyle", fn}; }
 
 std::optional<double> number(const Value& v) { return v.isNumber() ? std::optional(v.asNumber()) : std::nullopt; }
 

@@ -1,5 +1,6 @@
 #include "vllibrary/VLTable.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLNonStandardTableUtil.hpp"
 
 namespace vl {
 namespace VLTable {
@@ -189,6 +191,52 @@ std::optional<std::size_t> position(std::optional<double> v) {
     return v ? std::optional<std::size_t>(static_cast<std::size_t>(*v)) : std::nullopt;
 }
 
+// A weak map as dynamic callers hold it: a record whose reads, writes and iteration are the map's.
+template <class Map>
+class WeakMapRecord : public IteratingRecord {
+public:
+    std::string typeName() const override { return "weak table"; }
+    Value get(const Value& key) override {
+        if (isIterationOperation(key)) return operation(key);
+        return map_.get(key);
+    }
+    void set(const Value& key, Value value) override { map_.set(key, std::move(value)); }
+    Value getField(const Value& key) const override { return const_cast<WeakMapRecord*>(this)->get(key); }
+    void setField(const Value& key, Value value) override { set(key, std::move(value)); }
+    std::pair<Value, Value> next(const Value& key) override {
+        const auto entries = map_.entries();
+        auto it = entries.begin();
+        if (!key.isNil()) {
+            it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+            if (it != entries.end()) ++it;
+        }
+        return it == entries.end() ? std::pair<Value, Value>{} : *it;
+    }
+    PairIteration pairs() override {
+        auto entries = std::make_shared<std::vector<std::pair<Value, Value>>>(map_.entries());
+        return [entries, i = std::size_t{0}]() mutable -> std::optional<std::pair<Value, Value>> {
+            if (i >= entries->size()) return std::nullopt;
+            return (*entries)[i++];
+        };
+    }
+    double len() override {
+        double n = 0;
+        while (!map_.get(Value(n + 1)).isNil()) n += 1;
+        return n;
+    }
+    PairIteration arrayPairs() override {
+        auto self = std::static_pointer_cast<WeakMapRecord>(shared_from_this());
+        return [self, i = 0.0, n = len()]() mutable -> std::optional<std::pair<Value, Value>> {
+            if (i >= n) return std::nullopt;
+            i += 1;
+            return std::make_pair(Value(i), self->get(Value(i)));
+        };
+    }
+
+private:
+    Map map_;
+};
+
 struct TableModule : ModuleObject {
     using ModuleObject::ModuleObject;
     VL_BOUND(TableModule) {
@@ -218,7 +266,9 @@ struct TableModule : ModuleObject {
             .function("quicksort", [](const Value& t, N left, N right, F order) {
                 quicksort(t, position(left), position(right), orderOf(order));
             })
-            .function("sortElem", [](App& app, const Value& t) { return sortElem(t, app.random()); });
+            .function("sortElem", [](App& app, const Value& t) { return sortElem(t, app.random()); })
+            .function("newWeakDictionary", [] { return Value(std::make_shared<WeakMapRecord<WeakDictionary>>()); })
+            .function("newWeakTable", [] { return Value(std::make_shared<WeakMapRecord<WeakTable>>()); });
     }
 };
 }  // namespace

@@ -92,6 +92,17 @@ std::shared_ptr<TableProxy> VLTableProxy::newReadOnly(Value t) const {
     return TableProxy::create(std::move(t), readOnlyReader(handler_), handler_);
 }
 
+void VLTableProxy::bind(Binder<VLTableProxy>& b) {
+    using M = VLTableProxy;
+    b.name("VLTableProxy")
+        .function("readOnlyNewIndex",
+                  [](const M& m, const std::shared_ptr<TableProxy>& proxy, const Value& key, const Value& value) {
+                      if (proxy) m.readOnlyNewIndex(*proxy, key, value);
+                  })
+        .function("new", &M::newProxy)
+        .function("newReadOnly", &M::newReadOnly);
+}
+
 VL_REGISTER_MODULE(modules::VLTableProxy, moduleValue<VLTableProxy>);
 
 }  // namespace vl

@@ -53,6 +53,8 @@ class VLTableProxy : public Object {
 public:
     explicit VLTableProxy(engine::App& app);
     std::string typeName() const override { return "VLTableProxy"; }
+    // The module's face: readOnlyNewIndex(proxy, key, value), new(t), newReadOnly(t).
+    VL_BOUND(VLTableProxy);
 
     // The write handler of read-only proxies: the write is dropped (with the warning in debug).
     void readOnlyNewIndex(TableProxy& proxy, const Value& key, const Value& value) const;

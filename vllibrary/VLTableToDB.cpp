@@ -20,7 +20,7 @@ engine::sql::ClassSchema VLTableToDB::schema() {
 }
 
 VLTableToDB::VLTableToDB(engine::App& app)
-    : common_(app.get<VLTableToDiskCommon>()), class_(objectModel(app), schema()) {}
+    : app_(app), common_(app.get<VLTableToDiskCommon>()), class_(objectModel(app), schema()) {}
 
 std::optional<engine::sql::RowObject> VLTableToDB::findRow(const std::string& name, bool* failed) {
     std::string error;
@@ -103,6 +103,13 @@ bool VLTableToDB::write(const Value& record, const std::string& name, engine::Di
     }
     common_.closeConnectionWithLog(class_);
     return saved;
+}
+
+void VLTableToDB::bind(Binder<VLTableToDB>& b) {
+    b.name("VLTableToDB");
+    bindTableStore(b);
+    b.property("TableToDB",
+               [](VLTableToDB& m) { return DatabaseClass::of(m.classFace_, m.app_, m, m.class_); });
 }
 
 VL_REGISTER_MODULE(modules::VLTableToDB, moduleValue<VLTableToDB>);

@@ -7,6 +7,7 @@
 // A write is one transaction (find the row, set its content, save), so a failure at any step
 // leaves the previous row as it was. A row whose content is not JSON is reported and kept aside
 // under "<name>.damaged" (then "-2", ...), so that the next write does not replace it unseen.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
 
     explicit VLTableToDB(engine::App& app);
     std::string typeName() const override { return "VLTableToDB"; }
+    // The module's face: read, write, and `TableToDB`, its persistent class.
+    VL_BOUND(VLTableToDB);
 
     // The record of `name`, else (with `fallback`) the fallback's record copied under `name`
     // (never into the resource directory), else false.
@@ -39,8 +42,10 @@ private:
     // The row of `name` on the open connection; `failed` when the search failed (reported).
     std::optional<engine::sql::RowObject> findRow(const std::string& name, bool* failed = nullptr);
     void keepRowAside(engine::sql::RowObject row, const std::string& name);
+    engine::App& app_;
     VLTableToDiskCommon& common_;
     engine::sql::PersistentClass class_;
+    std::shared_ptr<DatabaseClass> classFace_;  // made when first asked for
 };
 
 }  // namespace vl

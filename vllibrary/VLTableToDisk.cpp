@@ -160,6 +160,16 @@ void VLTableToDisk::recordWriter(const std::string& name, engine::Directory dire
     common_.closeConnectionWithLog(metadata_);
 }
 
+void VLTableToDisk::bind(Binder<VLTableToDisk>& b) {
+    b.name("VLTableToDisk")
+        .function("read", &VLTableToDisk::read)
+        .function("write", [](VLTableToDisk& m, const Value& data, const std::optional<std::string>& filename,
+                              std::optional<engine::Directory> directory) { m.write(data, filename, directory); })
+        .property("VLTableToDiskMetadata", [](VLTableToDisk& m) {
+            return DatabaseClass::of(m.metadataFace_, m.app_, m, m.metadata_);
+        });
+}
+
 VL_REGISTER_MODULE(modules::VLTableToDisk, moduleValue<VLTableToDisk>);
 
 }  // namespace vl

@@ -39,6 +39,9 @@ public:
     // "VLTableToDisk: invalid primary module" when the primary is no back end.
     explicit VLTableToDisk(engine::App& app);
     std::string typeName() const override { return "VLTableToDisk"; }
+    // The module's face: read(filename, directory, default), write(data, filename, directory),
+    // and `VLTableToDiskMetadata`, the persistent class of the writer record.
+    VL_BOUND(VLTableToDisk);
 
     // The saved record of `filename` (default "data.txt") in `directory` (default the documents
     // directory), or nil; with `fallback`, that logical file's record when the name has none.
@@ -67,6 +70,7 @@ private:
     engine::App& app_;
     VLTableToDiskCommon& common_;
     engine::sql::PersistentClass metadata_;
+    std::shared_ptr<DatabaseClass> metadataFace_;  // made when first asked for
     BackEnd primary_;
     std::vector<BackEnd> fallbacks_;
 };

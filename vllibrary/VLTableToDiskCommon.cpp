@@ -125,6 +125,60 @@ void VLTableToDiskCommon::closeConnectionWithLog(engine::sql::PersistentClass& c
     if (int rc = cls.close(); rc != 0) report(cls.name() + ": close_connection failed: " + std::to_string(rc));
 }
 
+// ---- the faces ----
+
+LogicalFile Convert<LogicalFile>::from(const Value& v, const Where& where) {
+    LogicalFile file;
+    if (!v.isTable()) return file;
+    Value name = v.get("fileName");
+    if (name.isNil()) name = v.get("filename");
+    file.name = fromValue<std::optional<std::string>>(name, where, "field 'fileName'");
+    file.directory = fromValue<std::optional<engine::Directory>>(v.get("directory"), where, "field 'directory'");
+    return file;
+}
+
+engine::sql::PersistentClass& DatabaseClass::persistentClass() const {
+    if (owner_.expired()) throw Error("ERROR : DatabaseClass : the module of '" + class_.name() + "' is gone");
+    return class_;
+}
+
+namespace {
+bool openClass(const DatabaseClass& cls, engine::Directory directory) {
+    return cls.app().get<VLTableToDiskCommon>().openConnectionWithDirectory(cls.persistentClass(), directory);
+}
+void closeClass(const DatabaseClass& cls) {
+    cls.app().get<VLTableToDiskCommon>().closeConnectionWithLog(cls.persistentClass());
+}
+}  // namespace
+
+void DatabaseClass::bind(Binder<DatabaseClass>& b) {
+    b.name("DatabaseClass")
+        .property("name", [](const DatabaseClass& c) { return c.persistentClass().name(); })
+        .property("databaseFile", [](const DatabaseClass& c) { return c.persistentClass().databaseFile(); })
+        .method("open_connection_with_directory", &openClass)
+        .method("close_connection_with_log", &closeClass);
+}
+
+void VLTableToDiskCommon::bind(Binder<VLTableToDiskCommon>& b) {
+    using C = VLTableToDiskCommon;
+    b.name("VLTableToDiskCommon")
+        .function("open_connection_with_directory",
+                  [](const std::shared_ptr<DatabaseClass>& cls, engine::Directory directory, const Where& where) {
+                      if (!cls) throw Error(where.error("argument #1 expected a database class, got nil"));
+                      return openClass(*cls, directory);
+                  })
+        .function("close_connection_with_log",
+                  [](const std::shared_ptr<DatabaseClass>& cls, const Where& where) {
+                      if (!cls) throw Error(where.error("argument #1 expected a database class, got nil"));
+                      closeClass(*cls);
+                  })
+        .function("getDefaultParams", [](const std::optional<std::string>& filename,
+                                         std::optional<engine::Directory> directory) {
+            const auto params = C::getDefaultParams(filename, directory);
+            return Value::array({Value(params.first), toValue(params.second)});
+        });
+}
+
 VL_REGISTER_MODULE(modules::VLTableToDiskCommon, moduleValue<VLTableToDiskCommon>);
 
 }  // namespace vl

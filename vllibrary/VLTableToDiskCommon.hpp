@@ -10,13 +10,16 @@
 // is no file (a directory, a link to nothing) is moved aside with its journals
 // (engine::Files::keepAside), said once, and a fresh one takes its place; the back ends do the
 // same with a saved record that is not JSON.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/Binding.hpp"
 #include "engine/Files.hpp"
 #include "engine/Value.hpp"
+#include "vllibrary/VLUtil.hpp"
 
 namespace engine {
 class App;
@@ -35,6 +38,15 @@ inline constexpr std::string_view kDefaultLogicalFileName = "data.txt";
 struct LogicalFile {
     std::optional<std::string> name;
     std::optional<engine::Directory> directory;
+};
+
+// A `default` record of a read: {fileName, directory} (the facade's callers write `filename`);
+// nil or a record without them is the default logical file.
+template <>
+struct Convert<LogicalFile> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
+    static LogicalFile from(const Value& v, const Where& where);
 };
 
 // A back end of table persistence: where logical files are kept. The facade knows a back end
@@ -59,10 +71,38 @@ Value decodeRecord(std::string_view text);
 // itself, or nests deeper than kMaxJsonDepth): the back ends refuse to save it.
 std::string encodeRecord(const Value& record);
 
-// One per App (app.get<VLTableToDiskCommon>()).
+// A persistent class of the family (`TableToDB`, `VLTableToDiskMetadata`) as dynamic callers
+// reach it: its name and database file, and the family's opening and closing as its own
+// operations. It stands for the class of the module that holds it, while that module lives.
+class DatabaseClass : public Object {
+public:
+    DatabaseClass(engine::App& app, std::weak_ptr<Object> owner, engine::sql::PersistentClass& cls)
+        : app_(app), owner_(std::move(owner)), class_(cls) {}
+    std::string typeName() const override { return "DatabaseClass"; }
+    VL_BOUND(DatabaseClass);
+    // The face of `owner`'s class `cls`, kept in `face` (made on the first call).
+    static std::shared_ptr<DatabaseClass> of(std::shared_ptr<DatabaseClass>& face, engine::App& app, Object& owner,
+                                             engine::sql::PersistentClass& cls) {
+        if (!face) face = std::make_shared<DatabaseClass>(app, owner.weak_from_this(), cls);
+        return face;
+    }
+    // The class (raises once the module holding it is gone).
+    engine::sql::PersistentClass& persistentClass() const;
+    engine::App& app() const { return app_; }
+
+private:
+    engine::App& app_;
+    std::weak_ptr<Object> owner_;
+    engine::sql::PersistentClass& class_;
+};
+
+// One per App (app.get<VLTableToDiskCommon>()). Its face: open_connection_with_directory(class,
+// directory), close_connection_with_log(class), getDefaultParams(filename, directory) (the
+// name and the directory, as a list of two).
 class VLTableToDiskCommon : public Object {
 public:
     explicit VLTableToDiskCommon(engine::App& app) : app_(app) {}
+    VL_BOUND(VLTableToDiskCommon);
 
     // Opens the class's database in `directory` and makes its table when absent; false (and
     // reported) when that fails. A damaged database is kept aside and replaced by a new one.
@@ -100,5 +140,22 @@ private:
     engine::App& app_;
     int writing_ = 0;
 };
+
+// A back end's face (`read(fileName, directory, default)`, `write(table, fileName, directory)`,
+// the defaults applied), declared in the back end's binding.
+template <class Store>
+void bindTableStore(Binder<Store>& b) {
+    b.function("read",
+               [](Store& store, const std::optional<std::string>& name, std::optional<engine::Directory> directory,
+                  const std::optional<LogicalFile>& fallback) {
+                   const auto params = VLTableToDiskCommon::getDefaultParams(name, directory);
+                   return store.read(params.first, params.second, fallback);
+               })
+        .function("write", [](Store& store, const Value& record, const std::optional<std::string>& name,
+                              std::optional<engine::Directory> directory) {
+            const auto params = VLTableToDiskCommon::getDefaultParams(name, directory);
+            store.write(record, params.first, params.second);
+        });
+}
 
 }  // namespace vl

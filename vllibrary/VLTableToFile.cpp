@@ -99,6 +99,11 @@ bool VLTableToFile::write(const Value& record, const std::string& name, engine::
     return false;
 }
 
+void VLTableToFile::bind(Binder<VLTableToFile>& b) {
+    b.name("VLTableToFile").function("readContentsOfFile", &VLTableToFile::readContentsOfFile);
+    bindTableStore(b);
+}
+
 VL_REGISTER_MODULE(modules::VLTableToFile, moduleValueAsGlobal<VLTableToFile>("VLTableToFile"));
 
 }  // namespace vl

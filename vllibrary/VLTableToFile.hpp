@@ -27,6 +27,8 @@ public:
 
     explicit VLTableToFile(engine::App& app);
     std::string typeName() const override { return "VLTableToFile"; }
+    // The module's face: readContentsOfFile, read, write.
+    VL_BOUND(VLTableToFile);
 
     // The whole text of `name` in `directory` (the resource directory when none); nothing when
     // the file does not open (not reported) or cannot be read (reported).

@@ -140,6 +140,19 @@ void VLTagsManager::pushPersistentValue(const Value& key, const Value& value) {
     gtm_->pushValue(key.asString(), value);
 }
 
+void VLTagsManager::bind(Binder<VLTagsManager>& b) {
+    using M = VLTagsManager;
+    b.name("VLTagsManager")
+        .function("getString", &M::getString)
+        .function("getBoolean", &M::getBoolean)
+        .function("getNumber", &M::getNumber)
+        .function("getTableWithoutDefault", &M::getTableWithoutDefault)
+        .function("getTable", &M::getTable)
+        .function("remotePairs", [](M& m, const std::string& key) { return stepFunction(m.remotePairs(key)); })
+        .function("pushValue", &M::pushValue)
+        .function("pushPersistentValue", &M::pushPersistentValue);
+}
+
 VL_REGISTER_MODULE(modules::VLTagsManager, moduleValue<VLTagsManager>);
 
 }  // namespace vl

@@ -47,6 +47,8 @@ public:
     // Loads and starts the sources and hands the data layer to the bridge.
     explicit VLTagsManager(engine::App& app);
     std::string typeName() const override { return "VLTagsManager"; }
+    // The module's face: the operations below by their names (remotePairs as a step function).
+    VL_BOUND(VLTagsManager);
 
     std::string getString(const std::string& key);
     // A remote false is a value and stops the search.

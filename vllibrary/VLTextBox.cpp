@@ -10,6 +10,7 @@
 #include "engine/display/Stage.hpp"
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchEvent.hpp"
+#include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
@@ -52,11 +53,13 @@ std::shared_ptr<VLTextBox> VLTextBox::create(engine::App& app, TextBoxParams par
     area->setHitTestable(true);
     if (box->params_.group) box->params_.group->insert(area);
     box->touchArea_ = area;
+    box->touchHandling_ = !app.get<Devices>().platform().winphone;
     std::weak_ptr<VLTextBox> weak = box;
-    box->touch_ = area->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
-        auto self = weak.lock();
-        return self && self->touched(e);
-    });
+    if (box->touchHandling_)
+        box->touch_ = area->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
+            auto self = weak.lock();
+            return self && self->touched(e);
+        });
     box->updateText();
     return box;
 }
@@ -111,7 +114,7 @@ void VLTextBox::updateText() {
     std::weak_ptr<VLTextBox> weak = std::static_pointer_cast<VLTextBox>(shared_from_this());
     textTouch_ = textArea_->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
         auto self = weak.lock();
-        if (self) self->touched(e);
+        if (self && self->touchHandling_) self->touched(e);
         return true;
     });
     if (params_.group) params_.group->insert(textArea_);

@@ -14,6 +14,10 @@
 // The box is an object, not a display object: its `touchArea` (an undrawn rectangle that takes
 // touches, width x size, centred on x, y) and `textArea` (the drawn text) live in `group`. The
 // touch area's listener holds the box weakly.
+//
+// On Windows Phone (the platform flag of VLDevices) the box installs no touch handling: a touch
+// on it never starts editing there, and a touch on its text goes no further; the box edits only
+// through addEditableTextField.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +94,7 @@ private:
     std::shared_ptr<engine::Group> textArea_;
     engine::TextFieldId field_ = 0;
     engine::ScopedConnection touch_, textTouch_;
+    bool touchHandling_ = true;  // none on Windows Phone
 };
 
 class TextBoxModule : public ModuleObject {

@@ -110,6 +110,21 @@ bool VLTouchControl::onTouch(const engine::TouchEvent& event) {
     return true;
 }
 
+// ---- the faces ----
+
+void TouchControlOptions::schema(Schema<TouchControlOptions>& s) { s.field("group", &TouchControlOptions::group); }
+
+void VLTouchControl::bind(Binder<VLTouchControl>& b) {
+    using C = VLTouchControl;
+    b.name("touchControl")
+        .include<SteeringControl>()
+        .method("onTouch", [](C& c, const Value& event) { return c.onTouch(engine::TouchEvent::fromValue(event)); })
+        .method("setFocus", &C::setFocus)
+        .method("removeFocus", &C::removeFocus)
+        .property("group", &C::group)
+        .property("touchIds", &C::touchIds);
+}
+
 VL_REGISTER_MODULE(modules::VLTouchControl, moduleValue<TouchControlModule>);
 
 }  // namespace vl

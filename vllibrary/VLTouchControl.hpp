@@ -65,6 +65,7 @@ struct TouchControlEvent {
 // The options of `new`.
 struct TouchControlOptions {
     engine::DisplayObjectPtr group{};  // the display object whose touches steer
+    static void schema(Schema<TouchControlOptions>& s);
 };
 
 class VLTouchControl : public SteeringControl {
@@ -75,6 +76,9 @@ public:
     static std::shared_ptr<VLTouchControl> create(engine::App& app, Options options = {});
     VLTouchControl(engine::App& app, Options options);
     std::string typeName() const override { return "touchControl"; }
+    // The face: the steering control's, onTouch, setFocus and removeFocus as methods, `group`
+    // and `touchIds`.
+    VL_BOUND(VLTouchControl);
 
     // ---- steering ----
     // Listens to the group's touches (a control without a group hears none).

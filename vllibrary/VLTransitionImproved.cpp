@@ -721,6 +721,22 @@ void ImprovedTransitionControls::cancelAllTransitions() {
     for (auto& t : held()) t->cancel();
 }
 
+void ImprovedTransitionControls::bind(Binder<ImprovedTransitionControls>& b) {
+    using C = ImprovedTransitionControls;
+    b.name("VLTransitionImproved")
+        .method(
+            "startTransition",
+            [](C& c, const std::string& id, const std::shared_ptr<Tween>& tween) { return c.startTransition(id, tween); },
+            [](C& c, const std::shared_ptr<Tween>& tween) { return c.startTransition(tween); })
+        .method("pauseTransition", &C::pauseTransition)
+        .method("pauseAllTransitions", &C::pauseAllTransitions)
+        .method("resumeTransition", &C::resumeTransition)
+        .method("resumeAllTransitions", &C::resumeAllTransitions)
+        .method("cancelTransition", &C::cancelTransition)
+        .method("cancelAllTransitions", &C::cancelAllTransitions)
+        .property("vltransitions", &C::transitionIds);
+}
+
 // ---- the module ----
 
 TransitionImprovedModule::TransitionImprovedModule(engine::App& app) : ModuleObject(app) { app.get<TweenEngine>(); }

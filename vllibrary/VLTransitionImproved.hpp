@@ -316,6 +316,12 @@ public:
     // Installing again: a new empty map (the tweens of the old one run on).
     void resetImprovedTransitionControls() { vltransitions_.clear(); }
 
+    // The registry's methods, in their order, for a host's binding (include<...>()):
+    // startTransition(host, idOrTransition, transition), pauseTransition(host, idOrIndex),
+    // pauseAllTransitions(host), resumeTransition, resumeAllTransitions, cancelTransition,
+    // cancelAllTransitions; and `vltransitions`, the ids held (a list).
+    static void bind(Binder<ImprovedTransitionControls>& b);
+
 private:
     std::vector<std::shared_ptr<Tween>> held() const;
     mutable WeakIdMap<Tween> vltransitions_;

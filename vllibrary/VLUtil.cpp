@@ -394,6 +394,12 @@ CopyFileResult copyFile(engine::App& app, std::string_view srcName, engine::Dire
     return CopyFileResult::Copied;
 }
 
+Value Convert<engine::Directory>::to(engine::Directory d) {
+    for (std::string_view name : {"documents", "resource", "temporary", "caches"})
+        if (directoryNamed(name) == d) return Value(name);
+    return {};
+}
+
 Value Convert<CopyFileResult>::to(CopyFileResult result) {
     switch (result) {
         case CopyFileResult::SourceMissing: return {};
@@ -412,6 +418,12 @@ constexpr ReferencePoint kAllReferencePoints[] = {
     ReferencePoint::CenterLeft, ReferencePoint::CenterRight, ReferencePoint::TopLeft,
     ReferencePoint::TopRight,   ReferencePoint::BottomLeft, ReferencePoint::BottomRight};
 }  // namespace
+
+std::optional<ReferencePoint> referencePointNamed(std::string_view name) {
+    for (auto point : kAllReferencePoints)
+        if (referencePointName(point) == name) return point;
+    return std::nullopt;
+}
 
 std::string_view referencePointName(ReferencePoint point) {
     switch (point) {

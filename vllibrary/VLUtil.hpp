@@ -117,6 +117,14 @@ Value newKey(engine::App& app, const Value& key, const Value& group = {});
 
 // The base directory named by a text: "documents", "resource", "temporary", "caches".
 std::optional<engine::Directory> directoryNamed(std::string_view name);
+// A directory as dynamic callers give it: one of those texts.
+template <>
+struct Convert<engine::Directory> {
+    static constexpr std::string_view kind = "directory";
+    static bool fits(const Value& v) { return v.isString() && directoryNamed(v.asString()); }
+    static engine::Directory from(const Value& v, const Where&) { return *directoryNamed(v.asString()); }
+    static Value to(engine::Directory d);
+};
 // True when `fname` in `dir` is a file that opens for reading.
 bool doesFileExist(engine::App& app, std::string_view fname, engine::Directory dir);
 
@@ -143,6 +151,14 @@ struct Convert<CopyFileResult> {
 enum class ReferencePoint { Center, TopCenter, BottomCenter, CenterLeft, CenterRight, TopLeft, TopRight, BottomLeft, BottomRight };
 // The text constant of a reference point ("referencePointCenter", "referencePointTopLeft", ...).
 std::string_view referencePointName(ReferencePoint point);
+std::optional<ReferencePoint> referencePointNamed(std::string_view name);
+template <>
+struct Convert<ReferencePoint> {
+    static constexpr std::string_view kind = "reference point";
+    static bool fits(const Value& v) { return v.isString() && referencePointNamed(v.asString()); }
+    static ReferencePoint from(const Value& v, const Where&) { return *referencePointNamed(v.asString()); }
+    static Value to(ReferencePoint p) { return Value(referencePointName(p)); }
+};
 struct Anchor {
     double anchorX = 0.5, anchorY = 0.5;
     static void schema(Schema<Anchor>& s);

@@ -196,7 +196,7 @@ std::optional<double> TrimmedImage::extraProperty(std::string_view name) const {
 
 bool TrimmedImage::setExtraProperty(std::string_view name, double value) {
     const bool trimmedAxis = (name == "width" && frame_.sourceWidth) || (name == "height" && frame_.sourceHeight);
-    if (trimmedAxis) app_->get<engine::Console>().print("WARNING: Setting " + std::string(name) + " on a trimmed image.");
+    if (trimmedAxis) app_->console().print("WARNING: Setting " + std::string(name) + " on a trimmed image.");
     if (name == "width" || name == "trimWidth") return setWidth(value);
     if (name == "height" || name == "trimHeight") return setHeight(value);
     return false;

@@ -8,6 +8,7 @@
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
 #include "engine/Error.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLBuildSettingsInfo.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -15,15 +16,6 @@
 #include "vllibrary/VLSettingsFile.hpp"
 
 namespace vl {
-
-namespace {
-// The analytics event hit, through the module VLAnalytics when it is part of the build.
-void sendEventHit(engine::App& app, std::string_view category, std::string_view action, const std::string& label) {
-    Value analytics = require(app, libModule(app, modules::VLAnalytics));
-    if (Value send = analytics.get(Value("sendEventHit")); send.isFunction())
-        protectedCall([&] { send(category, action, label); });
-}
-}  // namespace
 
 VLVersion::VLVersion(engine::App& app) : app_(app) { setGlobal(app, "kVLVersionNumber", Value(kVersionNumberKey)); }
 
@@ -83,10 +75,10 @@ bool VLVersion::init() {
     const std::string version = app_.get<VLBuildSettingsInfo>().text("version").value_or("Unknown");
     const Value logged = settings.read(kLoggedVersionKey);
     if (logged.isNil() && !hadVersion) {
-        sendEventHit(app_, "VL-General", "Install", version);
+        app_.get<VLAnalytics>().sendEventHit("VL-General", "Install", version);
         settings.write(kLoggedVersionKey, version);
     } else if (logged != Value(version)) {
-        sendEventHit(app_, "VL-General", "Update", version);
+        app_.get<VLAnalytics>().sendEventHit("VL-General", "Update", version);
         settings.write(kLoggedVersionKey, version);
     }
     return hadVersion;
@@ -135,6 +127,13 @@ Value VLVersion::loadFixture(const Value& fixture) {
     if (!f.isFunction())
         throw Error("ERROR : VLVersion : loadFixture - load method " + load.toString() + " not found!");
     return f.call();
+}
+
+void VLVersion::bind(Binder<VLVersion>& b) {
+    b.name("VLVersion")
+        .function("init", &VLVersion::init)
+        .function("forwardToVersion", &VLVersion::forwardToVersion)
+        .function("loadFixture", &VLVersion::loadFixture);
 }
 
 VL_REGISTER_MODULE(modules::VLVersion, moduleValue<VLVersion>);

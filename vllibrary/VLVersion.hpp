@@ -7,10 +7,12 @@
 // without a fixture are passed in one step. A fresh install runs the first-install setup
 // instead, and so does a saved version that no build can have written (negative, fractional,
 // not a number, or beyond this build's), with one warning. Each install and each update of the
-// build version text is reported once, as the analytics event hit "VL-General" "Install" or
-// "Update" ("kLoggedVersion" in the settings remembers the version reported).
+// build version text is reported once, through the App's analytics facade, as the event hit
+// "VL-General" "Install" or "Update" ("kLoggedVersion" in the settings remembers the version
+// reported).
 #include <string_view>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -27,6 +29,8 @@ public:
     // Sets the global kVLVersionNumber.
     explicit VLVersion(engine::App& app);
     std::string typeName() const override { return "VLVersion"; }
+    // The module's face: init, forwardToVersion, loadFixture.
+    VL_BOUND(VLVersion);
 
     // The data-version step and the install or update hit; true when the installation had a
     // data version before this start. Raises "ERROR : VLVersion : init - VLVersionConfig not

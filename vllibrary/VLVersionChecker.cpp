@@ -38,6 +38,14 @@ void VLVersionChecker::showBlockedVersionPopup(const Value& callback) {
         Value(libModule(app_, modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion)), {params});
 }
 
+void VLVersionChecker::bind(Binder<VLVersionChecker>& b) {
+    using C = VLVersionChecker;
+    b.name("VLVersionChecker")
+        .function("getMinimumVersionCode", &C::getMinimumVersionCode)
+        .function("validateAppVersion", &C::validateAppVersion)
+        .function("showBlockedVersionPopup", &C::showBlockedVersionPopup);
+}
+
 VL_REGISTER_MODULE(modules::VLVersionChecker, moduleValue<VLVersionChecker>);
 
 }  // namespace vl

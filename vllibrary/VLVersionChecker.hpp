@@ -6,6 +6,7 @@
 // version code is unknown (build settings missing, damaged, or without a number) counts as
 // version code 0, reported: it passes only while no minimum is set. Every build writes its
 // settings (cmake/BuildSettings.cmake: the code follows the project's version), the desktop's too.
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -19,6 +20,8 @@ public:
     // Loads the tag manager, whose sources start now.
     explicit VLVersionChecker(engine::App& app);
     std::string typeName() const override { return "VLVersionChecker"; }
+    // The module's face: the three operations below.
+    VL_BOUND(VLVersionChecker);
 
     double getMinimumVersionCode();
     // True when the build may run.

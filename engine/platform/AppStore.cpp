@@ -1,6 +1,7 @@
 #include "engine/platform/AppStore.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Crypto.hpp"
 
 namespace engine {
 
@@ -40,6 +41,7 @@ vl::Value StoreTransaction::toValue() const {
     if (errorType) t.set("errorType", *errorType);
     if (!errorString.empty()) t.set("errorString", errorString);
     if (!identifier.empty()) t.set("identifier", identifier);
+    if (!signature.empty()) t.set("signature", signature);
     return t;
 }
 
@@ -57,17 +59,27 @@ StoreTransaction StoreTransaction::fromValue(const vl::Value& record) {
     if (record.get("errorType").isNumber()) t.errorType = record.get("errorType").asNumber();
     t.errorString = record.get("errorString").stringOr("");
     t.identifier = record.get("identifier").stringOr("");
+    t.signature = record.get("signature").stringOr("");
     if (record.isTable()) {
         t.extra = vl::Value::table();
         for (const auto& [k, v] : record.asTable()->entries()) {
             std::string key = k.isString() ? k.asString() : "";
             if (key == "state" || key == "productIdentifier" || key == "isError" || key == "errorType" ||
-                key == "errorString" || key == "identifier")
+                key == "errorString" || key == "identifier" || key == "signature")
                 continue;
             t.extra.set(k, v);
         }
     }
     return t;
+}
+
+std::string storeSignature(std::string_view key, const StoreTransaction& t) {
+    const std::string fields = t.state + "\n" + t.productIdentifier + "\n" + t.identifier + "\n";
+    return crypto::toHex(crypto::hmacSha1(key, fields));
+}
+
+void AppStore::sign(StoreTransaction& t, std::string_view key) {
+    if (!key.empty()) t.signature = storeSignature(key, t);
 }
 
 vl::Value ProductList::toEvent() const {

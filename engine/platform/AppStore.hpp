@@ -15,6 +15,10 @@
 // Both listeners may end with their owner, and the product answer with its connection
 // (engine/Listener.hpp): a store never calls a listener whose owner is gone.
 //
+// A store that signs its transactions (signsTransactions()) puts the hex HMAC-SHA1 of the
+// transaction's fields (storeSignature) under `signature`, with the App's store key; whoever
+// grants a purchase checks it with the same key first.
+//
 // AppStore itself is the store of a headless run: it cannot make purchases, knows no product
 // and answers a purchase with an error. DesktopStore (DesktopStore.hpp) asks the player with
 // an alert; StoreDouble (StoreDouble.hpp) is scripted by tests.
@@ -22,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Connection.hpp"
@@ -61,14 +66,19 @@ struct StoreTransaction {
     std::optional<double> errorType;
     std::string errorString;
     std::string identifier;          // the store's transaction id
+    std::string signature;           // stores that sign: storeSignature(key, *this)
     vl::Value extra;                 // further fields of the store's own
-    // {state, productIdentifier, isError, errorType, errorString, identifier, ...extra}.
+    // {state, productIdentifier, isError, errorType, errorString, identifier, signature, ...extra}.
     vl::Value toValue() const;
     // {name="storeTransaction", transaction=toValue()}.
     vl::Value toEvent() const;
     // Reads a transaction record leniently (what a caller hands back to finishTransaction).
     static StoreTransaction fromValue(const vl::Value& record);
 };
+
+// The signature of a transaction under `key`: the lower-case hex HMAC-SHA1 of its state, store
+// id and transaction id, each followed by a line feed.
+std::string storeSignature(std::string_view key, const StoreTransaction& t);
 
 struct ProductList {
     std::vector<StoreProduct> products;
@@ -102,6 +112,8 @@ public:
     virtual void finishTransaction(const StoreTransaction& transaction);
     virtual bool offersConsume() const { return true; }
     virtual void consumePurchase(const std::string& productId);
+    // Whether every transaction this store hands out carries its signature.
+    virtual bool signsTransactions() const { return false; }
 
     const std::string& storeName() const { return storeName_; }
 
@@ -114,6 +126,8 @@ protected:
     // exactly one id.
     static std::optional<StoreTransaction> refuseIds(const std::vector<std::string>& ids);
     static StoreTransaction failed(std::string productId, double errorType, std::string errorString);
+    // Puts the signature under `key` on `t` (nothing for an empty key).
+    static void sign(StoreTransaction& t, std::string_view key);
 
     App& app_;
     Deferred deferred_;

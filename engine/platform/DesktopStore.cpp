@@ -39,8 +39,11 @@ StoreTransaction DesktopStore::made(std::string state, const std::string& id) {
     t.state = std::move(state);
     t.productIdentifier = id;
     t.identifier = "desktop-" + std::to_string(next_++);
+    sign(t, app_.options().storeKey);
     return t;
 }
+
+bool DesktopStore::signsTransactions() const { return !app_.options().storeKey.empty(); }
 
 bool DesktopStore::init(const std::string& storeName, StoreTransactionListener listener) {
     AppStore::init(storeName, std::move(listener));

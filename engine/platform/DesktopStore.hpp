@@ -5,7 +5,8 @@
 // atomically; a damaged file is moved aside with a warning, what could be read of it stays
 // owned). Buying an owned product fails with kStoreErrorAlreadyOwned; consuming one frees it
 // ("consumed"); restore() reports every owned product as "restored". Product details are
-// placeholders: title and id alike, 0.99 USD. The confirm alert's answer is the store's own
+// placeholders: title and id alike, 0.99 USD. Every transaction is signed with the App's store
+// key (AppOptions::storeKey; without one the store signs nothing). The confirm alert's answer is the store's own
 // (its owner): a store replaced in its slot meanwhile hears nothing of it.
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ public:
     bool offersSubscriptions() const override { return true; }
     void restore() override;
     void consumePurchase(const std::string& productId) override;
+    bool signsTransactions() const override;
 
     bool owns(const std::string& id) const { return owned_.count(id) > 0; }
 

@@ -81,6 +81,7 @@ StoreTransaction StoreDouble::transaction(std::string state, const std::string& 
     t.errorType = o.errorType;
     t.errorString = o.errorString;
     t.identifier = "double-" + std::to_string(nextTransaction_++);
+    sign(t, o.forged ? signingKey_ + " (forged)" : signingKey_);
     return t;
 }
 

@@ -10,6 +10,10 @@
 // "failed" with kStoreErrorItemUnavailable. restore() reports every owned non-consumable as
 // "restored"; consumePurchase() of an owned product reports "consumed" and frees it, of one
 // not owned "failed" with kStoreErrorNotOwned.
+//
+// Given a signing key (setSigningKey), the double signs every transaction it makes, as a store
+// that signs does; an outcome made forgedSignature() carries a signature that does not match. An
+// unsolicited transaction arrives exactly as given.
 #include <deque>
 #include <map>
 #include <optional>
@@ -33,6 +37,7 @@ public:
         std::string errorString;
         bool isError = false;
         std::optional<std::string> productIdentifier;  // replaces the id; "" = without an id
+        bool forged = false;           // signed, but not with the store's key
 
         // "purchased" (or "consumed" for a consume request).
         static Outcome success() { return {}; }
@@ -49,6 +54,7 @@ public:
         Outcome twice() const { return copy([](Outcome& o) { o.deliveries = 2; }); }
         Outcome withId(std::string id) const { return copy([&](Outcome& o) { o.productIdentifier = id; }); }
         Outcome withoutId() const { return withId(""); }
+        Outcome forgedSignature() const { return copy([](Outcome& o) { o.forged = true; }); }
 
     private:
         static Outcome with(Kind k) {
@@ -85,8 +91,11 @@ public:
     void finishTransaction(const StoreTransaction& transaction) override;
     bool offersConsume() const override { return consume_; }
     void consumePurchase(const std::string& productId) override;
+    bool signsTransactions() const override { return !signingKey_.empty(); }
 
     // ---- scripting ----
+    // Signs every transaction made from now on with `key` (empty: signs none).
+    void setSigningKey(std::string key) { signingKey_ = std::move(key); }
     void setCanMakePurchases(bool can) { canMakePurchases_ = can; }
     void setOffersSubscriptions(bool offers) { subscriptions_ = offers; }
     void setOffersConsume(bool offers) { consume_ = offers; }
@@ -127,6 +136,7 @@ private:
     StoreTransaction transaction(std::string state, const std::string& id, const Outcome& o);
     void send(StoreTransaction t, const Outcome& o, bool grantOnArrival);
 
+    std::string signingKey_;
     bool canMakePurchases_ = true;
     bool subscriptions_ = true;
     bool consume_ = true;

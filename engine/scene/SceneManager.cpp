@@ -75,7 +75,7 @@ ScenePtr SceneManager::loadScene(const std::string& name, bool withoutView, vl::
 
 void SceneManager::ensureView(const ScenePtr& scene, const vl::Value& params) {
     if (scene->view_) return;
-    scene->view_ = Group::create();
+    scene->view_ = scene->makeView();
     layer_->insert(scene->view_);
     SceneEvent e{"create", "", params, "", nullptr};
     scene->create(e);

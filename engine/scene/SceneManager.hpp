@@ -58,6 +58,10 @@ public:
     // The module name the scene was entered by.
     const std::string& name() const { return name_; }
 
+    // The group the manager makes as the scene's view (before create, again after a purge): a
+    // plain group unless the scene's view is a group of a kind of its own.
+    virtual GroupPtr makeView() { return Group::create(); }
+
     virtual void create(const SceneEvent&) {}
     virtual void show(const SceneEvent&) {}
     virtual void hide(const SceneEvent&) {}

@@ -134,6 +134,17 @@ TEST(App, TypedSlotsAreMadeOnceAndReplaceable) {
     EXPECT_TRUE(first.expired());  // a replaced object is released at once
 }
 
+// The console has one home: a module that asks the App's slots for it prints where the
+// App's console() (the one tests capture and observers watch) prints.
+TEST(App, TheConsoleSlotIsTheAppsConsole) {
+    engine::App app;
+    EXPECT_EQ(&app.get<engine::Console>(), &app.console());
+    EXPECT_TRUE(app.has<engine::Console>());
+    app.console().capture();
+    app.get<engine::Console>().print("one line");
+    EXPECT_EQ(app.console().take(), std::vector<std::string>{"one line"});
+}
+
 // Services whose teardown asks the App for services.
 struct Older {
     int value = 3;

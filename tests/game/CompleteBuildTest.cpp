@@ -51,7 +51,6 @@ std::string listed(const std::set<StepModule>& steps) {
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
         {"main 1", engine::modules::widget},
-        {"main 9", cfg::VLUpgradableItemsConfig},
         {"main 13", lib::VLLocalNotifications},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 11", lib::VLOmniata},
@@ -60,10 +59,7 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
-        {"VLLibrary 22", lib::VLRegister},
-        {"VLLibrary 23", lib::VLShop},
         {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VL 1", lib::VLFB},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},
         {"VL 6", lib::VLGameLevelsManager},

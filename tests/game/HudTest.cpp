@@ -40,7 +40,7 @@ struct HudTest : ::testing::Test {
     engine::ScopedConnection pauseCount;
 
     void SetUp() override {
-        t->get<engine::Console>().capture();
+        t->console().capture();
         t->get<game::VLStyleConfig>();
         pauseCount = vl::defaultNotificationCentre(*t)->registerCallback(
             std::string(game::kPauseNotification), vl::Value(vl::Function([this](const vl::Args&) {

@@ -55,7 +55,7 @@ private:
 struct MenuPictures : ::testing::Test {
     TestApp t{engine::AppOptions{.seed = 7}};
     void SetUp() override {
-        t->get<engine::Console>().capture();
+        t->console().capture();
         t->modules().installFactory(std::string(game::gameScreenSceneFile),
                                     [](engine::App& app) { return Value(std::make_shared<WallScene>(app)); });
         game::runMain(*t);

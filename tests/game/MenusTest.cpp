@@ -22,6 +22,8 @@
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
@@ -30,7 +32,9 @@
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLFB.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -76,7 +80,7 @@ struct Menus : ::testing::Test {
         app.modules().preload(vl::libModule(app, vl::modules::VLAds), ads);
     }
     void boot(engine::App& app) {
-        app.get<engine::Console>().capture();
+        app.console().capture();
         installAds(app);
         app.modules().installFactory(std::string(game::gameScreenSceneFile),
                                      [](engine::App&) { return Value(std::make_shared<RunStandIn>()); });
@@ -160,6 +164,33 @@ TEST_F(Menus, AfterTheFirstRunPlayLeadsToTheShopAndEveryEntryAsksForTheInterstit
     EXPECT_EQ(home->background()->clouds()->timerIds().size(), 0u) << "leaving home stops the clouds";
 }
 
+TEST_F(Menus, TheHomeViewCarriesItsHandlersAndTheOwnTweenRegistry) {
+    auto home = current<game::ScreenHome>();
+    ASSERT_TRUE(home);
+    const Value view(std::static_pointer_cast<vl::Object>(home->view()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vl::ImprovedTransitionControls>(home->view()));
+    EXPECT_EQ(view.get("background"), Value(std::static_pointer_cast<vl::Object>(home->background())));
+    for (const char* handler : {"playButtonEvent", "settingsButtonEvent", "shopButtonEvent", "tutorialButtonEvent"})
+        EXPECT_TRUE(view.get(handler).isFunction()) << handler;
+
+    // A tween held under an id in the view's registry, and cancelled with all of its tweens.
+    const Value tweens = vl::require(app(), vl::modules::VLTransitionImproved);
+    const Value title(std::static_pointer_cast<vl::Object>(home->title()));
+    bool cancelled = false;
+    const Value tween = tweens.get("to").call(
+        {title, Value::record({{"time", 1000}, {"alpha", 0}, {"onCancel", vl::Function([&](const vl::Args&) {
+                                                                  cancelled = true;
+                                                                  return Value();
+                                                              })}})});
+    EXPECT_EQ(view.get("startTransition").call({view, Value("fade"), tween}), Value("fade"));
+    EXPECT_EQ(vl::toValue(std::vector<Value>{Value("fade")}).get(1), view.get("vltransitions").get(1));
+    frames(6);
+    view.get("cancelAllTransitions").call({view});
+    EXPECT_TRUE(cancelled);
+    frames(60);
+    EXPECT_GT(home->title()->alpha(), 0.5) << "the cancelled fade stopped where it was";
+}
+
 TEST_F(Menus, AButtonWhoseScreenIsNotBuiltSaysSoAndTheScreenStays) {
     auto home = current<game::ScreenHome>();
     tap(home->button("btSettings"));
@@ -167,10 +198,12 @@ TEST_F(Menus, AButtonWhoseScreenIsNotBuiltSaysSoAndTheScreenStays) {
     EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
     EXPECT_TRUE(log->has("ScreenSettings"));
     EXPECT_TRUE(app().console().contains("WARNING : ScreenHome : the scene Screens.ScreenSettings.ScreenSettings is not part of this build"));
-    // The services this build lacks: the event is logged and nothing else happens.
+    // The services this build lacks: the event is logged and nothing else happens; the maker's
+    // Facebook page has no app link on the desktop, so only its visit is counted.
     for (const char* id : {"btMoreGames", "btFacebook"}) tap(home->button(id));
     EXPECT_TRUE(log->has("moreGames"));
     EXPECT_TRUE(log->has("facebook"));
+    EXPECT_TRUE(log->has("vl_opened_facebook_page"));
     EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
 }
 
@@ -302,6 +335,42 @@ TEST_F(Menus, AFailedOrCancelledShareTellsThePlayerAndReportsIt) {
     screen->shareAnswered(Value::record({{"isError", false}}));
     ASSERT_NE(ui.currentAlert(), nullptr);
     EXPECT_EQ(ui.currentAlert()->message, "Message posted!");
+}
+
+// On the desktop the simulator's Facebook backend answers: it asks once which fake user to log
+// in as, then shows the post; "Share!" posts it and "No" does not.
+TEST_F(Menus, TheScoreShareGoesThroughTheSimulatorsDialogue) {
+    auto& ui = app().get<engine::NativeUi>();
+    auto& i18n = app().get<vl::VLI18n>();
+    const std::string store = i18n.t("VLFB Store Default"), devices = i18n.t("VLFB Device Default");
+    bool chosen = false;
+    for (int button : {1, 2}) {
+        auto screen = gameOver(Value::record({{"totalScore", 120}}));
+        tap(screen->button("btFacebook"));
+        if (!chosen) {
+            ASSERT_NE(ui.currentAlert(), nullptr);
+            EXPECT_EQ(ui.currentAlert()->message, "Who do you wish to login as?");
+            ui.clickAlertButton(2);
+            chosen = true;
+        }
+        frames(10);
+        ASSERT_NE(ui.currentAlert(), nullptr);
+        EXPECT_EQ(ui.currentAlert()->title, "Free Game for " + devices);
+        EXPECT_EQ(ui.currentAlert()->message,
+                  "I just scored 120 points on Skyhopper! Can you beat me? Available for FREE on " + store + ".");
+        EXPECT_EQ(ui.currentAlert()->buttons, (std::vector<std::string>{"Share!", "No"}));
+        EXPECT_TRUE(ui.activityIndicatorVisible());
+        ui.clickAlertButton(button);
+        frames(10);
+        EXPECT_FALSE(ui.activityIndicatorVisible());
+        ASSERT_NE(ui.currentAlert(), nullptr);
+        EXPECT_EQ(ui.currentAlert()->title, "Share on Facebook");
+        EXPECT_EQ(ui.currentAlert()->message, button == 1 ? "Message posted!" : "Error posting message.");
+        EXPECT_EQ(log->has("vl_fb_post_to_wall"), true);
+        (void)ui.cancelAlert(ui.currentAlert()->id);
+    }
+    EXPECT_TRUE(log->has("facebook-score"));
+    EXPECT_TRUE(app().get<vl::VLFB>().didLogin());
 }
 
 TEST_F(Menus, APauseButtonPostsOnceAndTheGameSoundsComeBack) {

@@ -23,6 +23,10 @@ struct Run {
         options.resourceDir = resources;
         options.simulator = simulator;
         t = std::make_unique<testing_support::TestApp>(options);
+        captureHits();
+    }
+    // The error hits from now on are kept here (again after a loaded analytics facade set its own).
+    void captureHits() {
         vl::setGlobal(app(), "__vlSendErrorHit", vl::Function([this](const vl::Args& a) {
                           hits.push_back(a.empty() ? "" : a[0].toString());
                           return vl::Value();

@@ -11,6 +11,7 @@
 #include "engine/platform/NativeModules.hpp"
 #include "engine/platform/ScriptedModule.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/TrackerDouble.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -31,30 +32,8 @@ engine::AppOptions debugOptions(bool debug) {
     return o;
 }
 
-std::string opt(const std::optional<std::string>& s) { return s ? *s : "-"; }
-std::string opt(std::optional<double> n) { return n ? vl::formatNumber(*n) : "-"; }
-
-// The tracker bridge as a test sees it: every call it receives, as one line.
-struct RecordingTracker : vl::Object, vl::AnalyticsTracker {
-    Lines calls;
-    void newTracker(const std::string& id) override { calls.push_back("newTracker " + id); }
-    void setScreenName(const std::string& name) override { calls.push_back("screen " + name); }
-    void sendViewHit() override { calls.push_back("view"); }
-    void setSampleRate(double rate) override { calls.push_back("sampleRate " + vl::formatNumber(rate)); }
-    void sendSocialHit(const std::string& n, const std::string& a, const std::optional<std::string>& t) override {
-        calls.push_back("social " + n + " " + a + " " + opt(t));
-    }
-    void sendTimingHit(const std::string& c, double v, const std::string& n, const std::string& l) override {
-        calls.push_back("timing " + c + " " + vl::formatNumber(v) + " " + n + " " + l);
-    }
-    void sendEventHit(const std::string& c, const std::string& a, const std::optional<std::string>& l,
-                      std::optional<double> v) override {
-        calls.push_back("event " + c + " " + a + " " + opt(l) + " " + opt(v));
-    }
-    void sendPurchaseHit(const std::string& id, double price, const std::string& currency) override {
-        calls.push_back("purchase " + id + " " + vl::formatNumber(price) + " " + currency);
-    }
-};
+using analytics_testing::opt;
+using analytics_testing::RecordingTracker;
 
 struct RecordingModule : vl::AnalyticsModule {
     Lines calls;

@@ -29,7 +29,7 @@ engine::DisplayObjectPtr pill(engine::Color top, engine::Color bottom) {
 
 TEST(BitmapTextScreen, ABitmapFontTitleAndLegacyButtons) {
     testing_support::TestApp t;
-    t->get<engine::Console>().capture();
+    t->console().capture();
     auto& stage = *t->get<engine::Display>().stage();
     auto sky = engine::Rect::create(320, 480);
     sky->setFill(engine::Gradient{{0x7E / 255.0, 0xC8 / 255.0, 0xF2 / 255.0, 1}, {0xCF / 255.0, 0xEF / 255.0, 1, 1}, "up"});

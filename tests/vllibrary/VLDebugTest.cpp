@@ -154,7 +154,7 @@ TEST_F(DebugOn, TheFakeNavigationBarShortensTheScreenAndComesBack) {
 
 TEST(VLLeakDetector, ReportsWhatIsStillHeldUntilStopped) {
     testing_support::TestApp t;
-    t->get<engine::Console>().capture();
+    t->console().capture();
     Value m = t->modules().load(vl::modules::VLLeakDetector).value;
     Value d = m.get("new")();
     auto kept = engine::Rect::create(1, 1);
@@ -173,7 +173,7 @@ TEST(VLLeakDetector, ReportsWhatIsStillHeldUntilStopped) {
     record = Value();
     t->runtime().advanceTime(500);
     EXPECT_EQ(printed, 4);
-    auto lines = t->get<engine::Console>().take();
+    auto lines = t->console().take();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("= VLLeakDetector START = : \t", 0), 0u);
     EXPECT_EQ(lines.back().rfind("= VLLeakDetector  END  = : \t", 0), 0u);

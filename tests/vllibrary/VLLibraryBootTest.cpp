@@ -6,7 +6,9 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/TrackerDouble.hpp"
 #include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLBuildSettingsInfo.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -53,8 +55,15 @@ struct FakeLibrary {
 
 int stepOf(const std::string& label) { return std::stoi(label.substr(label.find(' ') + 1)); }
 
+// What the shop's step needs of the application's configuration: a store and a catalogue.
+void shopConfiguration(engine::App& app) {
+    vl::VLStore(app).google = true;
+    app.modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
+}
+
 TEST(LibraryBoot, RunsPresentStepsInOrderAndSkipsAbsentOnes) {
     testing_support::TestApp t;
+    shopConfiguration(*t);
     FakeLibrary fake(*t);
     fake.module(lib::VLScreenDimensions);
     fake.module(lib::VLStyle);
@@ -103,7 +112,7 @@ TEST(LibraryBoot, RunsPresentStepsInOrderAndSkipsAbsentOnes) {
     EXPECT_EQ(vl::global(*t, "VLSettings"), fake.values["VLSettingsFile"]);
     EXPECT_EQ(vl::global(*t, "VLProductManager"), fake.values["VLProducts"]);
     EXPECT_TRUE(vl::global(*t, "VLAnalytics").isNil());
-    EXPECT_TRUE(vl::global(*t, "VLShop").isNil());
+    EXPECT_TRUE(vl::global(*t, "VLShop").isObject()) << "the shop, built";
     // The utility globals exist from step 2 on.
     EXPECT_TRUE(vl::global(*t, "safeCall").isFunction());
     EXPECT_TRUE(vl::global(*t, "stringSplit").isFunction());
@@ -133,6 +142,7 @@ TEST(LibraryBoot, WindowsPhoneStepsRunOnlyThere) {
 
 TEST(LibraryBoot, AFailingModuleIsReportedAndItsGlobalStaysEmpty) {
     testing_support::TestApp t;
+    shopConfiguration(*t);
     supplyVersionConfig(*t);
     t->modules().installFactory(lib::VLAudio, [](engine::App&) -> Value {
         throw vl::Error("ERROR : VLAudio : loadSound - sound.file not found!");
@@ -185,6 +195,7 @@ TEST(LibraryBoot, TheCoreCapabilitiesLoadAtTheirSteps) {
 TEST(LibraryBoot, TheAnalyticsStepsRunWithTheRealFacade) {
     testing_support::TestApp t;
     supplyVersionConfig(*t);
+    auto tracker = analytics_testing::RecordingTracker::install(*t);
     // A hit sent by a module loaded between steps 10 and 13 waits for the decision of step 13.
     t->modules().installFactory(lib::VLOmniata, [](engine::App& app) {
         app.get<vl::VLAnalytics>().sendEventHit("VL-General", "Omniata");
@@ -202,6 +213,14 @@ TEST(LibraryBoot, TheAnalyticsStepsRunWithTheRealFacade) {
     EXPECT_EQ(facade.pendingHits(), 0u);
     EXPECT_EQ(vl::objectOf<vl::VLAnalytics>(t->modules().loaded(lib::VLAnalytics)).get(), &facade);
     EXPECT_TRUE(vl::global(*t, "__vlSendErrorHit").isFunction());
+    // The first start's install hit of step 16 reaches the tracker, after the hit held before
+    // the decision.
+    const std::string version = t->get<vl::VLBuildSettingsInfo>().text("version").value_or("Unknown");
+    const std::vector<std::string> hits = {"event VL-General Omniata - -", "event VL-General Install " + version + " -"};
+    std::vector<std::string> events;
+    for (const auto& call : tracker->calls)
+        if (call.rfind("event VL-General ", 0) == 0) events.push_back(call);
+    EXPECT_EQ(events, hits);
 }
 
 TEST(ModuleNames, LibraryAndConfigurationNamesFollowTheConfiguredPaths) {

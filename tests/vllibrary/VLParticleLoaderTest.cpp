@@ -148,7 +148,7 @@ TEST_F(Emitters, BrokenOrUnsafeDefinitionsMakeNoEmitter) {
         {"config.json", "unsafe file name in 'configName': a/../../b"},
         {"notexture.json", "no texture 'assets/Particles/missing.png'"},
     };
-    t->get<engine::Console>().capture();
+    t->console().capture();
     for (const auto& c : cases)
         EXPECT_EQ(testing_support::errorOf(
                       [&] { vl::newEmitter(*t, {.filePath = c.file, .baseDir = engine::Directory::Documents}); }),

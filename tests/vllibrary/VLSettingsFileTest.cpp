@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/Files.hpp"
+#include "engine/Sqlite.hpp"
+#include "tests/support/TestApp.hpp"
 #include "tests/vllibrary/PersistenceRun.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSettingsDB.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLTableToDisk.hpp"
 
@@ -130,3 +133,95 @@ TEST(VLSettingsFile, DamagedSettingsStartWithTheDefaults) {
 }
 
 }  // namespace
+
+// ---- the older settings module, over a database the application opens ----
+
+namespace {
+
+// An App whose global `db` is the settings database `path` and whose configVLSettings is
+// `defaults`; the module is loaded by name, as an application would.
+struct SettingsDB {
+    SettingsDB(const std::string& path, Value defaults, bool debug = false) : t([debug] {
+        engine::AppOptions o;
+        o.debug = debug;
+        return o;
+    }()) {
+        vl::setGlobal(*t, "db", Value(std::make_shared<vl::DatabaseHandle>(engine::sql::Database::open(path))));
+        vl::setGlobal(*t, "configVLSettings", defaults);
+        vl::setGlobal(*t, "__vlSendErrorHit", vl::Function([this](const vl::Args& a) {
+                          hits.push_back(a.empty() ? "" : a[0].toString());
+                          return Value();
+                      }));
+        module = vl::require(*t, lib::VLSettingsDB);
+    }
+    Value call(const char* fn, vl::Args args = {}) { return module.get(fn).call(args); }
+    // The rows of the table, "name=value", by name.
+    static std::vector<std::string> rows(const std::string& path) {
+        auto db = engine::sql::Database::open(path);
+        auto select = db->prepare("SELECT name, value FROM settings ORDER BY name");
+        std::vector<std::string> out;
+        while (select.step()) out.push_back(select.columnText(0) + "=" + select.columnText(1));
+        return out;
+    }
+    testing_support::TestApp t;
+    Value module;
+    std::vector<std::string> hits;
+};
+
+Value defaultsOf(std::initializer_list<std::pair<const char*, Value>> entries) {
+    Value list = Value::table();
+    for (const auto& [key, value] : entries) list.asTable()->push(Value::record({{"key", key}, {"defaultValue", value}}));
+    return list;
+}
+
+}  // namespace
+
+TEST(VLSettingsDB, InitKeepsStoredRowsAndSaveUpdatesOnlyKnownKeys) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("settings.db");
+    const Value defaults = defaultsOf({{"music", true}, {"volume", 0.5}, {"name", "pip"}});
+    {
+        SettingsDB s(path, defaults);
+        EXPECT_EQ(SettingsDB::rows(path), (std::vector<std::string>{"music=true", "name=pip", "volume=0.5"}));
+        s.call("save", {Value("volume"), Value(1)});
+        s.call("save", {Value("unknown"), Value("x")});  // no row: nothing stored, and silent outside debug
+        EXPECT_EQ(s.call("load", {Value("volume")}), Value("1"));
+        EXPECT_TRUE(s.t->console().lines().empty());
+    }
+    // A second start runs init again: the saved value survives its default.
+    SettingsDB again(path, defaults);
+    EXPECT_EQ(SettingsDB::rows(path), (std::vector<std::string>{"music=true", "name=pip", "volume=1"}));
+    EXPECT_TRUE(again.call("load", {Value("missing")}).isNil());
+    EXPECT_EQ(again.t->console().take(),
+              std::vector<std::string>{"ERROR: [VLSettings DB] Key: missing not found. Verify config file."});
+    EXPECT_TRUE(again.hits.empty());
+}
+
+TEST(VLSettingsDB, DebugBuildsSayWhenASavedKeyHasNoRow) {
+    testing_support::TempDir dir;
+    SettingsDB s(dir.file("settings.db"), defaultsOf({{"music", true}}), /*debug=*/true);
+    s.t->console().take();
+    s.call("save", {Value("music"), Value(false)});
+    EXPECT_TRUE(s.t->console().take().empty());
+    s.call("save", {Value("sfx"), Value(false)});
+    EXPECT_EQ(s.t->console().take(),
+              std::vector<std::string>{"ERROR: [VLSettings DB] Key: sfx not found. Verify config file."});
+}
+
+TEST(VLSettingsDB, KeysAndValuesAreBoundNeverPartOfTheStatement) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("settings.db");
+    const std::string hostile = "x'); DROP TABLE settings; --";
+    SettingsDB s(path, defaultsOf({{hostile.c_str(), "a'b"}, {"plain", 1}}));
+    s.call("save", {Value("plain"), Value("' OR 1=1; --")});
+    EXPECT_EQ(s.call("load", {Value(hostile)}), Value("a'b"));
+    EXPECT_EQ(s.call("load", {Value("plain")}), Value("' OR 1=1; --"));
+    EXPECT_EQ(SettingsDB::rows(path).size(), 2u) << "the table is whole";
+}
+
+TEST(VLSettingsDB, WithoutADatabaseTheModuleDoesNotLoad) {
+    testing_support::TestApp t;
+    auto r = t->modules().load(lib::VLSettingsDB);
+    EXPECT_EQ(r.status, engine::ModuleStatus::Failed);
+    EXPECT_EQ(r.error, "ERROR : VLSettingsDB : init - the global db holds no open database");
+}

@@ -65,7 +65,7 @@ Value barBuilder(double width, double height, bool track) {
 struct Styled {
     testing_support::TestApp t;
     Styled() {
-        t->get<engine::Console>().capture();
+        t->console().capture();
         for (const char* module : {"assets.General.General-sheet", "assets.General.Tiles-sheet", "assets.ScreenShop.Shop-sheet"})
             t->modules().installFactory(module, [name = std::string(module)](engine::App& app) {
                 return Value(std::static_pointer_cast<vl::Object>(vl::readSheetInfo(app, name)));

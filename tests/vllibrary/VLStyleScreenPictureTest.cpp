@@ -33,7 +33,7 @@ Value color(double r, double g, double b, double a = 1) { return Value::array({r
 
 TEST(StyleScreen, AScreenOfStyledTextsAndImages) {
     testing_support::TestApp t;
-    t->get<engine::Console>().capture();
+    t->console().capture();
     // Art: a 20 x 20 brick tile, and a sheet whose one frame (a 40 x 40 disc) was trimmed out of a
     // 64 x 64 page.
     std::vector<std::uint32_t> brick(20 * 20);

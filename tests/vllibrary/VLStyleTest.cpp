@@ -49,7 +49,7 @@ Value smallSheet() {
 struct StyleFixture : ::testing::Test {
     TestApp t;
     vl::StyleModule& style = t->get<vl::StyleModule>();
-    engine::Console& console = t->get<engine::Console>();
+    engine::Console& console = t->console();
     void SetUp() override {
         console.capture();
         vl::setGlobal(*t, "configVLStyle", smallSheet());

@@ -14,6 +14,7 @@
 #include "engine/display/Stage.hpp"
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchInput.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/TextFields.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLTextBox.hpp"
@@ -30,8 +31,10 @@ struct Box {
     int submits = 0, starts = 0;
     std::shared_ptr<VLTextBox> box;
 
-    explicit Box(vl::TextBoxParams p = {}) {
-        t->get<engine::Console>().capture();
+    // On the device whose platform is `platform` (the device facts' double).
+    explicit Box(vl::TextBoxParams p = {}, const std::string& platform = "linux") {
+        t->console().capture();
+        t->get<engine::DeviceInfo>().facts().platformName = platform;
         t->put<engine::TextFields>(fields);
         p.x = 160;
         p.y = 240;
@@ -44,6 +47,16 @@ struct Box {
         box = VLTextBox::create(*t, std::move(p));
     }
     void frame() { t->runtime().advanceFrames(1); }
+    // A rectangle at the bottom of the stage that counts the touches reaching it.
+    void underneath(double x, double y, double w, double h, int& touches) {
+        auto below = engine::Rect::create(w, h);
+        below->setPosition(x, y);
+        (void)below->on<engine::TouchEvent>([&touches](const engine::TouchEvent& e) {
+            if (e.phase == engine::TouchPhase::Began) ++touches;
+            return true;
+        });
+        stage.insert(0, below);
+    }
     void tap(double x, double y) {
         static engine::TouchId id = 1;
         t->get<engine::TouchInput>().touchBegan(id, x, y);
@@ -95,8 +108,8 @@ TEST(TextBox, APasswordShowsOneStarPerCharacterAndIsNeverLogged) {
     b.fields->pressReturn();
     b.frame();
     EXPECT_EQ(b.submits, 1);
-    EXPECT_FALSE(b.t->get<engine::Console>().contains("pa\xC3\xA7os"));
-    EXPECT_FALSE(b.t->get<engine::Console>().contains("x9"));
+    EXPECT_FALSE(b.t->console().contains("pa\xC3\xA7os"));
+    EXPECT_FALSE(b.t->console().contains("x9"));
 }
 
 TEST(TextBox, TheLengthLimitCutsOnWholeCharacters) {
@@ -124,14 +137,8 @@ TEST(TextBox, TheLengthLimitCutsOnWholeCharacters) {
 
 TEST(TextBox, EditingStartsByATouchAndEndsByReturnOrAnotherTouch) {
     Box b({.text = "hi"});
-    auto below = engine::Rect::create(40, 40);
-    below->setPosition(40, 40);
     int belowTouches = 0;
-    (void)below->on<engine::TouchEvent>([&](const engine::TouchEvent& e) {
-        if (e.phase == engine::TouchPhase::Began) ++belowTouches;
-        return true;
-    });
-    b.stage.insert(0, below);
+    b.underneath(40, 40, 40, 40, belowTouches);
 
     b.tap(160, 240);
     EXPECT_TRUE(b.box->isEditing);
@@ -171,6 +178,31 @@ TEST(TextBox, EditingStartsByATouchAndEndsByReturnOrAnotherTouch) {
     EXPECT_EQ(b.submits, 2);
     EXPECT_TRUE(b.fields->fields().empty());
     EXPECT_EQ(b.stage.numChildren(), 1u);
+}
+
+TEST(TextBox, OnWindowsPhoneATouchNeverStartsEditing) {
+    Box b({.text = "hi"}, "WinPhone");
+    int belowTouches = 0;
+    b.underneath(160, 240, 200, 40, belowTouches);
+
+    b.tap(160, 240);  // on the text
+    b.tap(160, 246);  // on the touch area, below the text's lines
+    EXPECT_FALSE(b.box->isEditing);
+    EXPECT_EQ(b.starts, 0);
+    EXPECT_EQ(b.box->nativeTextField(), 0u);
+    EXPECT_EQ(belowTouches, 0) << "a touch on the box goes no further";
+    b.tap(40, 40);
+    EXPECT_EQ(belowTouches, 0);
+
+    // Editing started by the box's own operation works as anywhere, ended from the keyboard.
+    b.box->addEditableTextField();
+    ASSERT_TRUE(b.native());
+    b.fields->type("!");
+    b.fields->pressReturn();
+    b.frame();
+    EXPECT_EQ(b.box->text, "hi!");
+    EXPECT_EQ(b.submits, 1);
+    EXPECT_EQ(b.starts, 0);
 }
 
 TEST(TextFields, TheEditorMovesAndDeletesByWholeCharacters) {

@@ -146,7 +146,7 @@ TEST(VLUtilImageSheets, ASpriteOfTheNumberedFrames) {
 // image (or an untrimmed frame) behaves as the engine's image.
 TEST(VLUtilImageSheets, TrimmedImagesReadTheUntrimmedSize) {
     TestApp t;
-    t->get<engine::Console>().capture();
+    t->console().capture();
     auto sheet = vl::newImageSheet(*t, std::string(kLoadingImage), threeFrames());
     auto trimmed = vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::string("c_01"));
     ASSERT_TRUE(trimmed);
@@ -158,13 +158,13 @@ TEST(VLUtilImageSheets, TrimmedImagesReadTheUntrimmedSize) {
     EXPECT_EQ(image.get("sourceX").asNumber(), 1);
     EXPECT_EQ(image.get("sourceHeight").asNumber(), 14);
     EXPECT_EQ(image.get("contentWidth").asNumber(), 12);
-    EXPECT_TRUE(t->get<engine::Console>().lines().empty());
+    EXPECT_TRUE(t->console().lines().empty());
     image.set("width", 20);
-    EXPECT_EQ(t->get<engine::Console>().take(), std::vector<std::string>{"WARNING: Setting width on a trimmed image."});
+    EXPECT_EQ(t->console().take(), std::vector<std::string>{"WARNING: Setting width on a trimmed image."});
     EXPECT_EQ(trimmed->width(), 20) << "the write still reaches the drawn image";
     image.set("trimHeight", 5);
     EXPECT_EQ(trimmed->height(), 5);
-    EXPECT_TRUE(t->get<engine::Console>().lines().empty()) << "trimWidth/trimHeight write silently";
+    EXPECT_TRUE(t->console().lines().empty()) << "trimWidth/trimHeight write silently";
 
     struct Case {
         vl::FrameRef frame;
@@ -183,7 +183,7 @@ TEST(VLUtilImageSheets, TrimmedImagesReadTheUntrimmedSize) {
         vl::Value(plain).set("width", 3);
         EXPECT_EQ(plain->width(), 3);
     }
-    EXPECT_TRUE(t->get<engine::Console>().lines().empty());
+    EXPECT_TRUE(t->console().lines().empty());
     EXPECT_FALSE(vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::string("missing")));
     EXPECT_FALSE(vl::imageFromImageSheet(*t, sheet.imageSheet, *sheet.sheetInfo, std::size_t{9}));
     EXPECT_EQ(errorOf([&] { vl::imageFromImageSheet(*t, nullptr, *sheet.sheetInfo, std::string("a")); }),

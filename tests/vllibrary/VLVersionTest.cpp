@@ -7,6 +7,7 @@
 #include "engine/Files.hpp"
 #include "tests/vllibrary/PersistenceRun.hpp"
 #include "tests/vllibrary/TagSourceDouble.hpp"
+#include "tests/vllibrary/TrackerDouble.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -22,7 +23,8 @@ using vl::Value;
 namespace lib = vl::modules;
 
 // One start of an installation whose build settings say `version` and `code` (nothing: no
-// file), with a data-version configuration and an analytics module that logs its event hits.
+// file), with a data-version configuration. The install and update hits go through the App's
+// real analytics facade to its tracker bridge, the phone's native module, here a recorder.
 struct Start {
     Start(Installation& install, std::optional<std::string> version, Value config = Value::record({{"version", 1}}),
           std::string code = "57") {
@@ -36,20 +38,27 @@ struct Start {
         run = install.start();
         engine::App& app = run->app();
         app.modules().installFactory(lib::VLConfig::VLVersionConfig, [config](engine::App&) { return config; });
-        app.modules().installFactory(lib::VLAnalytics, [this](engine::App&) {
-            return Value::record({{"sendEventHit", vl::Function([this](const vl::Args& a) {
-                                       std::string hit;
-                                       for (const auto& v : a) hit.append(hit.empty() ? "" : " ").append(v.toString());
-                                       events.push_back(hit);
-                                       return Value();
-                                   })}});
-        });
+        tracker = analytics_testing::RecordingTracker::install(app);
+        app.get<vl::VLAnalytics>();  // loaded before the data version, as the boot does
+        run->captureHits();
     }
     engine::App& app() { return run->app(); }
     vl::VLSettingsFile& settings() { return app().get<vl::VLSettingsFile>(); }
-    bool init() { return app().get<vl::VLVersion>().init(); }
+    // The data-version step, then the sampling decision that lets the held hits through.
+    bool init() {
+        const bool had = app().get<vl::VLVersion>().init();
+        app().get<vl::VLAnalytics>().initCollectingHits();
+        return had;
+    }
+    // The "VL-General" event hits the tracker received, as "VL-General <action> <label>".
+    std::vector<std::string> events() const {
+        std::vector<std::string> hits;
+        for (const auto& call : tracker->calls)
+            if (call.rfind("event VL-General ", 0) == 0) hits.push_back(call.substr(6, call.size() - 6 - 2));
+        return hits;
+    }
     std::unique_ptr<persistence_testing::Run> run;
-    std::vector<std::string> events;
+    std::shared_ptr<analytics_testing::RecordingTracker> tracker;
 };
 
 TEST(VLVersion, InstallAndUpdateAreEachReportedOnce) {
@@ -65,7 +74,7 @@ TEST(VLVersion, InstallAndUpdateAreEachReportedOnce) {
     {
         Start first(install, "2.1", config);
         EXPECT_FALSE(first.init());
-        EXPECT_EQ(first.events, std::vector<std::string>{"VL-General Install 2.1"});
+        EXPECT_EQ(first.events(), std::vector<std::string>{"VL-General Install 2.1"});
         EXPECT_EQ(setup, std::vector<std::string>{"first install"});
         EXPECT_EQ(first.settings().read("VLVersionNumber"), Value(1));
         EXPECT_EQ(first.settings().read("kLoggedVersion"), Value("2.1"));
@@ -80,7 +89,7 @@ TEST(VLVersion, InstallAndUpdateAreEachReportedOnce) {
     for (const auto& l : later) {
         Start s(install, l.version, config);
         EXPECT_TRUE(s.init());
-        EXPECT_EQ(s.events, l.events) << l.version.value_or("none");
+        EXPECT_EQ(s.events(), l.events) << l.version.value_or("none");
     }
     EXPECT_EQ(setup.size(), 1u) << "the setup runs on a fresh install only";
 }
@@ -90,7 +99,7 @@ TEST(VLVersion, ADataVersionWithoutALoggedVersionIsAnUpdate) {
     Start s(install, "3.0");
     s.settings().write("VLVersionNumber", 1);
     EXPECT_TRUE(s.init());
-    EXPECT_EQ(s.events, std::vector<std::string>{"VL-General Update 3.0"});
+    EXPECT_EQ(s.events(), std::vector<std::string>{"VL-General Update 3.0"});
 }
 
 TEST(VLVersion, FixturesMigrateOneVersionAtATime) {
@@ -194,7 +203,7 @@ TEST(VLVersion, AnImpossibleSavedVersionIsAFreshInstall) {
                                            c.shown +
                                            " is not one this build knows (0 to 3); it is set up as a fresh install"})
             << c.what;
-        EXPECT_EQ(s.events, std::vector<std::string>{"VL-General Install 1.0"}) << c.what;
+        EXPECT_EQ(s.events(), std::vector<std::string>{"VL-General Install 1.0"}) << c.what;
     }
 }
 

@@ -41,7 +41,7 @@ struct Screen {
     int beneath = 0;                 // touches the object under the buttons heard
 
     Screen() {
-        t->get<engine::Console>().capture();
+        t->console().capture();
         auto floor = engine::Rect::create(320, 480);
         floor->setPosition(160, 240);
         (void)floor->addEventListener("touch", [this](const Value&) { return ++beneath, true; });

@@ -3,6 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "vllibrary/VLLoadingScreen.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
@@ -14,7 +15,16 @@ void SceneManagerModule::setPurgeOnSceneChange(bool on) { app().get<engine::Scen
 void SceneManagerModule::bind(Binder<SceneManagerModule>& b) {
     b.name("sceneManager")
         .property("purgeOnSceneChange", &SceneManagerModule::purgeOnSceneChange,
-                  &SceneManagerModule::setPurgeOnSceneChange);
+                  &SceneManagerModule::setPurgeOnSceneChange)
+        .function("gotoSceneWithLoading",
+                  [](engine::App& app, const std::string& scene, LoadingScreenParams params) {
+                      app.get<VLLoadingScreen>().gotoSceneWithLoading(scene, std::move(params));
+                  })
+        .function("showLoadingScreen",
+                  [](engine::App& app, LoadingScreenParams params) {
+                      app.get<VLLoadingScreen>().showLoadingScreen(std::move(params));
+                  })
+        .function("hideLoadingScreen", [](engine::App& app) { app.get<VLLoadingScreen>().hideLoadingScreen(); });
 }
 
 VL_REGISTER_MODULE(modules::ExternalLibraries::sceneManager, moduleValue<SceneManagerModule>);

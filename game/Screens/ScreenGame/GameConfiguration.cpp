@@ -8,7 +8,8 @@
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLCredits.hpp"
-#include "vllibrary/VLProducts.hpp"
+#include "game/VLConfig/VLUpgradableItemsConfig.hpp"
+#include "vllibrary/VLUpgradableItems.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 
@@ -20,20 +21,14 @@ struct PowerUpRow {
     std::string_view powerUp;
     std::string_view item;
     int levels;
-    // The upgrade products of levels 2, 3, ...
-    std::array<std::string_view, 4> products;
 };
 
 constexpr std::array<PowerUpRow, 5> kPowerUps{{
-    {kPowerUpMagnetic, "kUpgradableItemMagnetic", 5,
-     {kProductUpgradeMagnet1, kProductUpgradeMagnet2, kProductUpgradeMagnet3, kProductUpgradeMagnet4}},
-    {kPowerUpSmasher, "kUpgradableItemSmasher", 5,
-     {kProductUpgradeSmasher1, kProductUpgradeSmasher2, kProductUpgradeSmasher3, kProductUpgradeSmasher4}},
-    {kPowerUpFreeze, "kUpgradableItemStop", 5,
-     {kProductUpgradeStop1, kProductUpgradeStop2, kProductUpgradeStop3, kProductUpgradeStop4}},
-    {kPowerUpCoinsRain, "kUpgradableItemCoinRain", 5,
-     {kProductUpgradeCoinRain1, kProductUpgradeCoinRain2, kProductUpgradeCoinRain3, kProductUpgradeCoinRain4}},
-    {kPowerUpShield, "kUpgradableItemShield", 4, {kProductUpgradeShield1, kProductUpgradeShield2, kProductUpgradeShield3, ""}},
+    {kPowerUpMagnetic, kUpgradableItemMagnetic, 5},
+    {kPowerUpSmasher, kUpgradableItemSmasher, 5},
+    {kPowerUpFreeze, kUpgradableItemStop, 5},
+    {kPowerUpCoinsRain, kUpgradableItemCoinRain, 5},
+    {kPowerUpShield, kUpgradableItemShield, 4},
 }};
 
 const PowerUpRow* rowOf(std::string_view powerUp) {
@@ -53,11 +48,9 @@ RunEconomy::RunEconomy(engine::App& app) {
     upgradeLevel = [&app](std::string_view powerUp) {
         const PowerUpRow* row = rowOf(powerUp);
         if (!row) return 1;
-        int level = 1;
-        auto& products = app.get<vl::VLProducts>();
-        for (int n = 0; n < row->levels - 1; ++n)
-            if (auto p = products.getProduct(std::string(row->products[n])); p && p->alreadyBoughtProduct()) level = n + 2;
-        return level;
+        auto& items = app.get<vl::VLUpgradableItems>();
+        auto level = items.getCurrentLevelForItem(items.item(row->item));
+        return level ? level->first : 1;
     };
     hasNoAdsCredits = [&app] { return app.get<vl::VLCredits>().getCredits(std::string(kCreditNoAds)) > 0; };
     currentHero = [&app] {

@@ -6,8 +6,8 @@
 // visit reads them afresh.
 //
 // The economy the parameters read goes through `RunEconomy` (an App slot; tests put their own):
-// an upgradable power-up's current level is the highest level whose upgrade product the player
-// owns (level 1 has none, so level 1 is "not unlocked"); the banner offset is 0 while the no-ads
+// an upgradable power-up's current level is its item's level in VLUpgradableItems (level 1 is
+// "not unlocked"); the banner offset is 0 while the no-ads
 // credit is above zero; the hero is the setting kCurrentHero.
 //
 // The record: points per platform 35.04, `maxSpeed` {0, -5}, the screen limits read at load,

@@ -236,6 +236,12 @@ void Hud::bind(vl::Binder<Hud>& b) {
         .property("highScore", [](Hud& h) { return h.highScore(); });
 }
 
+void HudOptions::schema(vl::Schema<HudOptions>& s) {
+    s.field("highScoreCategory", &HudOptions::highScoreCategory)
+        .field("hero", &HudOptions::hero)
+        .field("heroIsDying", &HudOptions::heroIsDying);
+}
+
 using HudModule = vl::FactoryModule<Hud, modules::Screens::Hud>;
 VL_REGISTER_MODULE(modules::Screens::Hud, vl::moduleValue<HudModule>);
 

@@ -47,6 +47,7 @@ struct HudOptions {
     std::string hero{kHeroTypeNimbo};  // whose marker the bar shows when no hero skin is loaded
     // Whether the run's hero is in its death (no pause then); absent: never.
     std::function<bool()> heroIsDying{};
+    static void schema(vl::Schema<HudOptions>& s);
 };
 
 class Hud : public engine::Group, public vl::TimerControls, public vl::ImprovedTransitionControls {

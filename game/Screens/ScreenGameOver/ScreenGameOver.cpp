@@ -8,6 +8,7 @@
 #include "engine/platform/NativeUi.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
+#include "game/Screens/FacebookShare.hpp"
 #include "game/Screens/MenuActions.hpp"
 #include "game/Sprites/SpriteItem.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
@@ -17,12 +18,10 @@
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
-#include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScoreNormalizer.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLStyle.hpp"
-#include "vllibrary/VLTable.hpp"
 
 namespace game {
 
@@ -169,18 +168,11 @@ void ScreenGameOver::nextButtonEvent() {
 void ScreenGameOver::facebookButtonEvent() {
     buttonSound(app_);
     menu::logEvent(app_, "facebook-score");
-    const vl::Value fb = menu::presentModule(app_, vl::modules::VLFB);
-    if (!fb["postToWall"].isFunction()) return;
-    const std::string configName = vl::configModule(app_, vl::modules::VLConfig::VLFBConfig);
-    const vl::Value config = app_.modules().exists(configName) ? vl::require(app_, configName) : vl::Value();
-    vl::Value share = config["shareScore"].isTable() ? vl::VLTable::copy(config["shareScore"]) : vl::Value::table();
+    vl::Value share = facebook::shareRecord(app_, facebook::Share::Score);
+    if (share.isNil()) return;
     share.set("descriptionOptions", vl::Value::record({{"score", params_.totalScore}}));
-    std::weak_ptr<ScreenGameOver> weak = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
-    auto callback = vl::Value(vl::Function([weak](const vl::Args& args) {
-        if (auto s = weak.lock()) s->shareAnswered(args.empty() ? vl::Value() : args[0]);
-        return vl::Value();
-    }));
-    fb["postToWall"].call({vl::Value::record({{"requestParams", share}, {"callback", callback}})});
+    const auto self = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
+    facebook::post(app_, share, self, [raw = self.get()](const vl::Value& answer) { raw->shareAnswered(answer); });
 }
 
 void ScreenGameOver::shareAnswered(const vl::Value& result) {

@@ -6,6 +6,7 @@
 #include "engine/Modules.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
+#include "game/Screens/FacebookShare.hpp"
 #include "game/Screens/MenuActions.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLStyleConfig.hpp"
@@ -37,6 +38,16 @@ ScreenHome::ScreenHome(engine::App& app) : app_(app) {
     homeSheet_ = vl::newImageSheet(app, std::string(homeResourcesFolder) + "Home-sheet.png",
                                    std::string(modules::assets::ScreenHome::HomeSheet.full()))
                      .imageSheet;
+}
+
+void HomeView::bind(vl::Binder<HomeView>& b) {
+    b.name("ScreenHome").include<engine::Group>().include<vl::ImprovedTransitionControls>();
+}
+
+engine::GroupPtr ScreenHome::makeView() {
+    auto view = std::make_shared<HomeView>();
+    vl::addImprovedTransitionControlsToTable(*view);
+    return view;
 }
 
 void ScreenHome::create(const engine::SceneEvent&) {
@@ -136,7 +147,7 @@ void ScreenHome::moreGamesButtonEvent() {
 void ScreenHome::facebookButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
     menu::logEvent(app_, "facebook");
-    menu::callIfPresent(app_, vl::modules::VLFB, "openVellorFBPage");
+    facebook::openMakerPage(app_);
 }
 
 void ScreenHome::gameCenterButtonEvent() {

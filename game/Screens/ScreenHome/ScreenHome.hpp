@@ -8,17 +8,29 @@
 // tabbed shop afterwards. Each entry after the first play asks for the "HomeScreen"
 // interstitial; the back key answers with the confirm-exit alert, except while an overlay lies
 // over the screen. Leaving stops the clouds and drops an interstitial still loading.
+//
+// The view is a HomeView: a group with the library's own tween registry (startTransition ...
+// cancelAllTransitions; nothing on the screen tweens yet) that carries, as fields, the handlers
+// below and `background`.
 #include <memory>
 
 #include "engine/scene/SceneManager.hpp"
 #include "game/Screens/MenuActions.hpp"
 #include "game/Screens/ScreenBackgroundBuilder.hpp"
+#include "vllibrary/VLTransitionImproved.hpp"
 
 namespace engine {
 class App;
 }
 
 namespace game {
+
+// The home screen's view group: a group with the own tween registry.
+class HomeView : public engine::Group, public vl::ImprovedTransitionControls {
+public:
+    HomeView() = default;
+    VL_BOUND(HomeView);
+};
 
 class ScreenHome : public engine::Scene {
 public:
@@ -28,6 +40,8 @@ public:
     explicit ScreenHome(engine::App& app);
     std::string typeName() const override { return "ScreenHome"; }
 
+    // A HomeView, its registry installed.
+    engine::GroupPtr makeView() override;
     void create(const engine::SceneEvent& e) override;
     void show(const engine::SceneEvent& e) override;
     void hide(const engine::SceneEvent& e) override;

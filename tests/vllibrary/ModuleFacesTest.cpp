@@ -1,0 +1,334 @@
+// Every module of the library answers the loader by its name with its documented members, and
+// its value is generated from the module's binding declaration: a caller that
+// reaches a module by name (the boot, configuration records, a remapped module) finds what a
+// typed caller finds.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/App.hpp"
+#include "engine/Binding.hpp"
+#include "engine/Sqlite.hpp"
+#include "tests/support/TestApp.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSettingsDB.hpp"
+
+namespace {
+
+using vl::Value;
+namespace lib = vl::modules;
+
+struct Face {
+    engine::ModuleId module;
+    std::vector<const char*> members;
+};
+
+// The documented members of each module itself (its objects' members are tested
+// with the objects).
+const std::vector<Face>& faces() {
+    static const std::vector<Face> all = {
+        {lib::ExternalLibraries::sceneManager,
+         {"purgeOnSceneChange", "gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
+        {lib::VLAccelerometerControl, {"new"}},
+        {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
+        {lib::VLAmazonIAP,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
+        {lib::VLAnalytics,
+         {"logEvent", "logPurchase", "addModule", "sendEventHit", "sendSocialHit", "sendTimingHit", "sendViewHit",
+          "setScreenName", "pushScreenName", "popScreenName", "setGameLevel", "sendMultipleHits", "buildSegments",
+          "sendSegmentedValueHit", "sendPurchaseHit", "setSampleRate", "setSessionTimeout", "dispatchLocalHits",
+          "setDryRun", "setLocalDispatchPeriod", "setAppOptOut", "isDryRunEnabled", "sendErrorHit",
+          "initCollectingHits"}},
+        {lib::VLAnimatedLabel, {"new"}},
+        {lib::VLAsyncData, {"new", "peekDataFile"}},
+        {lib::VLAudio,
+         {"initEnableBgm", "initEnableSfx", "getEnableBgm", "getEnableSfx", "setEnableBgm", "setEnableSfx",
+          "playSound", "stopSound", "pauseSound", "resumeSound", "setSoundVolume", "stopWithFadeOut", "resumeGroup",
+          "pauseGroup", "stopGroup", "stopBgm", "stopSfx", "stopAll", "soundIsLoaded", "loadSound", "loadSoundGroup",
+          "mutedGroups", "muteGroup", "unmuteGroup", "isGroupMuted", "stopChannels", "pauseChannels",
+          "resumeChannels", "pauseAllChannels", "resumeAllChannels", "setAudioEventLog", "rewindSound",
+          "isBgmEnabled", "isSfxEnabled", "temporarilyDisabled"}},
+        {lib::VLBackKeyListeners,
+         {"new", "getSharedInstance", "insertBackKeyListener", "addBackKeyListener", "removeBackKeyListener",
+          "addHomeBackKeyListener", "removeHomeBackKeyListener", "addConfirmExit", "removeConfirmExit",
+          "addBackKeyBlocker", "removeBackKeyBlocker", "lock", "unlock", "isLocked", "isLockedBy"}},
+        {lib::VLBitmapText, {"isStringInFont", "loadFont", "newText", "overwriteDisplayNewText"}},
+        {lib::VLCache,
+         {"addCaches", "addCacheForId", "getCacheForId", "addObjectToCacheId", "getObjectFromCacheId",
+          "cleanupCacheId", "cleanupAllCaches", "newCache", "addObjectToCache", "getObjectFromCache", "cleanupCache"}},
+        {lib::VLChronometer, {"new"}},
+        {lib::VLColorTransition, {"colorTransition"}},
+        {lib::VLCompatibleTransition, {"performTransition"}},
+        {lib::VLConfigSelectorByStore, {"getCurrentStore", "getMultipleStoresDetected", "indexTable", "defaultMappings"}},
+        {lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersion, {"new"}},
+        {lib::VLContents::VLContentLoading::VLContentLoading, {"new"}},
+        {lib::VLContents::VLContentWebview, {"new"}},
+        {lib::VLContentStack, {"new"}},
+        {lib::VLCredits,
+         {"init", "getCredits", "setCredits", "addCredits", "removeCredits", "deleteCredits",
+          "enableLogCreditsChanged", "disableLogCreditsChanged", "saveCredits"}},
+        {lib::VLDB, {"fileName", "path", "copyDefaultDB"}},
+        {lib::VLDameReader, {"readFile"}},
+        {lib::VLDebug, {"setEnabled", "isEnabled", "showFPS"}},
+        {lib::VLDefaultContent, {"new"}},
+        {lib::VLDevices, {}},
+        {lib::VLDummyStore,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
+        {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
+        {lib::VLEntity, {"extend"}},
+        {lib::VLFB,
+         {"RequestTypes", "basicPermissions", "login", "logout", "getPermissions", "isLoggedIn", "getAccessToken",
+          "didLogin", "makeRequest", "getPermissionsForRequest", "hasPermissionsForRequest", "hasPermissions",
+          "getCacheForId", "processResponse", "processResponseData", "processResponseDataWithFilters",
+          "processPostToWallResponse", "postToWall", "postPhotoToWall", "postPhotoToUserAlbum", "showDialog",
+          "showMessageDialog", "showInviteFriendsWithoutAppDialog", "showRequestDialog", "getPlatformInfo",
+          "getUserInfo", "getUserFriends", "getUserFriendsWithApp", "getUserFriendsWithoutApp", "setScore",
+          "getScore", "deleteScore", "getReceivedRequests", "deleteRequest", "setEnableScoreSync",
+          "getEnableScoreSync", "openVellorFBPage", "getStoreName", "getSupportedDevices"}},
+        {lib::VLGameObject, {"addFeaturesTo"}},
+        {lib::VLGeolocation, {"updateGeolocation", "getCurrentGeolocation", "register", "deregister"}},
+        {lib::VLGeometryAndPhysics, {"translateShape", "scaleBodyDimensions", "getBodyArea", "getBodyMass"}},
+        {lib::VLGoogleIAPv3,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
+        {lib::VLGraphicsUtils, {"setGroupFillColor", "setGroupFillColorNoText", "setGroupBlendMode"}},
+        {lib::VLGridController, {"newGridController"}},
+        {lib::VLHighScoresManager, {"new"}},
+        {lib::VLI18n,
+         {"setup", "reset", "getLocale", "setLocale", "setFallbackLocale", "getAvailableLocales",
+          "getNearestSupportedLocale", "fallbackIterator", "getSystemLocale", "translate", "t", "getNode",
+          "localizeTable", "lt", "localizeImageSheet", "ls", "localizeImagePath", "li", "localizeStylesheet",
+          "formats"}},
+        {lib::VLI18nJsonBackend, {"new", "getLocaleData"}},
+        {lib::VLInternet, {"executeIfInternet"}},
+        {lib::VLLatchable, {"new"}},
+        {lib::VLLazyTable, {"thunk", "new"}},
+        {lib::VLLeakDetector, {"new"}},
+        {lib::VLLegalLinks,
+         {"getTermsOfServiceUrl", "getPrivacyPolicyUrl", "newTermsOfService", "newPrivacyPolicy",
+          "newPrivacyPolicyAndTermsOfService"}},
+        {lib::VLLoadingBar,
+         {"new", "setValue", "setPercent", "stop", "pause", "resume", "animationMove", "animationScale", "animations"}},
+        {lib::VLLoadingScreen, {"gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
+        {lib::VLLogger, {"info", "warning", "error", "log"}},
+        {lib::VLMath,
+         {"distanceBetweenTwoPoints", "pPointInTriangle", "pPointInRect", "pPointInCircle", "closestPointOnLineU",
+          "closestPointOnLineSegment", "distanceToLineSegment", "distanceToBox", "distanceToRect",
+          "rectIntersectsRect", "getObjectRect", "normalRandom", "drawNumberFromDistribution", "factorial",
+          "kRadiansToDegrees", "kDegreesToRadians", "vectorNorm", "normalizeVector", "rotateVector",
+          "drawPointOnElipsis", "nextPrime", "bitMask", "getBit", "modifyBit", "setBit", "andBit", "orBit",
+          "xandBit", "xorBit", "bitRange"}},
+        {lib::VLMovingBackground, {"new"}},
+        {lib::VLNativeInfo,
+         {"getUserAgent", "getAdvertisingId", "getDeviceId", "calculateSollexToNativeScale",
+          "convertSollexSizeToNative", "convertSollexPointToNative", "hasAppInstalled"}},
+        {lib::VLNativePluginLoader, {"loadPlugin"}},
+        {lib::VLNatives::VLFBInstall, {"registerInstall"}},
+        {lib::VLNonStandardTableUtil,
+         {"generalNext", "generalPairs", "generalIpairs", "generalLen", "generalTableCopy"}},
+        {lib::VLNormalizer, {"normalizeCeil", "normalizeFloor"}},
+        {lib::VLNotification, {"register", "deregister", "notify", "deregisterAll", "new", "create", "signal"}},
+        {lib::VLParallax, {"new"}},
+        {lib::VLParticleLoader, {"newEmitter"}},
+        {lib::VLPausableTimer, {"pauseAllTimers", "resumeAllTimers", "cancelAllTimers"}},
+        {lib::VLPhysicsGroup, {"newGroup"}},
+        {lib::VLPluginWrappers::DummyFacebook,
+         {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog",
+          "rawCurrentUserInfo"}},
+        {lib::VLPowerBar, {"new"}},
+        {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
+        {lib::VLReactionTimer, {"new"}},
+        {lib::VLRealWorldAlarms, {"new"}},
+        {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
+        {lib::VLRegister, {"register"}},
+        {lib::VLRemoteJson, {"download"}},
+        {lib::VLRequire, {"require", "oldRequire"}},
+        {lib::VLScoreNormalizer, {"normalize", "normalizePlayCount"}},
+        {lib::VLScreenDimensions, {}},
+        {lib::VLSettingsDB, {"init", "save", "load"}},
+        {lib::VLSettingsFile, {"get", "save", "write", "read"}},
+        {lib::VLShop,
+         {"init", "buy", "buyWithCredits", "displayIAPOffer", "displayCreditsOffer", "restore", "unlockProduct",
+          "sellWithCredits", "refundWithCredits", "logIAPPurchase", "getLocalizedIAPPrice",
+          "getLocalizedIAPPriceValue"}},
+        {lib::VLShopTransaction,
+         {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
+          "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
+        {lib::VLStage, {"new"}},
+        {lib::VLStateMachine,
+         {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
+          "exitMachineState", "loadMachineState", "resetMachineState"}},
+        {lib::VLString, {"split", "startsWith"}},
+        {lib::VLStyle, {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar"}},
+        {lib::VLTable,
+         {"shuffle", "search", "copy", "shallowcopy", "instances", "compare", "equals", "merge", "insertDefaultKeys",
+          "swap", "concatArray", "concatArrayCopy", "unionArray", "partition", "quicksort", "sortElem",
+          "newWeakDictionary", "newWeakTable"}},
+        {lib::VLTableProxy, {"readOnlyNewIndex", "new", "newReadOnly"}},
+        {lib::VLTableToDB, {"read", "write"}},
+        {lib::VLTableToDisk, {"read", "write"}},
+        {lib::VLTableToDiskCommon, {"open_connection_with_directory", "close_connection_with_log", "getDefaultParams"}},
+        {lib::VLTableToFile, {"readContentsOfFile", "read", "write"}},
+        {lib::VLTagsManager,
+         {"getString", "getBoolean", "getNumber", "getTableWithoutDefault", "getTable", "remotePairs", "pushValue",
+          "pushPersistentValue"}},
+        {lib::VLTextBox, {"new"}},
+        {lib::VLTimeManager, {"new"}},
+        {lib::VLTimer, {"performWithDelay", "cancel", "pause", "resume"}},
+        {lib::VLTouchControl, {"new"}},
+        {lib::VLTouchLocker, {"new", "lockGlobalTouch", "lockLocalTouch", "unlockTouch"}},
+        {lib::VLTracker, {"addFeaturesTo"}},
+        {lib::VLTransition, {"addControlsToTable", "addTransitionControlsToTable", "addImprovedTransitionControlsToTable"}},
+        {lib::VLTransitionImproved,
+         {"to", "from", "cancel", "pause", "resume", "cancelAll", "pauseAll", "resumeAll",
+          "addImprovedTransitionControlsToTable", "addTransitionControlsToTable", "addControlsToTable"}},
+        {lib::VLUI, {"newButton", "newLabel", "newParagraph", "newImageAllRect", "createKitText"}},
+        {lib::VLUpgradableItems, {"getCurrentLevelForItem", "getItemLevel", "getItem"}},
+        {lib::VLUtil, {"kfEmpty", "kfIdentity", "safeCall", "printTable", "copyFile", "doesFileExist", "relativePath"}},
+        {lib::VLVersion, {"init", "forwardToVersion", "loadFixture"}},
+        {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
+        {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
+        {lib::VLWindowsPhoneIAP,
+         {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
+          "finishTransaction"}},
+        {lib::VLWPWrappers::AdxFactoryWrapper, {"new"}},
+        {lib::VLWPWrappers::InMobiWrapper,
+         {"init", "setAutorefresh", "interstitialEnabled", "cacheInterstitial", "showInterstitial", "hasInterstitialReady",
+          "showBanner", "hideBanner", "registerBannerLoadedCallback", "registerInterstitialLoadedCallback",
+          "registerInterstitialClosedCallback", "registerBlockInterface", "registerDidClickCallback"}},
+        {lib::VLWPWrappers::VmaxWrapper,
+         {"init", "setAutorefresh", "interstitialEnabled", "cacheInterstitial", "showInterstitial", "hasInterstitialReady",
+          "showBanner", "hideBanner", "registerBannerLoadedCallback", "registerInterstitialLoadedCallback",
+          "registerInterstitialClosedCallback", "registerBlockInterface", "registerDidClickCallback"}},
+        {lib::VLWPWrappers::WPFacebookWrapper,
+         {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
+        {lib::bmf::bmf, {"load", "newString"}},
+        {lib::widgetLibrary::widget, {"newButton"}},
+        {lib::widgetLibrary::widget_button, {"new"}},
+    };
+    return all;
+}
+
+// The modules whose value is of another kind by design: the boot (loading it is the boot,
+// its value the marker true), the build settings (the record, or false without the file), the
+// skeleton alias (the value of a module outside this system: none here, so the marker) and the
+// contents' data modules (their default data and stylesheet records).
+const std::set<std::string>& plainValued() {
+    static const std::set<std::string> names = {
+        std::string(lib::VLLibrary), std::string(lib::VLBuildSettingsInfo), std::string(lib::VLSkeleton),
+        std::string(lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersionData),
+        std::string(lib::VLContents::VLContentLoading::VLContentLoadingStylesheet)};
+    return names;
+}
+
+// A fresh App per module, with what a library module requires of the application: the data
+// version's configuration, for the older settings module an open database as `db`, and for the
+// purchase front end one enabled store and a catalogue (empty).
+struct FacesApp : testing_support::TestApp {
+    FacesApp() {
+        app->modules().installFactory(lib::VLConfig::VLVersionConfig,
+                                      [](engine::App&) { return Value::record({{"version", 1}}); });
+        vl::VLStore(*app).google = true;
+        app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
+        vl::setGlobal(*app, "db",
+                      Value(std::make_shared<vl::DatabaseHandle>(engine::sql::Database::open(dir.file("settings.db")))));
+    }
+};
+
+std::string json(const Value& v) { return vl::encodeJson(v); }
+
+TEST(ModuleFaces, EveryModuleAnswersByNameWithItsDocumentedMembers) {
+    for (const auto& face : faces()) {
+        FacesApp t;
+        const Value module = vl::require(*t, face.module);
+        const auto object = vl::objectOf(module);
+        ASSERT_TRUE(object) << face.module.full() << " answers no module object";
+        const vl::Binding* binding = object->binding();
+        ASSERT_NE(binding, nullptr) << face.module.full() << " has no binding declaration";
+        for (const char* member : face.members) {
+            EXPECT_NE(binding->find(member), nullptr) << face.module.full() << " lacks " << member;
+            EXPECT_FALSE(module.get(member).isNil() && binding->find(member) &&
+                         binding->find(member)->kind != vl::Binding::Member::Kind::Property)
+                << face.module.full() << "." << member << " reads nil";
+        }
+    }
+}
+
+TEST(ModuleFaces, EveryRegisteredLibraryModuleIsListed) {
+    std::set<std::string> listed = plainValued();
+    for (const auto& face : faces()) listed.insert(std::string(face.module.full()));
+    for (const auto& name : engine::ModuleRegistry::global().names()) {
+        // The sheet data of the library's art are data modules, not modules with operations.
+        if (name.rfind("vllibrary.", 0) != 0 || name.rfind("vllibrary.VLAssets.", 0) == 0) continue;
+        EXPECT_TRUE(listed.count(name)) << name << " is a library module without a listed face";
+    }
+}
+
+TEST(ModuleFaces, ModulesWithAValueOfTheirOwnGiveThatValue) {
+    FacesApp t;
+    EXPECT_EQ(vl::require(*t, lib::VLLibrary), Value(true));
+    const Value settings = vl::require(*t, lib::VLBuildSettingsInfo);
+    EXPECT_TRUE(settings.isTable() || settings == Value(false));
+    EXPECT_EQ(vl::require(*t, lib::VLSkeleton), Value(true));
+}
+
+// A member called by name does what the typed call does (a few whose conversions are the
+// module's own: directories and defaults, sound records written as tables, iterations).
+TEST(ModuleFaces, DynamicCallsReachTheTypedOperations) {
+    FacesApp t;
+    const Value disk = vl::require(*t, lib::VLTableToDisk);
+    disk.get("write").call({Value::record({{"coins", 3}}), Value("wallet.json"), Value("documents")});
+    EXPECT_EQ(disk.get("read").call({Value("wallet.json")}).get("coins"), Value(3));
+    EXPECT_EQ(vl::require(*t, lib::VLTableToDB).get("read").call({Value("wallet.json")}).get("coins"), Value(3));
+    EXPECT_EQ(json(vl::require(*t, lib::VLTableToDiskCommon).get("getDefaultParams").call({})),
+              R"(["data.txt","documents"])");
+    const std::string wrong = testing_support::errorOf([&] { disk.get("read").call({Value("x"), Value("attic")}); });
+    EXPECT_EQ(wrong, "ERROR : VLTableToDisk : read - argument #2 expected directory, got string");
+
+    const Value settings = vl::require(*t, lib::VLSettingsFile);
+    settings.get("write").call({Value("hero"), Value("kiwi")});
+    EXPECT_EQ(settings.get("read").call({Value("hero")}), Value("kiwi"));
+    EXPECT_EQ(settings.get("read").call({Value("none"), Value(7)}), Value(7));
+
+    // The same table is the same record: loaded once, then known as loaded.
+    const Value audio = vl::require(*t, lib::VLAudio);
+    const Value jingle = Value::record({{"file", "assets/Sounds/sfx_coin.ogg"}});
+    EXPECT_EQ(audio.get("soundIsLoaded").call({jingle}), Value(false));
+    EXPECT_FALSE(audio.get("loadSound").call({jingle}).isNil());
+    EXPECT_EQ(audio.get("soundIsLoaded").call({jingle}), Value(true));
+    EXPECT_TRUE(audio.get("loadSound").call({jingle}).isNil()) << "loaded already";
+
+    const Value weak = vl::require(*t, lib::VLTable).get("newWeakTable").call({});
+    weak.set("kept", Value("text"));
+    {
+        const Value gone = Value::table();
+        weak.set("gone", gone);
+        EXPECT_EQ(weak.get("gone"), gone);
+    }
+    EXPECT_TRUE(weak.get("gone").isNil()) << "a value referenced nowhere else leaves the weak table";
+    EXPECT_EQ(weak.get("kept"), Value("text"));
+
+    const Value step = vl::require(*t, lib::VLNonStandardTableUtil)
+                           .get("generalPairs")
+                           .call({Value::record({{"a", 1}})});
+    EXPECT_EQ(json(step.call({})), R"(["a",1])");
+    EXPECT_TRUE(step.call({}).isNil());
+
+    // VLMath's face is also its globals; its vectors change in place.
+    const Value math = vl::require(*t, lib::VLMath);
+    const Value origin = Value::record({{"x", 0}, {"y", 0}}), corner = Value::record({{"x", 3}, {"y", 4}});
+    EXPECT_EQ(vl::global(*t, "distanceBetweenTwoPoints").call({origin, corner}), Value(5));
+    EXPECT_EQ(vl::global(*t, "kRadiansToDegrees"), math.get("kRadiansToDegrees"));
+    EXPECT_EQ(vl::global(*t, "nextPrime").get(Value(0)), Value(2));
+    EXPECT_EQ(vl::global(*t, "bitMask").call({Value(true), Value(1), Value(true)}), Value(5)) << "only true sets a bit";
+    vl::global(*t, "normalizeVector").call({corner});
+    EXPECT_EQ(json(corner), R"({"x":0.6,"y":0.8})");
+}
+
+}  // namespace
