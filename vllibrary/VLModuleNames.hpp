@@ -69,12 +69,14 @@ inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController",
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLevelIndicator{"vllibrary.VLLevelIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLegalLinks{"vllibrary.VLLegalLinks", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLeakDetector{"vllibrary.VLLeakDetector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLifeBar{"vllibrary.VLLifeBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
@@ -94,6 +96,7 @@ inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", k
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRealWorldAlarms{"vllibrary.VLRealWorldAlarms", kLibraryPrefix};
@@ -116,6 +119,7 @@ inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableProxy{"vllibrary.VLTableProxy", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
@@ -148,6 +152,31 @@ namespace widgetLibrary {
 inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
 inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
 }  // namespace widgetLibrary
+
+namespace VLWidget {
+// The touch-area buttons: the core, the looks and the buttons that join a look with the core.
+namespace Core {
+inline constexpr engine::ModuleId VLButton{"vllibrary.VLWidget.Core.VLButton", kLibraryPrefix};
+}  // namespace Core
+inline constexpr engine::ModuleId ButtonBaseBasic{"vllibrary.VLWidget.ButtonBaseBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseOld{"vllibrary.VLWidget.ButtonBaseOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseSkeleton{"vllibrary.VLWidget.ButtonBaseSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBasic{"vllibrary.VLWidget.ButtonBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonOld{"vllibrary.VLWidget.ButtonOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonSkeleton{"vllibrary.VLWidget.ButtonSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonMultiState{"vllibrary.VLWidget.ButtonMultiState", kLibraryPrefix};
+// The scroll pages: the container, its model and its controller.
+namespace ScrollPages {
+inline constexpr engine::ModuleId ScrollPages{"vllibrary.VLWidget.ScrollPages.ScrollPages", kLibraryPrefix};
+namespace Models {
+inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Models.LineMosaic", kLibraryPrefix};
+}  // namespace Models
+namespace Controllers {
+inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
+                                                       kLibraryPrefix};
+}  // namespace Controllers
+}  // namespace ScrollPages
+}  // namespace VLWidget
 
 namespace bmf {
 // The bitmap-font reader and string layout.

@@ -10,6 +10,8 @@
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLScrollList.hpp"
+#include "vllibrary/VLStateButton.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -814,7 +816,7 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newLevelBar", [](StyleModule& m, const LevelBarParams& p) { return m.newLevelBar(p); })
         .function("newPageMarker", [](StyleModule& m, const PageMarkerParams& p) { return m.newPageMarker(p); })
         .function("getCellStyle", [](StyleModule& m, const StyleRef& style, const Value& sheet) { return m.getCellStyle(style, sheet); })
-        .function("newScrollView", &StyleModule::newScrollView)
+        .function("newScrollView", [](StyleModule& m, const ScrollViewParams& p) { return m.newScrollView(p); })
         .function("newTableView", &StyleModule::newTableView)
         .property("defaultStyleSheet", [](StyleModule& m) { return m.defaultStyleSheet(); });
 }

@@ -82,6 +82,7 @@
 #include "engine/display/Image.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/widget/Button.hpp"
+#include "engine/widget/ScrollView.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLText.hpp"
@@ -201,6 +202,8 @@ struct LineSpacedTextParams {
 #undef VL_TEXT_PARAM_MEMBERS
 
 class StyleModule;
+class StateButton;
+class ScrollList;
 
 // Lines of one text style at a fixed spacing, in a group anchored at the centre of its content.
 // Lines are made on demand and never removed: a cleared line is emptied and hidden.
@@ -377,6 +380,16 @@ struct StateButtonParams {
     Value initialState = 1.0;  // an index or a state value
     double x = 0, y = 0;
     static void schema(Schema<StateButtonParams>& s);
+};
+
+// The parameters of newScrollView: the region (the visible screen by default) and the
+// content's size; the style's `hideBackground`, `maskFile` and `bgColor` join them.
+struct ScrollViewParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::optional<double> top{}, left{}, width{}, height{};
+    std::optional<double> scrollWidth{}, scrollHeight{};
+    static void schema(Schema<ScrollViewParams>& s);
 };
 
 // ---- border, header, box, holder, page marker ----
@@ -622,9 +635,9 @@ public:
     // turned into numbers of its sheet and the size taken from the released frame.
     Value getButtonParamsForStyle(const StyleRef& style, const Value& styleSheet);
     engine::widget::ButtonPtr newButton(const ButtonParams& params);
-    // The option records of the states (what a caller's record's `states` becomes), then the
-    // state button made of them; raises while the build has no state button control.
-    Value newStateButton(const StateButtonParams& params, std::vector<Value>* optionRecords = nullptr);
+    // The state button (VLStateButton) of the states' button styles, placed at x, y; the option
+    // records of the states (what a caller's record's `states` becomes) go to `optionRecords`.
+    std::shared_ptr<StateButton> newStateButton(const StateButtonParams& params, std::vector<Value>* optionRecords = nullptr);
 
     // ---- frames and panels ----
     engine::GroupPtr newBorder(const BorderParams& params);
@@ -635,10 +648,11 @@ public:
     std::shared_ptr<LevelBar> newLevelBar(const LevelBarParams& params);
     // The cell style record of the sheet itself.
     Value getCellStyle(const StyleRef& style, const Value& styleSheet);
-    // The scroll view and the table view stand on the UI controls' scroll containers; while the
-    // build has none, both raise after reading their style.
-    Value newScrollView(const Value& params);
-    Value newTableView(const Value& params);
+    // The UI controls' scroll view (engine/widget/ScrollView.hpp) from a "scrollView" style.
+    engine::widget::ScrollViewPtr newScrollView(const ScrollViewParams& params);
+    // A scroll list (VLScrollList) from a "tableView" style; nullptr for a style of another
+    // orientation. The caller's record becomes the list's options.
+    std::shared_ptr<ScrollList> newTableView(const Value& params);
 
 private:
     engine::DisplayObjectPtr borderPiece(const Value& pieceRecord);
@@ -666,6 +680,9 @@ inline std::shared_ptr<TiledImage> newTiledImage(engine::App& app, const TiledIm
 inline std::shared_ptr<engine::Rect> newGradient(engine::App& app, const GradientParams& p) { return of(app).newGradient(p); }
 inline engine::DisplayObjectPtr newBackground(engine::App& app, const BackgroundParams& p) { return of(app).newBackground(p); }
 inline engine::widget::ButtonPtr newButton(engine::App& app, const ButtonParams& p) { return of(app).newButton(p); }
+inline std::shared_ptr<StateButton> newStateButton(engine::App& app, const StateButtonParams& p) {
+    return of(app).newStateButton(p);
+}
 inline engine::GroupPtr newBorder(engine::App& app, const BorderParams& p) { return of(app).newBorder(p); }
 inline std::shared_ptr<Header> newHeader(engine::App& app, const HeaderParams& p) { return of(app).newHeader(p); }
 inline std::shared_ptr<Box> newBox(engine::App& app, const BoxParams& p) { return of(app).newBox(p); }

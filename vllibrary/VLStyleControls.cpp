@@ -10,7 +10,9 @@
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScrollList.hpp"
 #include "vllibrary/VLSheetInfo.hpp"
+#include "vllibrary/VLStateButton.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTable.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -139,32 +141,27 @@ engine::widget::ButtonPtr StyleModule::newButton(const ButtonParams& p) {
     return button;
 }
 
-Value StyleModule::newStateButton(const StateButtonParams& p, std::vector<Value>* optionRecords) {
+std::shared_ptr<StateButton> StyleModule::newStateButton(const StateButtonParams& p, std::vector<Value>* optionRecords) {
     std::vector<Value> records;
+    StateButtonOptions control;
+    control.initialState = p.initialState;
     for (const ButtonParams& state : p.states) {
         Value options = getButtonParamsForStyle(state.style, state.styleSheet);
         options.set("id", state.id);
         options.set("label", state.label);
-        for (const char* key : {"labelWidth", "labelHeight"})
-            if (options.get(key).isNil()) {
-                const auto& v = std::string(key) == "labelWidth" ? state.labelWidth : state.labelHeight;
-                if (v) options.set(key, *v);
-            }
+        // The style's label box and alignment win over the state's.
+        if (options.get("labelWidth").isNil() && state.labelWidth) options.set("labelWidth", *state.labelWidth);
+        if (options.get("labelHeight").isNil() && state.labelHeight) options.set("labelHeight", *state.labelHeight);
         if (options.get("labelAlign").isNil() && state.labelAlign) options.set("labelAlign", *state.labelAlign);
         options.set("state", state.state);
         if (state.pressedOffsetX) options.set("pressedOffsetX", *state.pressedOffsetX);
         if (state.pressedOffsetY) options.set("pressedOffsetY", *state.pressedOffsetY);
+        control.states.push_back({typedOptions(app(), options, state, "newStateButton"), state.state});
         records.push_back(options);
     }
-    if (optionRecords) *optionRecords = records;
-    const Value control = require(app(), libModule(app(), modules::VLStateButton));
-    if (!control.isTable() && !control.isObject())
-        throw Error("ERROR : VLStyle : newStateButton - this build has no state button (" +
-                    std::string(modules::VLStateButton.full()) + ")");
-    Value record = toValue(p);
-    record.set("states", toValue(records));
-    const Value button = control.get("newButton").call({record});
-    if (auto group = objectOf<engine::DisplayObject>(button)) group->setPosition(p.x, p.y);
+    if (optionRecords) *optionRecords = std::move(records);
+    auto button = StateButton::create(app(), std::move(control));
+    button->setPosition(p.x, p.y);
     return button;
 }
 
@@ -611,25 +608,61 @@ Value StyleModule::getCellStyle(const StyleRef& ref, const Value& styleSheet) {
     return getStyle(ref, getStyleSheet(styleSheet, "cell"), "getCellStyle");
 }
 
-Value StyleModule::newScrollView(const Value& params) {
-    const Value p = params.isTable() ? params : Value::table();
-    const Value style = getStyle(p.get("style").isNil() ? StyleRef(1) : StyleRef(p.get("style")),
-                                 getStyleSheet(p.get("styleSheet"), "scrollView"), "newScrollView");
-    (void)style;
-    throw Error("ERROR : VLStyle : newScrollView - the UI controls of this build have no scroll view");
+void ScrollViewParams::schema(Schema<ScrollViewParams>& s) {
+    using P = ScrollViewParams;
+    s.field("style", &P::style).field("styleSheet", &P::styleSheet);
+    s.field("top", &P::top).field("left", &P::left).field("width", &P::width).field("height", &P::height);
+    s.field("scrollWidth", &P::scrollWidth).field("scrollHeight", &P::scrollHeight);
 }
 
-Value StyleModule::newTableView(const Value& params) {
+engine::widget::ScrollViewPtr StyleModule::newScrollView(const ScrollViewParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "scrollView"), "newScrollView");
+    Value options = VLTable::copy(style);
+    options.set("top", p.top.value_or(screen_.screenTop));
+    options.set("left", p.left.value_or(screen_.screenLeft));
+    options.set("width", p.width.value_or(screen_.screenWidth));
+    options.set("height", p.height.value_or(screen_.screenHeight));
+    options.set("scrollWidth", p.scrollWidth ? Value(*p.scrollWidth) : Value());
+    options.set("scrollHeight", p.scrollHeight ? Value(*p.scrollHeight) : Value());
+    return engine::widget::ScrollView::create(
+        app(), fromValue<engine::widget::ScrollViewOptions>(options, whereOf(app(), "newScrollView")));
+}
+
+std::shared_ptr<ScrollList> StyleModule::newTableView(const Value& params) {
     const Value p = params.isTable() ? params : Value::table();
-    const Value style = getStyle(p.get("style").isNil() ? StyleRef(1) : StyleRef(p.get("style")),
-                                 getStyleSheet(p.get("styleSheet"), "tableView"), "newTableView");
+    const Where where = whereOf(app(), "newTableView");
+    // The caller's record, completed, becomes the list's options.
+    auto complete = [&](const char* key, const Value& v) {
+        if (p.get(key).isNil()) p.set(key, v);
+    };
+    complete("style", 1.0);
+    complete("numItems", 0.0);
+    complete("initialFocus", 1.0);
+    complete("disableFocus", false);
+    complete("x", screen_.centerX);
+    complete("y", screen_.centerY);
+    const Value style = getStyle(StyleRef(p.get("style")), getStyleSheet(p.get("styleSheet"), "tableView"), "newTableView");
+    p.set("scrollMaskFile", style.get("mask"));
+    p.set("xOffset", style.get("xOffset"));
+    p.set("yOffset", style.get("yOffset"));
+    // The caller may force free scrolling, not the opposite.
+    p.set("disableFocus", p.get("disableFocus") == Value(true) ? Value(true) : style.get("disableFocus"));
+    for (const char* border : {"leftBorder", "rightBorder", "topBorder", "bottomBorder"}) complete(border, style.get(border));
+    p.set("headerPreviousOffSet", style.get("headerPreviousOffSet"));
+    p.set("headerNextOffSet", style.get("headerNextOffSet"));
+    p.set("centerX", p.get("x"));
+    p.set("centerY", p.get("y"));
     const Value orientation = style.get("orientation");
-    if (orientation != Value("horizontal") && orientation != Value("vertical")) return {};
-    const Value lists = require(app(), libModule(app(), modules::VLScrollList));
-    if (lists.isNil() || lists == Value(false))
-        throw Error("ERROR : VLStyle : newTableView - this build has no scroll list (" +
-                    std::string(modules::VLScrollList.full()) + ")");
-    return {};
+    std::optional<ScrollAxis> axis;
+    if (orientation == Value("horizontal")) axis = ScrollAxis::Horizontal;
+    if (orientation == Value("vertical")) axis = ScrollAxis::Vertical;
+    if (!axis) return nullptr;
+    const bool across = *axis == ScrollAxis::Horizontal;
+    p.set("orientation", Value::record({{"x", across ? 1 : 0}, {"y", across ? 0 : 1}}));
+    auto list = ScrollList::create(app(), fromValue<ScrollListOptions>(p, where), *axis);
+    if (const Value mx = style.get("maskX"); mx.isNumber()) list->setMaskX(mx.asNumber());
+    if (const Value my = style.get("maskY"); my.isNumber()) list->setMaskY(my.asNumber());
+    return list;
 }
 
 // ---- the objects' fields ----

@@ -520,6 +520,11 @@ bool Button::handle(const TouchEvent& e) {
             captured_.push_back(e.id);
         }
     } else if (focus_) {
+        // A scroll container above may take the drag over; the press is then given up.
+        if (e.phase == TouchPhase::Moved && offerToScrollContainers(*this, e)) {
+            loseFocus();
+            return true;
+        }
         const bool in = inside(e.x, e.y);
         if (e.phase == TouchPhase::Moved) {
             if (!in) {

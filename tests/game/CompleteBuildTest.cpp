@@ -60,8 +60,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VL 3", lib::VLStateButton},
-        {"VL 5", lib::VLScrollList},
         {"VL 6", lib::VLGameLevelsManager},
         {"VL 8", lib::VLGameLivesManager},
         {"VL 9", lib::VLGameNetwork},

@@ -113,6 +113,8 @@ const std::vector<Face>& faces() {
         {lib::VLLegalLinks,
          {"getTermsOfServiceUrl", "getPrivacyPolicyUrl", "newTermsOfService", "newPrivacyPolicy",
           "newPrivacyPolicyAndTermsOfService"}},
+        {lib::VLLevelIndicator, {"newDiscreteIndicator"}},
+        {lib::VLLifeBar, {"new", "newLabeled"}},
         {lib::VLLoadingBar,
          {"new", "setValue", "setPercent", "stop", "pause", "resume", "animationMove", "animationScale", "animations"}},
         {lib::VLLoadingScreen, {"gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
@@ -143,6 +145,7 @@ const std::vector<Face>& faces() {
           "rawCurrentUserInfo"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
+        {lib::VLRadioButtons, {"new"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
@@ -151,6 +154,7 @@ const std::vector<Face>& faces() {
         {lib::VLRequire, {"require", "oldRequire"}},
         {lib::VLScoreNormalizer, {"normalize", "normalizePlayCount"}},
         {lib::VLScreenDimensions, {}},
+        {lib::VLScrollList, {"newHorizontalScrollList", "newVerticalScrollList"}},
         {lib::VLSettingsDB, {"init", "save", "load"}},
         {lib::VLSettingsFile, {"get", "save", "write", "read"}},
         {lib::VLShop,
@@ -161,11 +165,15 @@ const std::vector<Face>& faces() {
          {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
           "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
         {lib::VLStage, {"new"}},
+        {lib::VLStateButton, {"newButton", "new"}},
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
           "exitMachineState", "loadMachineState", "resetMachineState"}},
         {lib::VLString, {"split", "startsWith"}},
-        {lib::VLStyle, {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar"}},
+        {lib::VLStyle,
+         {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar", "newStateButton",
+          "newScrollView", "newTableView"}},
+        {lib::VLTabView, {"new"}},
         {lib::VLTable,
          {"shuffle", "search", "copy", "shallowcopy", "instances", "compare", "equals", "merge", "insertDefaultKeys",
           "swap", "concatArray", "concatArrayCopy", "unionArray", "partition", "quicksort", "sortElem",
@@ -194,6 +202,17 @@ const std::vector<Face>& faces() {
         {lib::VLVersion, {"init", "forwardToVersion", "loadFixture"}},
         {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
         {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
+        {lib::VLWidget::ButtonBaseBasic, {"new"}},
+        {lib::VLWidget::ButtonBaseOld, {"new"}},
+        {lib::VLWidget::ButtonBaseSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::ButtonBasic, {"new"}},
+        {lib::VLWidget::ButtonMultiState, {"new"}},
+        {lib::VLWidget::ButtonOld, {"new"}},
+        {lib::VLWidget::ButtonSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::Core::VLButton, {"addFeaturesTo", "setDebug", "defaults"}},
+        {lib::VLWidget::ScrollPages::ScrollPages, {"new"}},
+        {lib::VLWidget::ScrollPages::Models::LineMosaic, {"new"}},
+        {lib::VLWidget::ScrollPages::Controllers::LineMosaicSnapScroll, {"new"}},
         {lib::VLWindowsPhoneIAP,
          {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
           "finishTransaction"}},
@@ -241,11 +260,21 @@ struct FacesApp : testing_support::TestApp {
     }
 };
 
+// The skeleton buttons load only beside the skeletal-animation runtime, which this build lacks:
+// their faces are read with a stand-in for it.
+bool needsSkeletonRuntime(engine::ModuleId module) {
+    return module == lib::VLWidget::ButtonBaseSkeleton || module == lib::VLWidget::ButtonSkeleton;
+}
+
 std::string json(const Value& v) { return vl::encodeJson(v); }
 
 TEST(ModuleFaces, EveryModuleAnswersByNameWithItsDocumentedMembers) {
     for (const auto& face : faces()) {
         FacesApp t;
+        if (needsSkeletonRuntime(face.module))
+            t->modules().installFactory("vlspine.VLSkeleton", [](engine::App&) {
+                return Value::record({{"new", vl::Function([](const vl::Args&) { return Value::table(); })}});
+            });
         const Value module = vl::require(*t, face.module);
         const auto object = vl::objectOf(module);
         ASSERT_TRUE(object) << face.module.full() << " answers no module object";

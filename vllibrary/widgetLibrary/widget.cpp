@@ -44,6 +44,10 @@ engine::widget::ButtonPtr WidgetModule::newButton(engine::widget::ButtonOptions 
     return app().get<WidgetButtonModule>().create(std::move(options));
 }
 
+engine::widget::ScrollViewPtr WidgetModule::newScrollView(engine::widget::ScrollViewOptions options) {
+    return engine::widget::ScrollView::create(app(), std::move(options));
+}
+
 void WidgetModule::setTheme(const Value& record) {
     auto& themes = app().get<engine::widget::Themes>();
     engine::widget::Theme theme = themes.current();
@@ -55,6 +59,8 @@ void WidgetModule::setTheme(const Value& record) {
 void WidgetModule::bind(Binder<WidgetModule>& b) {
     b.name("widget")
         .function("newButton", [](WidgetModule& m, const engine::widget::ButtonOptions& o) { return m.newButton(o); })
+        .function("newScrollView",
+                  [](WidgetModule& m, const engine::widget::ScrollViewOptions& o) { return m.newScrollView(o); })
         .function("setTheme", &WidgetModule::setTheme);
 }
 
