@@ -26,6 +26,7 @@ namespace modules {
 
 // ---- the library ----
 inline constexpr engine::ModuleId VLAccelerometerControl{"vllibrary.VLAccelerometerControl", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAchievementsDisplay{"vllibrary.VLAchievementsDisplay", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievementsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
@@ -94,8 +95,11 @@ inline constexpr engine::ModuleId VLParallax{"vllibrary.VLParallax", kLibraryPre
 inline constexpr engine::ModuleId VLParticleLoader{"vllibrary.VLParticleLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
+inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
@@ -201,12 +205,52 @@ inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
 }  // namespace VLContents
+// The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
+// building blocks, the vocabulary, the ad objects with their loader and storage, the network
+// registry and ordering, and the ad types.
+namespace VLAdsFolder {
+inline constexpr engine::ModuleId AdConstants{"vllibrary.VLAds.AdConstants", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObject{"vllibrary.VLAds.AdObject", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectLoader{"vllibrary.VLAds.AdObjectLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectStorage{"vllibrary.VLAds.AdObjectStorage", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkLoader{"vllibrary.VLAds.NetworkLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkOrdering{"vllibrary.VLAds.NetworkOrdering", kLibraryPrefix};
+inline constexpr engine::ModuleId VLBanner{"vllibrary.VLAds.VLBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterstitial{"vllibrary.VLAds.VLInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLIncentivizedInterstitial{"vllibrary.VLAds.VLIncentivizedInterstitial",
+                                                             kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeAd{"vllibrary.VLAds.VLNativeAd", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdsMoreGames{"vllibrary.VLAds.VLAdsMoreGames", kLibraryPrefix};
+namespace Modules {
+// The dummy networks, which draw their own ads.
+inline constexpr engine::ModuleId VLDummyBanner{"vllibrary.VLAds.Modules.VLDummyBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyInterstitial{"vllibrary.VLAds.Modules.VLDummyInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
+    "vllibrary.VLAds.Modules.VLDummyIncentivizedInterstitial", kLibraryPrefix};
+}  // namespace Modules
+}  // namespace VLAdsFolder
 namespace VLNatives {
 inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+// The ad network adapters the network registry names.
+inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonAds{"vllibrary.VLNatives.VLAmazonAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAppLovin{"vllibrary.VLNatives.VLAppLovin", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChartboost{"vllibrary.VLNatives.VLChartboost", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInMobi{"vllibrary.VLNatives.VLInMobi", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMobileCore{"vllibrary.VLNatives.VLMobileCore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMoPub{"vllibrary.VLNatives.VLMoPub", kLibraryPrefix};
+inline constexpr engine::ModuleId VLStartApp{"vllibrary.VLNatives.VLStartApp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSupersonic{"vllibrary.VLNatives.VLSupersonic", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVmax{"vllibrary.VLNatives.VLVmax", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibraryPrefix};
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+// The ad network adapters over engine plug-ins and client packages.
+inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
 }  // namespace VLPluginWrappers
 // The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
 // vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",
@@ -241,6 +285,29 @@ inline constexpr SheetModules kSheets[] = {
 };
 }  // namespace VLAssets
 
+namespace VLExperienceManager {
+// The experience manager and its persistence models.
+inline constexpr engine::ModuleId VLExperienceManager{"vllibrary.VLExperienceManager.VLExperienceManager",
+                                                      kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceManagerFilePersistent{
+    "vllibrary.VLExperienceManager.VLExperienceManagerFilePersistent", kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceManagerDBPersistentFactory{
+    "vllibrary.VLExperienceManager.VLExperienceManagerDBPersistentFactory", kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceSaveModel{"vllibrary.VLExperienceManager.VLExperienceSaveModel",
+                                                        kLibraryPrefix};
+}  // namespace VLExperienceManager
+
+namespace VLTrialsManager {
+// The regenerating credit and its persistence models.
+inline constexpr engine::ModuleId VLTrialsManager{"vllibrary.VLTrialsManager.VLTrialsManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerFilePersistenceModel{
+    "vllibrary.VLTrialsManager.VLTrialsManagerFilePersistenceModel", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceFactory{
+    "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceFactory", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceModel{
+    "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceModel", kLibraryPrefix};
+}  // namespace VLTrialsManager
+
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
@@ -256,6 +323,7 @@ namespace VLConfig {
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLContentBlockedVersionConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLAchievementsManagerConfig{"VLConfig.VLAchievementsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};

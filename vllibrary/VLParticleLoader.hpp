@@ -61,6 +61,7 @@ struct ParticleEmitterParams {
     std::optional<std::string> textureFileName{};
     // Red, green, blue, alpha fractions; each entry present replaces the definition's.
     std::vector<double> startColor{}, finishColor{};
+    static void schema(Schema<ParticleEmitterParams>& s);
 };
 
 class Emitter : public engine::ParticleEmitter, public TimerControls {

@@ -23,6 +23,8 @@ struct ServiceAddresses {
     // The maker's legal pages (VLLegalLinks): the hosts whose root pages take ?app=&locale=.
     std::string termsOfService = "https://terms.example.net";
     std::string privacyPolicy = "https://privacy.example.net";
+    // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
+    std::string makerWebsite = "https://www.sollex.example.net/";
 };
 
 }  // namespace vl

@@ -133,6 +133,8 @@ struct ImageParams {
     std::function<engine::DisplayObjectPtr()> builder{};
 
     bool hasSheetPair() const;
+    // The record's fields (the Convert below reads a builder too, and writes the image fields).
+    static void schema(Schema<ImageParams>& s);
 };
 template <>
 struct Convert<ImageParams> {
@@ -152,8 +154,9 @@ struct TextStyle {
     static void schema(Schema<TextStyle>& s);
 };
 
-// One offset record (one with an `x` or a `y` entry) or a list of them.
-std::vector<TextOffset> textOffsets(const Value& offsets);
+// One offset record (one with an `x` or a `y` entry) or a list of them; a wrong-kind entry is one
+// warning at `where` and reads 0.
+std::vector<TextOffset> textOffsets(const Value& offsets, const Where& where);
 
 // The members every text factory reads (a list, so that each parameter struct stays one flat
 // aggregate that screens fill with designated initializers).
@@ -273,14 +276,9 @@ struct TiledSpriteParams {
     std::string sequenceName{};
     double tileOffsetX = 0, tileOffsetY = 0;
     double width = 0, height = 0;
-};
-// A record: `imageSheet` (a sheet made before), `sequenceData` (a list of sequence records),
-// `sequenceName`, the offsets and the size; completed in place.
-template <>
-struct Convert<TiledSpriteParams> {
-    static constexpr std::string_view kind = "table";
-    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
-    static TiledSpriteParams from(const Value& v, const Where& w);
+    // A record: `imageSheet` (a sheet made before), `sequenceData` (a list of sequence records),
+    // `sequenceName`, the offsets and the size; completed in place.
+    static void schema(Schema<TiledSpriteParams>& s);
 };
 
 struct GradientParams {
@@ -326,14 +324,9 @@ struct StateImageParams {
     Value sheetInfo{};  // a sheet-data module name or the sheet data
     std::vector<std::pair<Value, std::string>> states{};  // state -> frame name, in order
     Value initialState{};  // shown at once when a true value
-};
-// A record: `imageSheet` and `sheetInfo` (paths or loaded), `states` (state -> frame name, in
-// the record's order), `initialState`.
-template <>
-struct Convert<StateImageParams> {
-    static constexpr std::string_view kind = "table";
-    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
-    static StateImageParams from(const Value& v, const Where& w);
+    // A record: `imageSheet` and `sheetInfo` (paths or loaded), `states` (state -> frame name, in
+    // the record's order), `initialState`.
+    static void schema(Schema<StateImageParams>& s);
 };
 
 // A children-anchored group holding the sprite of the states.
@@ -655,7 +648,6 @@ public:
     std::shared_ptr<ScrollList> newTableView(const Value& params);
 
 private:
-    engine::DisplayObjectPtr borderPiece(const Value& pieceRecord);
     engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);
     Value defaultSheet_{};
     double screenWidth_, screenHeight_;  // as the screen was when the module loaded

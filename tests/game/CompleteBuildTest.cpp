@@ -60,11 +60,7 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VL 6", lib::VLGameLevelsManager},
-        {"VL 8", lib::VLGameLivesManager},
         {"VL 9", lib::VLGameNetwork},
-        {"VL 10", lib::VLAchievementsManager},
-        {"VL 11", lib::VLAchievementsReporter},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));

@@ -48,11 +48,21 @@ engine::widget::ScrollViewPtr WidgetModule::newScrollView(engine::widget::Scroll
     return engine::widget::ScrollView::create(app(), std::move(options));
 }
 
+namespace {
+// The fields of a theme record.
+struct ThemeRecord {
+    Value button{};
+    bool flat = false;
+    static void schema(Schema<ThemeRecord>& s) { s.field("button", &ThemeRecord::button).field("flat", &ThemeRecord::flat); }
+};
+}  // namespace
+
 void WidgetModule::setTheme(const Value& record) {
     auto& themes = app().get<engine::widget::Themes>();
     engine::widget::Theme theme = themes.current();
-    theme.button = record.get("button");
-    theme.flat = record.get("flat").truthy();
+    const auto read = schemaOf<ThemeRecord>().read(record, Where{&app().console(), "widget", "setTheme"});
+    theme.button = read.button;
+    theme.flat = read.flat;
     themes.set(std::move(theme));
 }
 
