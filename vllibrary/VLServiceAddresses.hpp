@@ -23,6 +23,11 @@ struct ServiceAddresses {
     // The maker's legal pages (VLLegalLinks): the hosts whose root pages take ?app=&locale=.
     std::string termsOfService = "https://terms.example.net";
     std::string privacyPolicy = "https://privacy.example.net";
+    // The Amazon store's web site (VLStoreRedirector's direct link: its Android download page).
+    std::string amazonAppstore = "https://www.amazon.com";
+    // The maker's ad server, which serves the remote ad configuration of each store
+    // (game/VLConfig/VLAdsConfig.hpp): scheme and host, without a trailing slash.
+    std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
 };

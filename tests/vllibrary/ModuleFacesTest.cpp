@@ -14,6 +14,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/old/VLOldModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsDB.hpp"
 
@@ -37,6 +38,13 @@ const std::vector<Face>& faces() {
         {lib::VLAchievementsDisplay, {"new"}},
         {lib::VLAchievementsManager, {"new"}},
         {lib::VLAchievementsReporter, {"init", "shutdown"}},
+        {lib::VLAds,
+         {"init", "showBanner", "hideBanner", "showBannerIfNoCredits", "setBannerPosition", "setBannerAnchorPoint",
+          "showInterstitial", "showInterstitialIfNoCredits", "ignorePendingInterstitial",
+          "hasInterstitialReadyForScreen", "hasNoAdsCredits", "shouldShowAds", "getIncentivizedOfferTypesAvaible",
+          "hasIncentivizedOfferAvailable", "showIncentivizedOffer", "createNative", "createNativeIfNoCredits",
+          "hasMoreGamesNetwork", "showMoreGames", "showingBanner", "topLeft", "topCenter", "topRight", "centerLeft",
+          "center", "centerRight", "bottomLeft", "bottomCenter", "bottomRight"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
         {lib::VLAdsFolder::AdConstants,
          {"networkTypes", "kVLAdsIncentivizedInterstitialType", "kVLInterstitialClosedEvent", "kVLAdsWillStartVideo",
@@ -57,6 +65,11 @@ const std::vector<Face>& faces() {
         {lib::VLAdsFolder::VLBanner,
          {"addNetwork", "showBanner", "hideBanner", "setBannerPosition", "setAnchorPoint", "setConfiguration",
           "setDebugMode"}},
+        {lib::VLAdsFolder::VLAdsMoreGames, {"showMoreGames", "hasMoreGamesNetwork", "addNetwork", "setConfiguration"}},
+        {lib::VLAdsFolder::VLIncentivizedInterstitial,
+         {"showIncentivizedInterstitial", "hasOfferAvailable", "isOnScreen", "addNetwork", "setConfiguration",
+          "setDebugMode", "setup"}},
+        {lib::VLAdsFolder::VLNativeAd, {"createNative", "addNetwork", "addScreensInfo", "setConfiguration"}},
         {lib::VLAdsFolder::VLInterstitial,
          {"showInterstitial", "hasInterstitialReady", "addNetwork", "addScreensInfo", "setConfiguration",
           "setDebugMode", "ignorePendingInterstitial", "isOnScreen", "printDebugInformation"}},
@@ -91,7 +104,10 @@ const std::vector<Face>& faces() {
         {lib::VLCompatibleTransition, {"performTransition"}},
         {lib::VLConfigSelectorByStore, {"getCurrentStore", "getMultipleStoresDetected", "indexTable", "defaultMappings"}},
         {lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersion, {"new"}},
+        {lib::VLContents::VLContentFeedback::VLContentFeedback, {"new"}},
         {lib::VLContents::VLContentLoading::VLContentLoading, {"new"}},
+        {lib::VLContents::VLContentRating::VLContentRating, {"new"}},
+        {lib::VLContents::VLContentScreening::VLContentScreening, {"new", "directRate", "rateAction", "thankAction"}},
         {lib::VLContents::VLContentWebview, {"new"}},
         {lib::VLContentStack, {"new"}},
         {lib::VLCredits,
@@ -119,6 +135,7 @@ const std::vector<Face>& faces() {
           "getUserInfo", "getUserFriends", "getUserFriendsWithApp", "getUserFriendsWithoutApp", "setScore",
           "getScore", "deleteScore", "getReceivedRequests", "deleteRequest", "setEnableScoreSync",
           "getEnableScoreSync", "openVellorFBPage", "getStoreName", "getSupportedDevices"}},
+        {lib::VLFeedbackDialogue, {"new"}},
         {lib::VLGameLevelsManager, {"new"}},
         {lib::VLGameLivesManager, {"new"}},
         {lib::VLGameObject, {"addFeaturesTo"}},
@@ -137,6 +154,8 @@ const std::vector<Face>& faces() {
           "formats"}},
         {lib::VLI18nJsonBackend, {"new", "getLocaleData"}},
         {lib::VLInternet, {"executeIfInternet"}},
+        {lib::VLInteraction::VLInteractionCenter, {"new"}},
+        {lib::VLInteraction::VLInteractionManager, {"notificationCenter"}},
         {lib::VLLatchable, {"new"}},
         {lib::VLLazyTable, {"thunk", "new"}},
         {lib::VLLeakDetector, {"new"}},
@@ -149,6 +168,8 @@ const std::vector<Face>& faces() {
          {"new", "setValue", "setPercent", "stop", "pause", "resume", "animationMove", "animationScale", "animations"}},
         {lib::VLLoadingScreen, {"gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
         {lib::VLLogger, {"info", "warning", "error", "log"}},
+        {lib::VLMail, {"canMail", "new", "insertAttachment"}},
+        {lib::VLMailDialogue, {"new"}},
         {lib::VLMath,
          {"distanceBetweenTwoPoints", "pPointInTriangle", "pPointInRect", "pPointInCircle", "closestPointOnLineU",
           "closestPointOnLineSegment", "distanceToLineSegment", "distanceToBox", "distanceToRect",
@@ -183,6 +204,12 @@ const std::vector<Face>& faces() {
           "quantityChargeCredit", "purchasedCreditsOfType"}},
         {lib::VLProgressionsModule, {"tableProgression", "factorial", "constant", "linear", "exponential"}},
         {lib::VLRadioButtons, {"new"}},
+        {lib::VLRate, {"canRate", "rate"}},
+        {lib::VLRateAction, {"new"}},
+        {lib::VLRateDialogue, {"new", "contentStack"}},
+        {lib::VLRating,
+         {"init", "logEvent", "checkConditionsAndDisplay", "displayFeedbackAlert", "rate", "didRate", "cancelRate",
+          "reset", "resetEvent", "resetDaysEvent", "contentStack", "initialized"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
@@ -206,6 +233,7 @@ const std::vector<Face>& faces() {
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
           "exitMachineState", "loadMachineState", "resetMachineState"}},
+        {lib::VLStoreRedirector, {"redirect"}},
         {lib::VLString, {"split", "startsWith"}},
         {lib::VLStyle,
          {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar", "newStateButton",
@@ -268,7 +296,11 @@ const std::vector<Face>& faces() {
         {lib::VLWPWrappers::WPFacebookWrapper,
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
-        {lib::widgetLibrary::widget, {"newButton"}},
+        {lib::old::VLAnalytics_v1, {"sendEventHit", "sendSocialHit"}},
+        {lib::old::VLStyle_v1, {"configureDefaultStyleSheet", "newText", "newButton", "newBorder", "newLevelBar", "newStateImage"}},
+        {lib::old::VLTransition_v1, {"to", "from", "dissolve", "cancel", "cancelAll", "addTransitionControlsToTable"}},
+        {lib::old::VLTrialsManager_v1, {"init", "check", "update", "timeToUpdate", "isMaxed", "timeToFullTrials"}},
+        {lib::widgetLibrary::widget, {"newButton", "newScrollView", "setTheme"}},
         {lib::widgetLibrary::widget_button, {"new"}},
     };
     return all;
@@ -277,25 +309,34 @@ const std::vector<Face>& faces() {
 // The modules whose value is of another kind by design: the boot (loading it is the boot,
 // its value the marker true), the build settings (the record, or false without the file), the
 // skeleton alias (the value of a module outside this system: none here, so the marker), the
-// contents' data modules (their default data and stylesheet records) and the save models of the
-// progression managers (the application's own database class, which they raise without).
+// contents' data modules (their default data and stylesheet records, the rating flow's too) and
+// the save models of the progression managers (the application's own database class, which they
+// raise without).
 const std::set<std::string>& plainValued() {
     static const std::set<std::string> names = {
         std::string(lib::VLLibrary), std::string(lib::VLBuildSettingsInfo), std::string(lib::VLSkeleton),
         std::string(lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersionData),
         std::string(lib::VLContents::VLContentLoading::VLContentLoadingStylesheet),
+        std::string(lib::VLContents::VLContentFeedback::VLContentFeedbackDefaultData),
+        std::string(lib::VLContents::VLContentFeedback::VLContentFeedbackStylesheet),
+        std::string(lib::VLContents::VLContentRating::VLContentRatingDefaultData),
+        std::string(lib::VLContents::VLContentRating::VLContentRatingStylesheet),
+        std::string(lib::VLContents::VLContentScreening::VLContentScreeningDefaultData),
+        std::string(lib::VLContents::VLContentScreening::VLContentScreeningStylesheet),
         std::string(lib::VLExperienceManager::VLExperienceSaveModel),
         std::string(lib::VLTrialsManager::VLTrialsManagerDBPersistenceModel)};
     return names;
 }
 
 // A fresh App per module, with what a library module requires of the application: the data
-// version's configuration, for the older settings module an open database as `db`, and for the
-// purchase front end one enabled store and a catalogue (empty).
+// version's configuration, the rating scheduler's, for the older settings module an open
+// database as `db`, and for the purchase front end one enabled store and a catalogue (empty).
 struct FacesApp : testing_support::TestApp {
     FacesApp() {
         app->modules().installFactory(lib::VLConfig::VLVersionConfig,
                                       [](engine::App&) { return Value::record({{"version", 1}}); });
+        app->modules().installFactory(lib::VLConfig::VLRatingConfig,
+                                      [](engine::App&) { return Value::record({{"message", "Rate us"}}); });
         vl::VLStore(*app).google = true;
         app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         vl::setGlobal(*app, "db",
