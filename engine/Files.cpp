@@ -263,7 +263,8 @@ bool Files::usableDirectory(const std::string& path, FileError* error) {
 std::optional<std::string> Files::keepAside(const std::string& path, FileError* error) {
     if (refused(path, error)) return std::nullopt;
     for (int n = 1; n <= 1000; ++n) {
-        const std::string to = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::string to = path + ".damaged";
+        if (n > 1) to.append("-").append(std::to_string(n));
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
         if (errno == EEXIST) continue;
         if (errno == EINVAL || errno == ENOSYS) {

@@ -5,7 +5,9 @@
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Modules.hpp"
 #include "engine/platform/LocalNotifications.hpp"
+#include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLAnalytics.hpp"
@@ -89,7 +91,14 @@ const std::vector<vl::BootStep>& mainSteps() {
         {15, "the home scene entered behind the loading screen (on the desktop at once)",
          [](vl::BootScript& s) {
              const std::string& named = s.app().get<FirstScene>().name;
-             if (!named.empty() && !s.present(named)) throw vl::Error("no scene named " + named + " in this build");
+             if (!named.empty()) {
+                 if (!s.present(named)) throw vl::Error("no scene named " + named + " in this build");
+                 // A module of the build that is not a scene would leave an empty stage behind.
+                 const engine::ModuleResult module = s.app().modules().load(named);
+                 if (!module.ok() || !module.value.asObjectOf<engine::Scene>())
+                     throw vl::Error("the module " + named + " is not a scene" +
+                                     (module.error.empty() ? std::string() : ": " + module.error));
+             }
              const std::string home = named.empty() ? std::string(homeScreenSceneFile) : named;
              if (!s.present(home)) return;
              vl::LoadingScreenParams params;

@@ -21,9 +21,9 @@ namespace game {
 inline constexpr double kReminderDelaySeconds = 604800;
 
 // The scene step 15 enters (an App slot): the home scene unless the command line named another
-// (--scene). A named scene that is not part of the build stops the start-up. The step enters it
-// through vl::VLLoadingScreen (typed) once a module of that name is part of the build
-// (BootScript::present records it absent until then).
+// (--scene). A named scene that is not part of the build, or a module of it that is not a
+// scene, stops the start-up. The step enters it through vl::VLLoadingScreen (typed) once a
+// module of that name is part of the build (BootScript::present records it absent until then).
 struct FirstScene {
     std::string name;
 };

@@ -32,7 +32,10 @@ std::string segment(const std::string& id) { return engine::url::escape(id); }
 // Field names of a set ({name = true}) or a list, escaped and joined by ",".
 std::string joinedFields(const Value& fields) {
     std::string out;
-    for (const std::string& name : permissionNames(fields)) out += (out.empty() ? "" : ",") + engine::url::escape(name);
+    for (const std::string& name : permissionNames(fields)) {
+        if (!out.empty()) out += ',';
+        out += engine::url::escape(name);
+    }
     return out;
 }
 

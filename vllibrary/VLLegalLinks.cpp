@@ -104,8 +104,10 @@ engine::GroupPtr LegalLinks::newPrivacyPolicyAndTermsOfService(const LegalLinksP
     const ExternalLinkStyle style = params.linkStyle();
 
     auto group = engine::Group::create();
-    auto joining = VLStyle::newText(app(), {.style = textStyle(style),
-                                            .label = " " + app().get<VLI18n>().t("VLLegalLinks and") + " "});
+    std::string joiningLabel = " ";
+    joiningLabel += app().get<VLI18n>().t("VLLegalLinks and");
+    joiningLabel += ' ';
+    auto joining = VLStyle::newText(app(), {.style = textStyle(style), .label = std::move(joiningLabel)});
     group->insert(joining);
     const double joinWidth = joining->contentWidth(), joinHeight = joining->contentHeight();
 

@@ -36,7 +36,7 @@ Value VLNativePluginLoader::mock(const std::string& name, const std::vector<std:
     for (const std::string& op : functions)
         record.set(op, Function([app, prefix = name + ": Calling method '" + op + "': "](const Args& args) {
                        std::string line = prefix;
-                       for (const Value& a : args) line += "\t" + a.toString();
+                       for (const Value& a : args) (line += '\t') += a.toString();
                        app->console().print(line);
                        return Value();
                    }));

@@ -79,6 +79,8 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
                                              .x = screen.screenLeft + 66, .y = screen.screenTop + 30});
     title->setScale(0.8, 0.8);
     group->insert(title);
+    for (const engine::DisplayObjectPtr& corner : {highScoreHolder_, title})
+        vl::followScreenEdges(app_, corner, vl::ScreenEdge::Start, vl::ScreenEdge::Start);
 
     // 4. The result box.
     const double boxY = screen.centerY - 36;

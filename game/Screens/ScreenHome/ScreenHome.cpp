@@ -71,19 +71,23 @@ void ScreenHome::create(const engine::SceneEvent&) {
                                              vl::global(app_, "configVLStyle")["gameTitle"], {&app_.console(), "ScreenHome", "create"}));
     title_->setPosition(screen.centerX, screen.screenTop + 104);
     group->insert(title_);
+    vl::followScreenEdges(app_, title_, vl::ScreenEdge::Centre, vl::ScreenEdge::Start);
 
     // The bottom row: options, Facebook, leaderboards (iOS), more games.
     const bool ios = menu::isIos(app_);
     const double rowY = screen.screenBottom - 42;
     const double step = ios ? 78 : 100;
     const double first = screen.centerX - step * (ios ? 1.5 : 1);
-    button("btMoreGames", style::kButtonMoreGames, &ScreenHome::moreGamesButtonEvent,
-                        first + step * (ios ? 3 : 2), rowY);
-    button("btSettings", style::kButtonOptions, &ScreenHome::settingsButtonEvent, first, rowY);
-    button("btFacebook", style::kButtonFacebook, &ScreenHome::facebookButtonEvent, first + step, rowY);
+    auto atBottom = [this](const engine::DisplayObjectPtr& b) {
+        vl::followScreenEdges(app_, b, vl::ScreenEdge::Centre, vl::ScreenEdge::End);
+    };
+    atBottom(button("btMoreGames", style::kButtonMoreGames, &ScreenHome::moreGamesButtonEvent,
+                    first + step * (ios ? 3 : 2), rowY));
+    atBottom(button("btSettings", style::kButtonOptions, &ScreenHome::settingsButtonEvent, first, rowY));
+    atBottom(button("btFacebook", style::kButtonFacebook, &ScreenHome::facebookButtonEvent, first + step, rowY));
     if (ios)
-        button("btGameCenter", style::kButtonGameCenter, &ScreenHome::gameCenterButtonEvent,
-                             first + step * 2, rowY);
+        atBottom(button("btGameCenter", style::kButtonGameCenter, &ScreenHome::gameCenterButtonEvent,
+                        first + step * 2, rowY));
 
     // The handlers and the background as the view's fields, for dynamic readers.
     const vl::Value fields(std::static_pointer_cast<vl::Object>(group));
