@@ -6,6 +6,10 @@
 //
 // A windowed App's wall clock reads the system clock. A headless App's is frozen at
 // kHeadlessStart, so that a headless run replays exactly; tests set it and move it on.
+//
+// Local time (what "nine in the morning" means for a notification window): a windowed App
+// follows the system's time zone, its daylight-saving changes included; a headless App's local
+// time is UTC unless a test fixes another offset.
 namespace engine {
 
 class App;
@@ -32,9 +36,23 @@ public:
     // The system clock itself, seconds since the epoch.
     static double systemNow();
 
+    // Seconds that local time is ahead of UTC at `epochSeconds` (negative west of Greenwich).
+    double utcOffset(double epochSeconds) const;
+    // Fixes the local time zone at `seconds` ahead of UTC, all year round.
+    void setUtcOffset(double seconds) {
+        fixedOffset_ = seconds;
+        systemZone_ = false;
+    }
+    // The epoch time of a local wall time given as seconds since the local epoch (the local
+    // day count times 86400 plus the time of day); on a daylight-saving change the offset in
+    // force at the result counts.
+    double fromLocal(double localSeconds) const;
+
 private:
     bool frozen_;
     double frozenAt_ = kHeadlessStart;
+    bool systemZone_;
+    double fixedOffset_ = 0;
 };
 
 }  // namespace engine

@@ -8,18 +8,14 @@
 #include "game/ModuleNames.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLoadingScreen.hpp"
+#include "vllibrary/VLLocalNotifications.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
-#include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLTable.hpp"
 
 namespace game {
 
 namespace {
-vl::Value localNotificationsConfig(engine::App& app) {
-    return vl::require(app, vl::configModule(app, vl::modules::VLConfig::VLLocalNotificationsConfig));
-}
-
 // The launch notification as a runtime "notification" event (type "local" unless it says).
 void dispatchLaunchNotification(vl::BootScript& s) {
     engine::App& app = s.app();
@@ -107,43 +103,15 @@ const std::vector<vl::BootStep>& mainSteps() {
 
 void runMain(engine::App& app) { vl::runBootSteps(app, "main", mainSteps()); }
 
-Reminders remindersFor(engine::App& app) {
-    vl::Value module = vl::global(app, "VLLocalNotifications");
-    if (!module.isTable()) module = vl::require(app, vl::libModule(app, vl::modules::VLLocalNotifications));
-    if (module["clearBadge"].isFunction() && module["unregisterAll"].isFunction() &&
-        module["registerIfEnabled"].isFunction()) {
-        return {
-            [module] { module["clearBadge"].call(); },
-            [module] { module["unregisterAll"].call(); },
-            [module](const vl::Value& n, double seconds, int repeats, double interval) {
-                module["registerIfEnabled"].call({n, seconds, repeats, interval});
-            },
-        };
-    }
-    // The engine's own notifications, under the reminders' setting; it is on unless the player
-    // turned it off or the configuration starts it off.
-    engine::App* a = &app;
-    const bool startsEnabled = !localNotificationsConfig(app)["startsDisabled"].truthy();
-    bool enabled = app.get<vl::VLSettingsFile>().read(kLocalNotificationsEnabledSetting, startsEnabled).truthy();
-    return {
-        [a, enabled] {
-            if (enabled) a->get<engine::LocalNotifications>().setBadge(0);
-        },
-        [a] { a->get<engine::LocalNotifications>().cancelAll(); },
-        [a, enabled](const vl::Value& n, double seconds, int repeats, double interval) {
-            if (enabled && n.isTable()) a->get<engine::LocalNotifications>().scheduleAfter(seconds, n, repeats, interval);
-        },
-    };
-}
-
 bool onSystemEvent(engine::App& app, const vl::Value& event) {
     const std::string type = event["type"].stringOr("");
     if (type == "applicationStart" || type == "applicationResume") {
-        remindersFor(app).clearBadge();
+        app.get<vl::VLLocalNotifications>().clearBadge();
     } else if (type == "applicationSuspend") {
-        Reminders r = remindersFor(app);
-        r.unregisterAll();
-        r.registerIfEnabled(localNotificationsConfig(app)["BasicLocalNotification"], kReminderDelaySeconds, 0, 0);
+        auto& notifications = app.get<vl::VLLocalNotifications>();
+        notifications.unregisterAll();
+        (void)notifications.registerIfEnabled(notifications.notification("BasicLocalNotification"),
+                                              kReminderDelaySeconds, 0, 0);
     }
     return false;
 }

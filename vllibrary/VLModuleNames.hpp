@@ -54,7 +54,6 @@ inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefi
 inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
-inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFB{"vllibrary.VLFB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
@@ -64,7 +63,6 @@ inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndP
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
-inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
@@ -172,9 +170,27 @@ inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
 }  // namespace VLContents
+namespace VLInteraction {
+// The interaction centre's manager and the centre's maker.
+inline constexpr engine::ModuleId VLInteractionManager{"vllibrary.VLInteraction.VLInteractionManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.VLInteractionCenter", kLibraryPrefix};
+// One rule, its usage data, the rules read from remote tables and the named criteria functions.
+inline constexpr engine::ModuleId VLInteraction{"vllibrary.VLInteraction.VLInteraction", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionUsageData{"vllibrary.VLInteraction.VLInteractionUsageData",
+                                                         kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionGTMParser{"vllibrary.VLInteraction.VLInteractionGTMParser",
+                                                         kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionCommonActions{"vllibrary.VLInteraction.VLInteractionCommonActions",
+                                                             kLibraryPrefix};
+}  // namespace VLInteraction
 namespace VLNatives {
+inline constexpr engine::ModuleId VLAppTracker{"vllibrary.VLNatives.VLAppTracker", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLNatives.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGTM{"vllibrary.VLNatives.VLGTM", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeLocalNotifications{"vllibrary.VLNatives.VLNativeLocalNotifications",
+                                                             kLibraryPrefix};
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
@@ -216,10 +232,17 @@ namespace VLWPWrappers {
 inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
+// The analytics tracker of the Windows Phone store and the host's anonymous device id.
+inline constexpr engine::ModuleId VLGAWrapper{"vllibrary.VLWPWrappers.VLGAWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId SystemInfoWrapper{"vllibrary.VLWPWrappers.SystemInfoWrapper", kLibraryPrefix};
+// The host's local notifications and share sheet.
+inline constexpr engine::ModuleId WPLocalNotifications{"vllibrary.VLWPWrappers.WPLocalNotifications", kLibraryPrefix};
+inline constexpr engine::ModuleId WPShareWrapper{"vllibrary.VLWPWrappers.WPShareWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
@@ -229,8 +252,10 @@ inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfi
 inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLContentBlockedVersionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLGameNetworkConfig{"VLConfig.VLGameNetworkConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLInteractionConfig{"VLConfig.VLInteractionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};

@@ -23,6 +23,11 @@ struct ServiceAddresses {
     // The maker's legal pages (VLLegalLinks): the hosts whose root pages take ?app=&locale=.
     std::string termsOfService = "https://terms.example.net";
     std::string privacyPolicy = "https://privacy.example.net";
+    // The Amazon store's web site (VLStoreRedirector's direct link: its Android download page).
+    std::string amazonAppstore = "https://www.amazon.com";
+    // The engagement service's channel where its plug-in is missing (the desktop): GET with
+    // ?api_key=&uid=&channel_id= answers the channel's JSON list of records.
+    std::string engagementChannel = "https://engagement.example.net/channel";
 };
 
 }  // namespace vl

@@ -4,9 +4,9 @@
 //
 // The menu scenes are engine::Scene subclasses registered under their scene names: the view is
 // built in create, the entry work done in show "did", the exit work in hide "will". callIfPresent
-// reaches library modules the build does not have yet by operation name (the ads facade,
-// VLMoreGames and VLGameNetwork): their calls are skipped, which is the no-ads and no-network
-// road; as each such module is built, a typed call replaces the call by name.
+// reaches library modules the build does not have yet by operation name (the ads facade and
+// VLMoreGames): their calls are skipped, which is the no-ads road; as each such module is
+// built, a typed call replaces the call by name.
 #include <functional>
 #include <map>
 #include <memory>

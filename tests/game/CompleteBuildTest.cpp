@@ -51,20 +51,14 @@ std::string listed(const std::set<StepModule>& steps) {
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
         {"main 1", engine::modules::widget},
-        {"main 13", lib::VLLocalNotifications},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
-        {"VLLibrary 11", lib::VLOmniata},
-        {"VLLibrary 12", lib::VLFacebookAppEvents},
-        {"VLLibrary 14", lib::VLOmniata},
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
-        {"VLLibrary 27", lib::VLLocalNotifications},
         {"VL 3", lib::VLStateButton},
         {"VL 5", lib::VLScrollList},
         {"VL 6", lib::VLGameLevelsManager},
         {"VL 8", lib::VLGameLivesManager},
-        {"VL 9", lib::VLGameNetwork},
         {"VL 10", lib::VLAchievementsManager},
         {"VL 11", lib::VLAchievementsReporter},
     };

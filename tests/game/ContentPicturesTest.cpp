@@ -38,7 +38,7 @@ TEST(ContentPictures, TheForcedUpdateNoticeOverTheHomeScreen) {
     for (bool doesntClose : {false, true}) {
         TestApp t{seeded()};
         std::vector<std::string> log;
-        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLGTM, "gtm", &log);
+        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLNatives::VLGTM, "gtm", &log);
         remote->data.set("MinimumVersionCode", 1e9);
         remote->data.set("VersionBlockerPopupDoesntClose", doesntClose);
         game::runMain(*t);

@@ -1,7 +1,7 @@
 #pragma once
 // What the content tests share: the clock read from a mark, a tap and a back press through the
-// engine's input, and a stand-in for the store redirector (a module of another part of the
-// library, not in this build), which records what it was asked.
+// engine's input, and the native UI where the store redirector can show a store page.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +9,10 @@
 #include "engine/Modules.hpp"
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/KeyInput.hpp"
+#include "engine/platform/NativeUiDouble.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLStoreRedirector.hpp"
 
 namespace content_testing {
 
@@ -41,14 +44,21 @@ inline void pressBack(engine::App& app) {
     app.runtime().advanceFrames(1);
 }
 
-// Installs a store redirector whose `redirect` records its parameters.
-inline void installRedirector(engine::App& app, std::vector<vl::Value>* redirects) {
-    app.modules().installFactory(vl::modules::VLStoreRedirector, [redirects](engine::App&) {
-        return vl::Value::record({{"redirect", vl::Function([redirects](const vl::Args& a) {
-                                       redirects->push_back(a.empty() ? vl::Value() : a[0]);
-                                       return vl::Value();
-                                   })}});
-    });
+// The native UI of a test on the Google store, where the store-page popup can be shown; the
+// options of every store page shown (VLStoreRedirector's redirects) are read back with
+// storePages.
+inline std::shared_ptr<engine::NativeUiDouble> installStorePage(engine::App& app) {
+    auto ui = std::make_shared<engine::NativeUiDouble>(app);
+    app.put<engine::NativeUi>(ui);
+    ui->setPopupAvailable(vl::StoreRedirector::kStorePagePopup, true);
+    vl::VLStore(app).google = true;
+    return ui;
+}
+inline std::vector<vl::Value> storePages(const engine::NativeUiDouble& ui) {
+    std::vector<vl::Value> out;
+    for (const auto& p : ui.shownPopups())
+        if (p.name == vl::StoreRedirector::kStorePagePopup) out.push_back(p.options);
+    return out;
 }
 
 }  // namespace content_testing

@@ -41,12 +41,13 @@ constexpr double kUpdateX = 160, kUpdateY = 240 + 18, kLaterY = 240 + 62;
 struct BlockedVersion : ::testing::Test {
     TestApp t;
     Clock clock{*t};
-    std::vector<Value> redirects;
+    std::shared_ptr<engine::NativeUiDouble> ui;
     std::vector<std::string> answers;
     std::shared_ptr<ContentStack> stack;
     std::shared_ptr<ContentBlockedVersion> popup;
 
-    void SetUp() override { content_testing::installRedirector(*t, &redirects); }
+    void SetUp() override { ui = content_testing::installStorePage(*t); }
+    std::size_t redirects() const { return content_testing::storePages(*ui).size(); }
     // The gate's way: a stack of its own, started, and the popup pushed and started on it.
     void open(bool canClose, Value extra = Value::table()) {
         stack = ContentStack::create(*t);
@@ -122,11 +123,12 @@ TEST_F(BlockedVersion, ThatCannotCloseHasNoLaterAndKeepsOpeningTheStore) {
     EXPECT_EQ(beneath, std::vector<std::string>{"back"});  // the key goes to the one beneath
     for (int press = 1; press <= 2; ++press) {
         content_testing::tap(*t, kUpdateX, kUpdateY);
-        EXPECT_EQ(redirects.size(), static_cast<std::size_t>(press));
+        EXPECT_EQ(redirects(), static_cast<std::size_t>(press));
     }
     const vl::ConfigVL& config = vl::configVL(*t);
-    EXPECT_EQ(redirects[0]["appleID"], Value(config.appstoreID));
-    EXPECT_EQ(redirects[0]["bundleID"], Value(config.androidBundle));
+    const Value page = content_testing::storePages(*ui).at(0);
+    EXPECT_EQ(page["iOSAppId"], Value(config.appstoreID));
+    EXPECT_EQ(page["androidPackageName"], Value(config.androidBundle));
     clock.at(5000);
     EXPECT_TRUE(popup->active());
     EXPECT_TRUE(stackShown());
@@ -149,7 +151,7 @@ TEST_F(BlockedVersion, ThatCanCloseLeavesByLaterTheBackKeyOrUpdate) {
     };
     for (const Case& c : {Case{"back key", "later", 0}, Case{"later", "later", 0}, Case{"update", "update", 1}}) {
         answers.clear();
-        redirects.clear();
+        const std::size_t redirectsBefore = redirects();
         const std::size_t listenersBefore = backKeyCount();
         open(true);
         EXPECT_EQ(backKeyCount(), listenersBefore + 1) << c.how;
@@ -162,7 +164,7 @@ TEST_F(BlockedVersion, ThatCanCloseLeavesByLaterTheBackKeyOrUpdate) {
         clock.mark();
         clock.at(350);
         EXPECT_EQ(answers, std::vector<std::string>{c.answer}) << c.how;
-        EXPECT_EQ(redirects.size(), c.redirects) << c.how;
+        EXPECT_EQ(redirects() - redirectsBefore, c.redirects) << c.how;
         EXPECT_FALSE(stackShown()) << c.how;
     }
 }
@@ -252,7 +254,7 @@ TEST(VersionGate, OpensTheForcedUpdateOnAStackOfItsOwnThatClosesUnlessTheRemoteV
         const std::string what = "VersionBlockerPopupDoesntClose = " + c.doesntClose.toString();
         TestApp t;
         std::vector<std::string> log, answers;
-        persistence_testing::TagSourceDouble::install(*t, lib::VLGTM, "gtm", &log)
+        persistence_testing::TagSourceDouble::install(*t, lib::VLNatives::VLGTM, "gtm", &log)
             ->data.set("VersionBlockerPopupDoesntClose", c.doesntClose);
         t->get<vl::VLVersionChecker>().showBlockedVersionPopup(vl::Function([&](const vl::Args& a) {
             answers.push_back(a.at(0).toString());

@@ -7,6 +7,7 @@
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLStoreRedirector.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -123,13 +124,9 @@ void ContentBlockedVersion::later() {
 
 void ContentBlockedVersion::update() {
     playButtonSound();
-    const Value redirector = require(app(), libModule(app(), modules::VLStoreRedirector));
-    if (const Value redirect = redirector.get("redirect"); redirect.isFunction()) {
-        const ConfigVL& config = configVL(app());
-        redirect.call({Value::record({{"appleID", config.appstoreID},
-                                      {"nookAppEAN", config.nookAppEAN ? Value(*config.nookAppEAN) : Value()},
-                                      {"bundleID", config.androidBundle}})});
-    }
+    const ConfigVL& config = configVL(app());
+    (void)app().get<StoreRedirector>().redirect(
+        {.appleID = config.appstoreID, .nookAppEAN = config.nookAppEAN, .bundleID = config.androidBundle});
     if (params_.canClose) finish(nullptr, "update");
 }
 

@@ -8,8 +8,8 @@
 // 240 wide, centred), then, only when `canClose`, the Later button, and the Update button.
 // - Later (the button, or the back key, its listener on top of the back-key stack while it is
 //   open): the button sound, then `finish(stack, "later")`.
-// - Update: the button sound, the store page through VLStoreRedirector's `redirect` (when the
-//   build has the module; it reports nothing back), then, only when `canClose`,
+// - Update: the button sound, the store page through VLStoreRedirector's `redirect`, then,
+//   only when `canClose`,
 //   `finish(stack, "update")`. Without `canClose` the popup stays and Update may be pressed
 //   again; no back-key listener is added, so the back key goes to whichever was on top.
 // - Opening: the popup animation; the stack's touch unlocks when the box has grown (not when
