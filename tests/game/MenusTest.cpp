@@ -16,6 +16,7 @@
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/KeyInput.hpp"
+#include "engine/platform/BackendDoubles.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
@@ -222,6 +223,24 @@ TEST_F(Menus, TheHomeRowHasTheLeaderboardsOnlyOnIos) {
     ASSERT_TRUE(home->button("btGameCenter"));
     EXPECT_LT(home->button("btFacebook")->x(), home->button("btGameCenter")->x());
     EXPECT_LT(home->button("btGameCenter")->x(), home->button("btMoreGames")->x());
+}
+
+// The leaderboard buttons (iOS) open the game network's leaderboards view, after the event.
+TEST_F(Menus, TheLeaderboardButtonsOpenTheGameNetworksBoards) {
+    t = std::make_unique<TestApp>();
+    auto network = std::make_shared<engine::GameNetworkDouble>(**t);
+    engine::setGameNetwork(**t, network);
+    boot(**t);
+    vl::setGlobal(app(), "platform", Value::record({{"ios", true}}));
+    for (std::string_view scene : {game::gameOverScreenSceneFile, game::homeScreenSceneFile}) {
+        scenes().gotoScene(std::string(scene));
+        settle();
+        engine::DisplayObjectPtr button = scene == game::homeScreenSceneFile ? current<game::ScreenHome>()->button("btGameCenter")
+                                                                             : current<game::ScreenGameOver>()->button("btGameCenter");
+        tap(button);
+    }
+    EXPECT_EQ(network->callsOf("showLeaderboards").size(), 2u);
+    EXPECT_TRUE(log->has("gameCenter"));
 }
 
 TEST_F(Menus, TheHomeBackKeyAsksToLeaveExceptUnderAnOverlay) {
