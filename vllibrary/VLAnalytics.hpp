@@ -13,14 +13,14 @@
 // tracker · the facade.
 //
 // The facade's constructor is the module's load-time work: the crash reporter, the tracker (the
-// printing tracker in debug builds, else the module VLNatives.VLGoogleAnalytics when it is part
-// of the build, else a tracker that does nothing, as the bridge does without its native module),
+// printing tracker in debug builds, else the module VLNatives.VLGoogleAnalytics, else a tracker
+// that does nothing, as the bridge does without its native module),
 // the configuration VLConfig.VLAnalyticsConfig, the global `__vlSendErrorHit`, the queue, and,
 // when the configuration names a tracker property, the tracker's set-up, the notification and
 // system listeners and the download of the sampling settings. Settings go through
 // the settings store VLSettingsFile, the time through the App's engine::WallClock.
 //
-// Error hits reach the crash reporter (VLCrashlytics when the build has it; on the desktop the
+// Error hits reach the crash reporter VLCrashlytics (in a build without it the
 // PrintingCrashReporter prints the printing tracker's error-hit line); the global
 // `__vlSendErrorHit` is `sendErrorHit`, and vl::sendErrorHit (the loader, the table
 // persistence) prints on the console while it is not set. The game's configuration holds only
