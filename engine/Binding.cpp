@@ -52,6 +52,13 @@ Value withSelf(const Value& method, std::weak_ptr<Object> self) {
     });
 }
 
+void hostOn(const Value& record, const ObjectPtr& object, std::string_view self, std::string_view prefix) {
+    if (const Binding* binding = object->binding())
+        for (const auto& m : binding->members())
+            if (m.kind == Binding::Member::Kind::Method) record.set(std::string(prefix) + m.name, withSelf(m.value, object));
+    record.set(std::string(self), Value(object));
+}
+
 // ---- the binding declaration ----
 
 void Binding::add(Member m) {

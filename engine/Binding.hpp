@@ -44,6 +44,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/Error.hpp"
@@ -172,7 +173,7 @@ struct Convert<Value> {
 // nil is nothing.
 template <class T>
 struct Convert<std::optional<T>> {
-    static constexpr std::string_view kind = Convert<T>::kind;
+    static constexpr const auto& kind = Convert<T>::kind;
     static bool fits(const Value& v) { return v.isNil() || Convert<T>::fits(v); }
     static std::optional<T> from(const Value& v, const Where& w) {
         if (v.isNil()) return std::nullopt;
@@ -210,6 +211,15 @@ struct Convert<std::vector<T>> {
     }
 };
 
+// A table as it is (its entries of any kind).
+template <>
+struct Convert<TablePtr> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static TablePtr from(const Value& v, const Where&) { return v.asTable(); }
+    static Value to(const TablePtr& t) { return t ? Value(t) : Value(); }
+};
+
 template <>
 struct Convert<std::vector<Value>> {
     static constexpr std::string_view kind = "table";
@@ -230,6 +240,29 @@ struct Convert<std::shared_ptr<T>> {
             return Value(x);
         else
             return Value(std::dynamic_pointer_cast<Object>(x));
+    }
+};
+
+// One of several kinds: the first alternative the value fits ("userdata or string" in messages).
+template <class... T>
+struct Convert<std::variant<T...>> {
+    static inline const std::string kind = [] {
+        std::string out;
+        ((out += (out.empty() ? "" : " or ") + std::string(Convert<T>::kind)), ...);
+        return out;
+    }();
+    static bool fits(const Value& v) { return (Convert<T>::fits(v) || ...); }
+    static std::variant<T...> from(const Value& v, const Where& w) { return fromFirst<T...>(v, w); }
+    static Value to(const std::variant<T...>& x) {
+        return std::visit([](const auto& a) { return toValue(a); }, x);
+    }
+
+private:
+    template <class A, class... More>
+    static std::variant<T...> fromFirst(const Value& v, const Where& w) {
+        if constexpr (sizeof...(More) > 0)
+            if (!Convert<A>::fits(v)) return fromFirst<More...>(v, w);
+        return Convert<A>::from(v, w);
     }
 };
 
@@ -270,27 +303,47 @@ struct Convert<std::function<R(A...)>> {
 // converts like any other type: a record (or nil) reads into the struct's defaults, each field
 // present and of the right kind replacing its default; a field of another kind prints one
 // warning ("field '<name>' expected <kind>, got <kind>") and keeps the default. toValue writes
-// every field. A schema that `completesRecord()` also writes the struct's values into the
+// every field. A field is
+//   - a member: field("time", &P::time);
+//   - a member of a member, for flat records over nested structs:
+//     field("startColorRed", &P::startColor, &engine::Color::r);
+//   - a value of a C++ type read by `set(P&, V)` (or `set(P&, V, const Where&)`, to raise for
+//     a value it refuses) and written from `get(const P&)` (no get: no record form), for clamps,
+//     enumerations and callbacks the struct wraps:
+//     field<double>("maxParticles", [](P& p, double n) { ... }, [](const P& p) { ... }).
+// `leftOutWhenEmpty()` keeps the field declared last out of written (and completed) records
+// while it is empty (an empty text or list); `rest(&P::extra)` gathers the record's undeclared
+// fields into a table (written first), `rest(each)` hands them to `each(P&, key, value)` in
+// the record's order. A schema that `completesRecord()` also writes the struct's values into the
 // fields the caller's record lacks, so the caller sees its record completed from the defaults.
 template <class P>
 class Schema {
 public:
     template <class M>
     Schema& field(std::string name, M P::*member) {
-        fields_.push_back(Field{
-            std::move(name),
-            [member](const Value& v, P& out, const Where& w) { out.*member = Convert<M>::from(v, w); },
-            [](const Value& v) { return Convert<M>::fits(v); },
-            [member](const P& in) {
-                if constexpr (requires { Convert<M>::to(in.*member); }) {
-                    return Convert<M>::to(in.*member);
-                } else {
-                    (void)member;
-                    return Value();  // a callback has no record form
-                }
-            },
-            std::string(Convert<M>::kind),
-        });
+        return add<M>(std::move(name), [member](P& p, M v) { p.*member = std::move(v); },
+                      [member](const P& p) -> const M& { return p.*member; });
+    }
+    template <class M, class N>
+    Schema& field(std::string name, M P::*outer, N M::*inner) {
+        return add<N>(std::move(name), [outer, inner](P& p, N v) { (p.*outer).*inner = std::move(v); },
+                      [outer, inner](const P& p) -> const N& { return (p.*outer).*inner; });
+    }
+    template <class V, class Set, class Get = std::nullptr_t>
+        requires std::is_invocable_v<const Set&, P&, V> || std::is_invocable_v<const Set&, P&, V, const Where&>
+    Schema& field(std::string name, Set set, Get get = nullptr) {
+        return add<V>(std::move(name), std::move(set), std::move(get));
+    }
+    Schema& leftOutWhenEmpty() {
+        fields_.back().leftOutWhenEmpty = true;
+        return *this;
+    }
+    Schema& rest(Value P::*extra) {
+        extra_ = extra;
+        return *this;
+    }
+    Schema& rest(std::function<void(P&, const Value& key, const Value& value)> each) {
+        restEach_ = std::move(each);
         return *this;
     }
     Schema& completesRecord() {
@@ -309,26 +362,74 @@ public:
             else
                 where.warn("field '" + f.name + "' expected " + f.kind + ", got " + std::string(kindOf(v)));
         }
+        if (extra_ || restEach_) {
+            Value extra = Value::table();
+            for (const auto& [key, v] : record.asTable()->entries()) {
+                if (declares(key)) continue;
+                if (extra_) extra.set(key, v);
+                if (restEach_) restEach_(out, key, v);
+            }
+            if (extra_) out.*extra_ = extra;
+        }
         if (completes_)
             for (const auto& f : fields_)
-                if (record.get(Value(f.name)).isNil()) record.set(Value(f.name), f.write(out));
+                if (f.write && !leftOut(f, out) && record.get(Value(f.name)).isNil()) record.set(Value(f.name), f.write(out));
         return out;
     }
     Value write(const P& in) const {
         Value record = Value::table();
-        for (const auto& f : fields_) record.set(Value(f.name), f.write(in));
+        writeInto(record, in);
         return record;
+    }
+    // Writes the fields into `record` (after the fields it has).
+    void writeInto(const Value& record, const P& in) const {
+        if (extra_ && (in.*extra_).isTable())
+            for (const auto& [key, v] : (in.*extra_).asTable()->entries()) record.set(key, v);
+        for (const auto& f : fields_) {
+            if (!f.write || leftOut(f, in)) continue;
+            record.set(Value(f.name), f.write(in));
+        }
     }
 
 private:
     struct Field {
-        std::string name;
-        std::function<void(const Value&, P&, const Where&)> read;
+        std::string name, kind;
         std::function<bool(const Value&)> fits;
-        std::function<Value(const P&)> write;
-        std::string kind;
+        std::function<void(const Value&, P&, const Where&)> read;
+        std::function<Value(const P&)> write;  // empty: no record form (a callback)
+        std::function<bool(const P&)> empty;   // empty: the value has no emptiness
+        bool leftOutWhenEmpty = false;
     };
+    template <class V, class Set, class Get>
+    Schema& add(std::string name, Set set, Get get) {
+        Field f;
+        f.name = std::move(name);
+        f.kind = std::string(Convert<V>::kind);
+        f.fits = [](const Value& v) { return Convert<V>::fits(v); };
+        f.read = [set = std::move(set)](const Value& v, P& out, const Where& w) {
+            if constexpr (std::is_invocable_v<const Set&, P&, V, const Where&>)
+                set(out, Convert<V>::from(v, w), w);
+            else
+                set(out, Convert<V>::from(v, w));
+        };
+        if constexpr (requires(const Get& g, const P& p) { Convert<V>::to(g(p)); }) {
+            f.write = [get](const P& in) { return Convert<V>::to(get(in)); };
+            if constexpr (requires(const Get& g, const P& p) { g(p).empty(); })
+                f.empty = [get](const P& in) { return get(in).empty(); };
+        }
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+    static bool leftOut(const Field& f, const P& in) { return f.leftOutWhenEmpty && f.empty && f.empty(in); }
+    bool declares(const Value& key) const {
+        if (!key.isString()) return false;
+        for (const auto& f : fields_)
+            if (f.name == key.asString()) return true;
+        return false;
+    }
     std::vector<Field> fields_;
+    Value P::*extra_ = nullptr;
+    std::function<void(P&, const Value&, const Value&)> restEach_;
     bool completes_ = false;
 };
 
@@ -354,6 +455,20 @@ struct Convert<P> {
 };
 
 // ---- calling typed callables with Values ----
+
+// A declared callable whose last arguments may be left out or nil, taking the declared defaults
+// instead: `.function("setCredits", vl::withDefaults(&Credits::setCredits, false))` gives
+// `notSave` false when the call gives none. The defaults stand for the last parameters that take
+// arguments, in order (the object, the App, the place and a last Args take none).
+template <class F, class... D>
+struct WithDefaults {
+    F f;
+    std::tuple<D...> defaults;
+};
+template <class F, class... D>
+WithDefaults<F, std::decay_t<D>...> withDefaults(F f, D&&... defaults) {
+    return {std::move(f), {std::forward<D>(defaults)...}};
+}
 
 namespace detail {
 
@@ -385,6 +500,18 @@ struct LambdaSignature<R (L::*)(P...)> : Sig<R, P...> {};
 template <class F>
     requires requires { &F::operator(); }
 struct Signature<F> : LambdaSignature<decltype(&F::operator())> {};
+template <class F, class... D>
+struct Signature<WithDefaults<F, D...>> : Signature<F> {};
+
+// The callable itself, unwrapped from its defaults.
+template <class F>
+const F& target(const F& f) {
+    return f;
+}
+template <class F, class... D>
+const F& target(const WithDefaults<F, D...>& f) {
+    return f.f;
+}
 
 engine::Console* consoleOf(engine::App* app);
 
@@ -446,8 +573,8 @@ D& selfOf(Call& c) {
 
 // One parameter of a call. `Self`: the parameter is the object (a method's first parameter, or
 // a module function's parameter of the module's own type).
-template <class P, bool Self, bool Last>
-Held<P, Self> supply(Call& c) {
+template <class P, bool Self, bool Last, class Default = std::nullptr_t>
+Held<P, Self> supply(Call& c, Default fallback = nullptr) {
     using D = Bare<P>;
     if constexpr (std::is_same_v<D, engine::App>) {
         static_assert(std::is_lvalue_reference_v<P>, "take the App by reference");
@@ -474,12 +601,15 @@ Held<P, Self> supply(Call& c) {
         static_assert(!std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
                       "a parameter taken from an argument is a value or a const reference");
         const std::size_t i = c.next;
-        return fromValue<D>(c.arg(), c.where, c.argName(i));
+        const Value& v = c.arg();
+        if constexpr (!std::is_null_pointer_v<Default>)
+            if (v.isNil()) return D(*fallback);
+        return fromValue<D>(v, c.where, c.argName(i));
     }
 }
 
 // Whether the arguments fit the parameters (the object parameter is not checked here).
-template <class P, bool Method, bool Self, bool Last>
+template <class P, bool Method, bool Self, bool Last, bool HasDefault>
 bool fitsParam(const Args& args, std::size_t& next) {
     if constexpr (isContext<P> || Self) {
         if constexpr (Method && Self) ++next;
@@ -489,7 +619,8 @@ bool fitsParam(const Args& args, std::size_t& next) {
         return true;
     } else {
         const std::size_t i = next++;
-        return Convert<Bare<P>>::fits(i < args.size() ? args[i] : Value());
+        const Value& v = i < args.size() ? args[i] : Value();
+        return (HasDefault && v.isNil()) || Convert<Bare<P>>::fits(v);
     }
 }
 
@@ -504,6 +635,35 @@ constexpr bool isSelf() {
         return std::is_lvalue_reference_v<P> && std::is_base_of_v<Bare<P>, T> && !isContext<P>;
 }
 
+// Whether parameter I takes an argument (the object, the context and a last Args take none).
+template <class T, bool Method, class Params, std::size_t I>
+constexpr bool takesArgument() {
+    using P = std::tuple_element_t<I, Params>;
+    return !isContext<P> && !isSelf<T, Method, Params, I>() && !isRest<P, I + 1 == std::tuple_size_v<Params>>;
+}
+template <class T, bool Method, class Params, std::size_t I, std::size_t... J>
+constexpr std::size_t argumentsAfter(std::index_sequence<J...>) {
+    return ((J > I && takesArgument<T, Method, Params, J>() ? std::size_t{1} : std::size_t{0}) + ... + std::size_t{0});
+}
+
+// The default declared for parameter I (a pointer to it), or nullptr.
+template <class T, bool Method, std::size_t I, class F>
+std::nullptr_t defaultFor(const F&) {
+    return nullptr;
+}
+template <class T, bool Method, std::size_t I, class F, class... D>
+auto defaultFor(const WithDefaults<F, D...>& f) {
+    using Params = typename Signature<F>::Params;
+    constexpr std::size_t after =
+        argumentsAfter<T, Method, Params, I>(std::make_index_sequence<std::tuple_size_v<Params>>{});
+    if constexpr (takesArgument<T, Method, Params, I>() && after < sizeof...(D))
+        return &std::get<sizeof...(D) - 1 - after>(f.defaults);
+    else
+        return nullptr;
+}
+template <class T, bool Method, std::size_t I, class F>
+constexpr bool hasDefault = !std::is_null_pointer_v<decltype(defaultFor<T, Method, I>(std::declval<const F&>()))>;
+
 template <class T, bool Method, class F, std::size_t... I>
 Value invoke(const F& f, Call& c, std::index_sequence<I...>) {
     using S = Signature<F>;
@@ -511,12 +671,13 @@ Value invoke(const F& f, Call& c, std::index_sequence<I...>) {
     [[maybe_unused]] constexpr std::size_t N = sizeof...(I);
     // Braced initialisation takes the arguments in order.
     std::tuple<Held<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>()>...> held{
-        supply<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>(), I + 1 == N>(c)...};
+        supply<std::tuple_element_t<I, Params>, isSelf<T, Method, Params, I>(), I + 1 == N>(
+            c, defaultFor<T, Method, I>(f))...};
     if constexpr (std::is_void_v<typename S::Result>) {
-        std::apply(f, held);
+        std::apply(target(f), held);
         return {};
     } else {
-        return toValue(std::apply(f, held));
+        return toValue(std::apply(target(f), held));
     }
 }
 
@@ -525,7 +686,8 @@ bool fitsAll(const Args& args, std::index_sequence<I...>) {
     using Params = typename Signature<F>::Params;
     constexpr std::size_t N = sizeof...(I);
     std::size_t next = 0;
-    return (fitsParam<std::tuple_element_t<I, Params>, Method, isSelf<T, Method, Params, I>(), I + 1 == N>(args, next) &&
+    return (fitsParam<std::tuple_element_t<I, Params>, Method, isSelf<T, Method, Params, I>(), I + 1 == N,
+                      hasDefault<T, Method, I, F>>(args, next) &&
             ...);
 }
 
@@ -708,6 +870,11 @@ Binder<T>& Binder<T>::include() {
 // A method value whose first argument is replaced by `self` (held weakly): the record-host form,
 // where a record carries the methods of an object standing behind it.
 Value withSelf(const Value& method, std::weak_ptr<Object> self);
+
+// Makes `record` the host of `object`: each method of the object's binding becomes the record's
+// field `prefix` + its name, a withSelf of the object (record.m(record, ...) calls object:m(...)),
+// and the field `self` holds the object, so the record keeps what its methods reach.
+void hostOn(const Value& record, const ObjectPtr& object, std::string_view self, std::string_view prefix = {});
 
 // A function value of one typed callable, with the same conversions and messages as a bound
 // module function (the App supplied to a parameter of type engine::App&).

@@ -42,6 +42,11 @@ using Args = std::vector<Value>;
 using Function = std::function<Value(const Args&)>;
 
 class Binding;
+// The field schema of a parameter struct and the place of a conversion (engine/Binding.hpp),
+// for headers that declare a struct's schema.
+template <class P>
+class Schema;
+struct Where;
 
 // Base of every engine object a Value can refer to (display objects, services, modules).
 //

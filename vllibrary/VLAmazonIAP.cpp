@@ -32,10 +32,10 @@ Value VLAmazonIAP::init(const std::string& storeName, engine::StoreTransactionLi
 engine::Connection VLAmazonIAP::loadProducts(const std::vector<std::string>& productIds,
                                              engine::StoreProductsListener listener) {
     if (!native_.present()) return {};
-    native_.call("loadItems", productIds, [listener](const Args& records) {
+    native_.call("loadItems", productIds, [listener](const Where& where, const Args& records) {
         engine::ProductList list;
         for (const auto& r : records)
-            if (engine::StoreProduct p = storeProductOf(r); !p.productIdentifier.empty()) list.products.push_back(std::move(p));
+            if (engine::StoreProduct p = storeProductOf(r, where); !p.productIdentifier.empty()) list.products.push_back(std::move(p));
         listener(list);
     });
     return listener.connection();

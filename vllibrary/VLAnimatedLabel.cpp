@@ -94,18 +94,27 @@ AnimatedLabelParams paramsOf(const AnimatedLabelModule& m, const Value& given, c
     fillDefault("shadowOffset", Value::record({{"x", -1}, {"y", 1}}));
     fillDefault("x", m.defaultX());
     fillDefault("y", m.defaultY());
-    AnimatedLabelParams p;
-    p.label = fromValue<std::string>(record.get("label"), where, "field 'label'");
-    p.defaultStyle = fromValue<StyleRef>(record.get("defaultStyle"), where, "field 'defaultStyle'");
-    if (!record.get("shadowStyle").isNil()) p.shadowStyle = fromValue<StyleRef>(record.get("shadowStyle"), where);
-    const Value offset = record.get("shadowOffset");
-    p.shadowOffsetX = offset.get("x").numberOr(-1);
-    p.shadowOffsetY = offset.get("y").numberOr(1);
-    p.x = record.get("x").numberOr(m.defaultX());
-    p.y = record.get("y").numberOr(m.defaultY());
-    return p;
+    return fromValue<AnimatedLabelParams>(record, where);
 }
+
+struct ShadowOffset {
+    double x = -1, y = 1;
+    static void schema(Schema<ShadowOffset>& s) { s.field("x", &ShadowOffset::x).field("y", &ShadowOffset::y); }
+};
 }  // namespace
+
+void AnimatedLabelParams::schema(Schema<AnimatedLabelParams>& s) {
+    using P = AnimatedLabelParams;
+    s.field("label", &P::label).field("defaultStyle", &P::defaultStyle).field("shadowStyle", &P::shadowStyle);
+    s.field<ShadowOffset>(
+        "shadowOffset",
+        [](P& p, const ShadowOffset& o) {
+            p.shadowOffsetX = o.x;
+            p.shadowOffsetY = o.y;
+        },
+        [](const P& p) { return ShadowOffset{p.shadowOffsetX, p.shadowOffsetY}; });
+    s.field("x", &P::x).field("y", &P::y);
+}
 
 void AnimatedLabelModule::bind(Binder<AnimatedLabelModule>& b) {
     b.name("VLAnimatedLabel").function("new", [](const AnimatedLabelModule& m, const Value& params, const Where& where) {

@@ -30,6 +30,8 @@ struct AnimatedLabelParams {
     std::optional<StyleRef> shadowStyle{};  // no shadow text without one
     double shadowOffsetX = -1, shadowOffsetY = 1;
     std::optional<double> x{}, y{};  // the screen's centre when the module loaded
+    // The record: label, defaultStyle, shadowStyle, shadowOffset = {x, y}, x, y.
+    static void schema(Schema<AnimatedLabelParams>& s);
 };
 
 class AnimatedLabel : public engine::Group, public ImprovedTransitionControls {

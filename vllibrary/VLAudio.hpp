@@ -112,9 +112,6 @@ using SoundGroupPtr = std::shared_ptr<SoundGroup>;
 inline constexpr std::string_view kVLBgmEnabled = "kVLBgmEnabled";
 inline constexpr std::string_view kVLSfxEnabled = "kVLSfxEnabled";
 inline constexpr std::string_view kLogEventSettingsKey = "kLogEventSettingsKey";
-// The ad modules' notifications around a video advertisement.
-inline constexpr std::string_view kVLAdsWillStartVideo = "kVLAdsWillStartVideo";
-inline constexpr std::string_view kVLAdsDidStopVideo = "kVLAdsDidStopVideo";
 
 // The settings store and the analytics facade as the service reaches them (an App slot, read
 // once when the service is made): by default the App's VLSettingsFile (each write saved at

@@ -128,10 +128,12 @@ void VLBitmapText::bind(Binder<VLBitmapText>& b) {
     b.name("VLBitmapText")
         .function("isStringInFont", &M::isStringInFont)
         .function("loadFont",
-                  [](M& m, const std::string& name, std::optional<std::string> path) -> Value {
-                      auto font = m.loadFont(name, path.value_or(""));
-                      return font ? Value(std::static_pointer_cast<Object>(font)) : Value(false);
-                  })
+                  withDefaults(
+                      [](M& m, const std::string& name, const std::string& path) -> Value {
+                          auto font = m.loadFont(name, path);
+                          return font ? Value(std::static_pointer_cast<Object>(font)) : Value(false);
+                      },
+                      ""))
         .function("newText",
                   [](M& m, const Where& where, const Args& args) {
                       return m.newText(DisplayTextParams::fromArguments(args, where));

@@ -83,14 +83,30 @@ void CachePools::cleanupAllCaches(const std::function<void(const Value&)>& each)
     for (const auto& [key, pool] : pools_) pool->cleanupCache(each);
 }
 
-// ---- the module ----
-
 namespace {
 
+// A callback for the pooled objects; anything but a function is none.
 std::function<void(const Value&)> eachOf(const Value& callback) {
     if (!callback.isFunction()) return {};
     return [callback](const Value& o) { callback(o); };
 }
+
+}  // namespace
+
+void CachePools::bind(Binder<CachePools>& b) {
+    using C = CachePools;
+    b.name("VLCache")
+        .method("addCacheForId", withDefaults(&C::addCacheForId, kDefaultSize))
+        .method("getCacheForId", &C::getCacheForId)
+        .method("getObjectFromCacheId", &C::getObjectFromCacheId)
+        .method("addObjectToCacheId", &C::addObjectToCacheId)
+        .method("cleanupCacheId", [](C& c, const Value& id, const Value& callback) { c.cleanupCacheId(id, eachOf(callback)); })
+        .method("cleanupAllCaches", [](C& c, const Value& callback) { c.cleanupAllCaches(eachOf(callback)); });
+}
+
+// ---- the module ----
+
+namespace {
 
 std::shared_ptr<ObjectCache> cacheOf(const Value& cache, const Where& where) {
     if (auto c = cache.asObjectOf<ObjectCache>()) return c;
@@ -105,39 +121,20 @@ std::shared_ptr<CachePools> CacheModule::poolsOf(const Value& record, const Wher
 }
 
 Value CacheModule::addCaches(const Value& record) {
-    if (!record.get("caches").asObjectOf<CachePools>())
-        record.set("caches", Value(std::static_pointer_cast<Object>(std::make_shared<CachePools>())));
-    for (const char* operation : {"addCacheForId", "getCacheForId", "getObjectFromCacheId", "addObjectToCacheId",
-                                  "cleanupCacheId", "cleanupAllCaches"}) {
-        // Each field calls the module's function of the same name with the record first.
-        record.set(operation, Function([operation](const Args& args) {
-                       const Where where{nullptr, "VLCache", operation};
-                       auto pools = poolsOf(args.empty() ? Value() : args[0], where);
-                       const Value id = args.size() > 1 ? args[1] : Value();
-                       const Value third = args.size() > 2 ? args[2] : Value();
-                       const std::string_view op = operation;
-                       if (op == "addCacheForId")
-                           return Value(std::static_pointer_cast<Object>(pools->addCacheForId(
-                               id, third.isNumber() ? static_cast<std::size_t>(third.asNumber()) : CachePools::kDefaultSize)));
-                       if (op == "getCacheForId") return Value(std::static_pointer_cast<Object>(pools->getCacheForId(id)));
-                       if (op == "getObjectFromCacheId") return pools->getObjectFromCacheId(id);
-                       if (op == "addObjectToCacheId") return Value(pools->addObjectToCacheId(id, third));
-                       if (op == "cleanupCacheId") pools->cleanupCacheId(id, eachOf(third));
-                       else pools->cleanupAllCaches(eachOf(id));
-                       return Value();
-                   }));
-    }
+    auto pools = record.get("caches").asObjectOf<CachePools>();
+    if (!pools) pools = std::make_shared<CachePools>();
+    hostOn(record, pools, "caches");
     return record;
 }
 
 void CacheModule::bind(Binder<CacheModule>& b) {
     b.name("VLCache")
         .function("addCaches", &CacheModule::addCaches)
-        .function("addCacheForId",
-                  [](const Value& record, const Value& id, std::optional<double> size, const Where& w) {
-                      return poolsOf(record, w)->addCacheForId(
-                          id, size ? static_cast<std::size_t>(*size) : CachePools::kDefaultSize);
-                  })
+        .function("addCacheForId", withDefaults(
+                                       [](const Value& record, const Value& id, std::size_t size, const Where& w) {
+                                           return poolsOf(record, w)->addCacheForId(id, size);
+                                       },
+                                       CachePools::kDefaultSize))
         .function("getCacheForId",
                   [](const Value& record, const Value& id, const Where& w) { return poolsOf(record, w)->getCacheForId(id); })
         .function("addObjectToCacheId",

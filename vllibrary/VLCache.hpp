@@ -3,9 +3,9 @@
 // longer shows into the pool of its kind and takes the oldest pooled object back instead of
 // building a new one. Pools hold their objects strongly.
 //
-// C++ owners keep a CachePools member; dynamic records get one with `addCaches(record)` (the
-// record's field `caches`, and the six pool-by-id operations as its fields). The module's
-// functions take the record (or, for the last three, the pool) first.
+// C++ owners keep a CachePools member; dynamic records host one with `addCaches(record)` (the
+// record's field `caches`, and the six pool-by-id operations as its fields, vl::hostOn). The
+// module's functions take the record (or, for the last three, the pool) first.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -50,6 +50,7 @@ class CachePools : public Object {
 public:
     static constexpr std::size_t kDefaultSize = 10;
     std::string typeName() const override { return "caches"; }
+    VL_BOUND(CachePools);
     // The pool of an id as a field (nil when there is none yet).
     Value getField(const Value& key) const override;
 

@@ -11,11 +11,12 @@
 
 namespace vl {
 
-void performTransition(engine::App&, TransitionControls& host, const Value& object, const Value& params,
+void performTransition(engine::App& app, TransitionControls& host, const Value& object, const Value& params,
                        std::optional<std::string> id) {
     if (Value easing = params.get("transition"); easing.isString())
         params.set("transition", engine::easingValue(easing.asString()));
-    host.transitionTo(propertyTargetOf(object), fromValue<engine::TransitionParams>(params),
+    const Where where{&app.console(), "VLCompatibleTransition", "performTransition"};
+    host.transitionTo(propertyTargetOf(object), fromValue<engine::TransitionParams>(params, where),
                       id ? std::optional<Value>(Value(*id)) : std::nullopt);
 }
 

@@ -117,20 +117,13 @@ void VLCredits::bind(Binder<VLCredits>& b) {
     b.name("VLCredits")
         .function("init", &C::init)
         .function("getCredits", &C::getCredits)
-        .function("setCredits", [](C& c, const std::string& name, double quantity, std::optional<bool> notSave) {
-            c.setCredits(name, quantity, notSave.value_or(false));
-        })
-        .function("addCredits",
-                  [](C& c, const std::string& name, std::optional<double> quantity, std::optional<bool> notSave) {
-                      return c.addCredits(name, quantity, notSave.value_or(false));
-                  })
-        .function("removeCredits",
-                  [](C& c, const std::string& name, std::optional<double> quantity, std::optional<bool> notSave) {
-                      return c.removeCredits(name, quantity, notSave.value_or(false));
-                  })
-        .function("deleteCredits", [](C& c, const std::string& name, std::optional<bool> notSave) {
-            c.deleteCredits(name, notSave.value_or(false));
-        })
+        // setCredits answers nothing on the dynamic face.
+        .function("setCredits", withDefaults([](C& c, const std::string& name, double quantity,
+                                                bool notSave) { c.setCredits(name, quantity, notSave); },
+                                             false))
+        .function("addCredits", withDefaults(&C::addCredits, false))
+        .function("removeCredits", withDefaults(&C::removeCredits, false))
+        .function("deleteCredits", withDefaults(&C::deleteCredits, false))
         .function("enableLogCreditsChanged", &C::enableLogCreditsChanged)
         .function("disableLogCreditsChanged", &C::disableLogCreditsChanged)
         .function("saveCredits", [](C& c) { c.saveCredits(); });

@@ -57,30 +57,60 @@ DebugModule::DebugModule(engine::App& app) : ModuleObject(app), previous_(app.ru
     config_.textualDisplay = !global(app, "platform").get("winphone").truthy();
 }
 
-void DebugModule::setDisplayConfig(const Value& p) {
-    if (!p.isTable()) return;
-    if (p.get("showMemoryUsage").isBool()) config_.showMemoryUsage = p.get("showMemoryUsage").asBool();
-    if (p.get("showFrameTimeAsFPS").isBool()) config_.showFrameTimeAsFPS = p.get("showFrameTimeAsFPS").asBool();
-    if (p.get("maxSavedTimes").isNumber()) config_.maxSavedTimes = std::max(1, static_cast<int>(p.get("maxSavedTimes").asNumber()));
-    if (p.get("updateInterval").isNumber()) config_.updateInterval = std::max(1, static_cast<int>(p.get("updateInterval").asNumber()));
-    if (p.get("fontSize").isNumber()) config_.fontSize = p.get("fontSize").asNumber();
-    if (p.get("textualDisplay").isBool()) config_.textualDisplay = p.get("textualDisplay").asBool();
+namespace {
+
+// The settings a record gives; those it leaves out keep their current values.
+struct DisplayConfigRecord {
+    std::optional<bool> showMemoryUsage{}, showFrameTimeAsFPS{}, textualDisplay{};
+    std::optional<double> maxSavedTimes{}, updateInterval{}, fontSize{};
+    static void schema(Schema<DisplayConfigRecord>& s) {
+        using R = DisplayConfigRecord;
+        s.field("showMemoryUsage", &R::showMemoryUsage).field("showFrameTimeAsFPS", &R::showFrameTimeAsFPS);
+        s.field("maxSavedTimes", &R::maxSavedTimes).field("updateInterval", &R::updateInterval);
+        s.field("fontSize", &R::fontSize).field("textualDisplay", &R::textualDisplay);
+    }
+};
+struct KeyMappingRecord {
+    std::optional<std::string> wireframe{}, physicsHybrid{}, fakeNavigationBar{};
+    static void schema(Schema<KeyMappingRecord>& s) {
+        s.field("wireframe", &KeyMappingRecord::wireframe)
+            .field("physicsHybrid", &KeyMappingRecord::physicsHybrid)
+            .field("fakeNavigationBar", &KeyMappingRecord::fakeNavigationBar);
+    }
+};
+
+int atLeastOne(double n) { return std::max(1, static_cast<int>(n)); }
+
+}  // namespace
+
+void DebugModule::readDisplayConfig(const Value& params, std::string_view fn) {
+    const auto r = schemaOf<DisplayConfigRecord>().read(params, Where{&app().console(), "VLDebug", fn});
+    config_.showMemoryUsage = r.showMemoryUsage.value_or(config_.showMemoryUsage);
+    config_.showFrameTimeAsFPS = r.showFrameTimeAsFPS.value_or(config_.showFrameTimeAsFPS);
+    if (r.maxSavedTimes) config_.maxSavedTimes = atLeastOne(*r.maxSavedTimes);
+    if (r.updateInterval) config_.updateInterval = atLeastOne(*r.updateInterval);
+    config_.fontSize = r.fontSize.value_or(config_.fontSize);
+    config_.textualDisplay = r.textualDisplay.value_or(config_.textualDisplay);
 }
 
-void DebugModule::setKeyMapping(const Value& p) {
-    if (!p.isTable()) return;
-    if (p.get("wireframe").isString()) keys_.wireframe = p.get("wireframe").asString();
-    if (p.get("physicsHybrid").isString()) keys_.physicsHybrid = p.get("physicsHybrid").asString();
-    if (p.get("fakeNavigationBar").isString()) keys_.fakeNavigationBar = p.get("fakeNavigationBar").asString();
+void DebugModule::readKeyMapping(const Value& params, std::string_view fn) {
+    const auto r = schemaOf<KeyMappingRecord>().read(params, Where{&app().console(), "VLDebug", fn});
+    keys_.wireframe = r.wireframe.value_or(keys_.wireframe);
+    keys_.physicsHybrid = r.physicsHybrid.value_or(keys_.physicsHybrid);
+    keys_.fakeNavigationBar = r.fakeNavigationBar.value_or(keys_.fakeNavigationBar);
 }
+
+void DebugModule::setDisplayConfig(const Value& params) { readDisplayConfig(params, "setDisplayConfig"); }
+
+void DebugModule::setKeyMapping(const Value& params) { readKeyMapping(params, "setKeyMapping"); }
 
 void DebugModule::showFPS(const Value& params) {
-    setDisplayConfig(params);
+    readDisplayConfig(params, "showFPS");
     setEnabled(true);
 }
 
 void DebugModule::addDebugToggles(const Value& params) {
-    setKeyMapping(params);
+    readKeyMapping(params, "addDebugToggles");
     setEnabled(true);
 }
 

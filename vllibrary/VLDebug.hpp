@@ -83,6 +83,9 @@ public:
     const std::vector<engine::DisplayObjectPtr>& squares() const { return squares_; }
 
 private:
+    // The settings a record gives, its wrong-kind fields warned of as `fn`'s.
+    void readDisplayConfig(const Value& params, std::string_view fn);
+    void readKeyMapping(const Value& params, std::string_view fn);
     void build();
     void layout();
     void frame();

@@ -186,9 +186,12 @@ void EasingModule::bind(Binder<EasingModule>& b) {
                   })
         .function("zigZagEasings",
                   [](Easing e1, Easing e2) { return easing::easingValue(easing::zigZagEasings(orLinear(e1), orLinear(e2))); })
-        .function("concatEasingsFrac", [](Easing e1, Easing e2, std::optional<double> fraction) {
-            return easing::easingValue(easing::concatEasingsFrac(orLinear(e1), orLinear(e2), fraction.value_or(0.5)));
-        });
+        .function("concatEasingsFrac", withDefaults(
+                                           [](Easing e1, Easing e2, double fraction) {
+                                               return easing::easingValue(
+                                                   easing::concatEasingsFrac(orLinear(e1), orLinear(e2), fraction));
+                                           },
+                                           0.5));
 }
 
 VL_REGISTER_MODULE(modules::VLEasing, moduleValue<EasingModule>);

@@ -142,11 +142,9 @@ Value extendEntity(engine::App& app, const Value& object, const Value& callbacks
     if (!object.isTable())
         throw Error("ERROR : VLEntity : extend - argument 'object' expected table, got " + std::string(kindOf(object)));
     auto cap = Entity::create(app);
-    for (const auto& m : bindingOf<Entity>().members())
-        if (m.kind == Binding::Member::Kind::Method) object.set(m.name, withSelf(m.value, cap));
+    hostOn(object, cap, "entity");
     for (const char* name : {"onInit", "onPause", "onResume", "onFinish"})
         object.set(name, callbacks.isTable() ? callbacks.get(name) : Value());
-    object.set("entity", Value(cap));
     cap->hostBy(object);
     return object;
 }

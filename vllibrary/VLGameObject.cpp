@@ -370,12 +370,10 @@ Value addFeaturesToValue(engine::App& app, const Value& object, const Value& cal
     }
     // The record holds its capability; the capability holds the record weakly.
     auto cap = std::make_shared<RecordGameObject>(app, object);
-    for (const auto& m : bindingOf<GameObjectRecord>().members())
-        if (m.kind == Binding::Member::Kind::Method) object.set(m.name, withSelf(m.value, cap));
+    hostOn(object, cap, "gameObject");
     object.set("gameObject_machine", Value::record({{"state", kStateDead}}));
     if (callbacks.isTable())
         for (const char* hook : kHooks) object.set("gameObject_" + std::string(hook), callbacks.get(hook));
-    object.set("gameObject", Value(cap));
     addFeaturesTo(cap, {}, std::move(signals));
     return object;
 }

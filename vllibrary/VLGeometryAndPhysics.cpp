@@ -112,26 +112,31 @@ namespace {
 using geometry::Shape;
 
 // The dynamic face works on part records, so that keys the physics world reads besides the
-// geometry (friction, filters, names) travel along unchanged.
-Shape shapeOf(const Value& part) { return part.get("shape").isTable() ? fromValue<Shape>(part.get("shape")) : Shape{}; }
+// geometry (friction, filters, names) travel along unchanged; only these three are read.
+struct PartRecord {
+    std::optional<Shape> shape{};
+    std::optional<double> radius{}, density{};
+    static void schema(Schema<PartRecord>& s) {
+        s.field("shape", &PartRecord::shape).field("radius", &PartRecord::radius).field("density", &PartRecord::density);
+    }
+};
+
+PartRecord readPart(const Value& record, const Where& where) { return schemaOf<PartRecord>().read(record, where); }
 
 // The record's geometry as a part (density 0 when absent: the mass functions check first).
-geometry::Part partOf(const Value& record) {
+geometry::Part partOf(const PartRecord& r) {
     geometry::Part p;
-    p.shape = shapeOf(record);
-    if (record.get("radius").isNumber()) p.radius = record.get("radius").asNumber();
-    p.density = record.get("density").numberOr(0);
+    p.shape = r.shape.value_or(Shape{});
+    p.radius = r.radius;
+    p.density = r.density.value_or(0);
     return p;
 }
+geometry::Part partOf(const Value& record, const Where& where) { return partOf(readPart(record, where)); }
 
-// Writes a part's geometry back into its record.
-void writeBack(const Value& record, const geometry::Part& p) {
-    if (record.get("shape").isTable()) record.set("shape", toValue(p.shape));
-    if (p.radius && record.get("radius").isNumber()) record.set("radius", *p.radius);
-}
-
-void requireDensity(const Value& part, const Where& where) {
-    if (!part.get("density").isNumber()) throw Error(where.error("a part without density has no mass"));
+// Writes a part's geometry back into the fields of its record that were read.
+void writeBack(const Value& record, const PartRecord& read, const geometry::Part& p) {
+    if (read.shape) record.set("shape", toValue(p.shape));
+    if (read.radius && p.radius) record.set("radius", *p.radius);
 }
 
 Value listOf(const Args& parts) {
@@ -152,8 +157,9 @@ Value eachCopy(const Args& parts, F&& f) {
 }
 
 double partMass(const Value& part, const Where& where) {
-    requireDensity(part, where);
-    return geometry::getPartMass(partOf(part));
+    const PartRecord r = readPart(part, where);
+    if (!r.density) throw Error(where.error("a part without density has no mass"));
+    return geometry::getPartMass(partOf(r));
 }
 
 double bodyMass(const Args& parts, const Where& where) {
@@ -172,32 +178,34 @@ void editShape(const Value& shape, F&& edit) {
 
 // A part record's geometry changed in place by `edit`.
 template <class F>
-void editPart(const Value& part, F&& edit) {
-    auto p = partOf(part);
+void editPart(const Value& part, const Where& where, F&& edit) {
+    const PartRecord read = readPart(part, where);
+    auto p = partOf(read);
     edit(p);
-    writeBack(part, p);
+    writeBack(part, read, p);
 }
 
-void scaleDensityOf(const Value& part, double factor) {
-    if (part.get("density").isNumber()) part.set("density", part.get("density").asNumber() * factor);
+void scaleDensityOf(const Value& part, double factor, const Where& where) {
+    if (const auto density = readPart(part, where).density) part.set("density", *density * factor);
 }
 
 }  // namespace
 
 void GeometryAndPhysicsModule::bind(Binder<GeometryAndPhysicsModule>& b) {
+    using W = const Where&;
     b.name("VLGeometryAndPhysics")
         .function("translateShape",
                   [](const Value& shape, double dx, double dy) {
                       editShape(shape, [&](Shape& s) { geometry::translateShape(s, dx, dy); });
                   })
         .function("translatePart",
-                  [](const Value& part, double dx, double dy) {
-                      editPart(part, [&](geometry::Part& p) { geometry::translatePart(p, dx, dy); });
+                  [](const Value& part, double dx, double dy, W w) {
+                      editPart(part, w, [&](geometry::Part& p) { geometry::translatePart(p, dx, dy); });
                   })
         .function("translateBody",
-                  [](double dx, double dy, Args parts) {
+                  [](double dx, double dy, W w, Args parts) {
                       return eachCopy(parts, [&](const Value& c) {
-                          editPart(c, [&](geometry::Part& p) { geometry::translatePart(p, dx, dy); });
+                          editPart(c, w, [&](geometry::Part& p) { geometry::translatePart(p, dx, dy); });
                       });
                   })
         .function("scaleShapeDimensions",
@@ -205,34 +213,34 @@ void GeometryAndPhysicsModule::bind(Binder<GeometryAndPhysicsModule>& b) {
                       editShape(shape, [&](Shape& s) { geometry::scaleShapeDimensions(s, sx, sy); });
                   })
         .function("scalePartDimensions",
-                  [](const Value& part, double sx, double sy, double sr) {
-                      editPart(part, [&](geometry::Part& p) { geometry::scalePartDimensions(p, sx, sy, sr); });
+                  [](const Value& part, double sx, double sy, double sr, W w) {
+                      editPart(part, w, [&](geometry::Part& p) { geometry::scalePartDimensions(p, sx, sy, sr); });
                   })
         .function("scaleBodyDimensions",
-                  [](double sx, double sy, double sr, Args parts) {
+                  [](double sx, double sy, double sr, W w, Args parts) {
                       return eachCopy(parts, [&](const Value& c) {
-                          editPart(c, [&](geometry::Part& p) { geometry::scalePartDimensions(p, sx, sy, sr); });
+                          editPart(c, w, [&](geometry::Part& p) { geometry::scalePartDimensions(p, sx, sy, sr); });
                       });
                   })
         .function("getShapeArea", [](const Shape& s) { return geometry::getShapeArea(s); })
-        .function("getPartArea", [](const Value& part) { return geometry::getPartArea(partOf(part)); })
+        .function("getPartArea", [](const Value& part, W w) { return geometry::getPartArea(partOf(part, w)); })
         .function("getBodyArea",
-                  [](Args parts) {
+                  [](W w, Args parts) {
                       double a = 0;
-                      for (const auto& p : parts) a += geometry::getPartArea(partOf(p));
+                      for (const auto& p : parts) a += geometry::getPartArea(partOf(p, w));
                       return a;
                   })
-        .function("scalePartDensity", [](const Value& part, double factor) { scaleDensityOf(part, factor); })
+        .function("scalePartDensity", [](const Value& part, double factor, W w) { scaleDensityOf(part, factor, w); })
         .function("scaleBodyDensity",
-                  [](double factor, Args parts) {
-                      return eachCopy(parts, [&](const Value& c) { scaleDensityOf(c, factor); });
+                  [](double factor, W w, Args parts) {
+                      return eachCopy(parts, [&](const Value& c) { scaleDensityOf(c, factor, w); });
                   })
-        .function("getPartMass", [](const Value& part, const Where& where) { return partMass(part, where); })
-        .function("getBodyMass", [](const Where& where, Args parts) { return bodyMass(parts, where); })
-        .function("setBodyMass", [](double mass, const Where& where, Args parts) {
-            const double current = bodyMass(parts, where);
+        .function("getPartMass", [](const Value& part, W w) { return partMass(part, w); })
+        .function("getBodyMass", [](W w, Args parts) { return bodyMass(parts, w); })
+        .function("setBodyMass", [](double mass, W w, Args parts) {
+            const double current = bodyMass(parts, w);
             const double factor = current == 0 ? 1 : mass / current;
-            return eachCopy(parts, [&](const Value& c) { scaleDensityOf(c, factor); });
+            return eachCopy(parts, [&](const Value& c) { scaleDensityOf(c, factor, w); });
         });
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <variant>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -273,8 +275,81 @@ void GridImage::schema(Schema<GridImage>& s) {
         .completesRecord();
 }
 
+namespace {
+
+Value gridValue(GridController& grid) { return Value(grid.shared_from_this()); }
+
+int whole(const Value& v) { return static_cast<int>(std::floor(v.numberOr(0))); }
+
+// A value for both axes, or a record of `x` and `y` (an axis left out takes the default).
+template <class T>
+struct PerAxis {
+    std::optional<T> x{}, y{};
+    static void schema(Schema<PerAxis>& s) { s.field("x", &PerAxis::x).field("y", &PerAxis::y); }
+};
+template <class T>
+using EitherAxis = std::variant<T, PerAxis<T>>;
+template <class T>
+std::pair<T, T> axes(const EitherAxis<T>& v, T byDefault) {
+    if (const T* both = std::get_if<T>(&v)) return {*both, *both};
+    const auto& each = std::get<PerAxis<T>>(v);
+    return {each.x.value_or(byDefault), each.y.value_or(byDefault)};
+}
+
+// A layer record's own fields (its grid fields are the grid's).
+struct LayerRecord {
+    double layerXOffset = 0, layerYOffset = 0;
+    EitherAxis<double> velocityFactor = 1.0;
+    double zIndex = 1;
+    static void schema(Schema<LayerRecord>& s) {
+        s.field("layerXOffset", &LayerRecord::layerXOffset).field("layerYOffset", &LayerRecord::layerYOffset);
+        s.field("velocityFactor", &LayerRecord::velocityFactor).field("zIndex", &LayerRecord::zIndex);
+    }
+};
+
+struct Orientation {
+    double x = -1, y = 0;
+    static void schema(Schema<Orientation>& s) { s.field("x", &Orientation::x).field("y", &Orientation::y); }
+};
+struct ParallaxRecord {
+    double velocity = 1;
+    Orientation orientation{};
+    static void schema(Schema<ParallaxRecord>& s) {
+        s.field("velocity", &ParallaxRecord::velocity).field("orientation", &ParallaxRecord::orientation);
+    }
+};
+
+}  // namespace
+
 void GridParams::schema(Schema<GridParams>& s) {
     using P = GridParams;
+    using ImageFor = std::function<Value(const Value&, int, int)>;
+    using Dimensions = std::function<Value()>;
+    using ZIndexFor = std::function<Value(const Value&, const Value&, int, int)>;
+    s.field<EitherAxis<bool>>("loops", [](P& p, const EitherAxis<bool>& v) { std::tie(p.loopsX, p.loopsY) = axes(v, true); });
+    s.field<ImageFor>("getImageForCoordinates", [](P& p, ImageFor f, const Where& where) {
+        if (f)
+            p.getImageForCoordinates = [f, where](GridController& g, int column, int row) {
+                return fromValue<GridImage>(f(gridValue(g), column, row), where);
+            };
+    });
+    s.field<Dimensions>("getGridDimensions", [](P& p, Dimensions f) {
+        // Two results in one record: {columns, rows} as a list, or named.
+        if (f)
+            p.getGridDimensions = [f]() {
+                Value r = f();
+                if (!r.get("columns").isNil()) return std::pair{whole(r.get("columns")), whole(r.get("rows"))};
+                return std::pair{whole(r.get(1)), whole(r.get(2))};
+            };
+    });
+    s.field<ZIndexFor>("getZIndexForItem", [](P& p, ZIndexFor f) {
+        if (f)
+            p.getZIndexForItem = [f](GridController& g, const Value& tile, int column, int row) -> std::optional<std::size_t> {
+                Value at = f(gridValue(g), tile, column, row);
+                if (!at.isNumber() || at.asNumber() < 1) return std::nullopt;
+                return static_cast<std::size_t>(at.asNumber()) - 1;  // 1-based on the dynamic side
+            };
+    });
     s.field("group", &P::group)
         .field("images", &P::images)
         .field("width", &P::width)
@@ -292,49 +367,9 @@ void GridParams::schema(Schema<GridParams>& s) {
         .completesRecord();
 }
 
-namespace {
-
-Value gridValue(GridController& grid) { return Value(grid.shared_from_this()); }
-
-int whole(const Value& v) { return static_cast<int>(std::floor(v.numberOr(0))); }
-
-// A flag for both axes, or a record of `x` and `y`; absent: the default.
-std::pair<bool, bool> axisFlags(const Value& v, bool byDefault) {
-    if (v.isTable()) return {v.get("x").isNil() ? byDefault : v.get("x").truthy(), v.get("y").isNil() ? byDefault : v.get("y").truthy()};
-    if (v.isNil()) return {byDefault, byDefault};
-    return {v.truthy(), v.truthy()};
-}
-
-std::pair<double, double> axisNumbers(const Value& v, double byDefault) {
-    if (v.isTable()) return {v.get("x").numberOr(byDefault), v.get("y").numberOr(byDefault)};
-    return {v.numberOr(byDefault), v.numberOr(byDefault)};
-}
-
-}  // namespace
-
 GridParams gridParamsFrom(const Value& record, const Where& where) {
-    GridParams p = fromValue<GridParams>(record, where);
-    if (!record.isTable()) return p;
-    if (record.get("loops").isNil()) record.set("loops", true);
-    std::tie(p.loopsX, p.loopsY) = axisFlags(record.get("loops"), true);
-    if (Value f = record.get("getImageForCoordinates"); f.isFunction())
-        p.getImageForCoordinates = [f, where](GridController& g, int column, int row) {
-            return fromValue<GridImage>(f(gridValue(g), column, row), where);
-        };
-    if (Value f = record.get("getGridDimensions"); f.isFunction())
-        p.getGridDimensions = [f]() {
-            // Two results in one record: {columns, rows} as a list, or named.
-            Value r = f();
-            if (!r.get("columns").isNil()) return std::pair{whole(r.get("columns")), whole(r.get("rows"))};
-            return std::pair{whole(r.get(1)), whole(r.get(2))};
-        };
-    if (Value f = record.get("getZIndexForItem"); f.isFunction())
-        p.getZIndexForItem = [f](GridController& g, const Value& tile, int column, int row) -> std::optional<std::size_t> {
-            Value at = f(gridValue(g), tile, column, row);
-            if (!at.isNumber() || at.asNumber() < 1) return std::nullopt;
-            return static_cast<std::size_t>(at.asNumber()) - 1;  // 1-based on the dynamic side
-        };
-    return p;
+    if (record.isTable() && record.get("loops").isNil()) record.set("loops", true);
+    return fromValue<GridParams>(record, where);
 }
 
 ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where) {
@@ -343,10 +378,11 @@ ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where) {
     if (!record.isTable()) return layer;
     for (auto [key, value] : {std::pair{"layerXOffset", 0.0}, {"layerYOffset", 0.0}, {"velocityFactor", 1.0}, {"zIndex", 1.0}})
         if (record.get(key).isNil()) record.set(key, value);
-    layer.layerXOffset = record.get("layerXOffset").numberOr(0);
-    layer.layerYOffset = record.get("layerYOffset").numberOr(0);
-    std::tie(layer.velocityFactorX, layer.velocityFactorY) = axisNumbers(record.get("velocityFactor"), 1);
-    layer.zIndex = static_cast<std::size_t>(std::max(1.0, record.get("zIndex").numberOr(1)));
+    const auto own = fromValue<LayerRecord>(record, where);
+    layer.layerXOffset = own.layerXOffset;
+    layer.layerYOffset = own.layerYOffset;
+    std::tie(layer.velocityFactorX, layer.velocityFactorY) = axes(own.velocityFactor, 1.0);
+    layer.zIndex = static_cast<std::size_t>(std::max(1.0, own.zIndex));
     return layer;
 }
 
@@ -420,9 +456,8 @@ std::shared_ptr<Parallax> ParallaxModule::fromRecord(engine::App& app, const Val
     const Value records = params.get("layers");
     std::vector<ParallaxLayer> layers;
     for (std::size_t i = 1; i <= records.asTable()->length(); ++i) layers.push_back(parallaxLayerFrom(records.get(i), where));
-    const Value o = params.get("orientation");
-    auto parallax = Parallax::create(app, std::move(layers), params.get("velocity").numberOr(1),
-                                     {o.get("x").numberOr(-1), o.get("y").numberOr(0)});
+    const auto own = fromValue<ParallaxRecord>(params, where);
+    auto parallax = Parallax::create(app, std::move(layers), own.velocity, {own.orientation.x, own.orientation.y});
     for (std::size_t i = 1; i <= records.asTable()->length() && i <= parallax->layers().size(); ++i)
         if (records.get(i).isTable())
             records.get(i).set("group", Value(std::static_pointer_cast<Object>(parallax->layers()[i - 1]->group())));

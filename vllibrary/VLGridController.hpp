@@ -74,7 +74,8 @@ struct GridParams {
     std::function<std::pair<int, int>()> getGridDimensions;  // columns, rows
     // A position among the group's children for a new tile (0-based), or nothing: on top.
     std::function<std::optional<std::size_t>(GridController&, const Value& tile, int column, int row)> getZIndexForItem;
-    // The record fields (the callbacks and `loops` are read by gridParamsFrom).
+    // The record fields, the callbacks (function values called with the grid controller first)
+    // and `loops` (a flag or a record of `x`, `y`).
     static void schema(Schema<GridParams>& s);
 };
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <variant>
 
 #include "engine/App.hpp"
 #include "engine/Console.hpp"
@@ -354,68 +356,77 @@ void Latchable::bind(Binder<Latchable>& b) {
 }
 
 namespace {
-// The config record of the dynamic `new`.
-LatchableConfig configOf(engine::App& app, const Value& r) {
-    LatchableConfig c;
-    if (!r.isTable()) return c;
-    const Where where{&app.console(), "VLLatchable", "new"};
-    const Value go = r.get("gameObject");
-    if (go.isTable()) {
-        c.callbacks = fromValue<GameObjectCallbacks>(go.get("callbacks"), where);
-        c.notifications = fromValue<GameObjectNotifications>(go.get("notifications"), where);
+// The "gameObject" part of a config record.
+struct GameObjectPart {
+    GameObjectCallbacks callbacks{};
+    GameObjectNotifications notifications{};
+    static void schema(Schema<GameObjectPart>& s) {
+        s.field("callbacks", &GameObjectPart::callbacks).field("notifications", &GameObjectPart::notifications);
     }
-    if (Value set = r.get("latchesTo"); set.isTable())
-        for (const auto& [type, on] : set.asTable()->entries())
-            if (on.truthy()) c.latchesTo.insert(type.isString() ? type.asString() : type.toString());
-    c.width = r.get("width").numberOr(0);
-    c.height = r.get("height").numberOr(0);
-    c.offsetX = r.get("offsetX").numberOr(0);
-    c.offsetY = r.get("offsetY").numberOr(0);
-    c.density = r.get("density").numberOr(1);
-    if (Value shape = r.get("shape"); shape.isTable())
-        for (const Value& n : shape.asTable()->array()) c.shape.push_back(n.numberOr(0));
-    if (Value f = r.get("collisionFilter"); f.isTable()) {
-        c.collisionFilter.categoryBits = static_cast<std::uint16_t>(f.get("categoryBits").numberOr(1));
-        c.collisionFilter.maskBits = static_cast<std::uint16_t>(f.get("maskBits").numberOr(0xFFFF));
-        c.collisionFilter.groupIndex = static_cast<std::int16_t>(f.get("groupIndex").numberOr(0));
-    }
-    const auto self = [](Latchable& l) { return Value(std::static_pointer_cast<engine::DisplayObject>(l.self())); };
-    const auto obj = [](engine::DisplayObject* o) { return o ? Value(o->self()) : Value(); };
-    if (Value f = r.get("customBuilder"); f == Value(false))
-        c.noBody = true;
-    else if (f.isFunction())
-        c.customBuilder = [f, self](Latchable& l) { f.call({self(l)}); };
-    if (Value f = r.get("jointConfigurer"); f.isFunction())
-        c.jointConfigurer = [f](engine::TouchJoint& j) {
-            f.call({Value(std::static_pointer_cast<Object>(j.shared_from_this()))});
-        };
-    if (Value f = r.get("onCollision"); f.isFunction())
-        c.onCollision = [f, self](Latchable& l, const engine::CollisionEvent& e) { f.call({self(l), e.toValue()}); };
-    for (auto [name, slot] : {std::pair{"onHoverLatch", &LatchableConfig::onHoverLatch},
-                              std::pair{"onUnhoverLatch", &LatchableConfig::onUnhoverLatch}})
-        if (Value f = r.get(name); f.isFunction())
-            c.*slot = [f, self](Latchable& l, engine::DisplayObject& latch, const engine::CollisionEvent& e) {
-                f.call({self(l), Value(latch.self()), e.toValue()});
-            };
-    if (Value f = r.get("onTouch"); f.isFunction())
-        c.onTouch = [f, self](Latchable& l, const engine::TouchEvent& e) { f.call({self(l), e.toValue()}); };
-    for (auto [name, slot] :
-         {std::pair{"onLatch", &LatchableConfig::onLatch}, std::pair{"onDidLatch", &LatchableConfig::onDidLatch}})
-        if (Value f = r.get(name); f.isFunction())
-            c.*slot = [f, self, obj](Latchable& l, engine::DisplayObject* latch) { f.call({self(l), obj(latch)}); };
-    return c;
-}
+};
+
+Value selfOf(Latchable& l) { return Value(std::static_pointer_cast<engine::DisplayObject>(l.self())); }
+Value latchValue(engine::DisplayObject* o) { return o ? Value(o->self()) : Value(); }
 }  // namespace
 
+void LatchableConfig::schema(Schema<LatchableConfig>& s) {
+    using C = LatchableConfig;
+    using F1 = std::function<void(const Value&)>;
+    using F2 = std::function<void(const Value&, const Value&)>;
+    using F3 = std::function<void(const Value&, const Value&, const Value&)>;
+    s.field<GameObjectPart>("gameObject", [](C& c, GameObjectPart part) {
+        c.callbacks = std::move(part.callbacks);
+        c.notifications = std::move(part.notifications);
+    });
+    // The latch types are the keys, a type counting while its value is true.
+    s.field<TablePtr>("latchesTo", [](C& c, const TablePtr& set) {
+        for (const auto& [type, on] : set->entries())
+            if (on.truthy()) c.latchesTo.insert(type.isString() ? type.asString() : type.toString());
+    });
+    s.field("width", &C::width).field("height", &C::height).field("offsetX", &C::offsetX).field("offsetY", &C::offsetY);
+    s.field("density", &C::density).field("shape", &C::shape).field("collisionFilter", &C::collisionFilter);
+    // false: no body; a function builds it.
+    s.field<std::variant<bool, F1>>("customBuilder", [](C& c, const std::variant<bool, F1>& v) {
+        if (const bool* flag = std::get_if<bool>(&v)) c.noBody = !*flag;
+        else if (const F1& f = std::get<F1>(v)) c.customBuilder = [f](Latchable& l) { f(selfOf(l)); };
+    });
+    s.field<F1>("jointConfigurer", [](C& c, F1 f) {
+        if (f) c.jointConfigurer = [f](engine::TouchJoint& j) { f(Value(std::static_pointer_cast<Object>(j.shared_from_this()))); };
+    });
+    s.field<F2>("onCollision", [](C& c, F2 f) {
+        if (f) c.onCollision = [f](Latchable& l, const engine::CollisionEvent& e) { f(selfOf(l), e.toValue()); };
+    });
+    for (const auto& hover : {std::pair{"onHoverLatch", &C::onHoverLatch}, std::pair{"onUnhoverLatch", &C::onUnhoverLatch}}) {
+        const auto slot = hover.second;
+        s.field<F3>(hover.first, [slot](C& c, F3 f) {
+            if (f)
+                c.*slot = [f](Latchable& l, engine::DisplayObject& latch, const engine::CollisionEvent& e) {
+                    f(selfOf(l), Value(latch.self()), e.toValue());
+                };
+        });
+    }
+    s.field<F2>("onTouch", [](C& c, F2 f) {
+        if (f) c.onTouch = [f](Latchable& l, const engine::TouchEvent& e) { f(selfOf(l), e.toValue()); };
+    });
+    for (const auto& latch : {std::pair{"onLatch", &C::onLatch}, std::pair{"onDidLatch", &C::onDidLatch}}) {
+        const auto slot = latch.second;
+        s.field<F2>(latch.first, [slot](C& c, F2 f) {
+            if (f) c.*slot = [f](Latchable& l, engine::DisplayObject* at) { f(selfOf(l), latchValue(at)); };
+        });
+    }
+}
+
 void LatchableModule::bind(Binder<LatchableModule>& b) {
-    b.name("VLLatchable").function("new", [](engine::App& app, const Value& config) {
-        // The caller's record, completed in place, is the latchable's `config`.
+    b.name("VLLatchable").function("new", [](engine::App& app, const Value& config, const Where& where) {
+        // The caller's record, completed in place (a wrong-kind size replaced), is the latchable's
+        // `config`.
         Value record = config.isTable() ? config : Value::table();
+        LatchableConfig typed = schemaOf<LatchableConfig>().read(record, where);
         if (!record.get("gameObject").isTable()) record.set("gameObject", Value::table());
         if (!record.get("latchesTo").isTable()) record.set("latchesTo", Value::table());
         for (const char* key : {"width", "height", "offsetX", "offsetY"})
             if (!record.get(key).isNumber()) record.set(key, 0);
-        auto latchable = Latchable::create(app, configOf(app, record));
+        auto latchable = Latchable::create(app, std::move(typed));
         latchable->setField(Value("config"), record);
         return latchable;
     });

@@ -65,6 +65,10 @@ struct LatchableConfig {
     std::function<void(Latchable&, const engine::TouchEvent&)> onTouch{};
     // The latch is nullptr when there is none.
     std::function<void(Latchable&, engine::DisplayObject* latch)> onLatch{}, onDidLatch{};
+    // The dynamic `new`'s record: the fields above, "gameObject" = {callbacks, notifications},
+    // "latchesTo" = {type = true, ...}, "customBuilder" false for no body; callbacks get the
+    // latchable's value first.
+    static void schema(Schema<LatchableConfig>& s);
 };
 
 class Latchable : public engine::Group, public GameObject {

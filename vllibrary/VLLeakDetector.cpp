@@ -76,13 +76,7 @@ void LeakDetector::report() {
 void LeakDetector::bind(Binder<LeakDetector>& b) {
     b.name("VLLeakDetector")
         .include<TimerControls>()
-        .method("start",
-                [](LeakDetector& d, const Value& config) {
-                    LeakDetectorConfig c;
-                    c.delay = config.get("delay").numberOr(500);
-                    if (const Value f = config.get("print"); f.isFunction()) c.print = [f](const Value& o) { f.call({o}); };
-                    d.start(std::move(c));
-                })
+        .method("start", [](LeakDetector& d, LeakDetectorConfig config) { d.start(std::move(config)); })
         .method("stop", &LeakDetector::stop)
         .method("track", [](LeakDetector& d, const Value& o) { d.track(o); })
         .method("untrack", [](LeakDetector& d, const Value& o) { d.untrack(o); })

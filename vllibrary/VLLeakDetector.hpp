@@ -24,6 +24,9 @@ namespace vl {
 struct LeakDetectorConfig {
     double delay = 500;                          // ms between reports
     std::function<void(const Value&)> print{};  // each live object; the console when empty
+    static void schema(Schema<LeakDetectorConfig>& s) {
+        s.field("delay", &LeakDetectorConfig::delay).field("print", &LeakDetectorConfig::print);
+    }
 };
 
 class LeakDetector : public Object, public TimerControls {

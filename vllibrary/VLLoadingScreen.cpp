@@ -182,7 +182,7 @@ LoadingScreenParams Convert<LoadingScreenParams>::from(const Value& v, const Whe
     p.barY = fromValue<std::optional<double>>(v.get("barY"), where, "field 'barY'");
     p.loadTime = fromValue<std::optional<double>>(v.get("loadTime"), where, "field 'loadTime'").value_or(p.loadTime);
     p.textFont = fromValue<std::optional<std::string>>(v.get("textFont"), where, "field 'textFont'").value_or("");
-    p.scene = engine::SceneOptions::fromValue(v);
+    p.scene = fromValue<engine::SceneOptions>(v, where);
     return p;
 }
 

@@ -67,12 +67,14 @@ inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController",
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLevelIndicator{"vllibrary.VLLevelIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18n{"vllibrary.VLI18n", kLibraryPrefix};
 inline constexpr engine::ModuleId VLI18nJsonBackend{"vllibrary.VLI18nJsonBackend", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLegalLinks{"vllibrary.VLLegalLinks", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLeakDetector{"vllibrary.VLLeakDetector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLibrary{"vllibrary.VLLibrary", kLibraryPrefix};
+inline constexpr engine::ModuleId VLLifeBar{"vllibrary.VLLifeBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
@@ -92,6 +94,7 @@ inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", k
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRealWorldAlarms{"vllibrary.VLRealWorldAlarms", kLibraryPrefix};
@@ -114,6 +117,7 @@ inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableProxy{"vllibrary.VLTableProxy", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
@@ -146,6 +150,31 @@ namespace widgetLibrary {
 inline constexpr engine::ModuleId widget{"vllibrary.widgetLibrary.widget", kLibraryPrefix};
 inline constexpr engine::ModuleId widget_button{"vllibrary.widgetLibrary.widget_button", kLibraryPrefix};
 }  // namespace widgetLibrary
+
+namespace VLWidget {
+// The touch-area buttons: the core, the looks and the buttons that join a look with the core.
+namespace Core {
+inline constexpr engine::ModuleId VLButton{"vllibrary.VLWidget.Core.VLButton", kLibraryPrefix};
+}  // namespace Core
+inline constexpr engine::ModuleId ButtonBaseBasic{"vllibrary.VLWidget.ButtonBaseBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseOld{"vllibrary.VLWidget.ButtonBaseOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBaseSkeleton{"vllibrary.VLWidget.ButtonBaseSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonBasic{"vllibrary.VLWidget.ButtonBasic", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonOld{"vllibrary.VLWidget.ButtonOld", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonSkeleton{"vllibrary.VLWidget.ButtonSkeleton", kLibraryPrefix};
+inline constexpr engine::ModuleId ButtonMultiState{"vllibrary.VLWidget.ButtonMultiState", kLibraryPrefix};
+// The scroll pages: the container, its model and its controller.
+namespace ScrollPages {
+inline constexpr engine::ModuleId ScrollPages{"vllibrary.VLWidget.ScrollPages.ScrollPages", kLibraryPrefix};
+namespace Models {
+inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Models.LineMosaic", kLibraryPrefix};
+}  // namespace Models
+namespace Controllers {
+inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
+                                                       kLibraryPrefix};
+}  // namespace Controllers
+}  // namespace ScrollPages
+}  // namespace VLWidget
 
 namespace bmf {
 // The bitmap-font reader and string layout.
@@ -183,6 +212,30 @@ inline constexpr engine::ModuleId VLInteractionGTMParser{"vllibrary.VLInteractio
 inline constexpr engine::ModuleId VLInteractionCommonActions{"vllibrary.VLInteraction.VLInteractionCommonActions",
                                                              kLibraryPrefix};
 }  // namespace VLInteraction
+// The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
+// building blocks, the vocabulary, the ad objects with their loader and storage, the network
+// registry and ordering, and the ad types.
+namespace VLAdsFolder {
+inline constexpr engine::ModuleId AdConstants{"vllibrary.VLAds.AdConstants", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObject{"vllibrary.VLAds.AdObject", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectLoader{"vllibrary.VLAds.AdObjectLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId AdObjectStorage{"vllibrary.VLAds.AdObjectStorage", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkLoader{"vllibrary.VLAds.NetworkLoader", kLibraryPrefix};
+inline constexpr engine::ModuleId NetworkOrdering{"vllibrary.VLAds.NetworkOrdering", kLibraryPrefix};
+inline constexpr engine::ModuleId VLBanner{"vllibrary.VLAds.VLBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterstitial{"vllibrary.VLAds.VLInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLIncentivizedInterstitial{"vllibrary.VLAds.VLIncentivizedInterstitial",
+                                                             kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeAd{"vllibrary.VLAds.VLNativeAd", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdsMoreGames{"vllibrary.VLAds.VLAdsMoreGames", kLibraryPrefix};
+namespace Modules {
+// The dummy networks, which draw their own ads.
+inline constexpr engine::ModuleId VLDummyBanner{"vllibrary.VLAds.Modules.VLDummyBanner", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyInterstitial{"vllibrary.VLAds.Modules.VLDummyInterstitial", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
+    "vllibrary.VLAds.Modules.VLDummyIncentivizedInterstitial", kLibraryPrefix};
+}  // namespace Modules
+}  // namespace VLAdsFolder
 namespace VLNatives {
 inline constexpr engine::ModuleId VLAppTracker{"vllibrary.VLNatives.VLAppTracker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLNatives.VLFacebookAppEvents", kLibraryPrefix};
@@ -191,9 +244,25 @@ inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogl
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLNatives.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNativeLocalNotifications{"vllibrary.VLNatives.VLNativeLocalNotifications",
                                                              kLibraryPrefix};
+// The ad network adapters the network registry names.
+inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAmazonAds{"vllibrary.VLNatives.VLAmazonAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAppLovin{"vllibrary.VLNatives.VLAppLovin", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChartboost{"vllibrary.VLNatives.VLChartboost", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInMobi{"vllibrary.VLNatives.VLInMobi", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMobileCore{"vllibrary.VLNatives.VLMobileCore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMoPub{"vllibrary.VLNatives.VLMoPub", kLibraryPrefix};
+inline constexpr engine::ModuleId VLStartApp{"vllibrary.VLNatives.VLStartApp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSupersonic{"vllibrary.VLNatives.VLSupersonic", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVmax{"vllibrary.VLNatives.VLVmax", kLibraryPrefix};
+inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibraryPrefix};
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+// The ad network adapters over engine plug-ins and client packages.
+inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
 }  // namespace VLPluginWrappers
 // The library's content sheets, (folder, sheet) under vllibrary/VLAssets/: the data of
 // vllibrary/VLAssets/<folder>/<sheet>-sheet.png is "vllibrary.VLAssets.<folder>.<sheet>-sheet",

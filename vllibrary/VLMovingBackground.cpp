@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -167,38 +168,63 @@ void MovingBackground::bind(Binder<MovingBackground>& b) {
 
 namespace {
 
-MovingBackgroundOffset offsetOf(const Value& v) {
-    if (v.isNumber()) return MovingBackgroundOffset::fixed(v.asNumber());
-    if (v.isTable()) return {v.get("min").numberOr(0), v.get("max").numberOr(0)};
-    return {};
+// An offset: a number, or a range {min, max}.
+struct OffsetRange {
+    double min = 0, max = 0;
+    static void schema(Schema<OffsetRange>& s) { s.field("min", &OffsetRange::min).field("max", &OffsetRange::max); }
+};
+using Offset = std::variant<double, OffsetRange>;
+MovingBackgroundOffset offsetOf(const Offset& v) {
+    if (const double* fixed = std::get_if<double>(&v)) return MovingBackgroundOffset::fixed(*fixed);
+    const auto& range = std::get<OffsetRange>(v);
+    return {range.min, range.max};
 }
 
-MovingBackgroundImage imageInfoOf(const Value& info) {
-    MovingBackgroundImage out;
-    out.file = info.get("file").stringOr("");
-    if (info.get("width").isNumber()) out.width = info.get("width").asNumber();
-    if (info.get("height").isNumber()) out.height = info.get("height").asNumber();
-    out.imageSheet = info.get("imageSheet").asObjectOf<engine::ImageSheet>();
-    out.sheetInfo = objectOf<SheetInfo>(info.get("sheetInfo"));
-    out.imageName = info.get("imageName").stringOr("");
-    if (const Value builder = info.get("newImage"); builder.isFunction())
-        out.newImage = [builder, info] { return objectOf<engine::DisplayObject>(builder.call({info})); };
-    out.offsetX = offsetOf(info.get("offsetX"));
-    out.offsetY = offsetOf(info.get("offsetY"));
-    return out;
-}
+// One image info record; its builder is called with the record.
+struct ImageRecord {
+    MovingBackgroundImage image{};
+    std::function<Value(const Value&)> newImage{};
+    static void schema(Schema<ImageRecord>& s) {
+        using R = ImageRecord;
+        using I = MovingBackgroundImage;
+        s.field("file", &R::image, &I::file).field("width", &R::image, &I::width).field("height", &R::image, &I::height);
+        s.field("imageSheet", &R::image, &I::imageSheet);
+        s.field<std::shared_ptr<const SheetInfo>>("sheetInfo", [](R& r, std::shared_ptr<const SheetInfo> info) {
+            r.image.sheetInfo = std::move(info);
+        });
+        s.field("imageName", &R::image, &I::imageName).field("newImage", &R::newImage);
+        s.field<Offset>("offsetX", [](R& r, const Offset& o) { r.image.offsetX = offsetOf(o); });
+        s.field<Offset>("offsetY", [](R& r, const Offset& o) { r.image.offsetY = offsetOf(o); });
+    }
+};
 
-std::shared_ptr<MovingBackground> fromRecord(engine::App& app, const Value& params) {
+struct SenseRecord {
+    double x = 0, y = 0;
+    static void schema(Schema<SenseRecord>& s) { s.field("x", &SenseRecord::x).field("y", &SenseRecord::y); }
+};
+struct ParamsRecord {
+    std::vector<Value> images{};
+    SenseRecord sense{};
+    double velocity = 0;
+    static void schema(Schema<ParamsRecord>& s) {
+        s.field("images", &ParamsRecord::images).field("sense", &ParamsRecord::sense).field("velocity", &ParamsRecord::velocity);
+    }
+};
+
+std::shared_ptr<MovingBackground> fromRecord(engine::App& app, const Value& params, const Where& where) {
+    const auto record = schemaOf<ParamsRecord>().read(params, where);
     MovingBackgroundParams p;
-    const Value images = params.get("images");
-    if (images.isTable())
-        for (const auto& info : images.asTable()->array()) p.images.push_back(imageInfoOf(info));
-    const Value sense = params.get("sense");
-    p.sense = {sense.get("x").numberOr(0), sense.get("y").numberOr(0)};
-    p.velocity = params.get("velocity").numberOr(0);
+    for (const auto& info : record.images) {
+        auto r = fromValue<ImageRecord>(info.isTable() ? info : Value(), where);
+        if (auto builder = std::move(r.newImage))
+            r.image.newImage = [builder, info] { return objectOf<engine::DisplayObject>(builder(info)); };
+        p.images.push_back(std::move(r.image));
+    }
+    p.sense = {record.sense.x, record.sense.y};
+    p.velocity = record.velocity;
     auto bg = MovingBackground::create(app, std::move(p));
     // The caller's sense record is normalised in place.
-    if (sense.isTable()) {
+    if (const Value sense = params.isTable() ? params.get("sense") : Value(); sense.isTable()) {
         sense.set("x", bg->sense().x);
         sense.set("y", bg->sense().y);
     }
@@ -210,7 +236,7 @@ std::shared_ptr<MovingBackground> fromRecord(engine::App& app, const Value& para
 MovingBackgroundModule::MovingBackgroundModule(engine::App& app) : ModuleObject(app) {}
 
 void MovingBackgroundModule::bind(Binder<MovingBackgroundModule>& b) {
-    b.name("VLMovingBackground").function("new", [](engine::App& app, const Value& params) { return fromRecord(app, params); });
+    b.name("VLMovingBackground").function("new", &fromRecord);
 }
 
 VL_REGISTER_MODULE(modules::VLMovingBackground, moduleValueAsGlobal<MovingBackgroundModule>("VLMovingBackground"));

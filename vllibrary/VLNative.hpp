@@ -181,14 +181,16 @@ private:
         (
             [&] {
                 using P = std::tuple_element_t<I, Params>;
-                if constexpr (detail::isContext<P> || detail::isRest<P, I + 1 == sizeof...(I)>) return;
-                if (warned) return;
-                const std::size_t i = next++;
-                const Value v = i < args.size() ? args[i] : Value();
-                if (Convert<Bare<P>>::fits(v)) return;
-                warned = true;
-                where.warn("callback argument #" + std::to_string(i + 1) + " expected " +
-                           std::string(Convert<Bare<P>>::kind) + ", got " + std::string(kindOf(v)));
+                // The context and a last Args take no argument of their own.
+                if constexpr (!detail::isContext<P> && !detail::isRest<P, I + 1 == sizeof...(I)>) {
+                    if (warned) return;
+                    const std::size_t i = next++;
+                    const Value v = i < args.size() ? args[i] : Value();
+                    if (Convert<Bare<P>>::fits(v)) return;
+                    warned = true;
+                    where.warn("callback argument #" + std::to_string(i + 1) + " expected " +
+                               std::string(Convert<Bare<P>>::kind) + ", got " + std::string(kindOf(v)));
+                }
             }(),
             ...);
     }

@@ -56,12 +56,13 @@ struct NormalizerModule : ModuleObject {
     VL_BOUND(NormalizerModule) {
         using Levels = std::optional<std::vector<double>>;
         b.name("VLNormalizer")
-            .function("normalizeCeil", [](double value, std::optional<double> scale, const Levels& levels) {
-                return VLNormalizer::normalizeCeil(value, scale.value_or(1), levelsOr(levels));
-            })
-            .function("normalizeFloor", [](double value, std::optional<double> scale, const Levels& levels) {
-                return VLNormalizer::normalizeFloor(value, scale.value_or(1), levelsOr(levels));
-            });
+            // An empty list of levels is the default one too.
+            .function("normalizeCeil", withDefaults([](double value, double scale, const Levels& levels) {
+                          return VLNormalizer::normalizeCeil(value, scale, levelsOr(levels));
+                      }, 1, Levels{}))
+            .function("normalizeFloor", withDefaults([](double value, double scale, const Levels& levels) {
+                          return VLNormalizer::normalizeFloor(value, scale, levelsOr(levels));
+                      }, 1, Levels{}));
     }
 };
 }  // namespace

@@ -45,6 +45,10 @@ namespace vl {
 
 // The signal without payload that the ad modules post before they cover the user interface.
 inline constexpr std::string_view kVLWillBlockUI = "kVLWillBlockUI";
+// The ad modules' signals around a video advertisement (the audio service pauses and resumes
+// its channels on them).
+inline constexpr std::string_view kVLAdsWillStartVideo = "kVLAdsWillStartVideo";
+inline constexpr std::string_view kVLAdsDidStopVideo = "kVLAdsDidStopVideo";
 
 // ---- signals ----
 

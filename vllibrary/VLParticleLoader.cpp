@@ -1,5 +1,7 @@
 #include "vllibrary/VLParticleLoader.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/App.hpp"
@@ -17,6 +19,21 @@ namespace {
 
 Error loaderError(const std::string& text) { return Error("ERROR : VLParticleLoader : newEmitter - " + text); }
 
+// The parameters of addOnCompleteToEmmiter.
+struct OnComplete {
+    std::function<void()> callback{};
+    bool keepAlive = false;
+    static void schema(Schema<OnComplete>& s) { s.field("callback", &OnComplete::callback).field("keepAlive", &OnComplete::keepAlive); }
+};
+
+// The record names of the directories a definition file may be read from.
+constexpr std::pair<engine::Directory, const char*> kDirectories[] = {
+    {engine::Directory::Resource, "ResourceDirectory"},
+    {engine::Directory::Documents, "DocumentsDirectory"},
+    {engine::Directory::Temporary, "TemporaryDirectory"},
+    {engine::Directory::Caches, "CachesDirectory"},
+};
+
 // A file name from a definition: relative, and never through "..".
 void checkFileName(const std::string& name, const char* field) {
     if (!engine::Files::isContainedName(name))
@@ -26,7 +43,7 @@ void checkFileName(const std::string& name, const char* field) {
 }  // namespace
 
 Emitter::Emitter(engine::App& app, engine::ParticleDefinition definition, std::shared_ptr<engine::Texture> texture)
-    : ParticleEmitter(app, std::move(definition), std::move(texture)), TimerControls(app), app_(app) {}
+    : ParticleEmitter(app, std::move(definition), std::move(texture)), TimerControls(app) {}
 
 Value EmitterEvent::toValue() const {
     Value e = engine::makeEvent(kName);
@@ -110,10 +127,8 @@ void Emitter::bind(Binder<Emitter>& b) {
         .method("pause", [](Emitter& e) { e.pause(); })
         .method("resume", [](Emitter& e) { e.resume(); })
         .property("started", &Emitter::started)
-        .method("addOnCompleteToEmmiter", [](Emitter& e, const Value& params) {
-            std::function<void()> cb;
-            if (const Value f = params.get("callback"); f.isFunction()) cb = [f] { f.call(); };
-            e.addOnCompleteToEmmiter(std::move(cb), params.get("keepAlive").truthy());
+        .method("addOnCompleteToEmmiter", [](Emitter& e, const OnComplete& params) {
+            e.addOnCompleteToEmmiter(params.callback, params.keepAlive);
         });
 }
 
@@ -135,44 +150,44 @@ std::shared_ptr<Emitter> newEmitter(engine::App& app, ParticleEmitterParams para
         if (i < params.startColor.size()) def.set(std::string("startColor") + channels[i], params.startColor[i]);
         if (i < params.finishColor.size()) def.set(std::string("finishColor") + channels[i], params.finishColor[i]);
     }
-    const engine::ParticleDefinition d = engine::ParticleDefinition::fromValue(def);
+    const engine::ParticleDefinition d =
+        fromValue<engine::ParticleDefinition>(def, Where{&app.console(), "VLParticleLoader", "newEmitter"});
     auto tex = app.get<engine::Display>().texture(d.textureFileName);
     if (!tex) throw loaderError("no texture '" + d.textureFileName + "'");
     auto e = std::make_shared<Emitter>(app, d, std::move(tex));
     engine::ParticleEmitter::attach(app, e);
     addTimerControlsToTable(*e);
-    const double duration = def.get("duration").asNumber();
-    if (duration >= 0) e->emissionMs_ = duration * 1000;
-    e->lifespanMs_ = (def.get("particleLifespan").numberOr(0) + def.get("particleLifespanVariance").numberOr(0)) * 1000;
+    if (d.duration >= 0) e->emissionMs_ = d.duration * 1000;
+    e->lifespanMs_ = (d.particleLifespan + d.particleLifespanVariance) * 1000;
     return e;
 }
 
 // ---- the module ----
 
-namespace {
-engine::Directory directoryOf(const Value& v, const Where& where) {
-    const std::string name = v.stringOr("ResourceDirectory");
-    if (name == "ResourceDirectory") return engine::Directory::Resource;
-    if (name == "DocumentsDirectory") return engine::Directory::Documents;
-    if (name == "TemporaryDirectory") return engine::Directory::Temporary;
-    if (name == "CachesDirectory") return engine::Directory::Caches;
-    throw Error(where.error("no directory '" + name + "'"));
+void ParticleEmitterParams::schema(Schema<ParticleEmitterParams>& s) {
+    using P = ParticleEmitterParams;
+    s.field("filePath", &P::filePath).leftOutWhenEmpty();
+    s.field<std::string>(
+        "baseDir",
+        [](P& p, const std::string& name, const Where& where) {
+            const auto* named = std::find_if(std::begin(kDirectories), std::end(kDirectories),
+                                             [&](const auto& d) { return name == d.second; });
+            if (named == std::end(kDirectories)) throw Error(where.error("no directory '" + name + "'"));
+            p.baseDir = named->first;
+        },
+        [](const P& p) {
+            for (const auto& [dir, dirName] : kDirectories)
+                if (dir == p.baseDir) return std::string(dirName);
+            return std::string();
+        });
+    s.field("assetsPath", &P::assetsPath).field("textureFileName", &P::textureFileName);
+    s.field("startColor", &P::startColor).leftOutWhenEmpty().field("finishColor", &P::finishColor).leftOutWhenEmpty();
+    s.completesRecord();
 }
-}  // namespace
 
 void ParticleLoaderModule::bind(Binder<ParticleLoaderModule>& b) {
-    b.name("VLParticleLoader").function("newEmitter", [](engine::App& app, const Value& given, const Where& where) {
-        const Value record = given.isTable() ? given : Value::table();
-        if (record.get("baseDir").isNil()) record.set("baseDir", "ResourceDirectory");
-        if (record.get("assetsPath").isNil()) record.set("assetsPath", "assets/Particles/");
-        ParticleEmitterParams p;
-        p.filePath = record.get("filePath").stringOr("");
-        p.baseDir = directoryOf(record.get("baseDir"), where);
-        p.assetsPath = record.get("assetsPath").stringOr("assets/Particles/");
-        if (record.get("textureFileName").isString()) p.textureFileName = record.get("textureFileName").asString();
-        if (record.get("startColor").isTable()) p.startColor = fromValue<std::vector<double>>(record.get("startColor"), where);
-        if (record.get("finishColor").isTable()) p.finishColor = fromValue<std::vector<double>>(record.get("finishColor"), where);
-        return newEmitter(app, std::move(p));
+    b.name("VLParticleLoader").function("newEmitter", [](engine::App& app, const ParticleEmitterParams& params) {
+        return newEmitter(app, params);
     });
 }
 

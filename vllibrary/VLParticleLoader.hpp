@@ -61,6 +61,7 @@ struct ParticleEmitterParams {
     std::optional<std::string> textureFileName{};
     // Red, green, blue, alpha fractions; each entry present replaces the definition's.
     std::vector<double> startColor{}, finishColor{};
+    static void schema(Schema<ParticleEmitterParams>& s);
 };
 
 class Emitter : public engine::ParticleEmitter, public TimerControls {
@@ -85,7 +86,6 @@ private:
     friend std::shared_ptr<Emitter> newEmitter(engine::App& app, ParticleEmitterParams params);
     void raise(EmitterPhase phase);
     void startLifespan();
-    engine::App& app_;
     bool started_ = false;
     std::optional<double> emissionMs_;
     double lifespanMs_ = 0;

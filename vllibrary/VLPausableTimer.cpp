@@ -162,10 +162,7 @@ void PausableTimerModule::bind(Binder<PausableTimerModule>& b) {
         .function("pauseAllTimers", &PausableTimerModule::pauseAllTimers)
         .function("resumeAllTimers", &PausableTimerModule::resumeAllTimers)
         .function("cancelAllTimers", &PausableTimerModule::cancelAllTimers)
-        .function("newTimer", [](engine::App& app, double duration, TimerCallback callback, std::optional<int> count,
-                                 TimerOptions options) {
-            return newTimer(app, duration, std::move(callback), count.value_or(1), std::move(options));
-        });
+        .function("newTimer", withDefaults(&newTimer, 1, TimerOptions{}));
 }
 
 VL_REGISTER_MODULE(modules::VLPausableTimer, moduleValue<PausableTimerModule>);

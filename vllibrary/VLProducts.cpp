@@ -276,9 +276,8 @@ void VLProducts::bind(Binder<VLProducts>& b) {
         .function("hasNonConsumableIAP", &M::hasNonConsumableIAP)
         .function("addNewProduct", &M::addNewProduct)
         .function("addProductFunctions", &M::addProductFunctions)
-        .function("buyProduct", [](M& m, const ProductPtr& p, std::optional<bool> fromIAP) {
-            return m.buyProduct(*p, fromIAP.value_or(false));
-        })
+        .function("buyProduct", withDefaults([](M& m, const ProductPtr& p, bool fromIAP) { return m.buyProduct(*p, fromIAP); },
+                                             false))
         .function("sellProduct", [](M& m, const ProductPtr& p) { return m.sellProduct(*p); })
         .function("refundProduct", [](M& m, const ProductPtr& p) { return m.refundProduct(*p); })
         .function("purchaseCreditsForProduct", [](M& m, const ProductPtr& p) { m.purchaseCreditsForProduct(*p); })

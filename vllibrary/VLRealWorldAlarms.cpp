@@ -20,8 +20,16 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 bool sameNotification(const Value& a, const Value& b) { return a == b || (a.isTable() && b.isTable() && VLTable::equals(a, b)); }
 }  // namespace
 
+namespace {
+// The file the alarms are saved in; a wrong-kind name is replaced by the default.
+struct AlarmsConfig {
+    std::string filename{kRealWorldAlarmsFile};
+    static void schema(Schema<AlarmsConfig>& s) { s.field("filename", &AlarmsConfig::filename); }
+};
+}  // namespace
+
 RealWorldAlarms::RealWorldAlarms(engine::App& app, Value config) : GameObject(app), app_(app), config_(std::move(config)) {
-    if (!config_.get("filename").isString()) config_.set("filename", Value(kRealWorldAlarmsFile));
+    config_.set("filename", schemaOf<AlarmsConfig>().read(config_, Where{&app.console(), "VLRealWorldAlarms", "new"}).filename);
 }
 
 std::shared_ptr<RealWorldAlarms> RealWorldAlarms::create(engine::App& app, const Value& config) {

@@ -11,11 +11,25 @@
 namespace vl {
 
 namespace {
-Value completedConfig(const Value& given) {
+// The fields of a config the clocks read; a wrong-kind one is replaced by its default.
+struct ClocksConfig {
+    std::string filename{kRealWorldClocksFile};
+    double tickDelay = 1000;
+    TablePtr gameObjectNotifications{};
+    static void schema(Schema<ClocksConfig>& s) {
+        s.field("filename", &ClocksConfig::filename)
+            .field("tickDelay", &ClocksConfig::tickDelay)
+            .field("gameObjectNotifications", &ClocksConfig::gameObjectNotifications);
+    }
+};
+
+// A copy of the config, completed.
+Value completedConfig(engine::App& app, const Value& given) {
     Value config = given.isTable() ? VLTable::copy(given) : Value::table();
-    if (!config.get("filename").isString()) config.set("filename", Value(kRealWorldClocksFile));
-    if (!config.get("tickDelay").isNumber()) config.set("tickDelay", 1000);
-    if (!config.get("gameObjectNotifications").isTable()) config.set("gameObjectNotifications", Value::table());
+    const auto read = schemaOf<ClocksConfig>().read(config, Where{&app.console(), "VLRealWorldClocks", "new"});
+    config.set("filename", read.filename);
+    config.set("tickDelay", read.tickDelay);
+    if (!read.gameObjectNotifications) config.set("gameObjectNotifications", Value::table());
     config.set("shouldNotifyNils", false);
     return config;
 }
@@ -35,7 +49,7 @@ void ClockValues::schema(Schema<ClockValues>& s) {
 }
 
 RealWorldClocks::RealWorldClocks(engine::App& app, Value config)
-    : GameObject(app), app_(app), config_(completedConfig(config)), data_(AsyncData::create(app, config_)) {}
+    : GameObject(app), app_(app), config_(completedConfig(app, config)), data_(AsyncData::create(app, config_)) {}
 
 std::shared_ptr<RealWorldClocks> RealWorldClocks::create(engine::App& app, const Value& config) {
     auto clocks = std::make_shared<RealWorldClocks>(app, config);
@@ -162,36 +176,20 @@ void RealWorldClocks::gameObject_onStop(const Args& args) {
 
 void RealWorldClocks::bind(Binder<RealWorldClocks>& b) {
     using C = RealWorldClocks;
-    using Opt = std::optional<bool>;
     b.name("VLRealWorldClocks")
         .include<GameObject>()
         .method("update", &C::update)
         // The trailing `dontSave` (and the optional times) may be left out.
-        .method("setAbsoluteClock",
-                [](C& c, const Value& key, double start, double end, std::optional<double> pause, Opt dontSave) {
-                    c.setAbsoluteClock(key, start, end, pause, dontSave.value_or(false));
-                })
-        .method("setClock", [](C& c, const Value& key, double ms, Opt dontSave) {
-            c.setClock(key, ms, dontSave.value_or(false));
-        })
+        .method("setAbsoluteClock", withDefaults(&C::setAbsoluteClock, false))
+        .method("setClock", withDefaults(&C::setClock, false))
         .method("clearClock", &C::clearClock)
         .method("clearAllClocks", &C::clearAllClocks)
         .method("getClock", &C::getClock)
-        .method("pauseClock", [](C& c, const Value& key, std::optional<double> at, Opt dontSave) {
-            c.pauseClock(key, at, dontSave.value_or(false));
-        })
-        .method("resumeClock", [](C& c, const Value& key, std::optional<double> at, Opt dontSave) {
-            c.resumeClock(key, at, dontSave.value_or(false));
-        })
-        .method("scaleClockRelativeTo", [](C& c, const Value& key, double scale, double anchor, Opt dontSave) {
-            c.scaleClockRelativeTo(key, scale, anchor, dontSave.value_or(false));
-        })
-        .method("scaleClock", [](C& c, const Value& key, double scale, Opt dontSave) {
-            c.scaleClock(key, scale, dontSave.value_or(false));
-        })
-        .method("translateClock", [](C& c, const Value& key, double seconds, Opt dontSave) {
-            c.translateClock(key, seconds, dontSave.value_or(false));
-        })
+        .method("pauseClock", withDefaults(&C::pauseClock, false))
+        .method("resumeClock", withDefaults(&C::resumeClock, false))
+        .method("scaleClockRelativeTo", withDefaults(&C::scaleClockRelativeTo, false))
+        .method("scaleClock", withDefaults(&C::scaleClock, false))
+        .method("translateClock", withDefaults(&C::translateClock, false))
         .method("saveClock", &C::saveClock)
         .method("startUpdateTask", &C::startUpdateTask)
         .method("getValuesOf", &C::getValuesOf)

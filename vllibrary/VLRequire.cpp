@@ -133,9 +133,7 @@ VLRequire::VLRequire(engine::App& app) : ModuleObject(app), app_(app) {
                   return name.isString() ? vl::require(a, name.asString()) : Value();
               }));
     setGlobal(app, "stringSplit",
-              functionValue(app, "VLRequire", "stringSplit", [](std::string_view text, std::optional<std::string_view> sep) {
-                  return VLString::splitToArray(text, sep.value_or(""));
-              }));
+              functionValue(app, "VLRequire", "stringSplit", withDefaults(&VLString::splitToArray, "")));
 }
 
 void VLRequire::bind(Binder<VLRequire>& b) {

@@ -54,9 +54,9 @@ struct StageConfiguration {
     double maximumBufferSize = 20;  // kept; the stage applies no limit by it
     // The insert frame in content coordinates (defaults: the screen 30 units wider each side,
     // as the screen stood when the module loaded).
-    std::optional<double> stageOffsetLeft, stageOffsetRight, stageOffsetTop, stageOffsetBottom;
+    std::optional<double> stageOffsetLeft{}, stageOffsetRight{}, stageOffsetTop{}, stageOffsetBottom{};
     // The remove frame; a missing edge is the insert frame's.
-    std::optional<double> stageExitOffsetLeft, stageExitOffsetRight, stageExitOffsetTop, stageExitOffsetBottom;
+    std::optional<double> stageExitOffsetLeft{}, stageExitOffsetRight{}, stageExitOffsetTop{}, stageExitOffsetBottom{};
     static void schema(Schema<StageConfiguration>& s);
 };
 

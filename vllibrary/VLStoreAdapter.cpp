@@ -5,17 +5,8 @@
 
 namespace vl {
 
-engine::StoreProduct storeProductOf(const Value& r) {
-    engine::StoreProduct p;
-    p.productIdentifier = r.get("productIdentifier").stringOr("");
-    p.title = r.get("title").stringOr("");
-    p.description = r.get("description").stringOr("");
-    if (r.get("price").isNumber()) p.price = r.get("price").asNumber();
-    p.localizedPrice = r.get("localizedPrice").stringOr("");
-    p.priceAmountMicros = r.get("priceAmountMicros");
-    p.priceCurrencyCode = r.get("priceCurrencyCode").stringOr("");
-    p.priceLocale = r.get("priceLocale").stringOr("");
-    return p;
+engine::StoreProduct storeProductOf(const Value& record, const Where& where) {
+    return record.isTable() ? fromValue<engine::StoreProduct>(record, where) : engine::StoreProduct{};
 }
 
 // ---- the absent store ----
@@ -46,8 +37,9 @@ void StoreAdapter::bind(Binder<StoreAdapter>& b) {
         .function("purchaseSubscription", [](A& a, const std::vector<std::string>& ids) { a.purchaseSubscription(ids); })
         .function("restore", [](A& a) { a.restore(); })
         .function("consumePurchase", [](A& a, const std::string& id) { a.consumePurchase(id); })
-        .function("finishTransaction",
-                  [](A& a, const Value& t) { a.finishTransaction(engine::StoreTransaction::fromValue(t)); });
+        .function("finishTransaction", [](A& a, const Value& t, const Where& where) {
+            a.finishTransaction(engine::StoreTransaction::fromValue(t, where));
+        });
 }
 
 // ---- the engine's app-store service ----

@@ -36,8 +36,9 @@ class App;
 namespace vl {
 
 // A store product read from a native's record (the fields it gives; productIdentifier empty when
-// the record has none, and such a record is dropped by whoever reads it).
-engine::StoreProduct storeProductOf(const Value& record);
+// the record has none or is no table, and such a record is dropped by whoever reads it). A field
+// of the wrong kind is a warning at `where` and keeps its default.
+engine::StoreProduct storeProductOf(const Value& record, const Where& where);
 
 class StoreAdapter : public ModuleObject {
 public:

@@ -260,14 +260,9 @@ namespace {
 struct StringModule : ModuleObject {
     using ModuleObject::ModuleObject;
     VL_BOUND(StringModule) {
-        using Text = std::optional<std::string_view>;
         b.name("VLString")
-            .function("split", [](std::string_view text, Text separator) {
-                return VLString::splitToArray(text, separator.value_or(""));
-            })
-            .function("startsWith", [](std::string_view text, Text prefix) {
-                return VLString::startsWith(text, prefix.value_or(""));
-            });
+            .function("split", withDefaults(&VLString::splitToArray, ""))
+            .function("startsWith", withDefaults(&VLString::startsWith, ""));
     }
 };
 }  // namespace

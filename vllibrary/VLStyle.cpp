@@ -10,6 +10,8 @@
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLScrollList.hpp"
+#include "vllibrary/VLStateButton.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -23,25 +25,23 @@ bool ImageParams::hasSheetPair() const {
     return sheet && !sheetInfo.isNil();
 }
 
+void ImageParams::schema(Schema<ImageParams>& s) {
+    using P = ImageParams;
+    s.field("imageSheet", &P::imageSheet).field("sheetInfo", &P::sheetInfo);
+    // A frame name of any kind is its text.
+    s.field<Value>("name", [](P& p, const Value& name) { p.name = name.toString(); });
+    s.field("width", &P::width).field("height", &P::height).field("color", &P::color).field("rotation", &P::rotation);
+    s.field("usePlainImage", &P::usePlainImage).field("localize", &P::localize);
+}
+
 ImageParams Convert<ImageParams>::from(const Value& v, const Where& w) {
-    ImageParams p;
     if (v.isFunction()) {
+        ImageParams p;
         p.builder = [v] { return objectOf<engine::DisplayObject>(v.call()); };
         return p;
     }
-    if (!v.isTable()) return p;
-    const Value sheet = v.get("imageSheet");
-    if (sheet.isString()) p.imageSheet = sheet.asString();
-    else if (auto s = objectOf<engine::ImageSheet>(sheet)) p.imageSheet = s;
-    p.sheetInfo = v.get("sheetInfo");
-    p.name = v.get("name").isNil() ? std::string() : v.get("name").toString();
-    p.width = fromValue<std::optional<double>>(v.get("width"), w);
-    p.height = fromValue<std::optional<double>>(v.get("height"), w);
-    if (Convert<engine::Color>::fits(v.get("color"))) p.color = Convert<engine::Color>::from(v.get("color"), w);
-    p.rotation = v.get("rotation").numberOr(0);
-    if (v.get("rotation").isNil()) v.set("rotation", 0.0);  // completed in place, as a nested default record
-    p.usePlainImage = v.get("usePlainImage").truthy();
-    p.localize = v.get("localize").truthy();
+    ImageParams p = schemaOf<ImageParams>().read(v, w);
+    if (v.isTable() && v.get("rotation").isNil()) v.set("rotation", 0.0);  // completed in place, as a nested default record
     return p;
 }
 
@@ -145,10 +145,44 @@ void ParallaxParams::schema(Schema<ParallaxParams>& s) {
     s.field("style", &ParallaxParams::style).field("styleSheet", &ParallaxParams::styleSheet).completesRecord();
 }
 
-std::vector<TextOffset> textOffsets(const Value& offsets) {
+namespace {
+struct OffsetRecord {
+    double x = 0, y = 0;
+    static void schema(Schema<OffsetRecord>& s) { s.field("x", &OffsetRecord::x).field("y", &OffsetRecord::y); }
+};
+
+// A gradient style.
+struct GradientStyle {
+    std::optional<engine::Color> initialColor{}, finalColor{};
+    std::string orientation = "up";
+    static void schema(Schema<GradientStyle>& s) {
+        s.field("initialColor", &GradientStyle::initialColor)
+            .field("finalColor", &GradientStyle::finalColor)
+            .field("orientation", &GradientStyle::orientation);
+    }
+};
+
+// The fields of a background style that choose what it is (the rest go to the image factories).
+struct BackgroundStyle {
+    std::optional<double> width{}, height{};
+    bool tiled = false, constrainScale = false;
+    Value image{};
+    std::optional<engine::Color> color{};
+    static void schema(Schema<BackgroundStyle>& s) {
+        using B = BackgroundStyle;
+        s.field("width", &B::width).field("height", &B::height).field("tiled", &B::tiled);
+        s.field("constrainScale", &B::constrainScale).field("image", &B::image).field("color", &B::color);
+    }
+};
+}  // namespace
+
+std::vector<TextOffset> textOffsets(const Value& offsets, const Where& where) {
     std::vector<TextOffset> out;
     if (!offsets.isTable()) return out;
-    auto one = [](const Value& r) { return TextOffset{r.get("x").numberOr(0), r.get("y").numberOr(0)}; };
+    auto one = [&where](const Value& r) {
+        const auto read = schemaOf<OffsetRecord>().read(r, where);
+        return TextOffset{read.x, read.y};
+    };
     if (!offsets.get("x").isNil() || !offsets.get("y").isNil()) return {one(offsets)};
     for (const Value& item : offsets.asTable()->array())
         if (item.isTable()) out.push_back(one(item));
@@ -287,7 +321,7 @@ engine::DisplayObjectPtr StyleModule::makeText(const TextParams& p, std::string_
             throw Error("ERROR : VLStyle : " + name + " (shadow) - a shadow applies but no shadowOffset is given");
         text.shadowFont = shadow.font;
         text.shadowSize = shadow.size;
-        text.shadowOffset = textOffsets(offsets);
+        text.shadowOffset = textOffsets(offsets, Where{&app().console(), "VLStyle", fn});
         auto shadowText = ShadowText::create(app(), text);
         shadowText->setShadowTextColor(requiredColor(shadow, name + " (shadow)"));
         out = shadowText;
@@ -346,7 +380,8 @@ std::shared_ptr<UpdatableText> StyleModule::newUpdatableText(const UpdatableText
         text.shadowed = true;
         text.shadowFont = shadow.font;
         text.shadowSize = shadow.size;
-        text.shadowOffset = textOffsets(p.shadowOffset.isNil() ? style.shadowOffset : p.shadowOffset);
+        text.shadowOffset = textOffsets(p.shadowOffset.isNil() ? style.shadowOffset : p.shadowOffset,
+                                        Where{&app().console(), "VLStyle", "newUpdatableText (shadow)"});
         shadowColor = requiredColor(shadow, "newUpdatableText (shadow)");
     }
     auto out = UpdatableText::create(app(), std::move(text));
@@ -594,9 +629,10 @@ std::shared_ptr<engine::Rect> StyleModule::newGradient(const GradientParams& p) 
     const Where where{&app().console(), "VLStyle", "newGradient"};
     auto rect = engine::Rect::create(p.width.value_or(screenWidth_), p.height.value_or(screenHeight_));
     engine::Gradient gradient;
-    if (auto c = fromValue<std::optional<engine::Color>>(style.get("initialColor"), where)) gradient.from = *c;
-    if (auto c = fromValue<std::optional<engine::Color>>(style.get("finalColor"), where)) gradient.to = *c;
-    gradient.direction = style.get("orientation").stringOr("up");
+    const auto read = fromValue<GradientStyle>(style, where);
+    if (read.initialColor) gradient.from = *read.initialColor;
+    if (read.finalColor) gradient.to = *read.finalColor;
+    gradient.direction = read.orientation;
     rect->setFill(gradient);
     return rect;
 }
@@ -615,21 +651,21 @@ engine::DisplayObjectPtr StyleModule::newBackgroundImage(const ImageParams& p) {
 engine::DisplayObjectPtr StyleModule::newBackground(const BackgroundParams& p) {
     const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "background"), "newBackground");
     const Where where{&app().console(), "VLStyle", "newBackground"};
-    const std::optional<double> width = p.width ? p.width : fromValue<std::optional<double>>(style.get("width"), where);
-    const std::optional<double> height =
-        p.height ? p.height : fromValue<std::optional<double>>(style.get("height"), where);
-    if (style.get("tiled").truthy()) {
+    const auto read = fromValue<BackgroundStyle>(style, where);
+    const std::optional<double> width = p.width ? p.width : read.width;
+    const std::optional<double> height = p.height ? p.height : read.height;
+    if (read.tiled) {
         TiledImageParams tiled = fromValue<TiledImageParams>(style, where);
         tiled.width = width.value_or(0);
         tiled.height = height.value_or(0);
         return newTiledImage(tiled);
     }
-    if (!style.get("image").isNil()) {
-        const ImageParams image = fromValue<ImageParams>(style.get("image"), where);
-        if (style.get("constrainScale").truthy()) return newImage(image);
+    if (!read.image.isNil()) {
+        const ImageParams image = fromValue<ImageParams>(read.image, where);
+        if (read.constrainScale) return newImage(image);
         return newBackgroundImage(image);
     }
-    const auto color = fromValue<std::optional<engine::Color>>(style.get("color"), where);
+    const auto& color = read.color;
     if (color && width && height) {
         auto rect = engine::Rect::create(*width, *height);
         rect->setFillColor(color->r, color->g, color->b, color->a);
@@ -701,32 +737,24 @@ std::shared_ptr<StateImage> StyleModule::newStateImage(const StateImageParams& p
     return out;
 }
 
-TiledSpriteParams Convert<TiledSpriteParams>::from(const Value& v, const Where& w) {
-    TiledSpriteParams p;
-    if (!v.isTable()) return p;
-    for (const char* key : {"tileOffsetX", "tileOffsetY", "width", "height"})
-        if (v.get(key).isNil()) v.set(key, 0.0);
-    p.imageSheet = objectOf<engine::ImageSheet>(v.get("imageSheet"));
-    p.sequenceData = engine::SpriteSequence::fromValue(v.get("sequenceData"));
-    if (v.get("sequenceName").isString()) p.sequenceName = v.get("sequenceName").asString();
-    p.tileOffsetX = fromValue<double>(v.get("tileOffsetX"), w);
-    p.tileOffsetY = fromValue<double>(v.get("tileOffsetY"), w);
-    p.width = fromValue<double>(v.get("width"), w);
-    p.height = fromValue<double>(v.get("height"), w);
-    return p;
+void TiledSpriteParams::schema(Schema<TiledSpriteParams>& s) {
+    using P = TiledSpriteParams;
+    s.field("imageSheet", &P::imageSheet);
+    s.field<Value>("sequenceData", [](P& p, const Value& data, const Where& w) {
+        p.sequenceData = engine::SpriteSequence::fromValue(data, w);
+    });
+    s.field("sequenceName", &P::sequenceName).leftOutWhenEmpty();
+    s.field("tileOffsetX", &P::tileOffsetX).field("tileOffsetY", &P::tileOffsetY);
+    s.field("width", &P::width).field("height", &P::height).completesRecord();
 }
 
-StateImageParams Convert<StateImageParams>::from(const Value& v, const Where&) {
-    StateImageParams p;
-    if (!v.isTable()) return p;
-    const Value sheet = v.get("imageSheet");
-    if (sheet.isString()) p.imageSheet = sheet.asString();
-    else if (auto made = objectOf<engine::ImageSheet>(sheet)) p.imageSheet = made;
-    p.sheetInfo = v.get("sheetInfo");
-    if (Value states = v.get("states"); states.isTable())
-        for (const auto& [state, frame] : states.asTable()->entries()) p.states.emplace_back(state, frame.toString());
-    p.initialState = v.get("initialState");
-    return p;
+void StateImageParams::schema(Schema<StateImageParams>& s) {
+    using P = StateImageParams;
+    s.field("imageSheet", &P::imageSheet).field("sheetInfo", &P::sheetInfo);
+    s.field<TablePtr>("states", [](P& p, const TablePtr& states) {
+        for (const auto& [state, frame] : states->entries()) p.states.emplace_back(state, frame.toString());
+    });
+    s.field("initialState", &P::initialState);
 }
 
 void TiledImage::bind(Binder<TiledImage>& b) {
@@ -814,7 +842,7 @@ void StyleModule::bind(Binder<StyleModule>& b) {
         .function("newLevelBar", [](StyleModule& m, const LevelBarParams& p) { return m.newLevelBar(p); })
         .function("newPageMarker", [](StyleModule& m, const PageMarkerParams& p) { return m.newPageMarker(p); })
         .function("getCellStyle", [](StyleModule& m, const StyleRef& style, const Value& sheet) { return m.getCellStyle(style, sheet); })
-        .function("newScrollView", &StyleModule::newScrollView)
+        .function("newScrollView", [](StyleModule& m, const ScrollViewParams& p) { return m.newScrollView(p); })
         .function("newTableView", &StyleModule::newTableView)
         .property("defaultStyleSheet", [](StyleModule& m) { return m.defaultStyleSheet(); });
 }

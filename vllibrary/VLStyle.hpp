@@ -82,6 +82,7 @@
 #include "engine/display/Image.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/widget/Button.hpp"
+#include "engine/widget/ScrollView.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLText.hpp"
@@ -132,6 +133,8 @@ struct ImageParams {
     std::function<engine::DisplayObjectPtr()> builder{};
 
     bool hasSheetPair() const;
+    // The record's fields (the Convert below reads a builder too, and writes the image fields).
+    static void schema(Schema<ImageParams>& s);
 };
 template <>
 struct Convert<ImageParams> {
@@ -151,8 +154,9 @@ struct TextStyle {
     static void schema(Schema<TextStyle>& s);
 };
 
-// One offset record (one with an `x` or a `y` entry) or a list of them.
-std::vector<TextOffset> textOffsets(const Value& offsets);
+// One offset record (one with an `x` or a `y` entry) or a list of them; a wrong-kind entry is one
+// warning at `where` and reads 0.
+std::vector<TextOffset> textOffsets(const Value& offsets, const Where& where);
 
 // The members every text factory reads (a list, so that each parameter struct stays one flat
 // aggregate that screens fill with designated initializers).
@@ -201,6 +205,8 @@ struct LineSpacedTextParams {
 #undef VL_TEXT_PARAM_MEMBERS
 
 class StyleModule;
+class StateButton;
+class ScrollList;
 
 // Lines of one text style at a fixed spacing, in a group anchored at the centre of its content.
 // Lines are made on demand and never removed: a cleared line is emptied and hidden.
@@ -270,14 +276,9 @@ struct TiledSpriteParams {
     std::string sequenceName{};
     double tileOffsetX = 0, tileOffsetY = 0;
     double width = 0, height = 0;
-};
-// A record: `imageSheet` (a sheet made before), `sequenceData` (a list of sequence records),
-// `sequenceName`, the offsets and the size; completed in place.
-template <>
-struct Convert<TiledSpriteParams> {
-    static constexpr std::string_view kind = "table";
-    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
-    static TiledSpriteParams from(const Value& v, const Where& w);
+    // A record: `imageSheet` (a sheet made before), `sequenceData` (a list of sequence records),
+    // `sequenceName`, the offsets and the size; completed in place.
+    static void schema(Schema<TiledSpriteParams>& s);
 };
 
 struct GradientParams {
@@ -323,14 +324,9 @@ struct StateImageParams {
     Value sheetInfo{};  // a sheet-data module name or the sheet data
     std::vector<std::pair<Value, std::string>> states{};  // state -> frame name, in order
     Value initialState{};  // shown at once when a true value
-};
-// A record: `imageSheet` and `sheetInfo` (paths or loaded), `states` (state -> frame name, in
-// the record's order), `initialState`.
-template <>
-struct Convert<StateImageParams> {
-    static constexpr std::string_view kind = "table";
-    static bool fits(const Value& v) { return v.isNil() || v.isTable(); }
-    static StateImageParams from(const Value& v, const Where& w);
+    // A record: `imageSheet` and `sheetInfo` (paths or loaded), `states` (state -> frame name, in
+    // the record's order), `initialState`.
+    static void schema(Schema<StateImageParams>& s);
 };
 
 // A children-anchored group holding the sprite of the states.
@@ -377,6 +373,16 @@ struct StateButtonParams {
     Value initialState = 1.0;  // an index or a state value
     double x = 0, y = 0;
     static void schema(Schema<StateButtonParams>& s);
+};
+
+// The parameters of newScrollView: the region (the visible screen by default) and the
+// content's size; the style's `hideBackground`, `maskFile` and `bgColor` join them.
+struct ScrollViewParams {
+    StyleRef style = 1;
+    Value styleSheet{};
+    std::optional<double> top{}, left{}, width{}, height{};
+    std::optional<double> scrollWidth{}, scrollHeight{};
+    static void schema(Schema<ScrollViewParams>& s);
 };
 
 // ---- border, header, box, holder, page marker ----
@@ -622,9 +628,9 @@ public:
     // turned into numbers of its sheet and the size taken from the released frame.
     Value getButtonParamsForStyle(const StyleRef& style, const Value& styleSheet);
     engine::widget::ButtonPtr newButton(const ButtonParams& params);
-    // The option records of the states (what a caller's record's `states` becomes), then the
-    // state button made of them; raises while the build has no state button control.
-    Value newStateButton(const StateButtonParams& params, std::vector<Value>* optionRecords = nullptr);
+    // The state button (VLStateButton) of the states' button styles, placed at x, y; the option
+    // records of the states (what a caller's record's `states` becomes) go to `optionRecords`.
+    std::shared_ptr<StateButton> newStateButton(const StateButtonParams& params, std::vector<Value>* optionRecords = nullptr);
 
     // ---- frames and panels ----
     engine::GroupPtr newBorder(const BorderParams& params);
@@ -635,13 +641,13 @@ public:
     std::shared_ptr<LevelBar> newLevelBar(const LevelBarParams& params);
     // The cell style record of the sheet itself.
     Value getCellStyle(const StyleRef& style, const Value& styleSheet);
-    // The scroll view and the table view stand on the UI controls' scroll containers; while the
-    // build has none, both raise after reading their style.
-    Value newScrollView(const Value& params);
-    Value newTableView(const Value& params);
+    // The UI controls' scroll view (engine/widget/ScrollView.hpp) from a "scrollView" style.
+    engine::widget::ScrollViewPtr newScrollView(const ScrollViewParams& params);
+    // A scroll list (VLScrollList) from a "tableView" style; nullptr for a style of another
+    // orientation. The caller's record becomes the list's options.
+    std::shared_ptr<ScrollList> newTableView(const Value& params);
 
 private:
-    engine::DisplayObjectPtr borderPiece(const Value& pieceRecord);
     engine::DisplayObjectPtr makeText(const TextParams& p, std::string_view fn, bool alignDefault);
     Value defaultSheet_{};
     double screenWidth_, screenHeight_;  // as the screen was when the module loaded
@@ -666,6 +672,9 @@ inline std::shared_ptr<TiledImage> newTiledImage(engine::App& app, const TiledIm
 inline std::shared_ptr<engine::Rect> newGradient(engine::App& app, const GradientParams& p) { return of(app).newGradient(p); }
 inline engine::DisplayObjectPtr newBackground(engine::App& app, const BackgroundParams& p) { return of(app).newBackground(p); }
 inline engine::widget::ButtonPtr newButton(engine::App& app, const ButtonParams& p) { return of(app).newButton(p); }
+inline std::shared_ptr<StateButton> newStateButton(engine::App& app, const StateButtonParams& p) {
+    return of(app).newStateButton(p);
+}
 inline engine::GroupPtr newBorder(engine::App& app, const BorderParams& p) { return of(app).newBorder(p); }
 inline std::shared_ptr<Header> newHeader(engine::App& app, const HeaderParams& p) { return of(app).newHeader(p); }
 inline std::shared_ptr<Box> newBox(engine::App& app, const BoxParams& p) { return of(app).newBox(p); }

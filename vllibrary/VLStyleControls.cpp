@@ -10,7 +10,9 @@
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScrollList.hpp"
 #include "vllibrary/VLSheetInfo.hpp"
+#include "vllibrary/VLStateButton.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTable.hpp"
 #include "vllibrary/VLUtil.hpp"
@@ -22,7 +24,79 @@ using engine::widget::ButtonCallback;
 
 Where whereOf(engine::App& app, std::string_view fn) { return Where{&app.console(), "VLStyle", fn}; }
 
-std::optional<double> number(const Value& v) { return v.isNumber() ? std::optional(v.asNumber()) : std::nullopt; }
+// The fields of the style records the controls read themselves (the image records inside them
+// go to the image factories whole).
+
+// A button style: whether its frames are looked up in the player's locale.
+struct ButtonStyle {
+    bool localize = false;
+    static void schema(Schema<ButtonStyle>& s) { s.field("localize", &ButtonStyle::localize); }
+};
+
+// A piece of a border frame: how its image is made and sized, and its insets from the frame's
+// edges.
+struct PieceStyle {
+    bool tiled = false, scaled = false, textured = false;
+    std::optional<double> width{}, height{};
+    double xScale = 1, yScale = 1;
+    double insetTop = 0, insetRight = 0, insetBottom = 0, insetLeft = 0;
+    static void schema(Schema<PieceStyle>& s) {
+        using P = PieceStyle;
+        s.field("tiled", &P::tiled).field("scaled", &P::scaled).field("textured", &P::textured);
+        s.field("width", &P::width).field("height", &P::height).field("xScale", &P::xScale).field("yScale", &P::yScale);
+        s.field("insetTop", &P::insetTop).field("insetRight", &P::insetRight);
+        s.field("insetBottom", &P::insetBottom).field("insetLeft", &P::insetLeft);
+    }
+};
+
+// A header's background: tiled, or one image.
+struct TiledStyle {
+    bool tiled = false;
+    static void schema(Schema<TiledStyle>& s) { s.field("tiled", &TiledStyle::tiled); }
+};
+
+// The label of a header or a holder (the header's alignment is "textAlign", the holder's
+// "align", with its anchor).
+struct LabelStyle {
+    Value text{}, shadowText{}, shadowOffset{};
+    std::optional<double> textWidth{}, textHeight{};
+    double xOffset = 0, yOffset = 0;
+    std::optional<std::string> textAlign{}, align{};
+    Value referencePoint{};
+    double anchorX = 0.5, anchorY = 0.5;
+    static void schema(Schema<LabelStyle>& s) {
+        using L = LabelStyle;
+        s.field("text", &L::text).field("shadowText", &L::shadowText).field("shadowOffset", &L::shadowOffset);
+        s.field("textWidth", &L::textWidth).field("textHeight", &L::textHeight);
+        s.field("xOffset", &L::xOffset).field("yOffset", &L::yOffset).field("textAlign", &L::textAlign).field("align", &L::align);
+        s.field("referencePoint", &L::referencePoint).field("anchorX", &L::anchorX).field("anchorY", &L::anchorY);
+    }
+};
+
+struct BoxInset {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    static void schema(Schema<BoxInset>& s) {
+        s.field("left", &BoxInset::left).field("top", &BoxInset::top).field("right", &BoxInset::right).field("bottom", &BoxInset::bottom);
+    }
+};
+struct BoxStyle {
+    BoxInset inset{};
+    Value background{}, border{};
+    std::optional<engine::Color> color{};
+    static void schema(Schema<BoxStyle>& s) {
+        s.field("inset", &BoxStyle::inset).field("background", &BoxStyle::background).field("border", &BoxStyle::border);
+        s.field("color", &BoxStyle::color);
+    }
+};
+
+struct LevelBarStyle {
+    Value text{};
+    std::string mask{};
+    static void schema(Schema<LevelBarStyle>& s) { s.field("text", &LevelBarStyle::text).field("mask", &LevelBarStyle::mask); }
+};
+
+// A style reference given in a style record; none is the first style.
+StyleRef styleRefOr1(const Value& v) { return v.isNil() ? StyleRef(1) : StyleRef(v); }
 
 // The sheet data of a style's `sheetInfo`: a module name or a sheet-data object.
 SheetInfoPtr sheetData(engine::App& app, const Value& sheetInfo) {
@@ -77,7 +151,8 @@ void StateButtonParams::schema(Schema<StateButtonParams>& s) {
 
 Value StyleModule::getButtonParamsForStyle(const StyleRef& ref, const Value& styleSheet) {
     Value style = getStyle(ref, getStyleSheet(styleSheet, "buttons"), "getButtonParamsForStyle");
-    if (style.get("localize").truthy()) style = app().get<VLI18n>().lt(VLI18n::formats().ButtonStyle, style);
+    if (fromValue<ButtonStyle>(style, whereOf(app(), "getButtonParamsForStyle")).localize)
+        style = app().get<VLI18n>().lt(VLI18n::formats().ButtonStyle, style);
     Value options = VLTable::copy(style);
     const Value imageSheet = style.get("imageSheet"), sheetInfo = style.get("sheetInfo");
     options.set("sheet", imageSheet);
@@ -139,32 +214,27 @@ engine::widget::ButtonPtr StyleModule::newButton(const ButtonParams& p) {
     return button;
 }
 
-Value StyleModule::newStateButton(const StateButtonParams& p, std::vector<Value>* optionRecords) {
+std::shared_ptr<StateButton> StyleModule::newStateButton(const StateButtonParams& p, std::vector<Value>* optionRecords) {
     std::vector<Value> records;
+    StateButtonOptions control;
+    control.initialState = p.initialState;
     for (const ButtonParams& state : p.states) {
         Value options = getButtonParamsForStyle(state.style, state.styleSheet);
         options.set("id", state.id);
         options.set("label", state.label);
-        for (const char* key : {"labelWidth", "labelHeight"})
-            if (options.get(key).isNil()) {
-                const auto& v = std::string(key) == "labelWidth" ? state.labelWidth : state.labelHeight;
-                if (v) options.set(key, *v);
-            }
+        // The style's label box and alignment win over the state's.
+        if (options.get("labelWidth").isNil() && state.labelWidth) options.set("labelWidth", *state.labelWidth);
+        if (options.get("labelHeight").isNil() && state.labelHeight) options.set("labelHeight", *state.labelHeight);
         if (options.get("labelAlign").isNil() && state.labelAlign) options.set("labelAlign", *state.labelAlign);
         options.set("state", state.state);
         if (state.pressedOffsetX) options.set("pressedOffsetX", *state.pressedOffsetX);
         if (state.pressedOffsetY) options.set("pressedOffsetY", *state.pressedOffsetY);
+        control.states.push_back({typedOptions(app(), options, state, "newStateButton"), state.state});
         records.push_back(options);
     }
-    if (optionRecords) *optionRecords = records;
-    const Value control = require(app(), libModule(app(), modules::VLStateButton));
-    if (!control.isTable() && !control.isObject())
-        throw Error("ERROR : VLStyle : newStateButton - this build has no state button (" +
-                    std::string(modules::VLStateButton.full()) + ")");
-    Value record = toValue(p);
-    record.set("states", toValue(records));
-    const Value button = control.get("newButton").call({record});
-    if (auto group = objectOf<engine::DisplayObject>(button)) group->setPosition(p.x, p.y);
+    if (optionRecords) *optionRecords = std::move(records);
+    auto button = StateButton::create(app(), std::move(control));
+    button->setPosition(p.x, p.y);
     return button;
 }
 
@@ -175,42 +245,44 @@ void BorderParams::schema(Schema<BorderParams>& s) {
     s.field("x", &BorderParams::x).field("y", &BorderParams::y).field("width", &BorderParams::width).field("height", &BorderParams::height);
 }
 
-engine::DisplayObjectPtr StyleModule::borderPiece(const Value& record) {
-    const Where where = whereOf(app(), "newBorder");
+namespace {
+// The image of a border piece: its record, and the record's piece fields as read.
+engine::DisplayObjectPtr borderPiece(StyleModule& m, const Value& record, const PieceStyle& style, const Where& where) {
     return guarded("ERROR : VLStyle : newBorder - cant find border image", [&]() -> engine::DisplayObjectPtr {
         engine::DisplayObjectPtr piece;
-        if (record.get("tiled").truthy()) {
-            piece = newTiledImage(fromValue<TiledImageParams>(record, where));
-        } else if (record.get("scaled").truthy()) {
-            piece = newImage(fromValue<ImageParams>(record.get("image"), where));
+        if (style.tiled) {
+            piece = m.newTiledImage(fromValue<TiledImageParams>(record, where));
+        } else if (style.scaled) {
+            piece = m.newImage(fromValue<ImageParams>(record.get("image"), where));
             if (!piece) return nullptr;
             const int q = static_cast<int>(std::lround(piece->rotation() / 90)) % 2 != 0 ? 1 : 0;
-            if (auto w = number(record.get("width"))) {
+            if (const auto& w = style.width) {
                 const double shown = piece->contentWidth();
                 if (shown > 0) {
                     if (q == 0) piece->setXScale(piece->xScale() * *w / shown);
                     else piece->setYScale(piece->yScale() * *w / shown);
                 }
             }
-            if (auto h = number(record.get("height"))) {
+            if (const auto& h = style.height) {
                 const double shown = piece->contentHeight();
                 if (shown > 0) {
                     if (q == 0) piece->setYScale(piece->yScale() * *h / shown);
                     else piece->setXScale(piece->xScale() * *h / shown);
                 }
             }
-        } else if (record.get("textured").truthy()) {
-            piece = newTiledTexturedImage(fromValue<TexturedImageParams>(record, where));
+        } else if (style.textured) {
+            piece = m.newTiledTexturedImage(fromValue<TexturedImageParams>(record, where));
         } else {
-            piece = newImage(fromValue<ImageParams>(record.get("image"), where));
+            piece = m.newImage(fromValue<ImageParams>(record.get("image"), where));
         }
         if (piece) {
-            piece->setXScale(piece->xScale() * record.get("xScale").numberOr(1));
-            piece->setYScale(piece->yScale() * record.get("yScale").numberOr(1));
+            piece->setXScale(piece->xScale() * style.xScale);
+            piece->setYScale(piece->yScale() * style.yScale);
         }
         return piece;
     });
 }
+}  // namespace
 
 engine::GroupPtr StyleModule::newBorder(const BorderParams& p) {
     const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "border"), "newBorder");
@@ -219,32 +291,31 @@ engine::GroupPtr StyleModule::newBorder(const BorderParams& p) {
     auto area = engine::Rect::create(w, h);
     area->setVisible(false);
     frame->insert(area);
-    // A copy of the piece record, completed with the insets 0.
+    const Where where = whereOf(app(), "newBorder");
+    // A copy of the piece record (its length is set on the copy).
     auto pieceRecord = [&](const char* key) {
         const Value source = style.get(key);
-        if (!source.isTable()) return Value();
-        Value r = VLTable::shallowcopy(source);
-        for (const char* inset : {"insetTop", "insetRight", "insetBottom", "insetLeft"})
-            if (r.get(inset).isNil()) r.set(inset, 0.0);
-        return r;
+        return source.isTable() ? VLTable::shallowcopy(source) : Value();
     };
     auto edge = [&](const char* key, bool across, double sign) {
         Value r = pieceRecord(key);
         if (r.isNil()) return;
-        const double first = r.get(across ? "insetLeft" : "insetTop").asNumber();
-        const double second = r.get(across ? "insetRight" : "insetBottom").asNumber();
-        const char* lengthKey = across ? "width" : "height";
-        const double length = r.get(lengthKey).isNumber() ? r.get(lengthKey).asNumber() : (across ? w : h) - first - second;
+        auto piece = fromValue<PieceStyle>(r, where);
+        const double first = across ? piece.insetLeft : piece.insetTop;
+        const double second = across ? piece.insetRight : piece.insetBottom;
+        std::optional<double>& given = across ? piece.width : piece.height;
+        const double length = given ? *given : (across ? w : h) - first - second;
         if (length <= 0) return;
-        r.set(lengthKey, length);
-        auto piece = borderPiece(r);
+        given = length;
+        r.set(across ? "width" : "height", length);
+        auto image = borderPiece(*this, r, piece, where);
         const double span = across ? w : h;
         double along = 0;
         if (first != 0) along = -span / 2 + length / 2 + first;
         else if (second != 0) along = span / 2 - length / 2 - second;
-        if (across) piece->setPosition(along, sign * (h / 2 - piece->contentHeight() / 2));
-        else piece->setPosition(sign * (w / 2 - piece->contentWidth() / 2), along);
-        frame->insert(piece);
+        if (across) image->setPosition(along, sign * (h / 2 - image->contentHeight() / 2));
+        else image->setPosition(sign * (w / 2 - image->contentWidth() / 2), along);
+        frame->insert(image);
     };
     edge("topBorder", true, -1);
     edge("bottomBorder", true, 1);
@@ -253,12 +324,13 @@ engine::GroupPtr StyleModule::newBorder(const BorderParams& p) {
     auto corner = [&](const char* key, double sx, double sy) {
         Value r = pieceRecord(key);
         if (r.isNil()) return;
-        auto piece = borderPiece(r);
-        const double pw = piece->contentWidth(), ph = piece->contentHeight();
-        const double x = sx < 0 ? -w / 2 + pw / 2 + r.get("insetLeft").asNumber() : w / 2 - pw / 2 - r.get("insetRight").asNumber();
-        const double y = sy < 0 ? -h / 2 + ph / 2 + r.get("insetTop").asNumber() : h / 2 - ph / 2 - r.get("insetBottom").asNumber();
-        piece->setPosition(x, y);
-        frame->insert(piece);
+        const auto piece = fromValue<PieceStyle>(r, where);
+        auto image = borderPiece(*this, r, piece, where);
+        const double pw = image->contentWidth(), ph = image->contentHeight();
+        const double x = sx < 0 ? -w / 2 + pw / 2 + piece.insetLeft : w / 2 - pw / 2 - piece.insetRight;
+        const double y = sy < 0 ? -h / 2 + ph / 2 + piece.insetTop : h / 2 - ph / 2 - piece.insetBottom;
+        image->setPosition(x, y);
+        frame->insert(image);
     };
     corner("topLeftCorner", -1, -1);
     corner("topRightCorner", 1, -1);
@@ -280,16 +352,16 @@ namespace {
 void complete(const Value& style, const char* key, const Value& value) {
     if (style.get(key).isNil()) style.set(key, value);
 }
-TextParams labelParams(const Value& style, const std::string& label, const Where& where) {
+TextParams labelParams(const LabelStyle& style, const std::string& label) {
     TextParams t;
-    t.style = style.get("text").isNil() ? StyleRef(1) : StyleRef(style.get("text"));
+    t.style = styleRefOr1(style.text);
     t.label = label;
-    t.shadowStyle = StyleRef(style.get("shadowText"));
-    t.shadowOffset = style.get("shadowOffset");
-    t.width = fromValue<std::optional<double>>(style.get("textWidth"), where);
-    t.height = fromValue<std::optional<double>>(style.get("textHeight"), where);
-    t.x = style.get("xOffset").numberOr(0);
-    t.y = style.get("yOffset").numberOr(0);
+    t.shadowStyle = StyleRef(style.shadowText);
+    t.shadowOffset = style.shadowOffset;
+    t.width = style.textWidth;
+    t.height = style.textHeight;
+    t.x = style.xOffset;
+    t.y = style.yOffset;
     return t;
 }
 }  // namespace
@@ -302,7 +374,7 @@ std::shared_ptr<Header> StyleModule::newHeader(const HeaderParams& p) {
     const Where where = whereOf(app(), "newHeader");
     auto header = std::shared_ptr<Header>(new Header());
     auto background = guarded("ERROR : VLStyle : newHeader - Cant find header background image", [&]() -> engine::DisplayObjectPtr {
-        if (style.get("tiled").truthy()) {
+        if (fromValue<TiledStyle>(style, where).tiled) {
             Value tiled = VLTable::shallowcopy(style);
             tiled.set("width", p.width ? Value(*p.width) : style.get("width"));
             tiled.set("height", p.height ? Value(*p.height) : style.get("height"));
@@ -311,8 +383,9 @@ std::shared_ptr<Header> StyleModule::newHeader(const HeaderParams& p) {
         return newImage(fromValue<ImageParams>(style.get("image"), where));
     });
     header->insert(background);
-    TextParams text = labelParams(style, p.label, where);
-    text.align = style.get("textAlign").isString() ? std::optional(style.get("textAlign").asString()) : std::nullopt;
+    const auto labelStyle = fromValue<LabelStyle>(style, where);
+    TextParams text = labelParams(labelStyle, p.label);
+    text.align = labelStyle.textAlign;
     header->label_ = newText(text);
     header->insert(header->label_);
     header->setAnchorChildren(true);
@@ -328,16 +401,16 @@ void BoxParams::schema(Schema<BoxParams>& s) {
 std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
     const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "box"), "newBox");
     complete(style, "inset", Value::table());
-    const Value inset = style.get("inset");
-    for (const char* side : {"left", "top", "right", "bottom"}) complete(inset, side, 0.0);
-    const double L = inset.get("left").numberOr(0), T = inset.get("top").numberOr(0);
-    const double R = inset.get("right").numberOr(0), B = inset.get("bottom").numberOr(0);
+    if (const Value inset = style.get("inset"); inset.isTable())
+        for (const char* side : {"left", "top", "right", "bottom"}) complete(inset, side, 0.0);
+    const auto boxStyle = fromValue<BoxStyle>(style, whereOf(app(), "newBox"));
+    const double L = boxStyle.inset.left, T = boxStyle.inset.top, R = boxStyle.inset.right, B = boxStyle.inset.bottom;
     const double w = p.width.value_or(screen_.screenWidth), h = p.height.value_or(screen_.screenHeight);
     const double bw = w - L - R, bh = h - T - B;
     auto box = std::shared_ptr<Box>(new Box());
-    if (!style.get("background").isNil()) {
-        box->background_ = newBackground({.style = StyleRef(style.get("background")), .width = bw, .height = bh});
-    } else if (auto color = fromValue<std::optional<engine::Color>>(style.get("color"), whereOf(app(), "newBox"))) {
+    if (!boxStyle.background.isNil()) {
+        box->background_ = newBackground({.style = StyleRef(boxStyle.background), .width = bw, .height = bh});
+    } else if (const auto& color = boxStyle.color) {
         auto rect = engine::Rect::create(bw, bh);
         rect->setFillColor(color->r, color->g, color->b, color->a);
         box->background_ = rect;
@@ -345,8 +418,8 @@ std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
     if (!box->background_) throw Error("ERROR : VLStyle : newBox - the box style gives no background");
     box->background_->setPosition((L - R) / 2, (T - B) / 2);
     box->insert(box->background_);
-    if (!style.get("border").isNil()) {
-        box->border_ = newBorder({.style = StyleRef(style.get("border")), .x = 0, .y = 0, .width = w, .height = h});
+    if (!boxStyle.border.isNil()) {
+        box->border_ = newBorder({.style = StyleRef(boxStyle.border), .x = 0, .y = 0, .width = w, .height = h});
         box->insert(box->border_);
     }
     box->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));
@@ -370,11 +443,12 @@ std::shared_ptr<Holder> StyleModule::newHolder(const HolderParams& p) {
                                   [&] { return newImage(fromValue<ImageParams>(style.get("image"), where)); });
     holder->background_->setPosition(0, 0);
     holder->insert(holder->background_);
-    TextParams text = labelParams(style, p.label, where);
-    text.align = style.get("align").isString() ? std::optional(style.get("align").asString()) : std::nullopt;
-    text.referencePoint = style.get("referencePoint");
-    text.anchorX = style.get("anchorX").numberOr(0.5);
-    text.anchorY = style.get("anchorY").numberOr(0.5);
+    const auto labelStyle = fromValue<LabelStyle>(style, where);
+    TextParams text = labelParams(labelStyle, p.label);
+    text.align = labelStyle.align;
+    text.referencePoint = labelStyle.referencePoint;
+    text.anchorX = labelStyle.anchorX;
+    text.anchorY = labelStyle.anchorY;
     holder->label_ = newText(text);
     holder->insert(holder->label_);
     holder->setAnchorChildren(true);
@@ -447,8 +521,9 @@ std::shared_ptr<LevelBar> StyleModule::newLevelBar(const LevelBarParams& p) {
     const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "levelBar"), "newLevelBar");
     const Where where = whereOf(app(), "newLevelBar");
     auto bar = std::shared_ptr<LevelBar>(new LevelBar(app(), NumberFormat(p.levelStringFormat)));
+    const auto barStyle = fromValue<LevelBarStyle>(style, where);
     TextParams text;
-    text.style = style.get("text").isNil() ? StyleRef(1) : StyleRef(style.get("text"));
+    text.style = styleRefOr1(barStyle.text);
     bar->label_ = newText(text);
     bar->label_->setAnchor(1, 0.5);
     bar->label_->setPosition(0, 0);
@@ -462,8 +537,7 @@ std::shared_ptr<LevelBar> StyleModule::newLevelBar(const LevelBarParams& p) {
     bar->fill_->setPosition(0, 0);
     auto fillGroup = engine::Group::create();
     fillGroup->insert(bar->fill_);
-    const std::string maskFile = style.get("mask").isString() ? style.get("mask").asString() : std::string();
-    auto mask = engine::Mask::create(app(), maskFile);
+    auto mask = engine::Mask::create(app(), barStyle.mask);
     if (!mask) throw Error("ERROR : VLStyle : newLevelBar - Cant find level bar mask\n" + injectiveToString(style.get("mask")));
     fillGroup->setMask(mask);
     fillGroup->setPosition(background->x(), background->y());
@@ -611,25 +685,61 @@ Value StyleModule::getCellStyle(const StyleRef& ref, const Value& styleSheet) {
     return getStyle(ref, getStyleSheet(styleSheet, "cell"), "getCellStyle");
 }
 
-Value StyleModule::newScrollView(const Value& params) {
-    const Value p = params.isTable() ? params : Value::table();
-    const Value style = getStyle(p.get("style").isNil() ? StyleRef(1) : StyleRef(p.get("style")),
-                                 getStyleSheet(p.get("styleSheet"), "scrollView"), "newScrollView");
-    (void)style;
-    throw Error("ERROR : VLStyle : newScrollView - the UI controls of this build have no scroll view");
+void ScrollViewParams::schema(Schema<ScrollViewParams>& s) {
+    using P = ScrollViewParams;
+    s.field("style", &P::style).field("styleSheet", &P::styleSheet);
+    s.field("top", &P::top).field("left", &P::left).field("width", &P::width).field("height", &P::height);
+    s.field("scrollWidth", &P::scrollWidth).field("scrollHeight", &P::scrollHeight);
 }
 
-Value StyleModule::newTableView(const Value& params) {
+engine::widget::ScrollViewPtr StyleModule::newScrollView(const ScrollViewParams& p) {
+    const Value style = getStyle(p.style, getStyleSheet(p.styleSheet, "scrollView"), "newScrollView");
+    Value options = VLTable::copy(style);
+    options.set("top", p.top.value_or(screen_.screenTop));
+    options.set("left", p.left.value_or(screen_.screenLeft));
+    options.set("width", p.width.value_or(screen_.screenWidth));
+    options.set("height", p.height.value_or(screen_.screenHeight));
+    options.set("scrollWidth", p.scrollWidth ? Value(*p.scrollWidth) : Value());
+    options.set("scrollHeight", p.scrollHeight ? Value(*p.scrollHeight) : Value());
+    return engine::widget::ScrollView::create(
+        app(), fromValue<engine::widget::ScrollViewOptions>(options, whereOf(app(), "newScrollView")));
+}
+
+std::shared_ptr<ScrollList> StyleModule::newTableView(const Value& params) {
     const Value p = params.isTable() ? params : Value::table();
-    const Value style = getStyle(p.get("style").isNil() ? StyleRef(1) : StyleRef(p.get("style")),
-                                 getStyleSheet(p.get("styleSheet"), "tableView"), "newTableView");
+    const Where where = whereOf(app(), "newTableView");
+    // The caller's record, completed, becomes the list's options.
+    auto complete = [&](const char* key, const Value& v) {
+        if (p.get(key).isNil()) p.set(key, v);
+    };
+    complete("style", 1.0);
+    complete("numItems", 0.0);
+    complete("initialFocus", 1.0);
+    complete("disableFocus", false);
+    complete("x", screen_.centerX);
+    complete("y", screen_.centerY);
+    const Value style = getStyle(StyleRef(p.get("style")), getStyleSheet(p.get("styleSheet"), "tableView"), "newTableView");
+    p.set("scrollMaskFile", style.get("mask"));
+    p.set("xOffset", style.get("xOffset"));
+    p.set("yOffset", style.get("yOffset"));
+    // The caller may force free scrolling, not the opposite.
+    p.set("disableFocus", p.get("disableFocus") == Value(true) ? Value(true) : style.get("disableFocus"));
+    for (const char* border : {"leftBorder", "rightBorder", "topBorder", "bottomBorder"}) complete(border, style.get(border));
+    p.set("headerPreviousOffSet", style.get("headerPreviousOffSet"));
+    p.set("headerNextOffSet", style.get("headerNextOffSet"));
+    p.set("centerX", p.get("x"));
+    p.set("centerY", p.get("y"));
     const Value orientation = style.get("orientation");
-    if (orientation != Value("horizontal") && orientation != Value("vertical")) return {};
-    const Value lists = require(app(), libModule(app(), modules::VLScrollList));
-    if (lists.isNil() || lists == Value(false))
-        throw Error("ERROR : VLStyle : newTableView - this build has no scroll list (" +
-                    std::string(modules::VLScrollList.full()) + ")");
-    return {};
+    std::optional<ScrollAxis> axis;
+    if (orientation == Value("horizontal")) axis = ScrollAxis::Horizontal;
+    if (orientation == Value("vertical")) axis = ScrollAxis::Vertical;
+    if (!axis) return nullptr;
+    const bool across = *axis == ScrollAxis::Horizontal;
+    p.set("orientation", Value::record({{"x", across ? 1 : 0}, {"y", across ? 0 : 1}}));
+    auto list = ScrollList::create(app(), fromValue<ScrollListOptions>(p, where), *axis);
+    if (const Value mx = style.get("maskX"); mx.isNumber()) list->setMaskX(mx.asNumber());
+    if (const Value my = style.get("maskY"); my.isNumber()) list->setMaskY(my.asNumber());
+    return list;
 }
 
 // ---- the objects' fields ----

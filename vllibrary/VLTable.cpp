@@ -253,9 +253,7 @@ struct TableModule : ModuleObject {
             .function("compare", &compare)
             .function("equals", &equals)
             .function("merge", &merge)
-            .function("insertDefaultKeys", [](const Value& main, const Value& defaults, std::optional<bool> overwrite) {
-                return insertDefaultKeys(main, defaults, overwrite.value_or(false));
-            })
+            .function("insertDefaultKeys", withDefaults(&insertDefaultKeys, false))
             .function("swap", [](const Value& t, const Value& k1, const Value& k2) { swap(t, k1, k2); })
             .function("concatArray", [](const Value& t1, const Value& t2) { concatArray(t1, t2); })
             .function("concatArrayCopy", &concatArrayCopy)

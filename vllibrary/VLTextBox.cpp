@@ -5,6 +5,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "engine/Utf8.hpp"
+#include "engine/display/ColorValue.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Shapes.hpp"
 #include "engine/display/Stage.hpp"
@@ -209,38 +210,19 @@ void VLTextBox::remove() {
     isEditing = false;
 }
 
-namespace {
-
-engine::Color colorOf(const Value& v, engine::Color fallback) {
-    if (!v.isTable()) return fallback;
-    return {v.get(1).numberOr(fallback.r), v.get(2).numberOr(fallback.g), v.get(3).numberOr(fallback.b),
-            v.get(4).numberOr(fallback.a)};
+void TextBoxParams::schema(Schema<TextBoxParams>& s) {
+    using P = TextBoxParams;
+    s.field("x", &P::x).field("y", &P::y).field("group", &P::group).field("font", &P::font);
+    s.field("size", &P::size).field("width", &P::width).field("align", &P::align);
+    s.field("color", &P::color).field("backgroundColor", &P::backgroundColor).field("maxLength", &P::maxLength);
+    s.field("isPasswordField", &P::isPasswordField).field("text", &P::text).field("callback", &P::callback);
+    // The box reaches the dynamic callback as its object reference.
+    using Submit = std::function<void(const Value&, const std::string&)>;
+    s.field<Submit>("onSubmitCallback", [](P& p, Submit f) {
+        if (f) p.onSubmitCallback = [f](VLTextBox& box, const std::string& t) { f(Value(box.shared_from_this()), t); };
+    });
+    s.field("onStartEditing", &P::onStartEditing);
 }
-
-TextBoxParams paramsOf(const Value& r, const Where& where) {
-    TextBoxParams p;
-    p.x = r.get("x").numberOr(0);
-    p.y = r.get("y").numberOr(0);
-    p.group = fromValue<std::shared_ptr<engine::Group>>(r.get("group"), where);
-    if (r.get("font").isString()) p.font = r.get("font").asString();
-    p.size = r.get("size").numberOr(12);
-    p.width = r.get("width").numberOr(100);
-    if (r.get("align").isString()) p.align = r.get("align").asString();
-    p.color = colorOf(r.get("color"), p.color);
-    p.backgroundColor = colorOf(r.get("backgroundColor"), p.backgroundColor);
-    if (r.get("maxLength").isNumber()) p.maxLength = r.get("maxLength").asNumber();
-    p.isPasswordField = r.get("isPasswordField").truthy();
-    p.text = r.get("text").stringOr("");
-    if (Value f = r.get("callback"); f.isFunction()) p.callback = [f](const std::string& t) { f.call({Value(t)}); };
-    if (Value f = r.get("onSubmitCallback"); f.isFunction())
-        p.onSubmitCallback = [f](VLTextBox& box, const std::string& t) {
-            f.call({Value(std::static_pointer_cast<Object>(box.shared_from_this())), Value(t)});
-        };
-    if (Value f = r.get("onStartEditing"); f.isFunction()) p.onStartEditing = [f] { f.call({}); };
-    return p;
-}
-
-}  // namespace
 
 void VLTextBox::bind(Binder<VLTextBox>& b) {
     using B = VLTextBox;
@@ -269,9 +251,7 @@ void VLTextBox::bind(Binder<VLTextBox>& b) {
 }
 
 void TextBoxModule::bind(Binder<TextBoxModule>& b) {
-    b.name("VLTextBox").function("new", [](TextBoxModule& m, const Value& params, const Where& where) {
-        return m.create(paramsOf(params, where));
-    });
+    b.name("VLTextBox").function("new", &TextBoxModule::create);
 }
 
 VL_REGISTER_MODULE(modules::VLTextBox, moduleValue<TextBoxModule>);

@@ -53,6 +53,7 @@ struct TextBoxParams {
     std::function<void(const std::string&)> callback{};                     // after every edit
     std::function<void(VLTextBox&, const std::string&)> onSubmitCallback{};  // when editing ends
     std::function<void()> onStartEditing{};                                  // when a touch starts it
+    static void schema(Schema<TextBoxParams>& s);
 };
 
 // One "*" per character: a lead byte (below 128, or 194 to 244) with the continuation bytes

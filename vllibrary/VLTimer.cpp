@@ -148,15 +148,11 @@ void TimerControls::resetTimerControls() {
 
 void TimerControls::bind(Binder<TimerControls>& b) {
     using C = TimerControls;
+    using Unnamed = Value (C::*)(double, TimerCallback, int);
+    using Named = void (C::*)(const std::string&, double, TimerCallback, int);
     b.name("VLTimer")
-        .method(
-            "startTimer",
-            [](C& c, double time, TimerCallback callback, std::optional<int> repeats) {
-                return c.startTimer(time, std::move(callback), repeats.value_or(1));
-            },
-            [](C& c, const std::string& id, double time, TimerCallback callback, std::optional<int> repeats) {
-                c.startTimer(id, time, std::move(callback), repeats.value_or(1));
-            })
+        .method("startTimer", withDefaults(static_cast<Unnamed>(&C::startTimer), 1),
+                withDefaults(static_cast<Named>(&C::startTimer), 1))
         .method("pauseTimer", &C::pauseTimer)
         .method("resumeTimer", &C::resumeTimer)
         .method("stopTimer", &C::stopTimer)
@@ -176,10 +172,7 @@ void TimerModule::bind(Binder<TimerModule>& b) {
     b.name("VLTimer")
         .function(
             "performWithDelay",
-            [](engine::App& app, double delay, TimerCallback callback, std::optional<int> repeats,
-               std::optional<bool> add) {
-                return timer::performWithDelay(app, delay, std::move(callback), repeats.value_or(1), add.value_or(true));
-            },
+            withDefaults(&timer::performWithDelay, 1, true),
             [](engine::App& app, double delay, TimerCallback callback, bool add) {
                 return timer::performWithDelay(app, delay, std::move(callback), 1, add);
             })

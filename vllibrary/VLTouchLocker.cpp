@@ -67,24 +67,20 @@ void TouchLocker::unlockTouch(const std::shared_ptr<engine::Group>& group) {
 void TouchLocker::bind(Binder<TouchLocker>& b) {
     using L = TouchLocker;
     b.name("VLTouchLocker")
-        .function("new",
-                  [](const Value&, std::optional<double> margin, double w, double h, std::optional<double> left,
-                     std::optional<double> top) {
-                      return L::newBlocker(margin.value_or(0), w, h, left.value_or(0), top.value_or(0));
-                  })
-        .function("lockGlobalTouch", [](L& l, const std::shared_ptr<engine::Group>& g, std::optional<double> margin) {
-            l.lockGlobalTouch(g, margin.value_or(0));
-        })
-        .function("lockLocalTouch", [](const std::shared_ptr<engine::Group>& g, std::optional<double> margin) {
-            L::lockLocalTouch(g, margin.value_or(0));
-        })
+        .function("new", withDefaults(
+                             [](const Value&, std::optional<double> margin, double w, double h, double left, double top) {
+                                 return L::newBlocker(margin.value_or(0), w, h, left, top);
+                             },
+                             0, 0))
+        .function("lockGlobalTouch", withDefaults(&L::lockGlobalTouch, 0))
+        .function("lockLocalTouch", withDefaults(&L::lockLocalTouch, 0))
         .function("unlockTouch", &L::unlockTouch)
-        .function("newGlobalLocker", [](L& l, const std::shared_ptr<engine::Group>& g, std::optional<double> margin) {
-            return l.newGlobalLocker(*g, margin.value_or(0));
-        })
-        .function("newLocalLocker", [](const std::shared_ptr<engine::Group>& g, std::optional<double> margin) {
-            return L::newLocalLocker(*g, margin.value_or(0));
-        });
+        .function("newGlobalLocker",
+                  withDefaults([](L& l, const std::shared_ptr<engine::Group>& g, double margin) { return l.newGlobalLocker(*g, margin); },
+                               0))
+        .function("newLocalLocker",
+                  withDefaults([](const std::shared_ptr<engine::Group>& g, double margin) { return L::newLocalLocker(*g, margin); },
+                               0));
 }
 
 VL_REGISTER_MODULE(modules::VLTouchLocker, moduleValue<TouchLocker>);

@@ -21,7 +21,9 @@ void Tracker::purge() const {
 }
 
 void Tracker::misuse(const Value& token, const char* message) const {
-    printTable(app_, token, PrintTableOptions{.maxDepth = 3});
+    PrintTableOptions options;
+    options.maxDepth = 3;
+    printTable(app_, token, options);
     throw Error(message);
 }
 
@@ -62,33 +64,18 @@ bool Tracker::isTrackedBy(const Value& token) const {
     return std::any_of(tokens_.begin(), tokens_.end(), [&](const Token& t) { return t.holds(token); });
 }
 
-namespace {
-
-std::shared_ptr<Tracker> trackerOf(const Value& record, const Where& where) {
-    if (auto t = record.get("trackers").asObjectOf<Tracker>()) return t;
-    throw Error(where.error("the record has no trackers (addFeaturesTo)"));
+void Tracker::bind(Binder<Tracker>& b) {
+    b.name("VLTracker")
+        .method("track", &Tracker::track)
+        .method("untrack", &Tracker::untrack)
+        .method("isTracked", &Tracker::isTracked)
+        .method("isTrackedBy", [](const Tracker& t, const Value& token) { return t.isTrackedBy(token) ? Value(true) : Value(); });
 }
-
-}  // namespace
 
 Value TrackerModule::addFeaturesTo(engine::App& app, const Value& record) {
     if (!record.isTable() && !record.isObject())
         throw Error("ERROR : VLTraker : addFeaturesTo - trying to extend non-table object " + record.toString());
-    record.set("trackers", Value(std::static_pointer_cast<Object>(std::make_shared<Tracker>(app))));
-    const Where where{nullptr, "VLTracker", "addFeaturesTo"};
-    auto arg = [](const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); };
-    record.set("tracker_track", Function([=](const Args& a) {
-                   trackerOf(arg(a, 0), where)->track(arg(a, 1));
-                   return Value();
-               }));
-    record.set("tracker_untrack", Function([=](const Args& a) {
-                   trackerOf(arg(a, 0), where)->untrack(arg(a, 1));
-                   return Value();
-               }));
-    record.set("tracker_isTracked", Function([=](const Args& a) { return Value(trackerOf(arg(a, 0), where)->isTracked()); }));
-    record.set("tracker_isTrackedBy", Function([=](const Args& a) {
-                   return trackerOf(arg(a, 0), where)->isTrackedBy(arg(a, 1)) ? Value(true) : Value();
-               }));
+    hostOn(record, std::make_shared<Tracker>(app), "trackers", "tracker_");
     return record;
 }
 

@@ -5,9 +5,9 @@
 // token that does not hold, does nothing outside debug builds; in debug builds the token is
 // printed and the error raised.
 //
-// C++ owners keep a Tracker member; dynamic records get one with `addFeaturesTo(record)` (the
+// C++ owners keep a Tracker member; dynamic records host one with `addFeaturesTo(record)` (the
 // field `trackers` and the operations `tracker_track`, `tracker_untrack`, `tracker_isTracked`,
-// `tracker_isTrackedBy`, each taking the record first).
+// `tracker_isTrackedBy`, each taking the record first, vl::hostOn).
 #include <memory>
 #include <vector>
 
@@ -24,6 +24,7 @@ class Tracker : public Object {
 public:
     explicit Tracker(engine::App& app) : app_(app) {}
     std::string typeName() const override { return "trackers"; }
+    VL_BOUND(Tracker);
 
     void track(const Value& token);
     void untrack(const Value& token);

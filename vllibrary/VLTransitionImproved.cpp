@@ -748,9 +748,7 @@ void TransitionImprovedModule::bind(Binder<TransitionImprovedModule>& b) {
             addImprovedTransitionControlsToTable(*controls);
     };
     b.name("VLTransitionImproved")
-        .function("cancel", [](const std::shared_ptr<Tween>& t, std::optional<bool> completed) {
-            TI::cancel(t, completed.value_or(false));
-        })
+        .function("cancel", withDefaults(&TI::cancel, false))
         .function("pause", &TI::pause)
         .function("resume", &TI::resume)
         .function("to", &TI::to)

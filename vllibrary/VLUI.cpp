@@ -1,6 +1,7 @@
 #include "vllibrary/VLUI.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
@@ -15,14 +16,9 @@
 
 namespace vl {
 
-engine::Color fromLegacyColor(const LegacyColor& c) {
-    auto unit = [](double v) { return std::clamp(v / 255.0, 0.0, 1.0); };
-    return {unit(c[0]), unit(c[1]), unit(c[2]), unit(c[3])};
-}
-
 namespace {
 
-double brightness(const LegacyColor& c) { return (c[0] + c[1] + c[2]) / 3; }
+double brightness(const LegacyColor& c) { return (c.r + c.g + c.b) / 3; }
 
 engine::DisplayObjectPtr makeImage(engine::App& app, const LegacyImage& image, const char* which) {
     if (image.object) return image.object;
@@ -246,9 +242,8 @@ void LegacyLabel::bind(Binder<LegacyLabel>& b) {
     b.name("VLUI")
         .include<engine::Group>()
         .method("setText", &L::setText)
-        .method("setFillColor", [](L& l, double r, double g, double bl, std::optional<double> a) {
-            l.setFillColor({r, g, bl, a.value_or(255)});
-        });
+        .method("setFillColor",
+                withDefaults([](L& l, double r, double g, double bl, double a) { l.setFillColor({r, g, bl, a}); }, 255));
 }
 
 void LegacyParagraph::bind(Binder<LegacyParagraph>& b) {
@@ -349,108 +344,104 @@ engine::DisplayObjectPtr VLUIModule::createKitText(const std::string& fontName, 
     return out;
 }
 
+// ---- records ----
+
+Value LegacyButtonEvent::toValue() const {
+    Value event = Value::record({{"isActive", isActive}, {"phase", phase}, {"x", x}, {"y", y}});
+    if (!id.isNil()) event.set("id", id);
+    return event;
+}
+
 namespace {
 
-LegacyColor legacyColorOf(const Value& v, LegacyColor fallback) {
-    if (!v.isTable()) return fallback;
-    for (int i = 0; i < 4; ++i) fallback[static_cast<std::size_t>(i)] = v.get(i + 1).numberOr(fallback[static_cast<std::size_t>(i)]);
-    return fallback;
+using ImageSource = std::variant<engine::DisplayObjectPtr, std::string>;
+void setSource(LegacyImage& image, const ImageSource& source) {
+    if (const auto* object = std::get_if<engine::DisplayObjectPtr>(&source)) image.object = *object;
+    else image.file = std::get<std::string>(source);
 }
 
-LegacyImage imageOf(const Value& src, const Value& w, const Value& h) {
-    LegacyImage out;
-    if (isDisplayObject(src)) out.object = src.asObjectOf<engine::DisplayObject>();
-    else if (src.isString()) out.file = src.asString();
-    if (w.isNumber()) out.width = w.asNumber();
-    if (h.isNumber()) out.height = h.asNumber();
-    return out;
+// A touch handler from a function value: the touch record in, the result's truth out.
+using TouchFunction = std::function<bool(const Value&)>;
+std::function<bool(const engine::TouchEvent&)> touchHandler(TouchFunction f) {
+    if (!f) return {};
+    return [f = std::move(f)](const engine::TouchEvent& e) { return f(e.toValue()); };
 }
 
-bool truthyResult(const Value& fn, const Value& arg) { return fn.call({arg}).truthy(); }
-
-LegacyButtonParams buttonParamsOf(const Value& r) {
-    LegacyButtonParams p;
-    p.defaultSrc = imageOf(r.get("defaultSrc"), r.get("defaultX"), r.get("defaultY"));
-    p.overSrc = imageOf(r.get("overSrc"), r.get("overX"), r.get("overY"));
-    if (r.get("overAlpha").isNumber()) p.overAlpha = r.get("overAlpha").asNumber();
-    if (r.get("overScale").isNumber()) p.overScale = r.get("overScale").asNumber();
-    if (r.get("text").isString()) p.text = r.get("text").asString();
-    p.isBitmapFont = r.get("isBitmapFont").truthy();
-    if (r.get("font").isString()) p.font = r.get("font").asString();
-    p.size = r.get("size").numberOr(20);
-    p.textColor = legacyColorOf(r.get("textColor"), p.textColor);
-    p.emboss = r.get("emboss").truthy();
-    p.offsetX = r.get("offsetX").numberOr(0);
-    p.offsetY = r.get("offsetY").numberOr(0);
-    if (r.get("fontScale").isNumber()) p.fontScale = r.get("fontScale").asNumber();
-    if (Value f = r.get("onPress"); f.isFunction())
-        p.onPress = [f](const engine::TouchEvent& e) { return truthyResult(f, e.toValue()); };
-    if (Value f = r.get("onRelease"); f.isFunction())
-        p.onRelease = [f](const engine::TouchEvent& e) { return truthyResult(f, e.toValue()); };
-    if (Value f = r.get("onEvent"); f.isFunction())
-        p.onEvent = [f](const LegacyButtonEvent& e) {
-            Value event = Value::record({{"isActive", e.isActive}, {"phase", e.phase}, {"x", e.x}, {"y", e.y}});
-            if (!e.id.isNil()) event.set("id", e.id);
-            return truthyResult(f, event);
-        };
-    p.id = r.get("id");
-    if (r.get("x").isNumber()) p.x = r.get("x").asNumber();
-    if (r.get("y").isNumber()) p.y = r.get("y").asNumber();
-    return p;
-}
-
-LegacyLabelParams labelParamsOf(const Value& r, const Where& where) {
-    LegacyLabelParams p;
-    const Value bounds = r.get("bounds");
-    if (bounds.isTable()) {
-        p.bounds = std::array<double, 4>{bounds.get(1).numberOr(0), bounds.get(2).numberOr(0), bounds.get(3).numberOr(0),
-                                         bounds.get(4).numberOr(0)};
-        if (!r.get("text").isString()) throw Error(where.error("a label with bounds needs its text"));
-        p.text = r.get("text").asString();
+// createKitText's record.
+struct KitTextParams {
+    std::string fontName = engine::Fonts::kSystemFontBold;
+    double x = 0, y = 0;
+    std::string text{};
+    static void schema(Schema<KitTextParams>& s) {
+        s.field("fontName", &KitTextParams::fontName).field("x", &KitTextParams::x).field("y", &KitTextParams::y);
+        s.field("text", &KitTextParams::text);
     }
-    p.size = r.get("size").numberOr(20);
-    if (r.get("font").isString()) p.font = r.get("font").asString();
-    p.textColor = legacyColorOf(r.get("textColor"), p.textColor);
-    if (r.get("align").isString()) p.align = r.get("align").asString();
-    p.shadow = r.get("shadow").truthy();
-    p.shadowOffSetY = r.get("shadowOffSetY").numberOr(1);
-    return p;
-}
-
-LegacyParagraphFormat paragraphFormatOf(const Value& f, const Where& where) {
-    LegacyParagraphFormat out;
-    if (f.isNumber()) {
-        out.size = f.asNumber();
-        return out;
-    }
-    if (!f.isTable()) throw Error(where.error("a paragraph needs its format"));
-    out.size = f.get("size").numberOr(out.size);
-    if (f.get("font").isString()) out.font = f.get("font").asString();
-    out.lineHeight = f.get("lineHeight").numberOr(1);
-    Value color = f.get("color").isTable() ? f.get("color") : f.get("textColor");
-    out.color = legacyColorOf(color, {255, 255, 255, 255});
-    f.set("color", Value::array({out.color[0], out.color[1], out.color[2]}));
-    return out;
-}
+};
 
 }  // namespace
+
+void LegacyButtonParams::schema(Schema<LegacyButtonParams>& s) {
+    using P = LegacyButtonParams;
+    for (const auto& slot : {std::pair{"default", &P::defaultSrc}, std::pair{"over", &P::overSrc}}) {
+        const std::string stem = slot.first;
+        LegacyImage P::*image = slot.second;
+        s.field<ImageSource>(stem + "Src", [image](P& p, const ImageSource& v) { setSource(p.*image, v); });
+        s.field(stem + "X", image, &LegacyImage::width).field(stem + "Y", image, &LegacyImage::height);
+    }
+    s.field("overAlpha", &P::overAlpha).field("overScale", &P::overScale).field("text", &P::text);
+    s.field("isBitmapFont", &P::isBitmapFont).field("font", &P::font).field("size", &P::size);
+    s.field("textColor", &P::textColor).field("emboss", &P::emboss);
+    s.field("offsetX", &P::offsetX).field("offsetY", &P::offsetY).field("fontScale", &P::fontScale);
+    s.field<TouchFunction>("onPress", [](P& p, TouchFunction f) { p.onPress = touchHandler(std::move(f)); });
+    s.field<TouchFunction>("onRelease", [](P& p, TouchFunction f) { p.onRelease = touchHandler(std::move(f)); });
+    s.field("onEvent", &P::onEvent).field("id", &P::id).field("x", &P::x).field("y", &P::y);
+}
+
+void LegacyLabelParams::schema(Schema<LegacyLabelParams>& s) {
+    using P = LegacyLabelParams;
+    s.field<std::vector<double>>("bounds", [](P& p, const std::vector<double>& b) {
+        auto at = [&](std::size_t i) { return i < b.size() ? b[i] : 0.0; };
+        p.bounds = std::array<double, 4>{at(0), at(1), at(2), at(3)};
+    });
+    s.field("text", &P::text).field("size", &P::size).field("font", &P::font).field("textColor", &P::textColor);
+    s.field("align", &P::align).field("shadow", &P::shadow).field("shadowOffSetY", &P::shadowOffSetY);
+}
+
+void LegacyParagraphFormat::schema(Schema<LegacyParagraphFormat>& s) {
+    using F = LegacyParagraphFormat;
+    s.field("size", &F::size).field("font", &F::font).field("lineHeight", &F::lineHeight);
+    s.field("textColor", &F::color).field("color", &F::color);
+}
 
 void VLUIModule::bind(Binder<VLUIModule>& b) {
     using M = VLUIModule;
     b.name("VLUI")
-        .function("newButton", [](M& m, const Value& params) { return m.newButton(buttonParamsOf(params)); })
+        .function("newButton", &M::newButton)
         .function("newLabel",
-                  [](M& m, const Value& params, const Where& where) { return m.newLabel(labelParamsOf(params, where)); })
+                  [](M& m, const Value& record, const Where& where) {
+                      auto params = fromValue<LegacyLabelParams>(record, where);
+                      if (params.bounds && !record.get("text").isString())
+                          throw Error(where.error("a label with bounds needs its text"));
+                      return m.newLabel(std::move(params));
+                  })
+        // The format is a record, or the text size alone; the record's colour is written back
+        // into it as {r, g, b}.
         .function("newParagraph",
-                  [](M& m, const std::string& text, double width, const Value& format, const Where& where) {
-                      return m.newParagraph(text, width, paragraphFormatOf(format, where));
+                  [](M& m, const std::string& text, double width, double size) {
+                      LegacyParagraphFormat format;
+                      format.size = size;
+                      return m.newParagraph(text, width, format);
+                  },
+                  [](M& m, const std::string& text, double width, const Value& record, const Where& where) {
+                      if (!record.isTable()) throw Error(where.error("a paragraph needs its format"));
+                      const auto format = fromValue<LegacyParagraphFormat>(record, where);
+                      record.set("color", Value::array({format.color.r, format.color.g, format.color.b}));
+                      return m.newParagraph(text, width, format);
                   })
         .function("newImageAllRect", &M::newImageAllRect)
         .function("registerGlobalFont", &M::registerGlobalFont)
-        .function("createKitText", [](M& m, const Value& p) {
-            return m.createKitText(p.get("fontName").stringOr(engine::Fonts::kSystemFontBold), p.get("x").numberOr(0),
-                                   p.get("y").numberOr(0), p.get("text").stringOr(""));
-        });
+        .function("createKitText",
+                  [](M& m, const KitTextParams& p) { return m.createKitText(p.fontName, p.x, p.y, p.text); });
 }
 
 VL_REGISTER_MODULE(modules::VLUI, moduleValueAsGlobal<VLUIModule>("VLUI"));

@@ -4,8 +4,10 @@
 // wrapped by a character count, and a full-screen image chosen by device. Loading the module
 // sets the global VLUI.
 //
-// These constructors take colours on the older scale of 0 to 255; they are converted to the
-// engine's fractions (component ÷ 255) where they reach a display object. On a high-resolution
+// These constructors take colours on the older scale of 0 to 255 (vl::LegacyColor); they are
+// converted to the engine's fractions (component ÷ 255) where they reach a display object. The
+// dynamic face reads its records through the parameter structs' schemas: a field of the wrong
+// kind is one warning and keeps its default. On a high-resolution
 // screen (more than one pixel per content unit) label texts are made at twice their size and
 // shown at half scale, so they stay sharp.
 //
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "engine/Binding.hpp"
+#include "engine/display/ColorValue.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Fonts.hpp"
 #include "engine/display/Text.hpp"
@@ -34,10 +37,6 @@ class App;
 
 namespace vl {
 
-// A colour on the scale 0..255.
-using LegacyColor = std::array<double, 4>;
-engine::Color fromLegacyColor(const LegacyColor& c);
-
 // What a button's event record carries (phase "press" or "release"; x, y from the top-left of
 // the button's bounds).
 struct LegacyButtonEvent {
@@ -45,6 +44,8 @@ struct LegacyButtonEvent {
     bool isActive = true;
     std::string phase{};
     double x = 0, y = 0;
+    // {isActive, phase, x, y[, id]}.
+    Value toValue() const;
 };
 
 // An image slot: a display object used as it is, or an image file at an optional size.
@@ -69,6 +70,15 @@ struct LegacyButtonParams {
     std::function<bool(const LegacyButtonEvent&)> onEvent{};
     Value id{};
     std::optional<double> x{}, y{};
+    // The images are "defaultSrc" and "overSrc" (a display object or a file), sized by
+    // "defaultX", "defaultY", "overX", "overY".
+    static void schema(Schema<LegacyButtonParams>& s);
+};
+
+template <>
+struct Convert<LegacyButtonEvent> {
+    static constexpr std::string_view kind = "table";
+    static Value to(const LegacyButtonEvent& e) { return e.toValue(); }
 };
 
 class LegacyButton : public engine::Group {
@@ -109,6 +119,7 @@ struct LegacyLabelParams {
     std::string align = "center";  // "left", "right", anything else centres
     bool shadow = false;
     double shadowOffSetY = 1;
+    static void schema(Schema<LegacyLabelParams>& s);
 };
 
 class LegacyLabel : public engine::Group {
@@ -135,6 +146,8 @@ struct LegacyParagraphFormat {
     std::string font = engine::Fonts::kSystemFont;
     double lineHeight = 1;
     LegacyColor color{255, 255, 255, 255};
+    // "color", else "textColor".
+    static void schema(Schema<LegacyParagraphFormat>& s);
 };
 
 // The group of a paragraph's line texts; `text` holds the lines joined.

@@ -529,19 +529,31 @@ Value newTouchEventListenerForScrollListObjects(engine::App& app, const Value& t
                          });
 }
 
+namespace {
+struct DistributeParams {
+    std::string coordinate = "x", measure = "width";
+    double leftSpaceSizeFactor = 1, rightSpaceSizeFactor = 1, segmentSize = 0;
+    std::vector<Value> objects{};
+    static void schema(Schema<DistributeParams>& s) {
+        using P = DistributeParams;
+        s.field("coordinate", &P::coordinate).field("measure", &P::measure);
+        s.field("leftSpaceSizeFactor", &P::leftSpaceSizeFactor).field("rightSpaceSizeFactor", &P::rightSpaceSizeFactor);
+        s.field("segmentSize", &P::segmentSize).field("objects", &P::objects);
+    }
+};
+}  // namespace
+
 void distributeAlongAxis(engine::App& app, Value params) {
     Value coordinate = params.get("coordinate");
     Value defaults = Value::record({{"measure", coordinate == Value("y") ? "height" : "width"},
                                     {"leftSpaceSizeFactor", 1},
                                     {"rightSpaceSizeFactor", 1}});
     params = VLTable::insertDefaultKeys(params, defaults);
-    std::string coord = params.get("coordinate").stringOr("x");
-    std::string measure = params.get("measure").stringOr("width");
-    double lf = params.get("leftSpaceSizeFactor").numberOr(1), rf = params.get("rightSpaceSizeFactor").numberOr(1);
-    double segment = params.get("segmentSize").numberOr(0);
-    Value objects = params.get("objects");
-    if (!objects.isTable()) return;
-    const auto& list = objects.asTable()->array();
+    const auto p = schemaOf<DistributeParams>().read(params, Where{&app.console(), "VLUtil", "distributeAlongAxis"});
+    const std::string& coord = p.coordinate;
+    const std::string& measure = p.measure;
+    const double lf = p.leftSpaceSizeFactor, rf = p.rightSpaceSizeFactor, segment = p.segmentSize;
+    const auto& list = p.objects;
     std::size_t n = list.size();
     if (n == 0) return;
     std::vector<double> sizes;
@@ -628,15 +640,15 @@ void UtilModule::bind(Binder<UtilModule>& b) {
         .function("bind", &vl::bind)
         .function("newKeyGroup", &newKeyGroup)
         .function("newKey", &newKey)
-        .function("depressButton",
-                  [](App& app, const Value& button, Name phase) { depressButton(app, button, phase.value_or("moved")); })
+        .function("depressButton", withDefaults(&depressButton, "moved"))
         .function("doesFileExist",
                   [](App& app, std::string_view name, Name dir) { return doesFileExist(app, name, directoryOr(dir)); })
         .function("copyFile",
-                  [](App& app, std::string_view src, Name srcDir, std::string_view dst, Name dstDir,
-                     std::optional<bool> overwrite) {
-                      return copyFile(app, src, directoryOr(srcDir), dst, directoryOr(dstDir), overwrite.value_or(false));
-                  })
+                  withDefaults(
+                      [](App& app, std::string_view src, Name srcDir, std::string_view dst, Name dstDir, bool overwrite) {
+                          return copyFile(app, src, directoryOr(srcDir), dst, directoryOr(dstDir), overwrite);
+                      },
+                      false))
         .function("safeCall",
                   [](App& app, const Value& f, const Args& args) { return safeCall(app, f, args).value_or(Value()); })
         .function("convertReferencePointConstantsToAnchor", &convertReferencePointConstantsToAnchor)
@@ -646,13 +658,13 @@ void UtilModule::bind(Binder<UtilModule>& b) {
         .function("isOutOfBoundsForScroll", &isOutOfBoundsForScroll)
         .function("newTouchEventListenerForScrollListObjects", &newTouchEventListenerForScrollListObjects)
         .function("showRecoverableError",
-                  [](App& app, const Value& message, Name trace) {
-                      showRecoverableError(app, message.toString(), trace.value_or(""));
-                  })
+                  withDefaults([](App& app, const Value& message,
+                                  std::string_view trace) { showRecoverableError(app, message.toString(), trace); },
+                               ""))
         .function("showSeriousError",
-                  [](App& app, const Value& message, Name trace) {
-                      showSeriousError(app, message.toString(), trace.value_or(""));
-                  })
+                  withDefaults([](App& app, const Value& message,
+                                  std::string_view trace) { showSeriousError(app, message.toString(), trace); },
+                               ""))
         .function("distributeAlongAxis", &distributeAlongAxis);
     bindImageSheets(b);
 }

@@ -250,9 +250,17 @@ engine::ImagePtr bgImageFromImageSheet(engine::App& app, const engine::ImageShee
     return image;
 }
 
+namespace {
+// The size of the game's background art, from its configuration (the global `config`).
+struct BackgroundArt {
+    double bgWidth = 384, bgHeight = 512;
+    static void schema(Schema<BackgroundArt>& s) { s.field("bgWidth", &BackgroundArt::bgWidth).field("bgHeight", &BackgroundArt::bgHeight); }
+};
+}  // namespace
+
 engine::ImagePtr bgImageFromImageName(engine::App& app, const std::string& imageName) {
-    const Value config = global(app, "config");
-    const double bgWidth = config.get("bgWidth").numberOr(384), bgHeight = config.get("bgHeight").numberOr(512);
+    const auto art = schemaOf<BackgroundArt>().read(global(app, "config"), Where{&app.console(), "VLUtil", "bgImageFromImageName"});
+    const double bgWidth = art.bgWidth, bgHeight = art.bgHeight;
     const auto screen = screenGeometry(app);
     const double scale = fillProportion(screen.screenWidth, screen.screenHeight, bgWidth, bgHeight);
     auto image = engine::Image::create(app, imageName, bgWidth * scale, bgHeight * scale);
@@ -317,14 +325,16 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                       return size ? Value::array({size->first, size->second}) : Value();
                   })
         .function("imageFromImageSheet",
-                  [](App& app, const Value& sheet, const Value& info, const Value& frame, std::optional<bool> plain) {
-                      if (sheet.isNil() || info.isNil() || frame.isNil())
-                          throw Error("ERROR : VLUtil : imageFromImageSheet - missing input ");
-                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
-                      auto image = imageFromImageSheet(app, objectOf<engine::ImageSheet>(sheet), *sheetInfo, frameArg(frame),
-                                                       plain.value_or(false));
-                      return objectOrNil(image);
-                  })
+                  withDefaults(
+                      [](App& app, const Value& sheet, const Value& info, const Value& frame, bool plain) {
+                          if (sheet.isNil() || info.isNil() || frame.isNil())
+                              throw Error("ERROR : VLUtil : imageFromImageSheet - missing input ");
+                          auto sheetInfo =
+                              sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                          return objectOrNil(
+                              imageFromImageSheet(app, objectOf<engine::ImageSheet>(sheet), *sheetInfo, frameArg(frame), plain));
+                      },
+                      false))
         .function("fitProportion", &fitProportion)
         .function("fillProportion", &fillProportion)
         .function("bgImageFromImageSheet",
@@ -346,15 +356,19 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                       return toValue(frameIndexesFromImageSheetByName(*sheetInfo, list));
                   })
         .function("numberedImageNames",
-                  [](std::string_view format, int start, int finish, std::optional<int> increment) {
-                      return toValue(numberedImageNames(format, start, finish, increment.value_or(1)));
-                  })
+                  withDefaults(
+                      [](std::string_view format, int start, int finish, int increment) {
+                          return toValue(numberedImageNames(format, start, finish, increment));
+                      },
+                      1))
         .function("frameIndexesFromImageSheetByFormat",
-                  [](App& app, const Value& info, std::string_view format, int start, int finish,
-                     std::optional<int> increment) {
-                      auto sheetInfo = sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
-                      return toValue(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment.value_or(1)));
-                  })
+                  withDefaults(
+                      [](App& app, const Value& info, std::string_view format, int start, int finish, int increment) {
+                          auto sheetInfo =
+                              sheetInfoArg(app, info, "VLUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+                          return toValue(frameIndexesFromImageSheetByFormat(*sheetInfo, format, start, finish, increment));
+                      },
+                      1))
         .function("addSelfRemoveToSprite",
                   [](const Value& sprite, const Value& phaseOrCallback, const Value& callback) {
                       // A function in the phase's place is the callback, and the phase is "loop".
@@ -366,8 +380,9 @@ void UtilModule::bindImageSheets(Binder<UtilModule>& b) {
                       addSelfRemoveToSprite(objectOf<engine::Sprite>(sprite), phase, call);
                   })
         .function("newSprite",
-                  [](App& app, const Value& sheet, const Value& sequences) {
-                      return objectOrNil(newSprite(app, objectOf<engine::ImageSheet>(sheet), engine::SpriteSequence::fromValue(sequences)));
+                  [](App& app, const Value& sheet, const Value& sequences, const Where& where) {
+                      return objectOrNil(newSprite(app, objectOf<engine::ImageSheet>(sheet),
+                                                   engine::SpriteSequence::fromValue(sequences, where)));
                   });
 }
 

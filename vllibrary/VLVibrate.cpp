@@ -31,9 +31,7 @@ void Vibrate::bind(Binder<Vibrate>& b) {
         .function("vibrate", &Vibrate::vibrate)
         .function("init", &Vibrate::init)
         .function("getEnabled", &Vibrate::getEnabled)
-        .function("setEnabled", [](Vibrate& v, bool enabled, std::optional<bool> force) {
-            v.setEnabled(enabled, force.value_or(false));
-        });
+        .function("setEnabled", withDefaults(&Vibrate::setEnabled, false));
 }
 
 VL_REGISTER_MODULE(modules::VLVibrate, moduleValue<Vibrate>);

@@ -13,8 +13,8 @@ VLWindowsPhoneIAP::VLWindowsPhoneIAP(engine::App& app)
 
 Value VLWindowsPhoneIAP::init(const std::string& storeName, engine::StoreTransactionListener listener) {
     StoreAdapter::init(storeName, listener);
-    auto answer = bridge_.call<Value>("init", storeName, [listener](const Value& event) {
-        listener(engine::StoreTransaction::fromValue(event.get("transaction")));
+    auto answer = bridge_.call<Value>("init", storeName, [listener](const Value& event, const Where& where) {
+        listener(engine::StoreTransaction::fromValue(event.get("transaction"), where));
     });
     return answer ? *answer : Value();
 }
@@ -22,12 +22,12 @@ Value VLWindowsPhoneIAP::init(const std::string& storeName, engine::StoreTransac
 engine::Connection VLWindowsPhoneIAP::loadProducts(const std::vector<std::string>& productIds,
                                                    engine::StoreProductsListener listener) {
     if (!bridge_.present()) return {};
-    bridge_.call("loadProducts", productIds, [listener](const Value& event) {
+    bridge_.call("loadProducts", productIds, [listener](const Value& event, const Where& where) {
         engine::ProductList list;
         const Value products = event.get("products");
         if (products.isTable())
             for (const auto& r : products.asTable()->array()) {
-                engine::StoreProduct p = storeProductOf(r);
+                engine::StoreProduct p = storeProductOf(r, where);
                 if (p.productIdentifier.empty()) continue;
                 list.products.push_back(std::move(p));
             }

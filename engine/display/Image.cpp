@@ -1,6 +1,7 @@
 #include "engine/display/Image.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 
@@ -8,31 +9,17 @@ namespace engine {
 
 // ---- sheet data ----
 
-ImageSheetOptions ImageSheetOptions::fromValue(const vl::Value& options) {
-    ImageSheetOptions out;
-    auto opt = [](const vl::Value& rec, const char* key) -> std::optional<double> {
-        vl::Value v = rec.get(key);
-        if (v.isNumber()) return v.asNumber();
-        return std::nullopt;
-    };
-    vl::Value frames = options.get("frames");
-    if (frames.isTable()) {
-        for (const auto& f : frames.asTable()->array()) {
-            SheetFrame fr;
-            fr.x = f.get("x").numberOr(0);
-            fr.y = f.get("y").numberOr(0);
-            fr.width = f.get("width").numberOr(0);
-            fr.height = f.get("height").numberOr(0);
-            fr.sourceX = opt(f, "sourceX");
-            fr.sourceY = opt(f, "sourceY");
-            fr.sourceWidth = opt(f, "sourceWidth");
-            fr.sourceHeight = opt(f, "sourceHeight");
-            out.frames.push_back(fr);
-        }
-    }
-    out.sheetContentWidth = opt(options, "sheetContentWidth");
-    out.sheetContentHeight = opt(options, "sheetContentHeight");
-    return out;
+void SheetFrame::schema(vl::Schema<SheetFrame>& s) {
+    s.field("x", &SheetFrame::x).field("y", &SheetFrame::y);
+    s.field("width", &SheetFrame::width).field("height", &SheetFrame::height);
+    s.field("sourceX", &SheetFrame::sourceX).field("sourceY", &SheetFrame::sourceY);
+    s.field("sourceWidth", &SheetFrame::sourceWidth).field("sourceHeight", &SheetFrame::sourceHeight);
+}
+
+void ImageSheetOptions::schema(vl::Schema<ImageSheetOptions>& s) {
+    s.field("frames", &ImageSheetOptions::frames)
+        .field("sheetContentWidth", &ImageSheetOptions::sheetContentWidth)
+        .field("sheetContentHeight", &ImageSheetOptions::sheetContentHeight);
 }
 
 // ---- ImageSheet ----

@@ -29,14 +29,15 @@ struct SheetFrame {
     bool trimmed() const { return sourceWidth.has_value() || sourceHeight.has_value(); }
     double untrimmedWidth() const { return sourceWidth.value_or(width); }
     double untrimmedHeight() const { return sourceHeight.value_or(height); }
+    static void schema(vl::Schema<SheetFrame>& s);
 };
 
 struct ImageSheetOptions {
     std::vector<SheetFrame> frames;
     std::optional<double> sheetContentWidth, sheetContentHeight;
-    // From sheet data: {frames = {{x=, y=, width=, height=[, sourceX=, ...]}, ...},
-    // sheetContentWidth=, sheetContentHeight=}.
-    static ImageSheetOptions fromValue(const vl::Value& options);
+    // Sheet data: {frames = {{x=, y=, width=, height=[, sourceX=, ...]}, ...},
+    // sheetContentWidth=, sheetContentHeight=} (vl::fromValue).
+    static void schema(vl::Schema<ImageSheetOptions>& s);
 };
 
 // A texture cut into frames; shared by the images and sprites made from it.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Image.hpp"
@@ -12,41 +14,37 @@
 
 namespace engine {
 
-ParticleDefinition ParticleDefinition::fromValue(const vl::Value& r) {
-    ParticleDefinition d;
-    auto num = [&r](const char* key, double fallback) { return r.get(key).numberOr(fallback); };
-    d.textureFileName = r.get("textureFileName").stringOr("");
-    d.maxParticles = std::max(0, static_cast<int>(num("maxParticles", 100)));
-    d.duration = num("duration", -1);
-    d.particleLifespan = num("particleLifespan", 0);
-    d.particleLifespanVariance = num("particleLifespanVariance", 0);
-    d.angle = num("angle", 0);
-    d.angleVariance = num("angleVariance", 0);
-    d.speed = num("speed", 0);
-    d.speedVariance = num("speedVariance", 0);
-    d.sourcePositionVariancex = num("sourcePositionVariancex", 0);
-    d.sourcePositionVariancey = num("sourcePositionVariancey", 0);
-    d.gravityx = num("gravityx", 0);
-    d.gravityy = num("gravityy", 0);
-    d.startParticleSize = num("startParticleSize", 0);
-    d.startParticleSizeVariance = num("startParticleSizeVariance", 0);
-    d.finishParticleSize = num("finishParticleSize", 0);
-    d.finishParticleSizeVariance = num("finishParticleSizeVariance", 0);
-    d.rotationStart = num("rotationStart", 0);
-    d.rotationStartVariance = num("rotationStartVariance", 0);
-    d.rotationEnd = num("rotationEnd", 0);
-    d.rotationEndVariance = num("rotationEndVariance", 0);
-    auto color = [&num](const std::string& stem, bool variance) {
-        const std::string v = variance ? "Variance" : "";
-        return Color{num((stem + "Red" + v).c_str(), 0), num((stem + "Green" + v).c_str(), 0),
-                     num((stem + "Blue" + v).c_str(), 0), num((stem + "Alpha" + v).c_str(), variance ? 0 : 1)};
+void ParticleDefinition::schema(vl::Schema<ParticleDefinition>& s) {
+    using D = ParticleDefinition;
+    s.field("textureFileName", &D::textureFileName);
+    s.field<double>(
+        "maxParticles",
+        [](D& d, double n) { d.maxParticles = static_cast<int>(std::clamp(n, 0.0, double(std::numeric_limits<int>::max()))); },
+        [](const D& d) { return static_cast<double>(d.maxParticles); });
+    s.field("duration", &D::duration);
+    s.field("particleLifespan", &D::particleLifespan).field("particleLifespanVariance", &D::particleLifespanVariance);
+    s.field("angle", &D::angle).field("angleVariance", &D::angleVariance);
+    s.field("speed", &D::speed).field("speedVariance", &D::speedVariance);
+    s.field("sourcePositionVariancex", &D::sourcePositionVariancex).field("sourcePositionVariancey", &D::sourcePositionVariancey);
+    s.field("gravityx", &D::gravityx).field("gravityy", &D::gravityy);
+    s.field("startParticleSize", &D::startParticleSize).field("startParticleSizeVariance", &D::startParticleSizeVariance);
+    s.field("finishParticleSize", &D::finishParticleSize).field("finishParticleSizeVariance", &D::finishParticleSizeVariance);
+    s.field("rotationStart", &D::rotationStart).field("rotationStartVariance", &D::rotationStartVariance);
+    s.field("rotationEnd", &D::rotationEnd).field("rotationEndVariance", &D::rotationEndVariance);
+    // "startColorRed", ..., "startColorRedVariance", ...: the components of four colours.
+    struct Components {
+        std::string stem, suffix;
+        Color D::*color;
     };
-    d.startColor = color("startColor", false);
-    d.startColorVariance = color("startColor", true);
-    d.finishColor = color("finishColor", false);
-    d.finishColorVariance = color("finishColor", true);
-    d.blend = num("blendFuncDestination", 771) == 1 ? BlendMode::Add : BlendMode::Normal;
-    return d;
+    for (const auto& c : {Components{"startColor", "", &D::startColor}, Components{"startColor", "Variance", &D::startColorVariance},
+                          Components{"finishColor", "", &D::finishColor},
+                          Components{"finishColor", "Variance", &D::finishColorVariance}}) {
+        s.field(c.stem + "Red" + c.suffix, c.color, &Color::r).field(c.stem + "Green" + c.suffix, c.color, &Color::g);
+        s.field(c.stem + "Blue" + c.suffix, c.color, &Color::b).field(c.stem + "Alpha" + c.suffix, c.color, &Color::a);
+    }
+    s.field<double>(
+        "blendFuncDestination", [](D& d, double n) { d.blend = n == 1 ? BlendMode::Add : BlendMode::Normal; },
+        [](const D& d) { return d.blend == BlendMode::Add ? 1.0 : 771.0; });
 }
 
 std::shared_ptr<ParticleEmitter> ParticleEmitter::create(App& app, const ParticleDefinition& definition) {

@@ -45,7 +45,8 @@ struct ParticleDefinition {
     Color finishColor{0, 0, 0, 1}, finishColorVariance{0, 0, 0, 0};
     BlendMode blend = BlendMode::Normal;
 
-    static ParticleDefinition fromValue(const vl::Value& record);
+    // The definition record (vl::fromValue).
+    static void schema(vl::Schema<ParticleDefinition>& s);
 };
 
 class ParticleEmitter : public Group {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/transition/Transitions.hpp"
 
 namespace engine {
@@ -36,29 +37,39 @@ struct Sprite::Clock {
 
 // ---- sequence data ----
 
-std::vector<SpriteSequence> SpriteSequence::fromValue(const vl::Value& data) {
+void SpriteSequence::schema(vl::Schema<SpriteSequence>& s) {
+    using S = SpriteSequence;
+    auto atLeast = [](double n, double least) { return std::max(least, n); };
+    s.field("name", &S::name);
+    s.field<std::vector<double>>(
+        "frames",
+        [](S& q, const std::vector<double>& numbers) {
+            for (double n : numbers)
+                if (n >= 1) q.frames.push_back(static_cast<std::size_t>(n));
+        },
+        [](const S& q) { return std::vector<double>(q.frames.begin(), q.frames.end()); });
+    s.field<double>(
+        "start", [atLeast](S& q, double n) { q.start = static_cast<std::size_t>(atLeast(n, 1)); },
+        [](const S& q) { return static_cast<double>(q.start); });
+    s.field<double>(
+        "count", [atLeast](S& q, double n) { q.count = static_cast<std::size_t>(atLeast(n, 0)); },
+        [](const S& q) { return static_cast<double>(q.count); });
+    s.field<double>("time", [atLeast](S& q, double n) { q.time = atLeast(n, 0); }, [](const S& q) { return q.time; });
+    s.field<double>(
+        "loopCount", [atLeast](S& q, double n) { q.loopCount = static_cast<int>(atLeast(n, 0)); },
+        [](const S& q) { return static_cast<double>(q.loopCount); });
+    s.field("loopDirection", &S::loopDirection);
+}
+
+std::vector<SpriteSequence> SpriteSequence::fromValue(const vl::Value& data, const vl::Where& where) {
     std::vector<SpriteSequence> out;
-    auto one = [](const vl::Value& r) {
-        SpriteSequence s;
-        s.name = r.get("name").stringOr("");
-        vl::Value frames = r.get("frames");
-        if (frames.isTable())
-            for (const auto& f : frames.asTable()->array())
-                if (f.isNumber() && f.asNumber() >= 1) s.frames.push_back(static_cast<std::size_t>(f.asNumber()));
-        s.start = static_cast<std::size_t>(std::max(1.0, r.get("start").numberOr(1)));
-        s.count = static_cast<std::size_t>(std::max(0.0, r.get("count").numberOr(0)));
-        s.time = std::max(0.0, r.get("time").numberOr(0));
-        s.loopCount = static_cast<int>(std::max(0.0, r.get("loopCount").numberOr(0)));
-        s.loopDirection = r.get("loopDirection").stringOr("forward");
-        return s;
-    };
     if (!data.isTable()) return out;
     if (data.get("name").isString() || data.get("frames").isTable() || data.get("start").isNumber()) {
-        out.push_back(one(data));
+        out.push_back(vl::schemaOf<SpriteSequence>().read(data, where));
         return out;
     }
     for (const auto& r : data.asTable()->array())
-        if (r.isTable()) out.push_back(one(r));
+        if (r.isTable()) out.push_back(vl::schemaOf<SpriteSequence>().read(r, where));
     return out;
 }
 

@@ -54,9 +54,12 @@ struct SpriteSequence {
     int loopCount = 0;    // 0 = endless
     std::string loopDirection = "forward";
 
-    // From sequence data: one record {name, frames | start + count, time, loopCount,
-    // loopDirection} or a list of them.
-    static std::vector<SpriteSequence> fromValue(const vl::Value& data);
+    // One record {name, frames | start + count, time, loopCount, loopDirection}: frame numbers
+    // below 1 are dropped, start is at least 1, the other numbers at least 0.
+    static void schema(vl::Schema<SpriteSequence>& s);
+    // From sequence data: one record or a list of them; a field of the wrong kind is one warning
+    // at `where` and keeps its default.
+    static std::vector<SpriteSequence> fromValue(const vl::Value& data, const vl::Where& where);
 };
 
 class Sprite : public DisplayObject {

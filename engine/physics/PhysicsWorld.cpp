@@ -14,6 +14,7 @@
 #include <box2d/box2d.h>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
 #include "engine/Lent.hpp"
@@ -322,10 +323,7 @@ void Link::hostRemoved() { PhysicsWorldCore::release(*body_, true); }
 
 namespace {
 
-std::uint16_t bitsOf(const vl::Value& v, std::uint16_t fallback) {
-    if (!v.isNumber()) return fallback;
-    return static_cast<std::uint16_t>(static_cast<long long>(v.asNumber()) & 0xFFFF);
-}
+std::uint16_t lowBits(double n) { return static_cast<std::uint16_t>(static_cast<long long>(n) & 0xFFFF); }
 
 // The convex hull of the points, counter-clockwise in Box2D's sense, without repeated or
 // collinear points (monotone chain).
@@ -380,24 +378,19 @@ b2PolygonShape polygonOf(const std::vector<double>& flat) {
 
 }  // namespace
 
-FixtureDef FixtureDef::fromValue(const vl::Value& record) {
-    FixtureDef f;
-    f.density = record["density"].numberOr(f.density);
-    f.friction = record["friction"].numberOr(f.friction);
-    f.bounce = record["bounce"].numberOr(f.bounce);
-    f.isSensor = record["isSensor"].truthy();
-    const vl::Value filter = record["filter"];
-    if (filter.isTable()) {
-        f.filter.categoryBits = bitsOf(filter["categoryBits"], f.filter.categoryBits);
-        f.filter.maskBits = bitsOf(filter["maskBits"], f.filter.maskBits);
-        f.filter.groupIndex = static_cast<std::int16_t>(bitsOf(filter["groupIndex"], 0));
-    }
-    const vl::Value shape = record["shape"];
-    if (shape.isTable())
-        for (const vl::Value& n : shape.asTable()->array()) f.shape.push_back(n.asNumber());
-    const vl::Value radius = record["radius"];
-    if (radius.isNumber()) f.radius = radius.asNumber();
-    return f;
+void CollisionFilter::schema(vl::Schema<CollisionFilter>& s) {
+    using F = CollisionFilter;
+    s.field<double>("categoryBits", [](F& f, double n) { f.categoryBits = lowBits(n); }, [](const F& f) { return double(f.categoryBits); });
+    s.field<double>("maskBits", [](F& f, double n) { f.maskBits = lowBits(n); }, [](const F& f) { return double(f.maskBits); });
+    s.field<double>(
+        "groupIndex", [](F& f, double n) { f.groupIndex = static_cast<std::int16_t>(lowBits(n)); },
+        [](const F& f) { return double(f.groupIndex); });
+}
+
+void FixtureDef::schema(vl::Schema<FixtureDef>& s) {
+    s.field("density", &FixtureDef::density).field("friction", &FixtureDef::friction).field("bounce", &FixtureDef::bounce);
+    s.field("isSensor", &FixtureDef::isSensor).field("filter", &FixtureDef::filter);
+    s.field("shape", &FixtureDef::shape).field("radius", &FixtureDef::radius);
 }
 
 // ---- Body -----------------------------------------------------------------------------------

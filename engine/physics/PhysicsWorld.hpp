@@ -65,6 +65,8 @@ struct CollisionFilter {
     std::uint16_t categoryBits = 0x0001;
     std::uint16_t maskBits = 0xFFFF;
     std::int16_t groupIndex = 0;
+    // {categoryBits, maskBits, groupIndex}: numbers taken to their low 16 bits.
+    static void schema(vl::Schema<CollisionFilter>& s);
 };
 
 // One fixture of a body: a convex polygon (`shape`) or else a circle (`radius`).
@@ -80,9 +82,10 @@ struct FixtureDef {
     // A circle centred on the body's origin, content units; used when `shape` is empty.
     std::optional<double> radius;
 
-    // From an open fixture record {density, friction, bounce, isSensor, filter = {categoryBits,
-    // maskBits, groupIndex}, shape = {x1, y1, ...}, radius}; absent keys keep the defaults.
-    static FixtureDef fromValue(const vl::Value& record);
+    // An open fixture record {density, friction, bounce, isSensor, filter = {categoryBits,
+    // maskBits, groupIndex}, shape = {x1, y1, ...}, radius} (vl::fromValue); absent keys keep
+    // the defaults.
+    static void schema(vl::Schema<FixtureDef>& s);
 };
 
 // A body to make; the switches are the body's starting state.

@@ -1,6 +1,7 @@
 #include "engine/platform/AppStore.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Crypto.hpp"
 
 namespace engine {
@@ -18,32 +19,26 @@ StoreProduct StoreProduct::placeholder(std::string id, std::string title, std::s
     return p;
 }
 
-vl::Value StoreProduct::toValue() const {
-    vl::Value p = vl::Value::table();
-    p.set("productIdentifier", productIdentifier);
-    if (!title.empty()) p.set("title", title);
-    if (!description.empty()) p.set("description", description);
-    if (price) p.set("price", *price);
-    if (!localizedPrice.empty()) p.set("localizedPrice", localizedPrice);
-    if (!priceAmountMicros.isNil()) p.set("priceAmountMicros", priceAmountMicros);
-    if (!priceCurrencyCode.empty()) p.set("priceCurrencyCode", priceCurrencyCode);
-    if (!priceLocale.empty()) p.set("priceLocale", priceLocale);
-    return p;
+void StoreProduct::schema(vl::Schema<StoreProduct>& s) {
+    using P = StoreProduct;
+    s.field("productIdentifier", &P::productIdentifier);
+    s.field("title", &P::title).leftOutWhenEmpty().field("description", &P::description).leftOutWhenEmpty();
+    s.field("price", &P::price).field("localizedPrice", &P::localizedPrice).leftOutWhenEmpty();
+    s.field("priceAmountMicros", &P::priceAmountMicros);
+    s.field("priceCurrencyCode", &P::priceCurrencyCode).leftOutWhenEmpty().field("priceLocale", &P::priceLocale).leftOutWhenEmpty();
 }
 
-vl::Value StoreTransaction::toValue() const {
-    vl::Value t = vl::Value::table();
-    if (extra.isTable())
-        for (const auto& [k, v] : extra.asTable()->entries()) t.set(k, v);
-    t.set("state", state);
-    if (!productIdentifier.empty()) t.set("productIdentifier", productIdentifier);
-    t.set("isError", isError);
-    if (errorType) t.set("errorType", *errorType);
-    if (!errorString.empty()) t.set("errorString", errorString);
-    if (!identifier.empty()) t.set("identifier", identifier);
-    if (!signature.empty()) t.set("signature", signature);
-    return t;
+vl::Value StoreProduct::toValue() const { return vl::toValue(*this); }
+
+void StoreTransaction::schema(vl::Schema<StoreTransaction>& s) {
+    using T = StoreTransaction;
+    s.rest(&T::extra).field("state", &T::state).field("productIdentifier", &T::productIdentifier).leftOutWhenEmpty();
+    s.field("isError", &T::isError).field("errorType", &T::errorType);
+    s.field("errorString", &T::errorString).leftOutWhenEmpty().field("identifier", &T::identifier).leftOutWhenEmpty();
+    s.field("signature", &T::signature).leftOutWhenEmpty();
 }
+
+vl::Value StoreTransaction::toValue() const { return vl::toValue(*this); }
 
 vl::Value StoreTransaction::toEvent() const {
     vl::Value e = makeEvent("storeTransaction");
@@ -51,26 +46,12 @@ vl::Value StoreTransaction::toEvent() const {
     return e;
 }
 
-StoreTransaction StoreTransaction::fromValue(const vl::Value& record) {
-    StoreTransaction t;
-    t.state = record.get("state").stringOr("");
-    t.productIdentifier = record.get("productIdentifier").stringOr("");
-    t.isError = record.get("isError").truthy();
-    if (record.get("errorType").isNumber()) t.errorType = record.get("errorType").asNumber();
-    t.errorString = record.get("errorString").stringOr("");
-    t.identifier = record.get("identifier").stringOr("");
-    t.signature = record.get("signature").stringOr("");
-    if (record.isTable()) {
-        t.extra = vl::Value::table();
-        for (const auto& [k, v] : record.asTable()->entries()) {
-            std::string key = k.isString() ? k.asString() : "";
-            if (key == "state" || key == "productIdentifier" || key == "isError" || key == "errorType" ||
-                key == "errorString" || key == "identifier" || key == "signature")
-                continue;
-            t.extra.set(k, v);
-        }
-    }
-    return t;
+StoreTransaction StoreTransaction::fromValue(const vl::Value& record, const vl::Where& where) {
+    return vl::schemaOf<StoreTransaction>().read(record, where);
+}
+
+void ProductList::schema(vl::Schema<ProductList>& s) {
+    s.field("products", &ProductList::products).field("unknownProducts", &ProductList::unknownProducts);
 }
 
 std::string storeSignature(std::string_view key, const StoreTransaction& t) {
@@ -84,11 +65,7 @@ void AppStore::sign(StoreTransaction& t, std::string_view key) {
 
 vl::Value ProductList::toEvent() const {
     vl::Value e = makeEvent("products");
-    vl::Value list = vl::Value::table(), invalid = vl::Value::table();
-    for (const auto& p : products) list.asTable()->push(p.toValue());
-    for (const auto& id : unknownProducts) invalid.asTable()->push(id);
-    e.set("products", list);
-    e.set("unknownProducts", invalid);
+    vl::schemaOf<ProductList>().writeInto(e, *this);
     return e;
 }
 

@@ -55,6 +55,7 @@ struct StoreProduct {
     std::string priceLocale;       // "en_US@currency=USD"
     // The product record; fields left empty are absent.
     vl::Value toValue() const;
+    static void schema(vl::Schema<StoreProduct>& s);
     // A product priced at the stand-in stores' placeholder of 0.99 USD.
     static StoreProduct placeholder(std::string id, std::string title, std::string description);
 };
@@ -72,8 +73,11 @@ struct StoreTransaction {
     vl::Value toValue() const;
     // {name="storeTransaction", transaction=toValue()}.
     vl::Value toEvent() const;
-    // Reads a transaction record leniently (what a caller hands back to finishTransaction).
-    static StoreTransaction fromValue(const vl::Value& record);
+    // Reads a transaction record (what a caller hands back to finishTransaction): anything but
+    // a record is an empty transaction; a field of the wrong kind is one warning at `where` and
+    // keeps its default.
+    static StoreTransaction fromValue(const vl::Value& record, const vl::Where& where);
+    static void schema(vl::Schema<StoreTransaction>& s);
 };
 
 // The signature of a transaction under `key`: the lower-case hex HMAC-SHA1 of its state, store
@@ -85,6 +89,7 @@ struct ProductList {
     std::vector<std::string> unknownProducts;  // asked for, not known to the store
     // {name="products", products={...}, unknownProducts={...}}.
     vl::Value toEvent() const;
+    static void schema(vl::Schema<ProductList>& s);
 };
 
 using StoreTransactionListener = Listener<void(const StoreTransaction&)>;

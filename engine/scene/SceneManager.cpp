@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.hpp"
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Shapes.hpp"
@@ -15,13 +16,11 @@ vl::Value SceneEvent::toValue() const {
     return e;
 }
 
-SceneOptions SceneOptions::fromValue(const vl::Value& options) {
-    SceneOptions o;
-    o.effect = options.get("effect").stringOr("");
-    o.time = options.get("time").numberOr(500);
-    o.params = options.get("params");
-    o.isModal = options.get("isModal").truthy();
-    return o;
+void SceneOptions::schema(vl::Schema<SceneOptions>& s) {
+    s.field("effect", &SceneOptions::effect)
+        .field("time", &SceneOptions::time)
+        .field("params", &SceneOptions::params)
+        .field("isModal", &SceneOptions::isModal);
 }
 
 SceneManager::SceneManager(App& app) : app_(app), layer_(Group::create()) {

@@ -82,8 +82,8 @@ struct SceneOptions {
     double time = 500;        // ms of the effect
     vl::Value params{};       // handed to the hooks
     bool isModal = false;     // overlays: touches do not reach what lies below
-    // From a record {effect, time, params, isModal}.
-    static SceneOptions fromValue(const vl::Value& options);
+    // The record {effect, time, params, isModal} (vl::fromValue).
+    static void schema(vl::Schema<SceneOptions>& s);
 };
 
 class SceneManager {

@@ -9,6 +9,7 @@
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/Accelerometer.hpp"
 #include "engine/input/KeyInput.hpp"
+#include "engine/input/WheelInput.hpp"
 
 namespace engine {
 
@@ -95,6 +96,16 @@ bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
             const Point at = p ? *p : view.pointToContentClamped(ev.button.x, ev.button.y);
             app_.get<TouchInput>().touchEnded(*mouseTouch_, at.x, at.y);
             mouseTouch_.reset();
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            auto p = view.pointToContent(ev.wheel.mouseX, ev.wheel.mouseY);
+            if (!p) return true;  // over a bar: nothing to scroll there
+            // Away from the user pulls the content down; to the right pulls it left.
+            const double flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const double dx = -ev.wheel.preciseX * flip * WheelInput::kNotch;
+            const double dy = ev.wheel.preciseY * flip * WheelInput::kNotch;
+            if (dx != 0 || dy != 0) app_.get<WheelInput>().wheel(p->x, p->y, dx, dy);
             return true;
         }
         case SDL_KEYDOWN:

@@ -1,53 +1,51 @@
 #include "engine/transition/Transitions.hpp"
 
+#include <functional>
+#include <variant>
+
 #include "engine/App.hpp"
 #include "engine/Lent.hpp"
 
 namespace engine {
 
 namespace {
+using ValueCallback = std::function<void(const vl::Value&)>;
 // A callback value, called with the target as a value: its record, or its object.
-TransitionCallback callbackOf(const vl::Value& fn) {
-    if (!fn.isFunction()) return {};
+TransitionCallback callbackOf(ValueCallback fn) {
+    if (!fn) return {};
     return [fn](const std::shared_ptr<PropertyTarget>& target) {
         if (auto record = std::dynamic_pointer_cast<RecordTarget>(target))
-            fn.call({record->record()});
+            fn(record->record());
         else
-            fn.call({vl::Value(std::dynamic_pointer_cast<vl::Object>(target))});
+            fn(vl::Value(std::dynamic_pointer_cast<vl::Object>(target)));
     };
 }
 }  // namespace
 
+void TransitionParams::schema(vl::Schema<TransitionParams>& s) {
+    using P = TransitionParams;
+    using EasingFunction = std::function<vl::Value(double, double, double, double)>;
+    s.field("time", &P::time).field("delay", &P::delay);
+    s.field<std::variant<std::string, EasingFunction>>("transition", [](P& p, const std::variant<std::string, EasingFunction>& v) {
+        if (const auto* name = std::get_if<std::string>(&v)) {
+            p.easing = easingByName(*name);
+        } else if (const auto& fn = std::get<EasingFunction>(v)) {
+            p.easing = [fn](double t, double d, double b, double c) { return fn(t, d, b, c).numberOr(b + c); };
+        }
+    });
+    s.field<ValueCallback>("onStart", [](P& p, ValueCallback f) { p.onStart = callbackOf(std::move(f)); });
+    s.field<ValueCallback>("onComplete", [](P& p, ValueCallback f) { p.onComplete = callbackOf(std::move(f)); });
+    s.field<ValueCallback>("onCancel", [](P& p, ValueCallback f) { p.onCancel = callbackOf(std::move(f)); });
+    // Every other numeric field is a property, in the record's order.
+    s.rest([](P& p, const vl::Value& key, const vl::Value& v) {
+        if (key.isString() && v.isNumber()) p.values.emplace_back(key.asString(), v.asNumber());
+    });
+}
+
 }  // namespace engine
 
-engine::TransitionParams vl::Convert<engine::TransitionParams>::from(const vl::Value& record, const vl::Where&) {
-    using namespace engine;
-    TransitionParams p;
-    if (!record.isTable()) return p;
-    for (const auto& [k, v] : record.asTable()->entries()) {
-        if (!k.isString()) continue;
-        const std::string& key = k.asString();
-        if (key == "time") {
-            p.time = v.numberOr(500);
-        } else if (key == "delay") {
-            p.delay = v.numberOr(0);
-        } else if (key == "transition") {
-            if (v.isString()) {
-                p.easing = easingByName(v.asString());
-            } else if (v.isFunction()) {
-                p.easing = [fn = v](double t, double d, double b, double c) { return fn(t, d, b, c).numberOr(b + c); };
-            }
-        } else if (key == "onStart") {
-            p.onStart = callbackOf(v);
-        } else if (key == "onComplete") {
-            p.onComplete = callbackOf(v);
-        } else if (key == "onCancel") {
-            p.onCancel = callbackOf(v);
-        } else if (v.isNumber()) {
-            p.values.emplace_back(key, v.asNumber());
-        }
-    }
-    return p;
+engine::TransitionParams vl::Convert<engine::TransitionParams>::from(const vl::Value& record, const vl::Where& where) {
+    return schemaOf<engine::TransitionParams>().read(record, where);
 }
 
 namespace engine {

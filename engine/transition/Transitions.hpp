@@ -45,6 +45,7 @@ struct TransitionParams {
     // Property name → end value (`to`) or start value (`from`), in this order.
     std::vector<std::pair<std::string, double>> values{};
     TransitionCallback onStart{}, onComplete{}, onCancel{};
+    static void schema(vl::Schema<TransitionParams>& s);
 };
 
 }  // namespace engine

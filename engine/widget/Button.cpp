@@ -520,6 +520,11 @@ bool Button::handle(const TouchEvent& e) {
             captured_.push_back(e.id);
         }
     } else if (focus_) {
+        // A scroll container above may take the drag over; the press is then given up.
+        if (e.phase == TouchPhase::Moved && offerToScrollContainers(*this, e)) {
+            loseFocus();
+            return true;
+        }
         const bool in = inside(e.x, e.y);
         if (e.phase == TouchPhase::Moved) {
             if (!in) {
@@ -594,17 +599,17 @@ void Button::setStrokeColor(const Color& c) {
 Matrix Button::localMatrix() const { return Group::localMatrix() * Matrix::translation(-lookW_ / 2, -lookH_ / 2); }
 
 void Button::bind(vl::Binder<Button>& b) {
-    auto color = [](double r, double g, double bl, std::optional<double> a) { return Color{r, g, bl, a.value_or(1)}; };
+    // Alpha 1 when left out.
     b.name("button")
         .include<Group>()
         .method("setLabel", &Button::setLabel)
         .method("getLabel", &Button::getLabel)
-        .method("setFillColor", [color](Button& self, double r, double g, double bl, std::optional<double> a) {
-            self.setFillColor(color(r, g, bl, a));
-        })
-        .method("setStrokeColor", [color](Button& self, double r, double g, double bl, std::optional<double> a) {
-            self.setStrokeColor(color(r, g, bl, a));
-        })
+        .method("setFillColor", vl::withDefaults([](Button& self, double r, double g, double bl,
+                                                    double a) { self.setFillColor(Color{r, g, bl, a}); },
+                                                 1))
+        .method("setStrokeColor", vl::withDefaults([](Button& self, double r, double g, double bl,
+                                                      double a) { self.setStrokeColor(Color{r, g, bl, a}); },
+                                                   1))
         .method("setEnabled", &Button::setEnabled)
         .method("loseFocus", &Button::loseFocus)
         .method("_loseFocus", &Button::loseFocus)

@@ -8,6 +8,12 @@
 // the frame options' keys) and one flag: the flat theme, under which labels fade while pressed
 // and the label defaults differ. The engine knows no sheet data; whoever installs a theme with
 // frames installs the lookup that turns its frame names into frame numbers and makes its sheet.
+//
+// Scroll containers (the scroll view, the library's lists) move the widgets inside them with
+// a finger. A widget holding a touch offers each move of it to the containers above it, nearest
+// first; a container that wants the drag (the finger went far enough along the way it scrolls)
+// takes the touch's focus and handles that move, and the widget gives its press up (the
+// button's `_loseFocus`), so a drag that begins on a button scrolls the list under it.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -15,6 +21,7 @@
 
 #include "engine/Value.hpp"
 #include "engine/display/Image.hpp"
+#include "engine/display/TouchEvent.hpp"
 
 namespace engine {
 
@@ -47,6 +54,18 @@ private:
 
 // Whether the content point (x, y) lies inside the object's bounds on screen (edges included).
 bool withinBounds(const DisplayObject& object, double x, double y);
+
+// A display object that scrolls the widgets inside it.
+class ScrollContainer {
+public:
+    virtual ~ScrollContainer() = default;
+    // A move of a touch that a widget inside holds. True when the container takes the touch
+    // over: it holds the touch's focus from now on and has handled this move.
+    virtual bool takeOverTouch(const TouchEvent& move) = 0;
+};
+
+// Offers a move to the scroll containers above `object`, nearest first; true when one took it.
+bool offerToScrollContainers(const DisplayObject& object, const TouchEvent& move);
 
 }  // namespace widget
 }  // namespace engine

@@ -95,7 +95,7 @@ ScreenBackgroundBuilder::ScreenBackgroundBuilder(engine::App& app) : app_(app) {
 
 void ScreenBackgroundBuilder::bind(vl::Binder<ScreenBackgroundBuilder>& b) {
     b.name("ScreenBackgroundBuilder")
-        .method("build", [](ScreenBackgroundBuilder& s, std::optional<bool> isHome) { return s.build(isHome.value_or(false)); });
+        .method("build", vl::withDefaults(&ScreenBackgroundBuilder::build, false));
 }
 
 std::shared_ptr<MenuBackground> ScreenBackgroundBuilder::build(bool isHomeScreen) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/platform/AppStore.hpp"
 #include "engine/platform/DesktopStore.hpp"
 #include "engine/platform/NativeUi.hpp"
@@ -221,7 +222,7 @@ TEST(StoreTransaction, RecordRoundTripKeepsTheStoresOwnFields) {
                                           {"errorType", 7},
                                           {"errorString", "owned"},
                                           {"purchaseToken", "tok"}});
-    auto t = StoreTransaction::fromValue(record);
+    auto t = StoreTransaction::fromValue(record, {});
     EXPECT_EQ(t.state, "failed");
     EXPECT_EQ(t.errorType.value_or(0), 7);
     vl::Value back = t.toValue();
@@ -229,7 +230,7 @@ TEST(StoreTransaction, RecordRoundTripKeepsTheStoresOwnFields) {
     EXPECT_EQ(back.get("errorString").asString(), "owned");
     EXPECT_EQ(t.toEvent().get("name").asString(), "storeTransaction");
     // Anything else reads as an empty transaction, never an exception.
-    auto junk = StoreTransaction::fromValue(vl::Value(42));
+    auto junk = StoreTransaction::fromValue(vl::Value(42), {});
     EXPECT_TRUE(junk.state.empty());
     EXPECT_FALSE(junk.isError);
 }

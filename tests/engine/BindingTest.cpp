@@ -80,7 +80,14 @@ public:
 void CounterModule::bind(vl::Binder<CounterModule>& b) {
     b.name("VLCounter")
         .function("new", &CounterModule::make)
-        .function("sum", [](double a, std::optional<double> b) { return a + b.value_or(10); })
+        .function("sum", vl::withDefaults([](double a, double b) { return a + b; }, 10))
+        // Defaults stand for the last parameters that take arguments: not the place, not the module.
+        .function("scale", vl::withDefaults(
+                               [](const vl::Where& w, CounterModule& m, double x, double by, std::string_view unit) {
+                                   return std::string(w.function) + ":" + vl::formatNumber(x * by + m.total) +
+                                          std::string(unit);
+                               },
+                               2, "u"))
         .function("pick", [](double n) { return "number " + vl::formatNumber(n); },
                   [](std::string_view s) { return "text " + std::string(s); })
         .property("total", &CounterModule::total)
@@ -144,6 +151,13 @@ TEST(Binding, AModuleValueIsALiveViewOfItsAppSlot) {
     EXPECT_EQ(module.get("sum")(1), Value(11));
     EXPECT_EQ(module.get("sum"), module.get("sum"));
     EXPECT_EQ(errorOf([&] { module.get("sum")(); }), "ERROR : VLCounter : sum - argument #1 expected number, got nil");
+    // Declared defaults: an argument left out or nil takes its default; one of another kind raises.
+    EXPECT_EQ(module.get("scale")(3), Value("scale:13u"));
+    EXPECT_EQ(module.get("scale")(3, Value(), "m"), Value("scale:13m"));
+    EXPECT_EQ(module.get("scale")(3, 4), Value("scale:19u"));
+    EXPECT_EQ(errorOf([&] { module.get("scale")(3, "x"); }),
+              "ERROR : VLCounter : scale - argument #2 expected number, got string");
+    EXPECT_EQ(errorOf([&] { module.get("scale")(); }), "ERROR : VLCounter : scale - argument #1 expected number, got nil");
     // Overloads: the first whose parameters the arguments fit.
     EXPECT_EQ(module.get("pick")(3), Value("number 3"));
     EXPECT_EQ(module.get("pick")("a"), Value("text a"));

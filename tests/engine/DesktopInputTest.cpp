@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "engine/Drivers.hpp"
+#include "engine/display/Display.hpp"
+#include "engine/display/Shapes.hpp"
 #include "engine/input/Accelerometer.hpp"
 #include "engine/input/DeviceOrientation.hpp"
 #include "engine/input/KeyInput.hpp"
+#include "engine/input/WheelInput.hpp"
 #include "engine/sdl/DesktopInput.hpp"
 #include "tests/support/TestApp.hpp"
 
@@ -45,6 +48,19 @@ SDL_Event key(bool down, SDL_Scancode code, bool repeat = false) {
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = code;
     e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event wheel(int pointX, int pointY, float x, float y, bool flipped = false) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.mouseX = pointX;
+    e.wheel.mouseY = pointY;
+    e.wheel.preciseX = x;
+    e.wheel.preciseY = y;
+    e.wheel.x = static_cast<Sint32>(x);
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     return e;
 }
 
@@ -361,6 +377,46 @@ TEST(DesktopInputDebug, UnderDebugLettersAreDeveloperKeys) {
     input.handle(key(false, SDL_SCANCODE_A), view);  // still the tilt
     t->runtime().advanceFrames(1);
     EXPECT_EQ(keys, (std::vector<std::string>{"v down", "v up"}));
+}
+
+TEST_F(InputFixture, TheWheelPullsTheContentUnderThePointerAndOverABarDoesNothing) {
+    struct Turn {
+        double x, y, scrollX, scrollY;
+        std::string target;
+    };
+    std::vector<Turn> turns;
+    (void)t->runtime().on<WheelEvent>([&](const WheelEvent& e) {
+        turns.push_back({e.x, e.y, e.scrollX, e.scrollY, e.target ? "object" : "runtime"});
+        return true;
+    });
+    // An object under the pointer hears it first; handled, the runtime does not.
+    auto area = Rect::create(40, 40);
+    area->setPosition(160, 240);
+    area->setVisible(false);
+    area->setHitTestable(true);
+    int heard = 0;
+    (void)area->on<WheelEvent>([&](const WheelEvent& e) {
+        heard += e.target == area ? 1 : 0;
+        return true;
+    });
+    t->get<Display>().stage()->insert(area);
+    feed(wheel(300, 360, 0, 1));     // away from the user at the centre: pulls the content down
+    feed(wheel(76, 36, 0, -2));      // two notches towards the user, near the left bar
+    feed(wheel(76, 36, 1.5f, 0));    // to the right: pulls it left
+    feed(wheel(76, 36, 0, 1, true)); // a flipped wheel's "away" is the other way
+    feed(wheel(30, 100, 0, 1));      // the bar
+    frame();
+    EXPECT_EQ(heard, 1);
+    ASSERT_EQ(turns.size(), 3u);
+    EXPECT_NEAR(turns[0].x, 32.0 / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(turns[0].scrollY, -2 * WheelInput::kNotch);
+    EXPECT_DOUBLE_EQ(turns[1].scrollX, -1.5 * WheelInput::kNotch);
+    EXPECT_DOUBLE_EQ(turns[2].scrollY, -WheelInput::kNotch);
+    EXPECT_EQ(turns[0].target, "runtime");
+    // The record view, for dynamic listeners.
+    const vl::Value record = WheelEvent{1, 2, 3, 4, 5, nullptr}.toValue();
+    EXPECT_EQ(record.get("name"), vl::Value("mouseWheel"));
+    EXPECT_EQ(WheelEvent::fromValue(record).scrollY, 4);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // frame rectangles mapped onto higher-resolution art, and one texture per file.
 #include <gtest/gtest.h>
 
+#include "engine/Binding.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Image.hpp"
 #include "tests/support/Png.hpp"
@@ -77,7 +78,7 @@ TEST_F(ImageFixture, SheetFramesMapOntoHigherResolutionArt) {
         {"x": 0, "y": 0, "width": 16, "height": 16},
         {"x": 16, "y": 0, "width": 20, "height": 10, "sourceX": 2, "sourceY": 3, "sourceWidth": 24, "sourceHeight": 16}
       ], "sheetContentWidth": 64, "sheetContentHeight": 32})");
-    const auto options = ImageSheetOptions::fromValue(data);
+    const auto options = vl::fromValue<ImageSheetOptions>(data);
     ASSERT_EQ(options.frames.size(), 2u);
     EXPECT_TRUE(options.frames[1].trimmed());
     EXPECT_DOUBLE_EQ(options.frames[1].untrimmedWidth(), 24);

@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "tests/engine/FakeBodyHost.hpp"
@@ -190,7 +191,7 @@ TEST_F(PhysicsTest, CollisionsNameBothFixturesOneBasedAndReachTheWorldListener) 
                    .fixtures = {filtered(boxFixture(60, 20, -100), 4, 91), filtered(boxFixture(60, 20, 0), 4, 91),
                                 filtered(boxFixture(60, 20, 100), 4, 91)}});
     auto coin = FakeBodyHost::make("coin", 300, 195);
-    add(coin, {.fixtures = {FixtureDef::fromValue(vl::Value::record({
+    add(coin, {.fixtures = {vl::fromValue<FixtureDef>(vl::Value::record({
                    {"density", 2},
                    {"friction", 0},
                    {"bounce", 0},
@@ -252,7 +253,7 @@ TEST_F(PhysicsTest, TypedCollisionListenersHearTheRecordsFieldsAndNoRecordIsMade
 }
 
 TEST(PhysicsFixtures, RecordsConvertWithDefaultsForAbsentKeys) {
-    const FixtureDef f = FixtureDef::fromValue(vl::Value::record({
+    const FixtureDef f = vl::fromValue<FixtureDef>(vl::Value::record({
         {"density", 9999999},
         {"filter", vl::Value::record({{"categoryBits", 32768}, {"maskBits", 0}})},
         {"radius", 23},

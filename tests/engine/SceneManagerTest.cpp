@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Error.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Shapes.hpp"
@@ -279,13 +280,13 @@ TEST_F(SceneFixture, ViewsLieBelowLaterStageObjectsAndBadNamesAreRefused) {
 }
 
 TEST_F(SceneFixture, OptionsFromARecord) {
-    auto o = SceneOptions::fromValue(vl::Value::record(
+    auto o = vl::fromValue<SceneOptions>(vl::Value::record(
         {{"effect", "crossFade"}, {"time", 400}, {"isModal", true}, {"params", vl::Value::record({{"n", 1}})}}));
     EXPECT_EQ(o.effect, "crossFade");
     EXPECT_DOUBLE_EQ(o.time, 400);
     EXPECT_TRUE(o.isModal);
     EXPECT_EQ(o.params.get("n").asNumber(), 1);
-    auto d = SceneOptions::fromValue(vl::Value::table());
+    auto d = vl::fromValue<SceneOptions>(vl::Value::table());
     EXPECT_EQ(d.effect, "");
     EXPECT_DOUBLE_EQ(d.time, 500);
     SceneEvent e{"show", "did", o.params, "", nullptr};

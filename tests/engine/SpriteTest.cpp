@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/display/Group.hpp"
 #include "engine/display/Sprite.hpp"
 #include "tests/support/Png.hpp"
@@ -164,13 +165,13 @@ TEST_F(SpriteFixture, SequenceDataFromValues) {
         {"name": "kCoinSequenceRotate", "frames": [1, 1, 1, 2, 3, 4], "time": 700, "loopCount": 0,
          "loopDirection": "forward"},
         {"name": "count", "start": 2, "count": 3, "time": 300, "loopCount": 1}])");
-    auto seqs = SpriteSequence::fromValue(data);
+    auto seqs = SpriteSequence::fromValue(data, {});
     ASSERT_EQ(seqs.size(), 2u);
     EXPECT_EQ(seqs[0].frames.size(), 6u);
     EXPECT_DOUBLE_EQ(seqs[0].time, 700);
     EXPECT_EQ(seqs[1].start, 2u);
     EXPECT_EQ(seqs[1].loopCount, 1);
-    EXPECT_EQ(SpriteSequence::fromValue(data.get(1)).size(), 1u);  // one record alone
+    EXPECT_EQ(SpriteSequence::fromValue(data.get(1), {}).size(), 1u);  // one record alone
     auto s = Sprite::create(*t, sheet, seqs);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->setSequence("count"));

@@ -55,8 +55,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
-        {"VL 3", lib::VLStateButton},
-        {"VL 5", lib::VLScrollList},
         {"VL 6", lib::VLGameLevelsManager},
         {"VL 8", lib::VLGameLivesManager},
         {"VL 10", lib::VLAchievementsManager},

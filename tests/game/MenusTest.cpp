@@ -296,7 +296,9 @@ TEST_F(Menus, GameOverLogsTheNormalisedScoreAndShowsTheBalanceWithTheRunsCoins) 
         auto screen = gameOver(Value::record({{"totalScore", c.score}}));
         ASSERT_TRUE(log->has("gameOver"));
         for (const auto& [name, p] : log->events)
-            if (name == "gameOver") EXPECT_EQ(p["score"], Value(c.logged)) << c.score;
+            if (name == "gameOver") {
+                EXPECT_EQ(p["score"], Value(c.logged)) << c.score;
+            }
         EXPECT_EQ(textOf(screen->coinBalanceText()), "40");
     }
     EXPECT_EQ(adCalls.back(), "showInterstitialIfNoCredits GameOverScreen");

@@ -104,7 +104,9 @@ TEST(ScreenBackground, NoCloudPictureComesTwiceInARow) {
     int seen[4] = {};
     for (std::size_t i = 0; i < all.size(); ++i) {
         ++seen[all[i].number];
-        if (i > 0) EXPECT_NE(all[i].number, all[i - 1].number) << i;
+        if (i > 0) {
+            EXPECT_NE(all[i].number, all[i - 1].number) << i;
+        }
     }
     EXPECT_GT(seen[1], 0);
     EXPECT_GT(seen[2], 0);

@@ -35,6 +35,28 @@ const std::vector<Face>& faces() {
          {"purgeOnSceneChange", "gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
         {lib::VLAccelerometerControl, {"new"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
+        {lib::VLAdsFolder::AdConstants,
+         {"networkTypes", "kVLAdsIncentivizedInterstitialType", "kVLInterstitialClosedEvent", "kVLAdsWillStartVideo",
+          "kVLAdsDidStopVideo", "kVLAdsIncentivizedInterstitialLoaded", "kVLAdsIncentivizedInterstitialUnavailable",
+          "kMoreGamesClosedNotification", "kMoreGamesOpenedNotification", "kDefaultBackfillPriority"}},
+        {lib::VLAdsFolder::AdObject, {"convertTable", "tostring"}},
+        {lib::VLAdsFolder::AdObjectLoader, {"new"}},
+        {lib::VLAdsFolder::AdObjectStorage, {"new"}},
+        {lib::VLAdsFolder::Modules::VLDummyBanner, {"init", "isAvailable", "showBanner", "hideBanner"}},
+        {lib::VLAdsFolder::Modules::VLDummyIncentivizedInterstitial, {"getInstance"}},
+        {lib::VLAdsFolder::Modules::VLDummyInterstitial,
+         {"init", "isAvailable", "prepareInterstitial", "displayInterstitial", "getPreparedInterstitial",
+          "validateCache"}},
+        {lib::VLAdsFolder::NetworkLoader,
+         {"networkExists", "isNetworkOfType", "availableNetworksOfType", "getInstance", "initializeNetwork",
+          "isInitializedForType", "getInitializedNetworkOfType", "addExtraConfigurationToNetwork"}},
+        {lib::VLAdsFolder::NetworkOrdering, {"new"}},
+        {lib::VLAdsFolder::VLBanner,
+         {"addNetwork", "showBanner", "hideBanner", "setBannerPosition", "setAnchorPoint", "setConfiguration",
+          "setDebugMode"}},
+        {lib::VLAdsFolder::VLInterstitial,
+         {"showInterstitial", "hasInterstitialReady", "addNetwork", "addScreensInfo", "setConfiguration",
+          "setDebugMode", "ignorePendingInterstitial", "isOnScreen", "printDebugInformation"}},
         {lib::VLAmazonIAP,
          {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
           "finishTransaction"}},
@@ -127,6 +149,8 @@ const std::vector<Face>& faces() {
         {lib::VLLegalLinks,
          {"getTermsOfServiceUrl", "getPrivacyPolicyUrl", "newTermsOfService", "newPrivacyPolicy",
           "newPrivacyPolicyAndTermsOfService"}},
+        {lib::VLLevelIndicator, {"newDiscreteIndicator"}},
+        {lib::VLLifeBar, {"new", "newLabeled"}},
         {lib::VLLoadingBar,
          {"new", "setValue", "setPercent", "stop", "pause", "resume", "animationMove", "animationScale", "animations"}},
         {lib::VLLoadingScreen, {"gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
@@ -172,6 +196,7 @@ const std::vector<Face>& faces() {
           "rawCurrentUserInfo"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
+        {lib::VLRadioButtons, {"new"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
@@ -180,6 +205,7 @@ const std::vector<Face>& faces() {
         {lib::VLRequire, {"require", "oldRequire"}},
         {lib::VLScoreNormalizer, {"normalize", "normalizePlayCount"}},
         {lib::VLScreenDimensions, {}},
+        {lib::VLScrollList, {"newHorizontalScrollList", "newVerticalScrollList"}},
         {lib::VLSettingsDB, {"init", "save", "load"}},
         {lib::VLSettingsFile, {"get", "save", "write", "read"}},
         {lib::VLShop,
@@ -190,12 +216,16 @@ const std::vector<Face>& faces() {
          {"init", "loadOnlineProducts", "getOnlineProductsList", "purchaseProductById", "restorePurchases",
           "isIAPEnabled", "consumePurchase", "setLogAsRestore", "getPriceInfo"}},
         {lib::VLStage, {"new"}},
+        {lib::VLStateButton, {"newButton", "new"}},
         {lib::VLStateMachine,
          {"addStateMachine", "transitionMachineWithInput", "setMachineState", "enterMachineState",
           "exitMachineState", "loadMachineState", "resetMachineState"}},
         {lib::VLStoreRedirector, {"redirect"}},
         {lib::VLString, {"split", "startsWith"}},
-        {lib::VLStyle, {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar"}},
+        {lib::VLStyle,
+         {"newText", "newImage", "newButton", "newHeader", "newBox", "newBackground", "newLevelBar", "newStateButton",
+          "newScrollView", "newTableView"}},
+        {lib::VLTabView, {"new"}},
         {lib::VLTable,
          {"shuffle", "search", "copy", "shallowcopy", "instances", "compare", "equals", "merge", "insertDefaultKeys",
           "swap", "concatArray", "concatArrayCopy", "unionArray", "partition", "quicksort", "sortElem",
@@ -224,6 +254,17 @@ const std::vector<Face>& faces() {
         {lib::VLVersion, {"init", "forwardToVersion", "loadFixture"}},
         {lib::VLVersionChecker, {"getMinimumVersionCode", "validateAppVersion", "showBlockedVersionPopup"}},
         {lib::VLVibrate, {"vibrate", "init", "getEnabled", "setEnabled"}},
+        {lib::VLWidget::ButtonBaseBasic, {"new"}},
+        {lib::VLWidget::ButtonBaseOld, {"new"}},
+        {lib::VLWidget::ButtonBaseSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::ButtonBasic, {"new"}},
+        {lib::VLWidget::ButtonMultiState, {"new"}},
+        {lib::VLWidget::ButtonOld, {"new"}},
+        {lib::VLWidget::ButtonSkeleton, {"new", "defaultSkeletonConfig"}},
+        {lib::VLWidget::Core::VLButton, {"addFeaturesTo", "setDebug", "defaults"}},
+        {lib::VLWidget::ScrollPages::ScrollPages, {"new"}},
+        {lib::VLWidget::ScrollPages::Models::LineMosaic, {"new"}},
+        {lib::VLWidget::ScrollPages::Controllers::LineMosaicSnapScroll, {"new"}},
         {lib::VLWindowsPhoneIAP,
          {"canMakePurchases", "purchase", "purchaseSubscription", "restore", "consumePurchase",
           "finishTransaction"}},
@@ -281,11 +322,21 @@ struct FacesApp : testing_support::TestApp {
     }
 };
 
+// The skeleton buttons load only beside the skeletal-animation runtime, which this build lacks:
+// their faces are read with a stand-in for it.
+bool needsSkeletonRuntime(engine::ModuleId module) {
+    return module == lib::VLWidget::ButtonBaseSkeleton || module == lib::VLWidget::ButtonSkeleton;
+}
+
 std::string json(const Value& v) { return vl::encodeJson(v); }
 
 TEST(ModuleFaces, EveryModuleAnswersByNameWithItsDocumentedMembers) {
     for (const auto& face : faces()) {
         FacesApp t;
+        if (needsSkeletonRuntime(face.module))
+            t->modules().installFactory("vlspine.VLSkeleton", [](engine::App&) {
+                return Value::record({{"new", vl::Function([](const vl::Args&) { return Value::table(); })}});
+            });
         const Value module = vl::require(*t, face.module);
         const auto object = vl::objectOf(module);
         ASSERT_TRUE(object) << face.module.full() << " answers no module object";

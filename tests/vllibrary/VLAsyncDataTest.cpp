@@ -78,7 +78,9 @@ TEST(AsyncData, UnlistedKeysJoinTheNotifiedOnesUnlessTheFieldsAreStatic) {
         EXPECT_EQ(d->getLocalData(Value("extra")), Value(1));  // stored either way
         d->clearLocalData();  // notifies every known key with nil
         EXPECT_EQ(extra.all.size(), c.postsAfterClear);
-        if (c.postsAfterClear) EXPECT_TRUE(extra.all.back().value.isNil());
+        if (c.postsAfterClear) {
+            EXPECT_TRUE(extra.all.back().value.isNil());
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // VLStyle's buttons, border frames, boxes, headers, holders, page markers and the level bar on
 // the game's own art (the General, Tiles and Shop sheets the build draws, the life bar's mask):
-// their geometry cases, the factories' precedences, the absent scroll containers, the level
+// their geometry cases, the factories' precedences, state buttons, table and scroll views, the level
 // bar's timings, queue and sounds on the virtual clock, and a golden picture of a panel made of
 // them, tests/data/golden/style-controls.png. Regenerate it after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_vllibrary --gtest_filter='StyleControls.*'
@@ -28,7 +28,9 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScrollList.hpp"
 #include "vllibrary/VLSheetInfo.hpp"
+#include "vllibrary/VLStateButton.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTable.hpp"
 
@@ -168,20 +170,54 @@ TEST(StyleControls, ButtonsTakeTheirSizeFromTheReleasedFrameAndTheCallerWins) {
               "ERROR : VLStyle : Cant find button image frame\nbt_nothing");
 }
 
-TEST(StyleControls, StateButtonsAndListsReportTheirMissingControls) {
+TEST(StyleControls, StateButtonsTakeTheirStylesLabelBoxAndWriteTheOptionsIntoTheRecord) {
     Styled s;
-    const Value style = vl::global(*s.t, "VLStyle");
-    Value record = Value::record({{"states", Value::array({Value::record({{"state", true}, {"label", "ON"}}),
-                                                           Value::record({{"state", false}, {"label", "OFF"}})})},
-                                  {"initialState", false}});
-    const std::string error = errorOf([&] { (void)s.t->get<vl::StyleModule>().newStateButton(vl::fromValue<vl::StateButtonParams>(record)); });
-    EXPECT_NE(error.find("newStateButton - this build has no state button"), std::string::npos) << error;
-    EXPECT_NE(errorOf([&] { (void)s.t->get<vl::StyleModule>().newTableView(Value::record({{"style", 1}})); })
-                  .find("newTableView - this build has no scroll list"),
-              std::string::npos);
-    EXPECT_TRUE(s.t->get<vl::StyleModule>().newTableView(Value::record({{"style", 2}})).isNil());
+    const Value style = vl::require(*s.t, std::string(vl::modules::VLStyle.full()));
+    Value record = Value::record({{"states", Value::array({Value::record({{"state", true}, {"label", "ON"}, {"style", 1}}),
+                                                           Value::record({{"state", false}, {"label", "OFF"}, {"style", 2},
+                                                                          {"labelAlign", "right"}}),
+                                                           Value::record({{"label", "?"}, {"labelWidth", 40}})})},
+                                  {"initialState", false},
+                                  {"x", 100},
+                                  {"y", 50}});
+    const Value made = style.get("newStateButton").call({record});
+    auto button = made.asObjectOf<vl::StateButton>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->currentState(), Value(false));
+    EXPECT_DOUBLE_EQ(button->x(), 100);
+    EXPECT_DOUBLE_EQ(button->y(), 50);
+    // The caller's record holds the widget options of the states afterwards.
+    const Value states = record.get("states");
+    ASSERT_TRUE(states.isTable());
+    EXPECT_EQ(states.get(1).get("label"), Value("ON"));
+    EXPECT_EQ(states.get(1).get("labelAlign"), Value("left"));
+    EXPECT_EQ(states.get(2).get("labelAlign"), Value("center")) << "the style's alignment wins over the state's";
+    EXPECT_EQ(states.get(3).get("labelWidth"), Value(40)) << "the state's box where the style gives none";
+    EXPECT_EQ(states.get(1).get("id"), Value("bt"));
+    EXPECT_EQ(button->buttons()[1]->getLabel(), "OFF");
+}
+
+TEST(StyleControls, TableViewsAreScrollListsOfTheirStyleAndScrollViewsTheWidgets) {
+    Styled s;
+    auto cell = [](double, double) -> engine::DisplayObjectPtr { return engine::Rect::create(100, 60); };
+    Value record = Value::record({{"style", 1}, {"numItems", 3}, {"itemCallback", vl::functionValue(*s.t, "test", "cell", cell)},
+                                  {"x", 160}, {"y", 240}});
+    auto list = s.t->get<vl::StyleModule>().newTableView(record);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->itemsGroup()->axis(), vl::ScrollAxis::Horizontal);
+    EXPECT_EQ(record.get("centerX"), Value(160)) << "the caller's record becomes the list's options";
+    EXPECT_EQ(list->getItems().size(), 3u);
+    // A style of another orientation makes nothing.
+    EXPECT_EQ(s.t->get<vl::StyleModule>().newTableView(Value::record({{"style", 2}})), nullptr);
     EXPECT_EQ(s.t->get<vl::StyleModule>().getCellStyle(1, {}).get("boxStyle"), Value(1));
-    (void)style;
+
+    auto view = s.t->get<vl::StyleModule>().newScrollView({.style = Value::record({{"hideBackground", true}}), .top = 40,
+                                                           .left = 10, .width = 300, .height = 200, .scrollHeight = 600});
+    EXPECT_DOUBLE_EQ(view->x(), 10);
+    EXPECT_DOUBLE_EQ(view->y(), 40);
+    EXPECT_FALSE(view->background()->isVisible());
+    view->scrollToPosition(0, -1000);
+    EXPECT_DOUBLE_EQ(view->getContentPosition().y, -400) << "held to the content's size";
 }
 
 TEST(StyleControls, BorderEdgesStretchBetweenTheirInsetsAndCornersKeepTheirSize) {

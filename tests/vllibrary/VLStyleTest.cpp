@@ -187,7 +187,7 @@ TEST_F(StyledTexts, ShadowsFollowTheirOffsetsBehindTheMainText) {
         {Value::table(), {}},
     };
     for (const Case& c : cases) {
-        const auto got = vl::textOffsets(c.offsets);
+        const auto got = vl::textOffsets(c.offsets, {});
         ASSERT_EQ(got.size(), c.expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].x, c.expected[i].x);

@@ -471,10 +471,12 @@ void BmfModule::bind(Binder<BmfModule>& b) {
     using M = BmfModule;
     b.name("bmf")
         .method("load",
-                  [](M& m, const std::string& fntFile, std::optional<std::string> path) -> Value {
-                      auto font = m.load(fntFile, path.value_or(""));
-                      return font ? Value(std::static_pointer_cast<Object>(font)) : Value(false);
-                  })
+                  withDefaults(
+                      [](M& m, const std::string& fntFile, const std::string& path) -> Value {
+                          auto font = m.load(fntFile, path);
+                          return font ? Value(std::static_pointer_cast<Object>(font)) : Value(false);
+                      },
+                      ""))
         .method("newString",
                   [](M& m, const Value& params, const Where& where) {
                       return m.newString(bitmapStringParams(params, where));

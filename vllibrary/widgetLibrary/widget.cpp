@@ -44,17 +44,33 @@ engine::widget::ButtonPtr WidgetModule::newButton(engine::widget::ButtonOptions 
     return app().get<WidgetButtonModule>().create(std::move(options));
 }
 
+engine::widget::ScrollViewPtr WidgetModule::newScrollView(engine::widget::ScrollViewOptions options) {
+    return engine::widget::ScrollView::create(app(), std::move(options));
+}
+
+namespace {
+// The fields of a theme record.
+struct ThemeRecord {
+    Value button{};
+    bool flat = false;
+    static void schema(Schema<ThemeRecord>& s) { s.field("button", &ThemeRecord::button).field("flat", &ThemeRecord::flat); }
+};
+}  // namespace
+
 void WidgetModule::setTheme(const Value& record) {
     auto& themes = app().get<engine::widget::Themes>();
     engine::widget::Theme theme = themes.current();
-    theme.button = record.get("button");
-    theme.flat = record.get("flat").truthy();
+    const auto read = schemaOf<ThemeRecord>().read(record, Where{&app().console(), "widget", "setTheme"});
+    theme.button = read.button;
+    theme.flat = read.flat;
     themes.set(std::move(theme));
 }
 
 void WidgetModule::bind(Binder<WidgetModule>& b) {
     b.name("widget")
         .function("newButton", [](WidgetModule& m, const engine::widget::ButtonOptions& o) { return m.newButton(o); })
+        .function("newScrollView",
+                  [](WidgetModule& m, const engine::widget::ScrollViewOptions& o) { return m.newScrollView(o); })
         .function("setTheme", &WidgetModule::setTheme);
 }
 

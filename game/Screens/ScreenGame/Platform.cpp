@@ -585,6 +585,15 @@ void PlatformParams::schema(vl::Schema<PlatformParams>& s) {
         .field("y", &PlatformParams::y);
 }
 
+namespace {
+// {callback, isBall}: what travels with a vanish input.
+struct VanishParams {
+    Platform::Callback callback{};
+    bool isBall = false;
+    static void schema(vl::Schema<VanishParams>& s) { s.field("callback", &VanishParams::callback).field("isBall", &VanishParams::isBall); }
+};
+}  // namespace
+
 void Platform::bind(vl::Binder<Platform>& b) {
     b.name("Platform")
         .include<engine::Group>()
@@ -607,15 +616,11 @@ void Platform::bind(vl::Binder<Platform>& b) {
         .method("stop", &Platform::stop)
         .method("moveLoop", &Platform::moveLoop)
         .method("resetState", [](Platform& p) { p.resetState(); })
-        .method("transitionWithInput", [](Platform& p, const std::string& input, vl::Args args) {
-            // {callback, isBall} travel with a vanish.
-            const vl::Value params = args.empty() ? vl::Value() : args[0];
-            if (input == kPlatformInputVanish) {
-                const vl::Value callback = params.get("callback");
-                p.vanish(callback.isNil() ? Callback{} : Callback([callback] { callback(); }), params.get("isBall").truthy());
-            } else {
+        .method("transitionWithInput", [](Platform& p, const std::string& input, const VanishParams& params) {
+            if (input == kPlatformInputVanish)
+                p.vanish(params.callback, params.isBall);
+            else
                 p.transitionWithInput(input);
-            }
         });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/App.hpp"
+#include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "game/Constants.hpp"
@@ -38,17 +39,18 @@ void buttonSound(engine::App& app) { menu::playSound(app, app.get<VLAudioConfig>
 
 }  // namespace
 
-GameOverParams GameOverParams::from(const vl::Value& params) {
-    GameOverParams p;
-    if (!params.isTable()) return p;
-    p.totalScore = params["totalScore"].numberOr(p.totalScore);
-    p.highScore = params["highScore"].numberOr(p.highScore);
-    p.coins = params["coins"].numberOr(p.coins);
-    return p;
+void GameOverParams::schema(vl::Schema<GameOverParams>& s) {
+    s.field("totalScore", &GameOverParams::totalScore)
+        .field("highScore", &GameOverParams::highScore)
+        .field("coins", &GameOverParams::coins);
+}
+
+GameOverParams GameOverParams::from(const vl::Value& params, const vl::Where& where) {
+    return vl::schemaOf<GameOverParams>().read(params, where);
 }
 
 void ScreenGameOver::create(const engine::SceneEvent& e) {
-    params_ = GameOverParams::from(e.params);
+    params_ = GameOverParams::from(e.params, vl::Where{&app_.console(), "ScreenGameOver", "create"});
     menu::logEvent(app_, "gameOver", vl::Value::record({{"score", vl::VLScoreNormalizer::normalize(app_, params_.totalScore)}}));
 
     const vl::ScreenGeometry screen = vl::screenGeometry(app_);

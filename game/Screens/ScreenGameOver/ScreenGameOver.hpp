@@ -24,8 +24,9 @@ namespace game {
 struct GameOverParams {
     double totalScore = 2444401, highScore = 2444400, coins = 123;
     // A record completed from the defaults: a key the caller gives wins (nil or no record: all
-    // defaults).
-    static GameOverParams from(const vl::Value& params);
+    // defaults; a key of the wrong kind is one warning at `where` and keeps its default).
+    static GameOverParams from(const vl::Value& params, const vl::Where& where);
+    static void schema(vl::Schema<GameOverParams>& s);
 };
 
 class ScreenGameOver : public engine::Scene {

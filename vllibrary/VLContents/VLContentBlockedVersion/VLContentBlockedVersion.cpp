@@ -28,11 +28,25 @@ Value stylesheetOf(engine::App& app, const Value& given, const Value& data) {
     return given.isTable() ? given : data.get("stylesheet");
 }
 
-void place(engine::DisplayObject& object, const Value& stylesheet, const char* name) {
+// A piece's place and scale in the stylesheet's "positions" and "scales".
+struct Placement {
+    double x = 0, y = 0;
+    static void schema(Schema<Placement>& s) { s.field("x", &Placement::x).field("y", &Placement::y); }
+};
+struct Scaling {
+    double xScale = 1, yScale = 1;
+    static void schema(Schema<Scaling>& s) { s.field("xScale", &Scaling::xScale).field("yScale", &Scaling::yScale); }
+};
+
+// A piece without a table of its own keeps its defaults.
+void place(engine::DisplayObject& object, const Value& stylesheet, const char* name, const Where& where) {
     const Value at = stylesheet.get("positions").get(name);
-    object.setPosition(at.get("x").numberOr(0), at.get("y").numberOr(0));
-    const Value scale = stylesheet.get("scales").get(name);
-    if (scale.isTable()) object.setScale(scale.get("xScale").numberOr(1), scale.get("yScale").numberOr(1));
+    const auto p = at.isTable() ? fromValue<Placement>(at, where) : Placement{};
+    object.setPosition(p.x, p.y);
+    if (const Value scale = stylesheet.get("scales").get(name); scale.isTable()) {
+        const auto s = fromValue<Scaling>(scale, where);
+        object.setScale(s.xScale, s.yScale);
+    }
 }
 }  // namespace
 
@@ -71,14 +85,14 @@ void ContentBlockedVersion::build(const Value& stylesheet, const std::string& ti
 
     title_ = VLStyle::newText(app(), {.style = "Title", .styleSheet = stylesheet, .label = title,
                                       .width = kTitleWidth, .align = "center"});
-    place(*title_, stylesheet, "Title");
+    place(*title_, stylesheet, "Title", where);
     boxGroup()->insert(title_);
 
     auto button = [&](const char* style, const char* label, const char* position, const Value& action) {
         auto b = VLStyle::newButton(app(), {.id = position, .style = stylesheet.get("button").get(style),
                                             .label = label,
                                             .onRelease = [action](const engine::widget::ButtonEvent&) { action.call({}); }});
-        place(*b, stylesheet, position);
+        place(*b, stylesheet, position, where);
         boxGroup()->insert(b);
         return b;
     };

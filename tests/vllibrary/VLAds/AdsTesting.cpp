@@ -1,0 +1,138 @@
+#include "tests/vllibrary/VLAds/AdsTesting.hpp"
+
+#include <algorithm>
+
+#include "engine/Error.hpp"
+#include "engine/Modules.hpp"
+#include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLNotification.hpp"
+
+namespace ads_testing {
+
+int ScriptedNetwork::count(std::string_view operation) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), operation));
+}
+
+bool ScriptedNetwork::init(const vl::Value&, const vl::NetworkCallbacks& given) {
+    calls.push_back("init");
+    if (raiseInInit) throw vl::Error("ERROR : ScriptedNetwork : init - no SDK");
+    if (given.banner) callbacks.banner = given.banner;
+    if (given.interstitial) callbacks.interstitial = given.interstitial;
+    if (given.incentivizedInterstitial) callbacks.incentivizedInterstitial = given.incentivizedInterstitial;
+    return initAnswer;
+}
+
+void ScriptedNetwork::showBanner(double, double, const std::optional<vl::BannerAnchor>&,
+                                 const vl::BannerLoaded& loaded) {
+    calls.push_back("showBanner");
+    if (journal) journal->push_back(name() + " showBanner");
+    pendingBanner = loaded;
+    if (bannerAnswer) answerBanner(*bannerAnswer);
+}
+
+void ScriptedNetwork::answerBanner(bool ok) {
+    if (pendingBanner) pendingBanner(ok, answerName.value_or(name()));
+}
+
+void ScriptedNetwork::hideBanner() {
+    calls.push_back("hideBanner");
+    if (journal) journal->push_back(name() + " hideBanner");
+}
+
+void ScriptedNetwork::prepareInterstitial(const std::string& screen, const vl::AdPrepared& answer) {
+    calls.push_back("prepareInterstitial");
+    if (journal) journal->push_back(name() + " prepareInterstitial");
+    pendingInterstitials.emplace_back(screen, answer);
+}
+
+vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::string> screen, bool keep) {
+    if (pendingInterstitials.empty()) return nullptr;
+    auto answer = pendingInterstitials.front().second;
+    if (!keep) pendingInterstitials.erase(pendingInterstitials.begin());
+    vl::AdObjectPtr ad;
+    if (ok) {
+        ad = vl::AdObject::create();
+        ad->screen = std::move(screen);
+    }
+    answer(ok, ad);
+    return ad;
+}
+
+void ScriptedNetwork::displayInterstitial(const vl::AdObjectPtr& adObject, const std::string&) {
+    calls.push_back("displayInterstitial");
+    displayed.push_back(adObject);
+    if (raiseInDisplay) throw vl::Error("ERROR : ScriptedNetwork : displayInterstitial - the SDK crashed");
+}
+
+vl::AdObjectPtr ScriptedNetwork::getPreparedInterstitial(const std::string&) {
+    calls.push_back("getPreparedInterstitial");
+    return prepared;
+}
+
+bool ScriptedNetwork::validateCache(const vl::AdObjectPtr& adObject) {
+    calls.push_back("validateCache");
+    validated.push_back(adObject);
+    return valid;
+}
+
+std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName) {
+    const auto* registered = vl::NetworkLoader::resolve(registryName);
+    if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
+    auto network = std::make_shared<ScriptedNetwork>(app);
+    app.modules().installFactory(vl::libModule(app, registered->module), [network](engine::App&) {
+        return vl::Value(std::static_pointer_cast<vl::Object>(network));
+    });
+    return network;
+}
+
+vl::NetworkEntry entry(std::string name, std::vector<std::string> types,
+                       const std::function<void(vl::NetworkEntry&)>& edit) {
+    vl::NetworkEntry e;
+    e.name = std::move(name);
+    e.type = std::move(types);
+    e.enabled = true;
+    if (edit) edit(e);
+    return e;
+}
+
+std::vector<vl::Value> RecordedEvents::of(std::string_view name) const {
+    std::vector<vl::Value> out;
+    for (const auto& [n, params] : events)
+        if (n == name) out.push_back(params);
+    return out;
+}
+
+namespace {
+struct Recorder : vl::AnalyticsModule {
+    std::shared_ptr<RecordedEvents> into;
+    void track(const std::string& name, const vl::Value& parameters) override {
+        into->events.emplace_back(name, parameters);
+    }
+    void logPurchase(const std::string&, double, const std::string&) override {}
+};
+}  // namespace
+
+std::shared_ptr<RecordedEvents> recordEvents(engine::App& app) {
+    auto recorder = std::make_shared<Recorder>();
+    recorder->into = std::make_shared<RecordedEvents>();
+    app.get<vl::VLAnalytics>().addModule(recorder);
+    return recorder->into;
+}
+
+SignalCount::SignalCount(engine::App& app, std::string_view signal) {
+    auto count = count_;
+    connection_ = vl::defaultNotificationCentre(app)->registerCallback(vl::Signal(signal),
+                                                                       vl::Value(vl::Function([count](const vl::Args&) {
+                                                                           ++*count;
+                                                                           return vl::Value();
+                                                                       })));
+}
+
+int linesWith(engine::App& app, std::string_view needle) {
+    const auto& lines = app.console().lines();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [needle](const std::string& l) { return l.find(needle) != std::string::npos; }));
+}
+
+}  // namespace ads_testing
