@@ -1,6 +1,7 @@
 #include "vllibrary/VLCrashlytics.hpp"
 
 #include <cctype>
+#include <vector>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -10,23 +11,12 @@
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNativePluginLoader.hpp"
 #include "vllibrary/VLSecrets.hpp"
+#include "vllibrary/VLString.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
 
 namespace {
-
-std::vector<std::string> nonEmptyLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Each "/Users/" stretch up to the last "/Sollex/" before the next "<" reads "sollex/".
 std::string iosPaths(std::string line) {
@@ -134,7 +124,8 @@ Value VLCrashlytics::reportNonFatalError(const std::optional<std::string>& messa
 }
 
 std::vector<StackFrame> VLCrashlytics::framesOf(std::string_view traceback, bool ios) {
-    std::vector<std::string> lines = nonEmptyLines(traceback);
+    std::vector<std::string> lines = VLString::split(traceback, "\n");
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
     if (ios)
         for (auto& line : lines) line = iosPaths(std::move(line));
     std::size_t first = 0;

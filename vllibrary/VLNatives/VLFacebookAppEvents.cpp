@@ -7,6 +7,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNativePluginLoader.hpp"
+#include "vllibrary/VLString.hpp"
 
 namespace vl {
 
@@ -21,14 +22,9 @@ VLFacebookAppEvents::VLFacebookAppEvents(engine::App& app) : ModuleObject(app) {
 
 Value VLFacebookAppEvents::queryParameters(const std::string& query) {
     Value parameters = Value::table();
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string piece = query.substr(start, end - start);
+    for (const std::string& piece : VLString::split(query, "&")) {
         const std::size_t equals = piece.find('=');
         if (equals != std::string::npos && equals > 0) parameters.set(piece.substr(0, equals), piece.substr(equals + 1));
-        start = end + 1;
     }
     return parameters;
 }
