@@ -77,6 +77,13 @@ bool PersistentClass::createTable(std::string* error) {
     return false;
 }
 
+void PersistentClass::addAttribute(Attribute attribute) {
+    identifier(attribute.name);
+    for (const auto& a : schema_.attributes)
+        if (a.name == attribute.name) return;
+    schema_.attributes.push_back(std::move(attribute));
+}
+
 bool PersistentClass::tableHoldsRows(std::string* error) {
     if (!db_) {
         if (error) *error = "not connected";
@@ -117,6 +124,7 @@ RowObject PersistentClass::rowFrom(const Statement& statement) const {
         const std::string column = statement.columnName(i);
         vl::Value v = statement.column(i);
         if (column == "id") {
+            row.key = v;
             if (v.isNumber()) row.id = static_cast<std::int64_t>(v.asNumber());
             continue;
         }
@@ -134,7 +142,8 @@ std::optional<RowObject> PersistentClass::findFirst(const std::string& attribute
         if (error) *error = "not connected";
         return std::nullopt;
     }
-    Statement select = db_->prepare("SELECT * FROM " + table_ + " WHERE " + identifier(attribute) + " = ?");
+    Statement select =
+        db_->prepare("SELECT * FROM " + table_ + " WHERE " + identifier(attribute) + " = ? ORDER BY id LIMIT 1");
     if (!select.ok()) {
         if (error) *error = db_->errorMessage();
         return std::nullopt;
@@ -143,6 +152,25 @@ std::optional<RowObject> PersistentClass::findFirst(const std::string& attribute
     if (select.step()) return rowFrom(select);
     if (select.failed() && error) *error = select.errorMessage();
     return std::nullopt;
+}
+
+std::vector<RowObject> PersistentClass::findAll(std::string* error) {
+    std::vector<RowObject> rows;
+    if (!db_) {
+        if (error) *error = "not connected";
+        return rows;
+    }
+    Statement select = db_->prepare("SELECT * FROM " + table_ + " ORDER BY id");
+    if (!select.ok()) {
+        if (error) *error = db_->errorMessage();
+        return rows;
+    }
+    while (select.step()) rows.push_back(rowFrom(select));
+    if (select.failed()) {
+        if (error) *error = select.errorMessage();
+        rows.clear();
+    }
+    return rows;
 }
 
 bool PersistentClass::save(RowObject& row, std::string* error) {
@@ -154,8 +182,19 @@ bool PersistentClass::save(RowObject& row, std::string* error) {
     for (const auto& a : schema_.attributes)
         if (auto it = row.values.find(a.name); it != row.values.end() && !it->second.isNil())
             set.emplace_back(a.name, stored(a.name, it->second));
+    const bool keyed = !row.id && !row.key.isNil();
     std::string sql;
-    if (!row.id) {
+    if (keyed) {
+        // The caller's key: a new row of it, or the stored row of it updated.
+        std::string columns = "id", marks = "?", updates;
+        for (const auto& [name, v] : set) {
+            columns += ", " + name;
+            marks += ", ?";
+            updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
+        }
+        sql = "INSERT INTO " + table_ + " (" + columns + ") VALUES (" + marks + ") ON CONFLICT(id) DO " +
+              (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
+    } else if (!row.id) {
         std::string columns, marks;
         for (const auto& [name, v] : set) {
             columns += (columns.empty() ? "" : ", ") + name;
@@ -174,6 +213,7 @@ bool PersistentClass::save(RowObject& row, std::string* error) {
         return false;
     }
     int index = 1;
+    if (keyed) statement.bindValue(index++, row.key);
     if (row.id) statement.bind(index++, *row.id);
     for (const auto& [name, v] : set) statement.bindValue(index++, v);
     if (row.id) statement.bind(index++, *row.id);
@@ -181,7 +221,12 @@ bool PersistentClass::save(RowObject& row, std::string* error) {
         if (error) *error = statement.errorMessage();
         return false;
     }
-    if (!row.id) row.id = db_->lastInsertRowId();
+    if (keyed) {
+        if (row.key.isNumber()) row.id = static_cast<std::int64_t>(row.key.asNumber());
+    } else if (!row.id) {
+        row.id = db_->lastInsertRowId();
+        row.key = static_cast<double>(*row.id);
+    }
     return true;
 }
 

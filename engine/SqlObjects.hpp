@@ -43,9 +43,12 @@ struct ClassSchema {
     std::vector<Attribute> attributes;
 };
 
-// A row of a class's table: its id once stored, and the attributes that are set.
+// A row of a class's table: its id once stored, and the attributes that are set. A class's rows
+// are numbered by SQLite (`id`, given at the first save), or keyed by ids of the caller's own (a
+// number or a text in `key`; `id` too when the key is a whole number).
 struct RowObject {
     std::optional<std::int64_t> id;
+    vl::Value key;
     std::map<std::string, vl::Value> values;
     vl::Value get(const std::string& attribute) const;
     void set(const std::string& attribute, vl::Value value) { values[attribute] = std::move(value); }
@@ -88,15 +91,22 @@ public:
     Database* connection() const { return db_.get(); }
     // Runs the class's creation statement.
     bool createTable(std::string* error);
+    // Declares one more attribute (what a save model adds to an application's class); one the
+    // class has already is left as it is.
+    void addAttribute(Attribute attribute);
+    const std::vector<Attribute>& attributes() const { return schema_.attributes; }
     // True when the class's table can hold its rows: it has the id and every attribute as
     // columns, and any other column may be left out of an insert. False (and `error`) for a
     // table of another shape, or when it cannot be looked at.
     bool tableHoldsRows(std::string* error);
-    // The first row whose `attribute` equals `value`; nothing when there is none, or on failure
-    // (then `error` is set).
+    // The first row (by id) whose `attribute` equals `value`; nothing when there is none, or on
+    // failure (then `error` is set).
     std::optional<RowObject> findFirst(const std::string& attribute, const vl::Value& value, std::string* error);
-    // Inserts a row that has no id (and gives it the one SQLite assigned) or updates the row of
-    // its id, setting the id and every attribute.
+    // Every row, by id; empty on failure (then `error` is set).
+    std::vector<RowObject> findAll(std::string* error);
+    // Updates the row of its id; else inserts a row of its key, or updates the stored row of
+    // that key; else inserts a new row and gives it the id SQLite assigned. Sets every
+    // attribute the row holds.
     bool save(RowObject& row, std::string* error);
 
 private:

@@ -6,7 +6,9 @@
 #include "engine/App.hpp"
 #include "engine/Binding.hpp"
 #include "engine/SqlObjects.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLTableToDiskCommon.hpp"
 #include "vllibrary/VLUtil.hpp"
 
 namespace vl {
@@ -40,6 +42,32 @@ void VLDB::copyDefaultDB(engine::Directory srcFolder, std::string_view srcFile) 
 engine::sql::ObjectModel& objectModel(engine::App& app) {
     app.get<VLDB>();
     return app.get<engine::sql::ObjectModel>();
+}
+
+ModelClass::ModelClass(engine::App& app, std::shared_ptr<Held> held)
+    : DatabaseClass(app, held, held->cls), held_(std::move(held)) {}
+
+std::shared_ptr<ModelClass> ModelClass::declare(engine::App& app, engine::sql::ClassSchema schema) {
+    auto held = std::make_shared<Held>(objectModel(app), std::move(schema));
+    std::shared_ptr<ModelClass> cls(new ModelClass(app, held));
+    app.get<VLTableToDiskCommon>().openConnectionWithDirectory(held->cls, engine::Directory::Documents);
+    return cls;
+}
+
+void ModelClass::declareAttribute(const std::string& name, const std::string& type) { held_->cls.addAttribute({name, type}); }
+
+std::optional<engine::sql::RowObject> ModelClass::find(const Value& key) {
+    std::string error;
+    auto row = held_->cls.findFirst("id", key, &error);
+    if (!error.empty()) sendErrorHit(app(), "VLDB: " + name() + " could not look up the row " + key.toString() + ": " + error);
+    return row;
+}
+
+bool ModelClass::save(engine::sql::RowObject& row) {
+    std::string error;
+    if (held_->cls.save(row, &error)) return true;
+    sendErrorHit(app(), "VLDB: " + name() + " could not save the row " + row.key.toString() + ": " + error);
+    return false;
 }
 
 void VLDB::bind(Binder<VLDB>& b) {

@@ -26,6 +26,7 @@ namespace modules {
 
 // ---- the library ----
 inline constexpr engine::ModuleId VLAccelerometerControl{"vllibrary.VLAccelerometerControl", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAchievementsDisplay{"vllibrary.VLAchievementsDisplay", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievementsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
@@ -92,8 +93,11 @@ inline constexpr engine::ModuleId VLParallax{"vllibrary.VLParallax", kLibraryPre
 inline constexpr engine::ModuleId VLParticleLoader{"vllibrary.VLParticleLoader", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
+inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
@@ -297,6 +301,29 @@ inline constexpr SheetModules kSheets[] = {
 };
 }  // namespace VLAssets
 
+namespace VLExperienceManager {
+// The experience manager and its persistence models.
+inline constexpr engine::ModuleId VLExperienceManager{"vllibrary.VLExperienceManager.VLExperienceManager",
+                                                      kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceManagerFilePersistent{
+    "vllibrary.VLExperienceManager.VLExperienceManagerFilePersistent", kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceManagerDBPersistentFactory{
+    "vllibrary.VLExperienceManager.VLExperienceManagerDBPersistentFactory", kLibraryPrefix};
+inline constexpr engine::ModuleId VLExperienceSaveModel{"vllibrary.VLExperienceManager.VLExperienceSaveModel",
+                                                        kLibraryPrefix};
+}  // namespace VLExperienceManager
+
+namespace VLTrialsManager {
+// The regenerating credit and its persistence models.
+inline constexpr engine::ModuleId VLTrialsManager{"vllibrary.VLTrialsManager.VLTrialsManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerFilePersistenceModel{
+    "vllibrary.VLTrialsManager.VLTrialsManagerFilePersistenceModel", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceFactory{
+    "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceFactory", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceModel{
+    "vllibrary.VLTrialsManager.VLTrialsManagerDBPersistenceModel", kLibraryPrefix};
+}  // namespace VLTrialsManager
+
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
@@ -319,6 +346,7 @@ namespace VLConfig {
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLContentBlockedVersionConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLAchievementsManagerConfig{"VLConfig.VLAchievementsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLGameNetworkConfig{"VLConfig.VLGameNetworkConfig", kConfigPrefix};

@@ -30,13 +30,12 @@ void addAll(VLCredits& credits, const std::vector<CreditAmount>& list) {
 void removeAll(VLCredits& credits, const std::vector<CreditAmount>& list) {
     for (const auto& c : list) credits.removeCredits(c.name, c.quantity);
 }
+}  // namespace
 
-// The dynamic answer of quantityChargeCredit: the quantity, or false.
-Value chargeQuantityValue(const Product& p, const std::string& credit) {
+Value quantityChargeCreditValue(const Product& p, const std::string& credit) {
     auto q = p.quantityChargeCredit(credit);
     return q ? Value(*q) : Value(false);
 }
-}  // namespace
 
 void CreditAmount::schema(Schema<CreditAmount>& s) {
     s.field("name", &CreditAmount::name).field("quantity", &CreditAmount::quantity);
@@ -92,11 +91,15 @@ std::optional<double> Product::quantityChargeCredit(const std::string& credit) c
     return std::nullopt;
 }
 
-bool Product::alreadyBoughtProduct() const {
-    if (record.purchaseCredits.empty()) return getPurchaseCount() > 0;
+bool Product::holdsEveryPurchaseCredit() const {
     auto& credits = app_.get<VLCredits>();
     return std::all_of(record.purchaseCredits.begin(), record.purchaseCredits.end(),
                        [&](const CreditAmount& c) { return credits.getCredits(c.name) != 0; });
+}
+
+bool Product::alreadyBoughtProduct() const {
+    if (record.purchaseCredits.empty()) return getPurchaseCount() > 0;
+    return holdsEveryPurchaseCredit();
 }
 
 bool Product::canBuyProductWithCredits() const {
@@ -110,22 +113,14 @@ void Product::resetPurchaseCount() { app_.get<VLProducts>().resetPurchaseCount(n
 
 void Product::bind(Binder<Product>& b) {
     using P = Product;
-    b.name("VLProduct")
-        .property("name", [](const P& p) { return p.name; })
-        .property("productId", [](const P& p) { return p.record.productId; })
-        .property("consumable", [](const P& p) { return p.record.consumable; })
-        .property("subscription", [](const P& p) { return p.record.subscription; })
-        .property("limitRestore", [](const P& p) { return p.record.limitRestore; })
-        .property("disableAnalytics", [](const P& p) { return p.record.disableAnalytics; })
-        .property("purchaseCredits", [](const P& p) { return toValue(p.record.purchaseCredits); })
-        .property("extraCredits", [](const P& p) { return toValue(p.record.extraCredits); })
-        .property("chargeCredits", [](const P& p) { return toValue(p.record.chargeCredits); })
-        .method("hasEnoughChargedCredits", &P::hasEnoughChargedCredits)
+    b.name("VLProduct");
+    bindProductFields(b);
+    b.method("hasEnoughChargedCredits", &P::hasEnoughChargedCredits)
         .method("hasPurchasedCredits", &P::hasPurchasedCredits)
         .method("hasExtraCredits", &P::hasExtraCredits)
         .method("chargedCreditsOfType", &P::chargedCreditsOfType)
         .method("purchasedCreditsOfType", &P::purchasedCreditsOfType)
-        .method("quantityChargeCredit", &chargeQuantityValue)
+        .method("quantityChargeCredit", &quantityChargeCreditValue)
         .method("alreadyBoughtProduct", &P::alreadyBoughtProduct)
         .method("canBuyProductWithCredits", &P::canBuyProductWithCredits)
         .method("productIsIAP", &P::productIsIAP)
@@ -292,7 +287,7 @@ void VLProducts::bind(Binder<VLProducts>& b) {
         .function("hasPurchasedCredits", [](const ProductPtr& p) { return p->hasPurchasedCredits(); })
         .function("hasExtraCredits", [](const ProductPtr& p) { return p->hasExtraCredits(); })
         .function("quantityChargeCredit",
-                  [](const ProductPtr& p, const std::string& credit) { return chargeQuantityValue(*p, credit); })
+                  [](const ProductPtr& p, const std::string& credit) { return quantityChargeCreditValue(*p, credit); })
         .function("purchasedCreditsOfType",
                   [](const ProductPtr& p, const std::string& credit) { return p->purchasedCreditsOfType(credit); });
 }

@@ -70,23 +70,45 @@ public:
     // when an earlier charge credit has no quantity.
     std::optional<double> quantityChargeCredit(const std::string& credit) const;
     // Owned: every purchase credit's balance is non-zero; with no purchase credits, bought once.
-    bool alreadyBoughtProduct() const;
+    virtual bool alreadyBoughtProduct() const;
     // A consumable: enough charge credits; otherwise also not owned yet.
     bool canBuyProductWithCredits() const;
     bool productIsIAP() const { return record.productId.has_value(); }
     bool productIsCreditPurchaseable() const { return record.chargeCredits.has_value(); }
-    double getPurchaseCount() const;
+    virtual double getPurchaseCount() const;
     void resetPurchaseCount();
 
     const std::vector<CreditAmount>& charges() const;
+    // Every purchase credit's balance is non-zero (true with none).
+    bool holdsEveryPurchaseCredit() const;
 
     std::string name;
     ProductRecord record;
+
+protected:
+    engine::App& app() const { return app_; }
 
 private:
     engine::App& app_;
 };
 using ProductPtr = std::shared_ptr<Product>;
+
+// What the dynamic face's quantityChargeCredit answers: the quantity, or false.
+Value quantityChargeCreditValue(const Product& product, const std::string& credit);
+
+// The record fields of a product, in the binding of every kind of product.
+template <class P>
+void bindProductFields(Binder<P>& b) {
+    b.property("name", [](const P& p) { return p.name; })
+        .property("productId", [](const P& p) { return p.record.productId; })
+        .property("consumable", [](const P& p) { return p.record.consumable; })
+        .property("subscription", [](const P& p) { return p.record.subscription; })
+        .property("limitRestore", [](const P& p) { return p.record.limitRestore; })
+        .property("disableAnalytics", [](const P& p) { return p.record.disableAnalytics; })
+        .property("purchaseCredits", [](const P& p) { return toValue(p.record.purchaseCredits); })
+        .property("extraCredits", [](const P& p) { return toValue(p.record.extraCredits); })
+        .property("chargeCredits", [](const P& p) { return toValue(p.record.chargeCredits); });
+}
 
 class VLProducts : public ModuleObject {
 public:

@@ -55,10 +55,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
-        {"VL 6", lib::VLGameLevelsManager},
-        {"VL 8", lib::VLGameLivesManager},
-        {"VL 10", lib::VLAchievementsManager},
-        {"VL 11", lib::VLAchievementsReporter},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));

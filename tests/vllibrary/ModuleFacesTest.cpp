@@ -34,6 +34,9 @@ const std::vector<Face>& faces() {
         {lib::ExternalLibraries::sceneManager,
          {"purgeOnSceneChange", "gotoSceneWithLoading", "showLoadingScreen", "hideLoadingScreen"}},
         {lib::VLAccelerometerControl, {"new"}},
+        {lib::VLAchievementsDisplay, {"new"}},
+        {lib::VLAchievementsManager, {"new"}},
+        {lib::VLAchievementsReporter, {"init", "shutdown"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
         {lib::VLAdsFolder::AdConstants,
          {"networkTypes", "kVLAdsIncentivizedInterstitialType", "kVLInterstitialClosedEvent", "kVLAdsWillStartVideo",
@@ -107,6 +110,9 @@ const std::vector<Face>& faces() {
           "finishTransaction"}},
         {lib::VLEasing, {"continuousLoop", "bezier1D", "reverseEasing", "mirrorEasing", "concatEasingsFrac"}},
         {lib::VLEntity, {"extend"}},
+        {lib::VLExperienceManager::VLExperienceManager, {"new"}},
+        {lib::VLExperienceManager::VLExperienceManagerDBPersistentFactory, {"createDBPersistent"}},
+        {lib::VLExperienceManager::VLExperienceManagerFilePersistent, {"new"}},
         {lib::VLFB,
          {"RequestTypes", "basicPermissions", "login", "logout", "getPermissions", "isLoggedIn", "getAccessToken",
           "didLogin", "makeRequest", "getPermissionsForRequest", "hasPermissionsForRequest", "hasPermissions",
@@ -116,6 +122,8 @@ const std::vector<Face>& faces() {
           "getUserInfo", "getUserFriends", "getUserFriendsWithApp", "getUserFriendsWithoutApp", "setScore",
           "getScore", "deleteScore", "getReceivedRequests", "deleteRequest", "setEnableScoreSync",
           "getEnableScoreSync", "openVellorFBPage", "getStoreName", "getSupportedDevices"}},
+        {lib::VLGameLevelsManager, {"new"}},
+        {lib::VLGameLivesManager, {"new"}},
         {lib::VLGameNetwork,
          {"init", "login", "logout", "isConnected", "showLeaderboard", "postHighScore", "showAchievements",
           "unlockAchievement", "isAchievementUnlocked", "isAchievUnlocked", "getAchievementsArray", "getAchievArray",
@@ -191,11 +199,18 @@ const std::vector<Face>& faces() {
         {lib::VLParticleLoader, {"newEmitter"}},
         {lib::VLPausableTimer, {"pauseAllTimers", "resumeAllTimers", "cancelAllTimers"}},
         {lib::VLPhysicsGroup, {"newGroup"}},
+        {lib::VLPlayerLevelManager, {"new"}},
         {lib::VLPluginWrappers::DummyFacebook,
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog",
           "rawCurrentUserInfo"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
+        {lib::VLProductsDB,
+         {"getProduct", "getProductForId", "getIAPProductsList", "addNewProduct", "addProductFunctions", "createDB",
+          "getPurchaseCount", "buyProduct", "purchaseCreditsForProduct", "chargeCreditsForProduct", "productIsIAP",
+          "productIsCreditPurchaseable", "canBuyProductWithCredits", "alreadyBoughtProduct", "hasEnoughChargedCredits",
+          "quantityChargeCredit", "purchasedCreditsOfType"}},
+        {lib::VLProgressionsModule, {"tableProgression", "factorial", "constant", "linear", "exponential"}},
         {lib::VLRadioButtons, {"new"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
@@ -248,6 +263,9 @@ const std::vector<Face>& faces() {
         {lib::VLTransitionImproved,
          {"to", "from", "cancel", "pause", "resume", "cancelAll", "pauseAll", "resumeAll",
           "addImprovedTransitionControlsToTable", "addTransitionControlsToTable", "addControlsToTable"}},
+        {lib::VLTrialsManager::VLTrialsManager, {"new"}},
+        {lib::VLTrialsManager::VLTrialsManagerDBPersistenceFactory, {"createDBPersistence"}},
+        {lib::VLTrialsManager::VLTrialsManagerFilePersistenceModel, {"new"}},
         {lib::VLUI, {"newButton", "newLabel", "newParagraph", "newImageAllRect", "createKitText"}},
         {lib::VLUpgradableItems, {"getCurrentLevelForItem", "getItemLevel", "getItem"}},
         {lib::VLUtil, {"kfEmpty", "kfIdentity", "safeCall", "printTable", "copyFile", "doesFileExist", "relativePath"}},
@@ -298,13 +316,16 @@ const std::vector<Face>& faces() {
 
 // The modules whose value is of another kind by design: the boot (loading it is the boot,
 // its value the marker true), the build settings (the record, or false without the file), the
-// skeleton alias (the value of a module outside this system: none here, so the marker) and the
-// contents' data modules (their default data and stylesheet records).
+// skeleton alias (the value of a module outside this system: none here, so the marker), the
+// contents' data modules (their default data and stylesheet records) and the save models of the
+// progression managers (the application's own database class, which they raise without).
 const std::set<std::string>& plainValued() {
     static const std::set<std::string> names = {
         std::string(lib::VLLibrary), std::string(lib::VLBuildSettingsInfo), std::string(lib::VLSkeleton),
         std::string(lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersionData),
-        std::string(lib::VLContents::VLContentLoading::VLContentLoadingStylesheet)};
+        std::string(lib::VLContents::VLContentLoading::VLContentLoadingStylesheet),
+        std::string(lib::VLExperienceManager::VLExperienceSaveModel),
+        std::string(lib::VLTrialsManager::VLTrialsManagerDBPersistenceModel)};
     return names;
 }
 
