@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/BackendDoubles.hpp"
+#include "tests/vllibrary/GameCenter.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLHighScoresManager.hpp"
@@ -60,13 +61,9 @@ TEST(VLHighScoresManager, PostsFirstAndStoresUnderItsKeyOrFile) {
     // The scores reach Game Center's boards through the engine's game network.
     std::shared_ptr<engine::GameNetworkDouble> double_;
     auto network = [&double_](engine::App& app) {
-        vl::VLStore(app).apple = true;
-        app.modules().installFactory(lib::VLConfig::VLGameNetworkConfig, [](engine::App&) {
-            return Value::record({{"leaderboards", Value::record({{"board", Value::record({{"gamecenterID", "gc.board"}})},
-                                                                  {"rb", Value::record({{"gamecenterID", "gc.rb"}})}})}});
-        });
-        double_ = std::make_shared<engine::GameNetworkDouble>(app);
-        engine::setGameNetwork(app, double_);
+        double_ = testing_support::gameCenter(
+            app, Value::record({{"leaderboards", Value::record({{"board", Value::record({{"gamecenterID", "gc.board"}})},
+                                                                {"rb", Value::record({{"gamecenterID", "gc.rb"}})}})}}));
     };
     auto posted = [&double_] {
         std::vector<std::pair<Value, Value>> out;
@@ -89,6 +86,7 @@ TEST(VLHighScoresManager, PostsFirstAndStoresUnderItsKeyOrFile) {
         manager->addScoreToCategory("unconfigured", 1);  // no leaderboard
         EXPECT_EQ(posted(), (std::vector<std::pair<Value, Value>>{{"gc.board", 40}, {"gc.rb", 8}}));
         EXPECT_EQ(manager->getHighScoresForCategory("plain"), Scores{40}) << "the other categories stay as stored";
+        double_.reset();  // the double's timers die with this App
     }
     testing_support::TestApp t(options);
     Value stored = t->get<vl::VLSettingsFile>().read("kHighScoresSettingsKey");
