@@ -30,6 +30,8 @@ namespace Screens {
 inline constexpr engine::ModuleId ScreenHome{"Screens.ScreenHome.ScreenHome"};
 inline constexpr engine::ModuleId ScreenSettings{"Screens.ScreenSettings.ScreenSettings"};
 inline constexpr engine::ModuleId ScreenTabShop{"Screens.ScreenShop.ScreenTabShop"};
+// The shop's tab contents (in the shop's tab module folder, shopScreenFolder).
+inline constexpr engine::ModuleId TabViews{"Screens.ScreenShop.TabViews"};
 inline constexpr engine::ModuleId ScreenCredits{"Screens.ScreenCredits.ScreenCredits"};
 inline constexpr engine::ModuleId ScreenTutorial{"Screens.ScreenTutorial.ScreenTutorial"};
 inline constexpr engine::ModuleId ScreenGame{"Screens.ScreenGame.ScreenGame"};

@@ -90,6 +90,13 @@ Value button(const Sheet& s, const std::string& stem, int fontSize = 0) {
     return button(s, stem + "_notpressed", stem + "_pressed", fontSize);
 }
 
+// A button of two image files of the shop's folder, at its size in content units.
+Value imageFileButton(const std::string& released, const std::string& pressed, double width, double height) {
+    const std::string folder(shopResourcesFolder);
+    return Value::record({{"defaultFile", folder + released + ".png"}, {"overFile", folder + pressed + ".png"},
+                          {"width", width}, {"height", height}});
+}
+
 Value buttonStyles() {
     Value t = Value::table();
     t.set(style::kButtonMenu, button(general(), "bt_style1", 26));
@@ -107,9 +114,15 @@ Value buttonStyles() {
     t.set(style::kButtonHudPause, button(gameScene(), "bt_pause"));
     t.set(style::kButtonStartRun, button(gameScene(), "bt_start"));
     t.set(style::kButtonToggle, button(general(), "bt_style5", 20));
-    // The selection checkbox of the shop cells: an empty and a full bullet.
-    t.set(27, button(shop(), "upgrade_bullet_off", "upgrade_bullet_off"));
-    t.set(28, button(shop(), "upgrade_bullet_on", "upgrade_bullet_on"));
+    // The shop cells' own buttons: buying with coins (a green pill labelled with the price), in
+    // the store (a blue pill with a cart, drawn as image files) and the selection checkbox,
+    // empty and ticked.
+    Value coins = button(general(), "bt_style5", 20);
+    coins.set("labelXOffset", 10);  // beside the coin the cell puts left of the price
+    t.set(style::kButtonBuyCoins, coins);
+    t.set(style::kButtonBuyStore, imageFileButton("bt_store_notpressed", "bt_store_pressed", 100, 59));
+    t.set(style::kButtonCheckbox, imageFileButton("bt_checkbox_off", "bt_checkbox_off", 58, 58));
+    t.set(style::kButtonCheckboxSelected, imageFileButton("bt_checkbox_on", "bt_checkbox_on", 58, 58));
     t.set(style::kButtonTab, button(shop(), "bt_tab_notpressed", "bt_tab_pressed", 16));
     t.set(style::kButtonTabSelected, button(shop(), "bt_tab_pressed", "bt_tab_pressed", 16));
     return t;
@@ -160,7 +173,7 @@ Value boxStyles() {
     Value t = Value::table();
     t.set(style::kBoxShopPanel, panel(rgb(255, 246, 226)));
     t.set(style::kBoxPanel, panel(rgb(255, 246, 226)));
-    t.set(4, panel(rgb(255, 250, 240)));  // a shop cell's card
+    t.set(style::kBoxShopCard, panel(rgb(255, 246, 226)));
     return t;
 }
 
@@ -168,7 +181,7 @@ Value headerStyles() {
     Value t = Value::table();
     t.set(style::kHeaderTitle, Value::record({{"image", frame(general(), "header_bg")}, {"text", 3}, {"yOffset", -3}}));
     t.set(style::kHeaderStartBox, Value::record({{"image", frame(tiles(), "box_title")}, {"text", 3}, {"yOffset", -4}}));
-    t.set(3, Value::record({{"image", frame(tiles(), "box_title")}, {"text", 12}, {"yOffset", -4}}));  // a cell's title
+    t.set(style::kHeaderCellTitle, Value::record({{"image", frame(tiles(), "box_title")}, {"text", 4}, {"yOffset", -4}}));
     return t;
 }
 
@@ -178,7 +191,7 @@ Value holderStyles() {
                                                   {"align", "center"}, {"yOffset", 18}}));
     t.set(style::kHolderScore, Value::record({{"image", frame(general(), "holder_bg_score")}, {"text", 16},
                                               {"align", "center"}, {"yOffset", -2}}));
-    t.set(style::kHolderAmount, Value::record({{"image", frame(shop(), "holder_bg_amount")}, {"text", 11},
+    t.set(style::kHolderAmount, Value::record({{"image", frame(shop(), "holder_bg_amount")}, {"text", 14},
                                                {"align", "center"}, {"yOffset", 14}}));
     return t;
 }
@@ -193,20 +206,24 @@ Value backgroundStyles() {
 }
 
 Value cellStyles() {
-    auto cell = [] {
-        return Value::record({{"boxStyle", 4}, {"titleStyle", 3}, {"descriptionStyle", 6}, {"buyCoinsButtonStyle", 5},
-                              {"buyIAPButtonStyle", 3}, {"buyFacebookButtonStyle", 10}, {"checkboxStyle1", 27},
-                              {"checkboxStyle2", 28}});
+    auto cell = [](int box) {
+        return Value::record({{"boxStyle", box}, {"titleStyle", style::kHeaderCellTitle},
+                              {"descriptionStyle", style::kTextCellDescription},
+                              {"buyCoinsButtonStyle", style::kButtonBuyCoins}, {"buyIAPButtonStyle", style::kButtonBuyStore},
+                              {"buyFacebookButtonStyle", 10}, {"checkboxStyle1", style::kButtonCheckbox},
+                              {"checkboxStyle2", style::kButtonCheckboxSelected}});
     };
     Value t = Value::table();
-    t.set(1, cell());
-    t.set(3, cell());
+    t.set(style::kCellShop, cell(style::kBoxShopCard));
+    t.set(style::kCellAllCharacters, cell(style::kBoxShopCard));
     return t;
 }
 
 Value tableViewStyles() {
     Value t = Value::table();
-    t.set(style::kTableViewShop, Value::record({{"orientation", "horizontal"}, {"xOffset", 8}, {"yOffset", 0}}));
+    // The shop's lists run across, clipped to the inside of their panel.
+    t.set(style::kTableViewShop, Value::record({{"orientation", "horizontal"}, {"xOffset", 8}, {"yOffset", 0},
+                                                {"mask", std::string(shopResourcesFolder) + "mask_shop_list.png"}}));
     return t;
 }
 

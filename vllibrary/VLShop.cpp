@@ -65,7 +65,7 @@ void VLShop::init() {
 
 // ---- buying ----
 
-void VLShop::buy(const ProductPtr& product, const BuyOptions& options) {
+void VLShop::buy(ProductPtr product, const BuyOptions& options) {
     if (!product) return notAvailable(nullptr);
     if (!product->record.consumable && product->alreadyBoughtProduct()) {
         simpleAlert("VLShop Already Bougth Title", "VLShop Already Bougth Description");

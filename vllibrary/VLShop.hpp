@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Binding.hpp"
@@ -80,8 +81,10 @@ public:
     // Registers the transaction listeners (again, on a second call) and asks for the store's
     // product details.
     void init();
-    void buy(const ProductPtr& product, const BuyOptions& options);
-    void buy(const ProductPtr& product) { buy(product, BuyOptions{}); }
+    // The product is held by the call (taken by value): a did-buy listener may replace whatever
+    // the caller's product came from (a shop cell its next level's) before the call is done.
+    void buy(ProductPtr product, const BuyOptions& options);
+    void buy(ProductPtr product) { buy(std::move(product), BuyOptions{}); }
     void buyWithCredits(const ProductPtr& product, const std::optional<std::string>& offerIAP = std::nullopt,
                         const std::optional<std::string>& offerMSG = std::nullopt);
     void displayIAPOffer(const ProductPtr& product, const std::optional<std::string>& message = std::nullopt,

@@ -1,7 +1,8 @@
 // What the player sees of the menus and the HUD, drawn headless and kept as golden pictures
-// under tests/data/golden/: the home screen, the game-over screen, the HUD over the shaft's wall
-// with the new-high-score popup up, and the pause overlay over it. Regenerate after an intended
-// change with
+// under tests/data/golden/: the home screen, the game-over screen, the shop's three tabs (a
+// player with some coins, a second hero and a few upgrades; the coin shop just after a continue
+// was bought, its shine spinning), the HUD over the shaft's wall with the new-high-score popup
+// up, and the pause overlay over it. Regenerate after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='MenuPictures.*'
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLProducts.hpp"
+#include "vllibrary/VLShop.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLStyle.hpp"
 
@@ -90,6 +93,30 @@ TEST_F(MenuPictures, TheGameOverScreen) {
     settle();
     frames(180);
     expectGolden("game-over-screen");
+}
+
+TEST_F(MenuPictures, TheShopsThreeTabs) {
+    auto& credits = t->get<vl::VLCredits>();
+    credits.setCredits(std::string(game::kCreditCoins), 1873);
+    for (auto credit : {game::kCreditHero2, game::kCreditUpgradeMagnet1, game::kCreditUpgradeMagnet2,
+                        game::kCreditUpgradeSmasher1, game::kCreditUpgradeShield1})
+        credits.setCredits(std::string(credit), 100);
+    auto& scenes = t->get<engine::SceneManager>();
+    auto enter = [&](Value params) {
+        scenes.gotoScene(std::string(game::homeScreenSceneFile));
+        settle();
+        scenes.gotoScene(std::string(game::tabShopScreenSceneFile), {.params = std::move(params)});
+        settle();
+        frames(180);
+    };
+    enter(Value());
+    expectGolden("shop-characters");
+    enter(Value::record({{"focusOnTab", 2}}));
+    expectGolden("shop-upgrades");
+    enter(Value::record({{"focusOnTab", 3}}));
+    t->get<vl::VLShop>().buy(t->get<vl::VLProducts>().getProduct(std::string(game::kProductContinue)));
+    frames(50);  // the shine grown and turning
+    expectGolden("shop-coins");
 }
 
 TEST_F(MenuPictures, TheHudAndThePauseOverlayOverARun) {

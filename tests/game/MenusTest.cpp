@@ -467,7 +467,7 @@ TEST_F(Menus, ThePauseOverlaysFaceCoversAndUncoversItsButtons) {
     EXPECT_FALSE(scenes().overlay());
 }
 
-TEST_F(Menus, TheShopsLeastFormLeadsIntoARunAndHome) {
+TEST_F(Menus, TheShopLeadsIntoARunAndHome) {
     scenes().gotoScene(std::string(game::tabShopScreenSceneFile), {.params = Value::record({{"focusOnTab", 3}})});
     settle();
     auto shop = current<game::ScreenTabShop>();

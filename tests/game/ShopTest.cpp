@@ -14,6 +14,7 @@
 #include "game/Constants.hpp"
 #include "game/VLConfig/VLUpgradableItemsConfig.hpp"
 #include "game/main.hpp"
+#include "tests/game/StoreGame.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -30,27 +31,10 @@ namespace {
 using vl::Value;
 namespace g = game;
 
-struct Game {
-    explicit Game(const std::string& dataDir) {
-        engine::AppOptions options;
-        options.dataDir = dataDir;
-        options.seed = 7;
-        options.storeKey = "the shop test's store key";
-        app = std::make_unique<engine::App>(options);
-        app->console().capture();
-        store = std::make_shared<engine::DesktopStore>(*app);
-        app->put<engine::AppStore>(store);
-        ui = std::make_shared<engine::NativeUiDouble>(*app);
-        app->put<engine::NativeUi>(ui);
-        g::runMain(*app);
-        app->runtime().advanceFrames(2);
-    }
+struct Game : store_game::StoreGame {
+    using StoreGame::StoreGame;
     vl::ProductPtr product(std::string_view name) { return app->get<vl::VLProducts>().getProduct(std::string(name)); }
     double credits(std::string_view name) { return app->get<vl::VLCredits>().getCredits(std::string(name)); }
-
-    std::unique_ptr<engine::App> app;
-    std::shared_ptr<engine::DesktopStore> store;
-    std::shared_ptr<engine::NativeUiDouble> ui;
 };
 
 TEST(Shop, AHeroForCoinsAndACoinPackFromTheStoreOutliveARestart) {

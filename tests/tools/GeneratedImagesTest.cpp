@@ -46,7 +46,8 @@ TEST(GeneratedImages, MasksAtEveryResolution) {
     };
     const Mask masks[] = {{"assets/ScreenGame/mask_frozen", ".png", 320, 480},
                           {"assets/General/mask_life_bar", "", 200, 24},
-                          {"assets/General/mask_loading_bar", "", 240, 20}};
+                          {"assets/General/mask_loading_bar", "", 240, 20},
+                          {"assets/ScreenShop/mask_shop_list", ".png", 292, 264}};
     const std::pair<const char*, int> resolutions[] = {{"", 1}, {"-ipad", 2}, {"-ipadhd", 4}};
     for (const Mask& m : masks) {
         for (const auto& [suffix, k] : resolutions) {
@@ -62,7 +63,7 @@ TEST(GeneratedImages, MasksAtEveryResolution) {
                 EXPECT_LT(centre, 10) << file;
                 EXPECT_GT(brightness(*p, 0, p->height / 2), 150) << file;
             } else {
-                // The bar's middle shows, its corner is hidden.
+                // The bar's (the panel's) middle shows, its corner is hidden.
                 EXPECT_GT(centre, 245) << file;
                 EXPECT_LT(brightness(*p, 0, 0), 10) << file;
             }

@@ -309,6 +309,22 @@ TEST(VLShop, TheCreditRouteChargesOrOffersTheStore) {
     EXPECT_EQ(s.take(), std::vector<std::string>{"ShopNotificationDidSell:hero"});
 }
 
+// A listener of the purchase may replace the very pointer the caller handed to buy (a shop cell
+// moves on to its next product): the purchase finishes with the product it was asked for.
+TEST(VLShop, ADidBuyListenerThatReplacesTheCallersProductDoesNotDisturbThePurchase) {
+    Shop s;
+    s.app().get<vl::VLCredits>().setCredits("gold", 250);
+    vl::ProductPtr held = s.product("hero");
+    engine::ScopedConnection replaces = vl::defaultNotificationCentre(s.app())->registerCallback(
+        vl::Signal(vl::kNotificationDidBuy), vl::Function([&held](const vl::Args&) {
+            held.reset();
+            return Value();
+        }));
+    s.shop().buy(held);
+    EXPECT_EQ(s.take(), std::vector<std::string>{"ShopNotificationDidBuy:hero"});
+    EXPECT_EQ(s.credit("hero"), 100);
+}
+
 TEST(VLShop, AStoreThatCannotPurchaseRefusesAtOnceWithoutAWait) {
     // The Amazon store without its native module: it cannot purchase, and never answers a load.
     Shop s({}, true);

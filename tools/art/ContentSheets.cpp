@@ -79,9 +79,9 @@ std::vector<ImageDef> singleImages() {
     for (const auto& r : kResolutions)
         out.push_back({std::string("vllibrary/VLAssets/VLClose_button") + r.suffix + ".png", 44, 44, 44 * r.factor,
                        44 * r.factor, webViewClose()});
-    // The freeze's frost over the game scene (a full-screen mask), and the masks of the life
-    // bar's and the loading bar's fill; the bars' masks are named without an extension, as the
-    // bars name them.
+    // The freeze's frost over the game scene (a full-screen mask), the masks of the life bar's
+    // and the loading bar's fill (named without an extension, as the bars name them), and the
+    // shop lists' mask, the inside of their panel.
     struct Mask {
         std::string path;
         const char* extension;
@@ -90,10 +90,26 @@ std::vector<ImageDef> singleImages() {
     };
     const Mask masks[] = {{"assets/ScreenGame/mask_frozen", ".png", 320, 480, frostMask()},
                           {"assets/General/mask_life_bar", "", 200, 24, barMask()},
-                          {"assets/General/mask_loading_bar", "", 240, 20, barMask()}};
+                          {"assets/General/mask_loading_bar", "", 240, 20, barMask()},
+                          {"assets/ScreenShop/mask_shop_list", ".png", 292, 264, panelMask()}};
     for (const Mask& m : masks)
         for (const auto& r : kResolutions)
             out.push_back({m.path + r.suffix + m.extension, m.w, m.h, m.w * r.factor, m.h * r.factor, m.paint});
+    // The shop's own buttons, drawn as single images that its style sheet names as the buttons'
+    // files: the store button in its two looks and the selection checkbox, empty and ticked.
+    struct ShopButton {
+        const char* name;
+        int w, h;
+        Painter paint;
+    };
+    const ShopButton shopButtons[] = {{"bt_store_notpressed", 100, 59, storeButton(false)},
+                                      {"bt_store_pressed", 100, 59, storeButton(true)},
+                                      {"bt_checkbox_off", 58, 58, checkButton(false)},
+                                      {"bt_checkbox_on", 58, 58, checkButton(true)}};
+    for (const ShopButton& b : shopButtons)
+        for (const auto& r : kResolutions)
+            out.push_back({std::string("assets/ScreenShop/") + b.name + r.suffix + ".png", b.w, b.h, b.w * r.factor,
+                           b.h * r.factor, b.paint});
     // Launch images: name, content size, pixel size.
     struct Launch {
         const char* name;

@@ -11,7 +11,10 @@
 // Default*.png at the root, the year wheel's masks, and the game's masks (grey levels, white
 // shows) at the three resolutions: assets/ScreenGame/mask_frozen.png (320 x 480, frost round a
 // clear middle) and, without an extension as the bars name them, assets/General/mask_life_bar
-// (200 x 24) and mask_loading_bar (240 x 20). Data files: the sample particle definition
+// (200 x 24) and mask_loading_bar (240 x 20), assets/ScreenShop/mask_shop_list.png (292 x 264, the
+// shop panel's inside); the shop's image-file buttons assets/ScreenShop/bt_store_notpressed.png,
+// bt_store_pressed.png (100 x 59) and bt_checkbox_off.png, bt_checkbox_on.png (58 x 58), each with
+// its twins. Data files: the sample particle definition
 // assets/Particles/VLSampleSparks.json beside its glow texture particle_spark.png (64 x 64).
 #include <array>
 #include <functional>

@@ -68,4 +68,11 @@ Painter barMask() {
     };
 }
 
+Painter panelMask() {
+    return [](Frame& f) {
+        f.rect(0, 0, f.w, f.h, 0, flat("#000000"));
+        f.rect(1, 1, f.w - 2, f.h - 2, 14, flat("#FFFFFF"));
+    };
+}
+
 }  // namespace art::paint

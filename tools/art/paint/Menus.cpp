@@ -278,6 +278,40 @@ Painter pillButton(std::string colour, bool pressed, bool round) {
     };
 }
 
+// The shop's store button: a blue pill carrying a white shopping cart (the price is the store's
+// to show, so the button shows where the purchase goes).
+Painter storeButton(bool pressed) {
+    return [pressed](Frame& f) {
+        pill(f, 2, 2, f.w - 4, f.h - 9, pal::blue, pressed);
+        const double down = pressed ? 2 : 0, cx = f.w / 2, cy = (f.h - 9) / 2 + 2 + down;
+        Path cart;
+        cart.M(cx - 22, cy - 12).H(cx - 15).L(cx - 9, cy + 6).H(cx + 14).L(cx + 19, cy - 7).H(cx - 12);
+        f.path(cart, line(pal::outline, 8));
+        f.path(cart, line(pal::white, 4.2));
+        f.rect(cx - 9.5, cy - 5, 25, 8, 2, ink(pal::white, 1.6));
+        for (double wx : {cx - 6, cx + 11}) f.circle(wx, cy + 12, 3.6, ink(pal::white, 1.8));
+    };
+}
+
+// The shop's selection checkbox: a rounded cream square; chosen, a green one with a white tick.
+Painter checkButton(bool selected) {
+    return [selected](Frame& f) {
+        const double s = f.w - 8, x = 4, y = 3;
+        const std::string face = selected ? pal::green : "#FFF6E2";
+        f.rect(x, y + 4, s, s, 12, ink(darker(selected ? pal::green : "#C9B48E", 0.4)));
+        f.rect(x, y, s, s, 12, ink(f.linear(lighter(face, 0.3), darker(face, 0.08))));
+        if (!selected) {
+            f.rect(x + 7, y + 7, s - 14, s - 14, 8, {"none", "#B8A58A", 2.4, 1, {}});
+            return;
+        }
+        f.shine(x + s * 0.3, y + s * 0.22, s * 0.22, s * 0.09, -20, 0.5);
+        Path tick;
+        tick.M(x + s * 0.24, y + s * 0.52).L(x + s * 0.43, y + s * 0.7).L(x + s * 0.78, y + s * 0.3);
+        f.path(tick, line(pal::outline, 10));
+        f.path(tick, line(pal::white, 6));
+    };
+}
+
 Painter headerRibbon() {
     return [](Frame& f) { ribbon(f, 2, 6, f.w - 4, f.h - 16, pal::orange); };
 }

@@ -64,6 +64,8 @@ enum class Icon { Share, Trophy, MoreGames, Gear };
 Painter iconButton(Icon icon, bool pressed);
 // A two-state pill or round button background in a UI colour.
 Painter pillButton(std::string colour, bool pressed, bool round = false);
+Painter storeButton(bool pressed);   // the shop's store button: a pill with a cart
+Painter checkButton(bool selected);  // the shop's selection checkbox
 Painter headerRibbon();
 Painter holderPanel(std::string colour);
 enum class BoxPiece { Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight };
@@ -114,6 +116,7 @@ Painter launchScreen();
 // ---- Masks (Masks.cpp): white shows, black hides
 Painter frostMask();  // the freeze's frame of frost round the screen
 Painter barMask();    // a bar's fill: a rounded bar inside a black border
+Painter panelMask();  // the inside of a panel: a rounded rectangle inside a black border
 
 // ---- Particles (Particles.cpp): white, tinted by the emitter
 Painter sparkParticle();  // a soft round glow
