@@ -7,12 +7,30 @@
 // A windowed App's wall clock reads the system clock. A headless App's is frozen at
 // kHeadlessStart, so that a headless run replays exactly; tests set it and move it on.
 //
-// Local time (what "nine in the morning" means for a notification window): a windowed App
-// follows the system's time zone, its daylight-saving changes included; a headless App's local
-// time is UTC unless a test fixes another offset.
+// LocalTime is a moment broken down in the device's time zone, as a calendar shows it; the
+// conversions are the system's (its zone and daylight-saving rules), so they agree with each
+// other on one machine: toEpoch(localTime(t)) is t for any whole second t.
+//
+// A wall clock's own local time (utcOffset, fromLocal: what "nine in the morning" means for a
+// notification window) follows the system's time zone in a windowed App, its daylight-saving
+// changes included; a headless App's is UTC unless a test fixes another offset.
 namespace engine {
 
 class App;
+
+struct LocalTime {
+    int year = 1970, month = 1, day = 1;  // month 1..12, day 1..31
+    int hour = 0, min = 0, sec = 0;
+    int wday = 1;  // 1 = Sunday .. 7 = Saturday
+    int yday = 1;  // 1 = the first of January
+    bool isdst = false;
+};
+// The local calendar moment of `epochSeconds` (the fraction dropped).
+LocalTime localTime(double epochSeconds);
+// The epoch seconds of a local moment. Fields out of their range roll over into the next larger
+// one (day 33 of a 30-day month is the 3rd of the next month); wday, yday and isdst are not
+// read (the zone's rules decide whether daylight saving applies at that moment).
+double toEpoch(const LocalTime& moment);
 
 class WallClock {
 public:

@@ -56,6 +56,7 @@ inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibrar
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFB{"vllibrary.VLFB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFeedbackDialogue{"vllibrary.VLFeedbackDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameNetwork{"vllibrary.VLGameNetwork", kLibraryPrefix};
@@ -80,6 +81,8 @@ inline constexpr engine::ModuleId VLLoadingBar{"vllibrary.VLLoadingBar", kLibrar
 inline constexpr engine::ModuleId VLLoadingScreen{"vllibrary.VLLoadingScreen", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotifications", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMail{"vllibrary.VLMail", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMailDialogue{"vllibrary.VLMailDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
@@ -99,6 +102,9 @@ inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPre
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRate{"vllibrary.VLRate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRateAction{"vllibrary.VLRateAction", kLibraryPrefix};
+inline constexpr engine::ModuleId VLRateDialogue{"vllibrary.VLRateDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRating{"vllibrary.VLRating", kLibraryPrefix};
 inline constexpr engine::ModuleId VLReactionTimer{"vllibrary.VLReactionTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRealWorldAlarms{"vllibrary.VLRealWorldAlarms", kLibraryPrefix};
@@ -202,6 +208,34 @@ inline constexpr engine::ModuleId VLContentLoading{"vllibrary.VLContents.VLConte
 inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
+namespace VLContentFeedback {
+// The rating prompt's dispatcher, its default data (the screening content's defaults) and its
+// stylesheet.
+inline constexpr engine::ModuleId VLContentFeedback{"vllibrary.VLContents.VLContentFeedback.VLContentFeedback",
+                                                    kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentFeedbackDefaultData{
+    "vllibrary.VLContents.VLContentFeedback.VLContentFeedbackDefaultData", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentFeedbackStylesheet{
+    "vllibrary.VLContents.VLContentFeedback.VLContentFeedbackStylesheet", kLibraryPrefix};
+}  // namespace VLContentFeedback
+namespace VLContentScreening {
+// The five-star vote and its second defaults and stylesheet (which nothing loads).
+inline constexpr engine::ModuleId VLContentScreening{"vllibrary.VLContents.VLContentScreening.VLContentScreening",
+                                                     kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentScreeningDefaultData{
+    "vllibrary.VLContents.VLContentScreening.VLContentScreeningDefaultData", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentScreeningStylesheet{
+    "vllibrary.VLContents.VLContentScreening.VLContentScreeningStylesheet", kLibraryPrefix};
+}  // namespace VLContentScreening
+namespace VLContentRating {
+// The rate popup, its default data and its stylesheet.
+inline constexpr engine::ModuleId VLContentRating{"vllibrary.VLContents.VLContentRating.VLContentRating",
+                                                  kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentRatingDefaultData{
+    "vllibrary.VLContents.VLContentRating.VLContentRatingDefaultData", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentRatingStylesheet{
+    "vllibrary.VLContents.VLContentRating.VLContentRatingStylesheet", kLibraryPrefix};
+}  // namespace VLContentRating
 }  // namespace VLContents
 namespace VLInteraction {
 // The interaction centre's manager and the centre's maker.
@@ -327,8 +361,8 @@ inline constexpr engine::ModuleId VLTrialsManagerDBPersistenceModel{
 namespace VLWPWrappers {
 inline constexpr engine::ModuleId AdxFactoryWrapper{"vllibrary.VLWPWrappers.AdxFactoryWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId InMobiWrapper{"vllibrary.VLWPWrappers.InMobiWrapper", kLibraryPrefix};
-inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
@@ -355,6 +389,7 @@ inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigP
 inline constexpr engine::ModuleId VLInteractionConfig{"VLConfig.VLInteractionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};

@@ -46,7 +46,8 @@
 // (writes the option records into the caller's record, then raises: no state button control in
 // this build yet), newBorder (edges stretched or tiled between their insets, corners at their
 // insets, an invisible rectangle giving the full bounds), newHeader, newBox (inset background,
-// full-size border; `inset` completed in the sheet), newHolder, newPageMarker, getCellStyle;
+// full-size border, both looked up in the box's own sheet; `inset` completed in the sheet),
+// newHolder, newPageMarker, getCellStyle;
 // newScrollView and newTableView read their style and then raise while the build has no scroll
 // containers (a table-view style of another orientation gives nil).
 //

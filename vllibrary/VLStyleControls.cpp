@@ -409,7 +409,8 @@ std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
     const double bw = w - L - R, bh = h - T - B;
     auto box = std::shared_ptr<Box>(new Box());
     if (!boxStyle.background.isNil()) {
-        box->background_ = newBackground({.style = StyleRef(boxStyle.background), .width = bw, .height = bh});
+        box->background_ =
+            newBackground({.style = StyleRef(boxStyle.background), .styleSheet = p.styleSheet, .width = bw, .height = bh});
     } else if (const auto& color = boxStyle.color) {
         auto rect = engine::Rect::create(bw, bh);
         rect->setFillColor(color->r, color->g, color->b, color->a);
@@ -419,7 +420,8 @@ std::shared_ptr<Box> StyleModule::newBox(const BoxParams& p) {
     box->background_->setPosition((L - R) / 2, (T - B) / 2);
     box->insert(box->background_);
     if (!boxStyle.border.isNil()) {
-        box->border_ = newBorder({.style = StyleRef(boxStyle.border), .x = 0, .y = 0, .width = w, .height = h});
+        box->border_ = newBorder(
+            {.style = StyleRef(boxStyle.border), .styleSheet = p.styleSheet, .x = 0, .y = 0, .width = w, .height = h});
         box->insert(box->border_);
     }
     box->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));

@@ -52,7 +52,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
         {"main 1", engine::modules::widget},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
-        {"VLLibrary 18", lib::VLRating},
         {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 20", lib::VLAds},
     };

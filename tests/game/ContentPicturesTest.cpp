@@ -1,11 +1,15 @@
-// What the player of an outdated build sees: the game started as usual, with the remote minimum
-// version above the build's, so the minimum-version gate opens the forced-update notice over the
-// home screen. Kept as the golden picture tests/data/golden/forced-update.png; regenerate after
-// an intended change with
+// What the player sees of the library's popups over the game: the forced-update notice that the
+// minimum-version gate opens over the home screen when the remote minimum version is above the
+// build's (tests/data/golden/forced-update.png, and forced-update-no-later.png when it cannot be
+// closed), the legal page on the desktop (legal-page-desktop.png), and the rating prompt that
+// the scheduler opens at the tenth game over: the five-star vote with four stars chosen
+// (rating-screening.png) and, with the remote feedback target "VLContentRating", the rate popup
+// (rating-prompt.png). Regenerate after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='ContentPictures.*'
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,8 @@
 #include "vllibrary/VLContentStack.hpp"
 #include "vllibrary/VLLegalLinks.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLContents/VLContentScreening/VLContentScreening.hpp"
+#include "vllibrary/VLRating.hpp"
 
 namespace {
 
@@ -73,6 +79,35 @@ TEST(ContentPictures, ALegalPageOnTheDesktop) {
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     std::string message;
     EXPECT_TRUE(testing_support::matchesGolden(renderer.render(), "legal-page-desktop", 0.02, &message)) << message;
+}
+
+// The rating prompt at the tenth game over, over the home screen, fully open.
+TEST(ContentPictures, TheRatingPromptOverTheHomeScreen) {
+    for (bool straightToRating : {false, true}) {
+        TestApp t{seeded()};
+        std::vector<std::string> log;
+        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLNatives::VLGTM, "gtm", &log);
+        if (straightToRating)
+            remote->data.set("VLFeedbackConfig", Value::record({{"targetContent", "VLContentRating"}}));
+        game::runMain(*t);
+        t->runtime().advanceFrames(60);  // the home screen entered
+        auto& rating = t->get<vl::Rating>();
+        ASSERT_EQ(rating.logEvent("kEventGameOver", 10), std::optional<std::string>("kEventGameOver"));
+        t->runtime().advanceFrames(40);  // the popup fully open
+        ASSERT_EQ(rating.contentStack()->getAmountContents(), 1);
+        if (!straightToRating) {
+            auto vote = std::dynamic_pointer_cast<vl::ContentScreening>(rating.contentStack()->peekContent());
+            ASSERT_TRUE(vote);
+            vote->selectIndex(4);
+        }
+        engine::PictureRenderer renderer(*t);
+        ASSERT_TRUE(renderer.ok()) << renderer.error();
+        std::string message;
+        EXPECT_TRUE(testing_support::matchesGolden(renderer.render(),
+                                                   straightToRating ? "rating-prompt" : "rating-screening", 0.02,
+                                                   &message))
+            << message;
+    }
 }
 
 }  // namespace

@@ -91,7 +91,10 @@ const std::vector<Face>& faces() {
         {lib::VLCompatibleTransition, {"performTransition"}},
         {lib::VLConfigSelectorByStore, {"getCurrentStore", "getMultipleStoresDetected", "indexTable", "defaultMappings"}},
         {lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersion, {"new"}},
+        {lib::VLContents::VLContentFeedback::VLContentFeedback, {"new"}},
         {lib::VLContents::VLContentLoading::VLContentLoading, {"new"}},
+        {lib::VLContents::VLContentRating::VLContentRating, {"new"}},
+        {lib::VLContents::VLContentScreening::VLContentScreening, {"new", "directRate", "rateAction", "thankAction"}},
         {lib::VLContents::VLContentWebview, {"new"}},
         {lib::VLContentStack, {"new"}},
         {lib::VLCrashlytics,
@@ -122,6 +125,7 @@ const std::vector<Face>& faces() {
           "getUserInfo", "getUserFriends", "getUserFriendsWithApp", "getUserFriendsWithoutApp", "setScore",
           "getScore", "deleteScore", "getReceivedRequests", "deleteRequest", "setEnableScoreSync",
           "getEnableScoreSync", "openVellorFBPage", "getStoreName", "getSupportedDevices"}},
+        {lib::VLFeedbackDialogue, {"new"}},
         {lib::VLGameLevelsManager, {"new"}},
         {lib::VLGameLivesManager, {"new"}},
         {lib::VLGameNetwork,
@@ -166,6 +170,8 @@ const std::vector<Face>& faces() {
          {"register", "registerIfEnabled", "registerUTC", "unregisterAll", "formatUTCDate", "getUTCDate", "clearBadge",
           "initEnableLocalNotifications", "getEnableLocalNotifications", "setEnableLocalNotifications", "isEnabled"}},
         {lib::VLLogger, {"info", "warning", "error", "log"}},
+        {lib::VLMail, {"canMail", "new", "insertAttachment"}},
+        {lib::VLMailDialogue, {"new"}},
         {lib::VLMath,
          {"distanceBetweenTwoPoints", "pPointInTriangle", "pPointInRect", "pPointInCircle", "closestPointOnLineU",
           "closestPointOnLineSegment", "distanceToLineSegment", "distanceToBox", "distanceToRect",
@@ -212,6 +218,12 @@ const std::vector<Face>& faces() {
           "quantityChargeCredit", "purchasedCreditsOfType"}},
         {lib::VLProgressionsModule, {"tableProgression", "factorial", "constant", "linear", "exponential"}},
         {lib::VLRadioButtons, {"new"}},
+        {lib::VLRate, {"canRate", "rate"}},
+        {lib::VLRateAction, {"new"}},
+        {lib::VLRateDialogue, {"new", "contentStack"}},
+        {lib::VLRating,
+         {"init", "logEvent", "checkConditionsAndDisplay", "displayFeedbackAlert", "rate", "didRate", "cancelRate",
+          "reset", "resetEvent", "resetDaysEvent", "contentStack", "initialized"}},
         {lib::VLReactionTimer, {"new"}},
         {lib::VLRealWorldAlarms, {"new"}},
         {lib::VLRealWorldClocks, {"new", "getValuesOf", "clampElapsedFraction"}},
@@ -317,25 +329,34 @@ const std::vector<Face>& faces() {
 // The modules whose value is of another kind by design: the boot (loading it is the boot,
 // its value the marker true), the build settings (the record, or false without the file), the
 // skeleton alias (the value of a module outside this system: none here, so the marker), the
-// contents' data modules (their default data and stylesheet records) and the save models of the
-// progression managers (the application's own database class, which they raise without).
+// contents' data modules (their default data and stylesheet records, the rating flow's too) and
+// the save models of the progression managers (the application's own database class, which they
+// raise without).
 const std::set<std::string>& plainValued() {
     static const std::set<std::string> names = {
         std::string(lib::VLLibrary), std::string(lib::VLBuildSettingsInfo), std::string(lib::VLSkeleton),
         std::string(lib::VLContents::VLContentBlockedVersion::VLContentBlockedVersionData),
         std::string(lib::VLContents::VLContentLoading::VLContentLoadingStylesheet),
+        std::string(lib::VLContents::VLContentFeedback::VLContentFeedbackDefaultData),
+        std::string(lib::VLContents::VLContentFeedback::VLContentFeedbackStylesheet),
+        std::string(lib::VLContents::VLContentRating::VLContentRatingDefaultData),
+        std::string(lib::VLContents::VLContentRating::VLContentRatingStylesheet),
+        std::string(lib::VLContents::VLContentScreening::VLContentScreeningDefaultData),
+        std::string(lib::VLContents::VLContentScreening::VLContentScreeningStylesheet),
         std::string(lib::VLExperienceManager::VLExperienceSaveModel),
         std::string(lib::VLTrialsManager::VLTrialsManagerDBPersistenceModel)};
     return names;
 }
 
 // A fresh App per module, with what a library module requires of the application: the data
-// version's configuration, for the older settings module an open database as `db`, and for the
-// purchase front end one enabled store and a catalogue (empty).
+// version's configuration, the rating scheduler's, for the older settings module an open
+// database as `db`, and for the purchase front end one enabled store and a catalogue (empty).
 struct FacesApp : testing_support::TestApp {
     FacesApp() {
         app->modules().installFactory(lib::VLConfig::VLVersionConfig,
                                       [](engine::App&) { return Value::record({{"version", 1}}); });
+        app->modules().installFactory(lib::VLConfig::VLRatingConfig,
+                                      [](engine::App&) { return Value::record({{"message", "Rate us"}}); });
         vl::VLStore(*app).google = true;
         app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
         vl::setGlobal(*app, "db",

@@ -20,11 +20,13 @@ using vl::BootOutcome;
 using vl::Value;
 namespace lib = vl::modules;
 
-// The one configuration module the boot requires (the data version, step 16): the library is
-// booted here without the game's.
+// The configuration modules the boot requires (the data version, step 16; the rating
+// scheduler's, step 18): the library is booted here without the game's.
 void supplyVersionConfig(engine::App& app) {
     app.modules().installFactory(lib::VLConfig::VLVersionConfig,
                                  [](engine::App&) { return Value::record({{"version", 1}}); });
+    app.modules().installFactory(lib::VLConfig::VLRatingConfig,
+                                 [](engine::App&) { return Value::record({{"message", "Rate us"}}); });
 }
 
 // Stand-ins for modules other subsystems build: each records when it loaded.

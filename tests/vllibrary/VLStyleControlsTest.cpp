@@ -255,6 +255,15 @@ TEST(StyleControls, ABoxInsetsItsBackgroundAndFramesItsWholeSize) {
     const Value inset = vl::global(*s.t, "configVLStyle").get("box").get(2).get("inset");
     EXPECT_EQ(inset.get("top"), Value(0));
     EXPECT_EQ(inset.get("bottom"), Value(0));
+    // A box of another sheet finds its border and background by name in that sheet.
+    const Value sheet = Value::record(
+        {{"box", Value::record({{"Panel", Value::record({{"background", "Clear"}, {"border", "Thin"}})}})},
+         {"background", Value::record({{"Clear", Value::record({{"color", color(0, 0, 0)}})}})},
+         {"border", Value::record({{"Thin", vl::global(*s.t, "configVLStyle").get("border").get(1)}})}});
+    auto own = newBox(*s.t, {.style = "Panel", .styleSheet = sheet, .x = 0, .y = 0, .width = 120, .height = 80});
+    ASSERT_TRUE(own->border());
+    EXPECT_NEAR(own->border()->contentWidth(), 120, 1e-9);
+    EXPECT_NEAR(own->background()->width(), 120, 1e-9);
 }
 
 TEST(StyleControls, AHeaderCentresItsLabelAndAHolderKeepsItsAnchoredEdge) {

@@ -6,6 +6,7 @@
 #include "engine/transition/Easing.hpp"
 #include "vllibrary/VLCompatibleTransition.hpp"
 #include "vllibrary/VLGlobals.hpp"
+#include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTouchLocker.hpp"
@@ -29,6 +30,45 @@ ContentButtonSound::ContentButtonSound(engine::App& app)
 
 Value ContentButtonSound::record() const {
     return Value::record({{"sounds", Value::record({{"kSFXButton", Value(sound)}})}, {"soundsGroup", Value(group)}});
+}
+
+Value stylesheetParam(engine::App& app, const Value& given, const Value& fallback) {
+    if (given.isString()) return app.get<VLI18n>().localizeStylesheet(given.asString());
+    return given.isTable() ? given : fallback;
+}
+
+namespace {
+// A piece's place and scale in the stylesheet's "positions" and "scales".
+struct Placement {
+    double x = 0, y = 0;
+    static void schema(Schema<Placement>& s) { s.field("x", &Placement::x).field("y", &Placement::y); }
+};
+struct Scaling {
+    double xScale = 1, yScale = 1;
+    static void schema(Schema<Scaling>& s) { s.field("xScale", &Scaling::xScale).field("yScale", &Scaling::yScale); }
+};
+}  // namespace
+
+void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name,
+                         const Where& where) {
+    const Value at = stylesheet.get("positions").get(name);
+    const auto p = at.isTable() ? fromValue<Placement>(at, where) : Placement{};
+    object.setPosition(p.x, p.y);
+    if (const Value scale = stylesheet.get("scales").get(name); scale.isTable()) {
+        const auto s = fromValue<Scaling>(scale, where);
+        object.setScale(s.xScale, s.yScale);
+    }
+}
+
+std::function<void()> callbackOf(const Value& function) {
+    if (!function.isFunction()) return {};
+    return [function] { function.call({}); };
+}
+
+std::shared_ptr<ContentStack> PopupContent::stackOr(const std::shared_ptr<ContentStack>& given) const {
+    if (given) return given;
+    if (auto started = contentStack()) return started;
+    return madeFor_.lock();
 }
 
 // ---- the shape ----
@@ -85,8 +125,17 @@ void PopupContent::open(const std::shared_ptr<ContentStack>& stack, Opening open
     grow.delay = kOpenScaleDelayMs;
     grow.easing = engine::easingByName("outBack");
     grow.values = {{"xScale", 1}, {"yScale", 1}};
-    grow.onComplete = unlock;
-    if (opening.unlockOnScaleCancel) grow.onCancel = unlock;
+    auto ended = [unlock, f = opening.onScaleEnd](const std::shared_ptr<engine::PropertyTarget>& target) {
+        unlock(target);
+        if (f) f();
+    };
+    auto cancelled = [unlock, f = opening.onScaleEnd, also = opening.unlockOnScaleCancel](
+                         const std::shared_ptr<engine::PropertyTarget>& target) {
+        if (also) unlock(target);
+        if (f) f();
+    };
+    grow.onComplete = ended;
+    grow.onCancel = cancelled;
     if (opening.onScaleStart)
         grow.onStart = [f = std::move(opening.onScaleStart)](const std::shared_ptr<engine::PropertyTarget>&) { f(); };
     transitionTo(boxGroup_, std::move(grow), kScaleTransition);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Binding.hpp"
 #include "engine/Modules.hpp"
@@ -55,10 +56,23 @@ struct ContentButtonSound {
     Value record() const;
 };
 
+// A stylesheet parameter: a module path resolved through VLI18n's localizeStylesheet, a record
+// as it is, anything else `fallback`.
+Value stylesheetParam(engine::App& app, const Value& given, const Value& fallback);
+// Places the object at the stylesheet's `positions[name]` ({x, y}; the origin without one) and
+// scales it by `scales[name]` ({xScale, yScale}) when the stylesheet has that entry; a field of
+// the wrong kind warns through `where` and keeps its default.
+void placeFromStylesheet(engine::DisplayObject& object, const Value& stylesheet, std::string_view name,
+                         const Where& where);
+
+// A function value as a callback (an empty one for anything else).
+std::function<void()> callbackOf(const Value& function);
+
 // What a popup's opening does beyond the common steps.
 struct PopupOpening {
     bool unlockOnScaleCancel = false;      // the stack's touch also unlocks when the growth is cancelled
     std::function<void()> onScaleStart{};  // when the box starts growing, after its delay
+    std::function<void()> onScaleEnd{};    // when the growth completes or is cancelled
 };
 
 class PopupContent : public engine::Group, public GameObject {
@@ -84,9 +98,22 @@ public:
     // When active: no longer active, and the content's back-key handling is removed.
     void deactivate();
 
+    // The closing animation on `stack` (else the one the content is on, else the one it was made
+    // for); `callback` after the content left its stack.
+    void finish(const std::shared_ptr<ContentStack>& stack, std::function<void()> callback = {}) {
+        close(stackOr(stack), std::move(callback));
+    }
+
     // The shared fields (`active`, `contentStack`, `boxGroup`, `background`, `buttonSound`) and
     // `deactivate`, `performTransition`, for the contents' bindings to include.
     static void bind(Binder<PopupContent>& b);
+    // `finish(stack, callback)` of a content whose close takes a callback function.
+    template <class C>
+    static void bindFinish(Binder<C>& b) {
+        b.method("finish", [](C& c, const std::shared_ptr<ContentStack>& stack, const Value& callback) {
+            c.finish(stack, callbackOf(callback));
+        });
+    }
 
 protected:
     // The touch lock, the background and the box group, and the button sound (loaded) from the
@@ -102,6 +129,10 @@ protected:
     void playButtonSound() const;
     // The content's own back-key handling, removed by deactivate.
     virtual void removeBackKeyHandling() {}
+    // The stack the content was made for (held weakly), and the stack an operation acts on: the
+    // one given, else the one the content was started on, else the one it was made for.
+    void keepStack(const std::shared_ptr<ContentStack>& stack) { madeFor_ = stack; }
+    std::shared_ptr<ContentStack> stackOr(const std::shared_ptr<ContentStack>& given) const;
 
     std::shared_ptr<PopupContent> popupSelf() {
         return std::static_pointer_cast<PopupContent>(shared_from_this());
@@ -110,7 +141,7 @@ protected:
 private:
     engine::App& app_;
     bool active_ = false, closing_ = false, stopped_ = false;
-    std::weak_ptr<ContentStack> contentStack_;
+    std::weak_ptr<ContentStack> contentStack_, madeFor_;
     engine::GroupPtr boxGroup_;
     engine::DisplayObjectPtr background_, touchLock_;
     SoundInfoPtr buttonSound_;

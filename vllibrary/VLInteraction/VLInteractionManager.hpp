@@ -2,8 +2,8 @@
 // VLInteraction.VLInteractionManager: the singleton of the interaction rules, made when the
 // module loads, and the owner of the interaction centre `notificationCenter` (a centre of its
 // own, made by VLInteractionCenter). The rating flow posts its outcomes on the centre and the
-// rating scheduler (VLRating) listens there, whatever the rules; a rule's criteria hear the
-// same names.
+// rating scheduler (VLRating) listens there, whatever the rules (the names are VLRating.hpp's
+// `vl::interaction` vocabulary); a rule's criteria hear the same names.
 //
 // Loading adds every rule of VLConfig.VLInteractionConfig's `interactions` (rule id ->
 // configuration, VLInteraction.hpp; none when the module is absent, as in this game).

@@ -172,24 +172,16 @@ Painter libraryFramePiece(FramePiece piece) {
             }
             case FramePiece::SimpleCentre:
             case FramePiece::SimpleLeft: {
-                // The rating prompt's box top: a blue header over the box's pale upper part.
+                // The rating prompt's box, whole height: a slice of the feedback box's look (the
+                // shadow, the blue frame, the pale inside with its shine), its rounded left end
+                // on the left piece (mirrored, the right end); the centre is tiled between them.
                 const bool left = piece == FramePiece::SimpleLeft;
-                const double x0 = left ? 2 : -4;
-                const std::string paper = left ? Path().M(x0, f.h + 4).V(22).A(20, 20, 0, false, true, x0 + 20, 2)
-                                                     .H(f.w + 4).V(f.h + 4).Z().str()
-                                               : roundRectPath(-4, 2, f.w + 8, f.h + 4, 0);
-                f.path(paper, flat(f.linear(kBlueLight, kBlue)));
-                const double in = left ? 10 : -4;
-                f.path(left ? Path().M(in, f.h + 4).V(50).A(10, 10, 0, false, true, in + 10, 40).H(f.w + 4).V(f.h + 4).Z().str()
-                            : roundRectPath(-4, 40, f.w + 8, f.h, 0),
-                       flat(f.linear(pal::white, "#E4F1FD")));
-                f.path(left ? Path().M(x0, f.h + 4).V(22).A(20, 20, 0, false, true, x0 + 20, 2).H(f.w + 4).str()
-                            : Path().M(-4, 2).H(f.w + 4).str(),
-                       line(pal::outline, 2));
-                f.path(left ? Path().M(in, f.h + 4).V(50).A(10, 10, 0, false, true, in + 10, 40).H(f.w + 4).str()
-                            : Path().M(-4, 40).H(f.w + 4).str(),
-                       line(pal::outline, 1.6));
-                f.rect(left ? 14 : -4, 7, left ? f.w : f.w + 8, 9, left ? 4.5 : 0, flat(pal::white, 0.3));
+                const double x = left ? 2 : -40, w = left ? f.w + 40 : f.w + 80;
+                // A thin frame: the popup's three lines of text and its button row fill the box.
+                f.rect(x, 3, w, f.h - 5, 16, ink(darker(kBlue, 0.4)));
+                f.rect(x, 1, w, f.h - 6, 16, ink(f.linear(kBlueLight, kBlue)));
+                f.rect(x + 5, 5, w, f.h - 15, 11, ink(f.linear(pal::white, "#E4F1FD"), 1.8));
+                f.rect(x + 12, 7, w, 5, 2.5, flat(pal::white, 0.8));
                 break;
             }
         }

@@ -4,7 +4,6 @@
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersionData.hpp"
 #include "vllibrary/VLGlobals.hpp"
-#include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLStoreRedirector.hpp"
@@ -23,31 +22,6 @@ Value contentData(engine::App& app) {
                                       blockedVersion::defaultData(app));
 }
 
-Value stylesheetOf(engine::App& app, const Value& given, const Value& data) {
-    if (given.isString()) return app.get<VLI18n>().localizeStylesheet(given.asString());
-    return given.isTable() ? given : data.get("stylesheet");
-}
-
-// A piece's place and scale in the stylesheet's "positions" and "scales".
-struct Placement {
-    double x = 0, y = 0;
-    static void schema(Schema<Placement>& s) { s.field("x", &Placement::x).field("y", &Placement::y); }
-};
-struct Scaling {
-    double xScale = 1, yScale = 1;
-    static void schema(Schema<Scaling>& s) { s.field("xScale", &Scaling::xScale).field("yScale", &Scaling::yScale); }
-};
-
-// A piece without a table of its own keeps its defaults.
-void place(engine::DisplayObject& object, const Value& stylesheet, const char* name, const Where& where) {
-    const Value at = stylesheet.get("positions").get(name);
-    const auto p = at.isTable() ? fromValue<Placement>(at, where) : Placement{};
-    object.setPosition(p.x, p.y);
-    if (const Value scale = stylesheet.get("scales").get(name); scale.isTable()) {
-        const auto s = fromValue<Scaling>(scale, where);
-        object.setScale(s.xScale, s.yScale);
-    }
-}
 }  // namespace
 
 void BlockedVersionParams::schema(Schema<BlockedVersionParams>& s) {
@@ -61,7 +35,7 @@ std::shared_ptr<ContentBlockedVersion> ContentBlockedVersion::create(engine::App
                                                                      BlockedVersionParams params) {
     auto content = addFeaturesTo(std::make_shared<ContentBlockedVersion>(app));
     content->params_ = std::move(params);
-    content->stack_ = stack;
+    content->keepStack(stack);
     std::weak_ptr<ContentBlockedVersion> weak = content;
     content->laterAction_ = Value(Function([weak](const Args&) {
         if (auto self = weak.lock()) self->later();
@@ -72,7 +46,7 @@ std::shared_ptr<ContentBlockedVersion> ContentBlockedVersion::create(engine::App
         return Value();
     }));
     const Value data = contentData(app);
-    const Value stylesheet = stylesheetOf(app, content->params_.stylesheet, data);
+    const Value stylesheet = stylesheetParam(app, content->params_.stylesheet, data.get("stylesheet"));
     content->build(stylesheet, content->params_.title.value_or(data.get("title").stringOr(blockedVersion::kTitle)));
     return content;
 }
@@ -85,25 +59,19 @@ void ContentBlockedVersion::build(const Value& stylesheet, const std::string& ti
 
     title_ = VLStyle::newText(app(), {.style = "Title", .styleSheet = stylesheet, .label = title,
                                       .width = kTitleWidth, .align = "center"});
-    place(*title_, stylesheet, "Title", where);
+    placeFromStylesheet(*title_, stylesheet, "Title", where);
     boxGroup()->insert(title_);
 
     auto button = [&](const char* style, const char* label, const char* position, const Value& action) {
         auto b = VLStyle::newButton(app(), {.id = position, .style = stylesheet.get("button").get(style),
                                             .label = label,
                                             .onRelease = [action](const engine::widget::ButtonEvent&) { action.call({}); }});
-        place(*b, stylesheet, position, where);
+        placeFromStylesheet(*b, stylesheet, position, where);
         boxGroup()->insert(b);
         return b;
     };
     if (params_.canClose) laterButton_ = button("Later", "Later", "LaterButton", laterAction_);
     confirmButton_ = button("Confirm", "Update", "ConfirmButton", confirmAction_);
-}
-
-std::shared_ptr<ContentStack> ContentBlockedVersion::stackOr(const std::shared_ptr<ContentStack>& given) const {
-    if (given) return given;
-    if (auto started = contentStack()) return started;
-    return stack_.lock();
 }
 
 void ContentBlockedVersion::gameObject_onStart(const Args& args) {

@@ -86,10 +86,8 @@ protected:
 
 private:
     void build(const Value& stylesheet, const std::string& title);
-    std::shared_ptr<ContentStack> stackOr(const std::shared_ptr<ContentStack>& given) const;
 
     BlockedVersionParams params_;
-    std::weak_ptr<ContentStack> stack_;  // the one given to new
     engine::DisplayObjectPtr box_, title_;
     engine::widget::ButtonPtr laterButton_, confirmButton_;
     Value laterAction_, confirmAction_;
