@@ -28,6 +28,9 @@ struct ServiceAddresses {
     // The engagement service's channel where its plug-in is missing (the desktop): GET with
     // ?api_key=&uid=&channel_id= answers the channel's JSON list of records.
     std::string engagementChannel = "https://engagement.example.net/channel";
+    // The maker's ad server, which serves the remote ad configuration of each store
+    // (game/VLConfig/VLAdsConfig.hpp): scheme and host, without a trailing slash.
+    std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
 };

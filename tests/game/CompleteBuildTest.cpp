@@ -50,10 +50,8 @@ std::string listed(const std::set<StepModule>& steps) {
 
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
-        {"main 1", engine::modules::widget},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 19", lib::VLMoreGames},
-        {"VLLibrary 20", lib::VLAds},
     };
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));
