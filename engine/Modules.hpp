@@ -49,10 +49,12 @@ private:
     std::string_view prefix_;
 };
 
-// The engine's own modules that scripts name (none of them is part of this build).
+// The engine's own modules that scripts name.
 namespace modules {
-// The engine's library of UI controls.
+// The engine's library of UI controls (not part of this build).
 inline constexpr ModuleId widget{"widget"};
+// The local notifications plug-in (engine/platform/LocalNotifications.hpp).
+inline constexpr ModuleId notificationsPlugin{"plugin.notifications"};
 }  // namespace modules
 
 class ModuleRegistry {

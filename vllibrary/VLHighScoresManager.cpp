@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/App.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -146,11 +147,9 @@ void HighScoresManager::postToLeaderboard(const Value& leaderboard, const Value&
         id = leaderboard.get("id");
         value = score.get(leaderboard.get("key"));
     }
-    // The game network is a bridge to the platform's service; a build without one posts nothing.
-    Value network = require(app_, libModule(app_, modules::VLGameNetwork));
-    if (!network.isTable() && !network.isObject()) return;
-    Value post = network.get("postHighScore");
-    if (post.isFunction()) post(id, value);
+    // The platform's game network; where it has none every post is dropped there.
+    app_.get<VLGameNetwork>().postHighScore(id.isNil() ? std::nullopt : std::optional<std::string>(id.toString()),
+                                            value.isNumber() ? std::optional<double>(value.asNumber()) : std::nullopt);
 }
 
 void HighScoresManager::addScoreToCategory(const std::string& category, const Value& score) {

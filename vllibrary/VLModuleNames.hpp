@@ -58,7 +58,6 @@ inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibrar
 inline constexpr engine::ModuleId VLDPad{"vllibrary.VLDPad", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
-inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFB{"vllibrary.VLFB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFeedbackDialogue{"vllibrary.VLFeedbackDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsManager", kLibraryPrefix};
@@ -70,7 +69,6 @@ inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", k
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGestureRecognizer{"vllibrary.VLGestureRecognizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
-inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
@@ -276,6 +274,19 @@ inline constexpr engine::ModuleId VLContentRatingStylesheet{
     "vllibrary.VLContents.VLContentRating.VLContentRatingStylesheet", kLibraryPrefix};
 }  // namespace VLContentRating
 }  // namespace VLContents
+namespace VLInteraction {
+// The interaction centre's manager and the centre's maker.
+inline constexpr engine::ModuleId VLInteractionManager{"vllibrary.VLInteraction.VLInteractionManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.VLInteractionCenter", kLibraryPrefix};
+// One rule, its usage data, the rules read from remote tables and the named criteria functions.
+inline constexpr engine::ModuleId VLInteraction{"vllibrary.VLInteraction.VLInteraction", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionUsageData{"vllibrary.VLInteraction.VLInteractionUsageData",
+                                                         kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionGTMParser{"vllibrary.VLInteraction.VLInteractionGTMParser",
+                                                         kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionCommonActions{"vllibrary.VLInteraction.VLInteractionCommonActions",
+                                                             kLibraryPrefix};
+}  // namespace VLInteraction
 // The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
 // building blocks, the vocabulary, the ad objects with their loader and storage, the network
 // registry and ordering, and the ad types.
@@ -303,14 +314,14 @@ inline constexpr engine::ModuleId VLInterstitialHTML{"vllibrary.VLAds.Modules.VL
 inline constexpr engine::ModuleId VLInterstitialModule{"vllibrary.VLAds.Modules.VLInterstitialModule", kLibraryPrefix};
 }  // namespace Modules
 }  // namespace VLAdsFolder
-namespace VLInteraction {
-// The interaction centre's manager and the centre's maker.
-inline constexpr engine::ModuleId VLInteractionManager{"vllibrary.VLInteraction.VLInteractionManager", kLibraryPrefix};
-inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.VLInteractionCenter", kLibraryPrefix};
-}  // namespace VLInteraction
 namespace VLNatives {
+inline constexpr engine::ModuleId VLAppTracker{"vllibrary.VLNatives.VLAppTracker", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLNatives.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGTM{"vllibrary.VLNatives.VLGTM", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeLocalNotifications{"vllibrary.VLNatives.VLNativeLocalNotifications",
+                                                             kLibraryPrefix};
 // The ad network adapters the network registry names.
 inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
@@ -402,6 +413,12 @@ inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDis
 inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
+// The analytics tracker of the Windows Phone store and the host's anonymous device id.
+inline constexpr engine::ModuleId VLGAWrapper{"vllibrary.VLWPWrappers.VLGAWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId SystemInfoWrapper{"vllibrary.VLWPWrappers.SystemInfoWrapper", kLibraryPrefix};
+// The host's local notifications and share sheet.
+inline constexpr engine::ModuleId WPLocalNotifications{"vllibrary.VLWPWrappers.WPLocalNotifications", kLibraryPrefix};
+inline constexpr engine::ModuleId WPShareWrapper{"vllibrary.VLWPWrappers.WPShareWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
@@ -413,8 +430,10 @@ inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLCont
 inline constexpr engine::ModuleId VLAchievementsManagerConfig{"VLConfig.VLAchievementsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLGameNetworkConfig{"VLConfig.VLGameNetworkConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLInteractionConfig{"VLConfig.VLInteractionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLMoreGamesConfig{"VLConfig.VLMoreGamesConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};

@@ -25,6 +25,9 @@ struct ServiceAddresses {
     std::string privacyPolicy = "https://privacy.example.net";
     // The Amazon store's web site (VLStoreRedirector's direct link: its Android download page).
     std::string amazonAppstore = "https://www.amazon.com";
+    // The engagement service's channel where its plug-in is missing (the desktop): GET with
+    // ?api_key=&uid=&channel_id= answers the channel's JSON list of records.
+    std::string engagementChannel = "https://engagement.example.net/channel";
     // The maker's ad server, which serves the remote ad configuration of each store
     // (game/VLConfig/VLAdsConfig.hpp): scheme and host, without a trailing slash.
     std::string adServer = "https://ads.sollex.example.net";

@@ -18,6 +18,7 @@
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScoreNormalizer.hpp"
@@ -192,7 +193,7 @@ void ScreenGameOver::shareAnswered(const vl::Value& result) {
 void ScreenGameOver::gameCenterButtonEvent() {
     buttonSound(app_);
     menu::logEvent(app_, "gameCenter");
-    menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
+    app_.get<vl::VLGameNetwork>().showLeaderboard();
 }
 
 void ScreenGameOver::displayAds() {

@@ -12,6 +12,7 @@
 #include "game/VLStyleConfig.hpp"
 #include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -149,7 +150,7 @@ void ScreenHome::facebookButtonEvent() {
 void ScreenHome::gameCenterButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
     menu::logEvent(app_, "gameCenter");
-    menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
+    app_.get<vl::VLGameNetwork>().showLeaderboard();
 }
 
 void ScreenHome::shopButtonEvent() {
