@@ -21,6 +21,8 @@
 #include "engine/platform/ScriptedModule.hpp"
 #include "tests/support/Loopback.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/old/LegacyHits.hpp"
+#include "tests/vllibrary/old/FirstGenFacebook.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLFB.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -32,7 +34,6 @@
 
 namespace {
 
-using engine::ScriptedModule;
 using vl::FacebookV2;
 using vl::Value;
 using Lines = std::vector<std::string>;
@@ -40,51 +41,17 @@ using Lines = std::vector<std::string>;
 constexpr const char* kToken = "US3R-T0KEN";
 
 Value loggedIn() { return Value::record({{"type", "session"}, {"phase", "login"}, {"token", kToken}}); }
-Value session(const char* phase) { return Value::record({{"type", "session"}, {"phase", phase}}); }
-Value reply(const std::string& json) { return Value::record({{"type", "request"}, {"response", json}}); }
+using legacy_testing::reply;
+using legacy_testing::session;
 std::string granted(const std::string& fields) { return R"({"data": [{)" + fields + "}]}"; }
 
-struct Hits : vl::Object, vl::AnalyticsTracker {
-    Lines lines;
-    void sendSocialHit(const std::string& n, const std::string& a, const std::optional<std::string>&) override {
-        lines.push_back("social " + n + " " + a);
-    }
-};
-struct Errors : vl::Object, vl::CrashReporter {
-    Lines reports;
-    void logNonFatalError(const std::optional<std::string>& m, const std::optional<std::string>&) override {
-        reports.push_back(m.value_or(""));
-    }
-};
 
-struct Library {
-    explicit Library(bool withConfig = true) {
-        library.on("login",
-                   [this](const vl::Args& a) {
-                       listener = a.at(1);
-                       return Value();
-                   })
-            .returns("logout")
-            .returns("request")
-            .returns("showDialog");
-        t->get<engine::NativeModules>().install(library.name(), library.value());
-        if (withConfig)
-            t->modules().installFactory(vl::modules::VLConfig::VLFBConfig,
-                                        [](engine::App&) { return Value::record({{"appId", "1234"}}); });
-        t->modules().installFactory(vl::modules::VLNatives::VLGoogleAnalytics, [h = hits](engine::App&) { return Value(h); });
-        t->modules().installFactory(vl::modules::VLCrashlytics, [e = errors](engine::App&) { return Value(e); });
-        t->get<vl::VLAnalytics>().initCollectingHits();
+struct Library : legacy_testing::FirstGenFacebook {
+    explicit Library(bool withConfig = true)
+        : FirstGenFacebook(withConfig ? Value::record({{"appId", "1234"}}) : Value()) {
+        analytics.install(*t);
     }
     FacebookV2& fb() { return *vl::objectOf<FacebookV2>(vl::require(*t, "VLFB-v2")); }
-    void answer(const Value& event) {
-        ASSERT_TRUE(listener.isFunction());
-        listener.call({event});
-    }
-    Lines paths() const {
-        Lines out;
-        for (const auto& args : library.callsOf("request")) out.push_back(args.at(0).toString());
-        return out;
-    }
     Lines logins() const {
         Lines out;
         for (const auto& args : library.callsOf("login")) {
@@ -100,17 +67,10 @@ struct Library {
         answer(loggedIn());
         answer(reply(granted(fields)));
     }
-    std::string console() {
-        std::string all;
-        for (const auto& l : t->console().lines()) all += l + "\n";
-        return all;
-    }
 
-    testing_support::TestApp t;
-    ScriptedModule library{"facebook"};
-    Value listener;
-    std::shared_ptr<Hits> hits = std::make_shared<Hits>();
-    std::shared_ptr<Errors> errors = std::make_shared<Errors>();
+    legacy_testing::Analytics analytics;
+    std::shared_ptr<legacy_testing::Hits>& hits = analytics.hits;
+    std::shared_ptr<legacy_testing::Errors>& errors = analytics.errors;
 };
 
 TEST(VLFBV2, OnlyTheVersionedNameLoadsIt) {

@@ -20,6 +20,7 @@
 #include "engine/platform/NativeUi.hpp"
 #include "tests/support/Loopback.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/old/LegacyHits.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -40,18 +41,6 @@ constexpr const char* kWebUrl = "https://game.example.net/twitter-done";
 
 bool refused(const Value& event) { return event.isTable() && event.get("isError").truthy(); }
 
-struct Errors : vl::Object, vl::CrashReporter {
-    Lines reports;
-    void logNonFatalError(const std::optional<std::string>& m, const std::optional<std::string>&) override {
-        reports.push_back(m.value_or(""));
-    }
-};
-struct Hits : vl::Object, vl::AnalyticsTracker {
-    Lines lines;
-    void sendSocialHit(const std::string& n, const std::string& a, const std::optional<std::string>&) override {
-        lines.push_back("social " + n + " " + a);
-    }
-};
 
 #ifdef SKYHOPPER_HAVE_HTTPLIB
 
@@ -131,9 +120,7 @@ struct Twitter {
             t->modules().installFactory(vl::modules::VLConfig::VLTwitterConfig, [](engine::App&) {
                 return Value::record({{"key", "C0NSUMER-KEY"}, {"secret", "C0NSUMER-SECRET"}, {"webURL", kWebUrl}});
             });
-        t->modules().installFactory(vl::modules::VLCrashlytics, [e = errors](engine::App&) { return Value(e); });
-        t->modules().installFactory(vl::modules::VLNatives::VLGoogleAnalytics, [h = hits](engine::App&) { return Value(h); });
-        t->get<vl::VLAnalytics>().initCollectingHits();
+        analytics.install(*t);
     }
     TwitterV1& tw() { return *vl::objectOf<TwitterV1>(vl::require(*t, "VLTwitter-v1")); }
     engine::NativeUi& ui() { return t->get<engine::NativeUi>(); }
@@ -159,8 +146,9 @@ struct Twitter {
 
     Service service;
     testing_support::TestApp t;
-    std::shared_ptr<Errors> errors = std::make_shared<Errors>();
-    std::shared_ptr<Hits> hits = std::make_shared<Hits>();
+    legacy_testing::Analytics analytics;
+    std::shared_ptr<legacy_testing::Errors>& errors = analytics.errors;
+    std::shared_ptr<legacy_testing::Hits>& hits = analytics.hits;
 };
 
 TEST(VLTwitterV1, OnlyTheVersionedNamesLoadThem) {
