@@ -34,7 +34,9 @@ std::optional<std::string> CredentialStore::secret(std::string_view name) {
 
 bool CredentialStore::setSecret(std::string_view name, std::string_view value) {
     if (!acceptableName(name)) return false;
-    if (::mkdir(folder_.c_str(), 0700) != 0 && !Files::exists(folder_)) return false;
+    struct stat folder {};
+    if (::mkdir(folder_.c_str(), 0700) != 0 && (::stat(folder_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+        return false;
     ::chmod(folder_.c_str(), 0700);
     const std::string path = folder_ + "/" + std::string(name);
     const std::string temporary = path + ".new";

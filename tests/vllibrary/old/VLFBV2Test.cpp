@@ -61,11 +61,16 @@ struct Library : legacy_testing::FirstGenFacebook {
         }
         return out;
     }
-    // Logged in with a token, granted `fields` by the refresh that follows.
+    // Logged in with a token, granted `fields`: a login made while logged out goes out after
+    // the one for "basic_info", each followed by its permissions refresh.
     void logIn(const std::string& fields = R"("basic_info": 1)") {
         fb().login();
-        answer(loggedIn());
-        answer(reply(granted(fields)));
+        for (int i = 0; i < 2; ++i) {
+            answer(loggedIn());
+            answer(reply(granted(fields)));
+        }
+        ASSERT_EQ(library.count("login"), 2u);
+        ASSERT_FALSE(fb().busy());
     }
 
     legacy_testing::Analytics analytics;
@@ -139,7 +144,7 @@ TEST(VLFBV2, APushedRequestGoesOutBeforeTheOthersWaiting) {
     l.fb().makeRequest(graph("pushed", true));
     l.fb().makeRequest(graph("later plain", false));
     for (int i = 0; i < 4; ++i) l.answer(reply("{}"));
-    EXPECT_EQ(l.paths(), (Lines{"me/permissions", "first", "pushed", "plain", "later plain"}));
+    EXPECT_EQ(l.paths(), (Lines{"me/permissions", "me/permissions", "first", "pushed", "plain", "later plain"}));
 }
 
 TEST(VLFBV2, ATimeOutIsAnErrorAfterTheLongDefault) {
@@ -152,7 +157,7 @@ TEST(VLFBV2, ATimeOutIsAnErrorAfterTheLongDefault) {
     EXPECT_TRUE(first.isNil());
     l.t->runtime().advanceTime(20);
     EXPECT_EQ(first, Value(false)) << "the time-out is an error: the caller gets no user";
-    EXPECT_EQ(l.paths().size(), 3u) << "the next request went out";
+    EXPECT_EQ(l.paths().size(), 4u) << "the next request went out";
     l.answer(reply(R"({"id": "late"})"));
     EXPECT_TRUE(second.isNil()) << "the late answer is dropped";
     l.answer(reply(R"({"id": "7"})"));
@@ -234,7 +239,7 @@ TEST(VLFBV2, ScoresCarryTheUserTokenAndAskForThePublishPermission) {
     refusing.fb().deleteScore({.callback = [&](const Value& a) { refused = a; }});
     refusing.answer(session("loginCancelled"));
     EXPECT_EQ(refused.get("isError"), Value(true));
-    EXPECT_EQ(refusing.paths(), Lines{"me/permissions"});
+    EXPECT_EQ(refusing.paths(), (Lines{"me/permissions", "me/permissions"}));
 }
 
 TEST(VLFBV2, WithoutTheModuleTheGlobalConfigurationIsRead) {
