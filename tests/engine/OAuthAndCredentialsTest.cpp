@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Crypto.hpp"
-#include "engine/OAuth1.hpp"
+#include "engine/platform/OAuth1.hpp"
 #include "engine/platform/CredentialStore.hpp"
 #include "tests/support/TestApp.hpp"
 

@@ -14,6 +14,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/old/ExternalLibraries/Twitter-v1.hpp"
 #include "vllibrary/old/VLOldModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsDB.hpp"

@@ -13,7 +13,6 @@ inline constexpr engine::ModuleId VLProductsDB_v1{"vllibrary.old.VLProductsDB-v1
 inline constexpr engine::ModuleId VLStyle_v1{"vllibrary.old.VLStyle-v1"};
 inline constexpr engine::ModuleId VLTransition_v1{"vllibrary.old.VLTransition-v1"};
 inline constexpr engine::ModuleId VLTwitter_v1{"vllibrary.old.VLTwitter-v1"};
-inline constexpr engine::ModuleId Twitter_v1{"vllibrary.old.ExternalLibraries.Twitter-v1"};
 inline constexpr engine::ModuleId VLTrialsManager_v1{"vllibrary.old.VLTrialsManager-v1"};
 
 }  // namespace vl::modules::old

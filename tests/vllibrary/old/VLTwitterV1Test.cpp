@@ -14,7 +14,7 @@
 #include "engine/Console.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
-#include "engine/OAuth1.hpp"
+#include "engine/platform/OAuth1.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/platform/CredentialStore.hpp"
 #include "engine/platform/NativeUi.hpp"

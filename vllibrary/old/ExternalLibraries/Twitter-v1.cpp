@@ -11,7 +11,6 @@
 #include "vllibrary/VLActivityIndicator.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLServiceAddresses.hpp"
-#include "vllibrary/old/VLOldModuleNames.hpp"
 
 namespace vl {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Twitter-v1 ("vllibrary.old.ExternalLibraries.Twitter-v1"): the client under the older Twitter
 // facade (VLTwitter-v1.hpp), reached only by that versioned name. It logs the user in through
-// OAuth 1.0 (engine/OAuth1.hpp) in the engine's web popup and makes signed requests to the
+// OAuth 1.0 (engine/platform/OAuth1.hpp) in the engine's web popup and makes signed requests to the
 // service's API, at the Twitter endpoint of the service addresses:
 // - login(configuration {key, secret, webURL}, callbacks {onSuccess(fields), onError(message),
 //   onCancel()}): a request token from "/oauth/request_token" (the activity indicator shown
@@ -29,7 +29,8 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
-#include "engine/OAuth1.hpp"
+#include "engine/Modules.hpp"
+#include "engine/platform/OAuth1.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -37,6 +38,10 @@ class App;
 }
 
 namespace vl {
+
+namespace modules::old {
+inline constexpr engine::ModuleId Twitter_v1{"vllibrary.old.ExternalLibraries.Twitter-v1"};
+}
 
 class TwitterClientV1 : public ModuleObject {
 public:

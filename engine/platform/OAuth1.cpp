@@ -1,4 +1,4 @@
-#include "engine/OAuth1.hpp"
+#include "engine/platform/OAuth1.hpp"
 
 #include <algorithm>
 
