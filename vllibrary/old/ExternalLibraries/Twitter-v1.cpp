@@ -128,8 +128,8 @@ void TwitterClientV1::authenticate(const Configuration& configuration, const std
         endpoint() + "/oauth/authenticate?oauth_token=" + engine::url::escape(token), std::move(options));
 }
 
-bool TwitterClientV1::decide(const Configuration& configuration, const std::shared_ptr<Callbacks>& callbacks,
-                             const std::string& tokenSecret, const std::string& url) {
+bool TwitterClientV1::decide(Configuration configuration, std::shared_ptr<Callbacks> callbacks,
+                             std::string tokenSecret, std::string url) {
     const bool toCallback = !configuration.webURL.empty() && url.rfind(configuration.webURL, 0) == 0;
     const std::string oauthPages = endpoint() + "/oauth";
     if (!toCallback && url.rfind(oauthPages, 0) == 0) return true;

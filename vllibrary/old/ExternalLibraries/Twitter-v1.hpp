@@ -82,8 +82,9 @@ private:
     void authenticate(const Configuration& configuration, const std::shared_ptr<Callbacks>& callbacks,
                       const std::string& token, const std::string& tokenSecret);
     // Whether the popup loads `url`; else it is closed and the login goes on or is cancelled.
-    bool decide(const Configuration& configuration, const std::shared_ptr<Callbacks>& callbacks,
-                const std::string& tokenSecret, const std::string& url);
+    // Takes its arguments by value: closing the popup ends the listener that holds them.
+    bool decide(Configuration configuration, std::shared_ptr<Callbacks> callbacks, std::string tokenSecret,
+                std::string url);
     std::string endpoint() const;
 
     std::vector<engine::ScopedConnection> requests_;
