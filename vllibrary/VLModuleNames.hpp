@@ -446,6 +446,7 @@ inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", 
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLTwitterConfig{"VLConfig.VLTwitterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLVersionConfig{"VLConfig.VLVersionConfig", kConfigPrefix};
 }  // namespace VLConfig

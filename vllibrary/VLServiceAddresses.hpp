@@ -17,6 +17,8 @@ struct ServiceAddresses {
     std::string connectivityProbe = "https://www.example.com/";
     // The Facebook Graph API endpoint: the base of every page link of a paged answer.
     std::string facebookGraph = "https://graph.facebook.com/";
+    // The Twitter API (the older Twitter client's OAuth pages and API, vllibrary/old/).
+    std::string twitterApi = "https://api.twitter.com";
     // The maker's Facebook page: its id (for the Facebook app's page links) and its web address.
     std::string makerFacebookPageId = "000000000000000";
     std::string makerFacebookPage = "https://www.facebook.com/vellorgames";

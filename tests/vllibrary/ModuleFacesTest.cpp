@@ -14,6 +14,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/old/ExternalLibraries/Twitter-v1.hpp"
 #include "vllibrary/old/VLOldModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsDB.hpp"
@@ -392,6 +393,11 @@ const std::vector<Face>& faces() {
         {lib::bmf::bmf, {"load", "newString"}},
         {lib::old::VLAnalytics_v1, {"sendEventHit", "sendSocialHit"}},
         {lib::old::VLFB_v1, {"login", "getUserFriends", "setScore", "completeAchievement", "didLogin"}},
+        {lib::old::VLFB_v2,
+         {"login", "getPermissions", "getUserFriendsWithApp", "setScore", "getPicture", "getUserListPictures",
+          "deleteRequest", "isLoggedIn"}},
+        {lib::old::VLTwitter_v1, {"restoreSavedAccessToken", "login", "logout", "isLoggedIn", "getScreenName", "tweet"}},
+        {lib::old::Twitter_v1, {"login", "send_request"}},
         {lib::old::VLProductsDB_v1, {"getProduct", "getIAPProductsList", "createDB", "buyProduct", "getPurchaseCount"}},
         {lib::old::VLStyle_v1, {"configureDefaultStyleSheet", "newText", "newButton", "newBorder", "newLevelBar", "newStateImage"}},
         {lib::old::VLTransition_v1, {"to", "from", "dissolve", "cancel", "cancelAll", "addTransitionControlsToTable"}},
