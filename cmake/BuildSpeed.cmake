@@ -38,6 +38,12 @@ set(SKYHOPPER_PCH_HEADERS
 function(skyhopper_fast_build target)
   if(SKYHOPPER_UNITY AND NOT "TESTS" IN_LIST ARGN)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SKYHOPPER_UNITY_BATCH})
+    # g++ takes a batched source for a header and would warn of every class of its own whose
+    # member uses a type of its anonymous namespace; real headers are still checked, by the
+    # unbatched test programs that include them.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(SKYHOPPER_PCH)
     set(headers ${SKYHOPPER_PCH_HEADERS})
