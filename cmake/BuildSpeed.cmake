@@ -45,14 +45,18 @@ function(skyhopper_fast_build target)
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
-  # One precompiled header for the layers (the engine's) and one for the tests (the test
-  # support library's): a target's own definitions only add to its owner's, which none of these
-  # headers reads, and each header is some 100 MB.
+  # Each precompiled header is some 100 MB, so targets share them: the engine has its own (its
+  # private libraries define macros no other layer has), the library's serves the game and
+  # bench/, the test support library's every test program. A user's definitions must include
+  # its owner's (g++ refuses the header otherwise, with a warning), and none of them is read by
+  # these headers.
   if(SKYHOPPER_PCH)
     if("TESTS" IN_LIST ARGN)
       set(owner skyhopper_test_support)
-    else()
+    elseif(target STREQUAL "skyhopper_engine")
       set(owner skyhopper_engine)
+    else()
+      set(owner vllibrary)
     endif()
     if(target STREQUAL owner)
       set(headers ${SKYHOPPER_PCH_HEADERS})
