@@ -26,7 +26,9 @@ namespace game {
 namespace style {
 // Text styles named directly by screens.
 inline constexpr int kTextHighScoreTitle = 1;   // the game-over "HIGHSCORE"
+inline constexpr int kTextCredits = 3;          // the credits' lines
 inline constexpr int kTextCounter = 11;         // coin counters, the HUD's score and coins
+inline constexpr int kTextPageCounter = 14;     // the tutorial's "1/6"
 inline constexpr int kTextCoinsEarned = 19;     // the game-over "COINS EARNED:" and its value
 inline constexpr int kTextOptionLabel = 21;     // option labels, a collected item's rising value
 

@@ -1,11 +1,14 @@
 #include "game/main.hpp"
 
+#include <initializer_list>
+
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
+#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLoadingScreen.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -110,22 +113,20 @@ void runMain(engine::App& app) { vl::runBootSteps(app, "main", mainSteps()); }
 Reminders remindersFor(engine::App& app) {
     vl::Value module = vl::global(app, "VLLocalNotifications");
     if (!module.isTable()) module = vl::require(app, vl::libModule(app, vl::modules::VLLocalNotifications));
-    if (module["clearBadge"].isFunction() && module["unregisterAll"].isFunction() &&
-        module["registerIfEnabled"].isFunction()) {
-        return {
-            [module] { module["clearBadge"].call(); },
-            [module] { module["unregisterAll"].call(); },
-            [module](const vl::Value& n, double seconds, int repeats, double interval) {
-                module["registerIfEnabled"].call({n, seconds, repeats, interval});
-            },
-        };
-    }
+    auto serves = [&module](std::initializer_list<const char*> ops) {
+        for (const char* op : ops)
+            if (!module[op].isFunction()) return false;
+        return true;
+    };
     // The engine's own notifications, under the reminders' setting; it is on unless the player
     // turned it off or the configuration starts it off.
     engine::App* a = &app;
     const bool startsEnabled = !localNotificationsConfig(app)["startsDisabled"].truthy();
-    bool enabled = app.get<vl::VLSettingsFile>().read(kLocalNotificationsEnabledSetting, startsEnabled).truthy();
-    return {
+    auto isOn = [a, startsEnabled] {
+        return a->get<vl::VLSettingsFile>().read(kLocalNotificationsEnabledSetting, startsEnabled).truthy();
+    };
+    const bool enabled = isOn();
+    Reminders r{
         [a, enabled] {
             if (enabled) a->get<engine::LocalNotifications>().setBadge(0);
         },
@@ -133,7 +134,27 @@ Reminders remindersFor(engine::App& app) {
         [a, enabled](const vl::Value& n, double seconds, int repeats, double interval) {
             if (enabled && n.isTable()) a->get<engine::LocalNotifications>().scheduleAfter(seconds, n, repeats, interval);
         },
+        isOn,
+        [a, isOn](bool on) {
+            if (on == isOn()) return;
+            a->get<vl::VLSettingsFile>().write(kLocalNotificationsEnabledSetting, on);
+            if (!on) a->get<engine::LocalNotifications>().cancelAll();
+            a->get<vl::VLAnalytics>().logEvent("vl_change_local_notification",
+                                               vl::Value::record({{"vl_local_notification", on}}));
+        },
     };
+    if (serves({"clearBadge", "unregisterAll", "registerIfEnabled"})) {
+        r.clearBadge = [module] { module["clearBadge"].call(); };
+        r.unregisterAll = [module] { module["unregisterAll"].call(); };
+        r.registerIfEnabled = [module](const vl::Value& n, double seconds, int repeats, double interval) {
+            module["registerIfEnabled"].call({n, seconds, repeats, interval});
+        };
+    }
+    if (serves({"getEnableLocalNotifications", "setEnableLocalNotifications"})) {
+        r.enabled = [module] { return module["getEnableLocalNotifications"].call().truthy(); };
+        r.setEnabled = [module](bool on) { module["setEnableLocalNotifications"].call({vl::Value(on)}); };
+    }
+    return r;
 }
 
 bool onSystemEvent(engine::App& app, const vl::Value& event) {

@@ -38,15 +38,20 @@ void runMain(engine::App& app);
 // unless VLLocalNotificationsConfig says `startsDisabled`).
 inline constexpr std::string_view kLocalNotificationsEnabledSetting = "kVLLocalNotificationsEnabled";
 
-// What the system-event handler calls of the reminder notifications: the operations of the
-// module VLLocalNotifications (its function fields clearBadge, unregisterAll,
-// registerIfEnabled) when it is part of the build, else the engine's local notifications with
-// reminders enabled as the setting kLocalNotificationsEnabledSetting says (default: enabled
-// unless VLLocalNotificationsConfig says startsDisabled).
+// What the system-event handler and the options screen call of the reminder notifications: the
+// operations of the module VLLocalNotifications (its function fields clearBadge, unregisterAll,
+// registerIfEnabled, getEnableLocalNotifications, setEnableLocalNotifications) when it is part
+// of the build, else the engine's local notifications with reminders enabled as the setting
+// kLocalNotificationsEnabledSetting says (default: enabled unless VLLocalNotificationsConfig says
+// startsDisabled). There, switching changes nothing when the value stays; a change writes the
+// setting, cancels every scheduled notification when off and logs
+// "vl_change_local_notification" {vl_local_notification = the new value}.
 struct Reminders {
     std::function<void()> clearBadge;
     std::function<void()> unregisterAll;
     std::function<void(const vl::Value& notification, double seconds, int repeats, double interval)> registerIfEnabled;
+    std::function<bool()> enabled;
+    std::function<void(bool enabled)> setEnabled;
 };
 Reminders remindersFor(engine::App& app);
 

@@ -360,6 +360,7 @@ inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper"
 
 // ---- the configuration modules the application supplies ----
 namespace VLConfig {
+inline constexpr engine::ModuleId VLAdsConfig{"VLConfig.VLAdsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAnalyticsConfig{"VLConfig.VLAnalyticsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLAudioConfig{"VLConfig.VLAudioConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLContentBlockedVersionConfig", kConfigPrefix};

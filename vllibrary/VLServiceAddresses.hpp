@@ -25,6 +25,9 @@ struct ServiceAddresses {
     std::string privacyPolicy = "https://privacy.example.net";
     // The Amazon store's web site (VLStoreRedirector's direct link: its Android download page).
     std::string amazonAppstore = "https://www.amazon.com";
+    // The maker's ad server, which serves the remote ad configuration of each store
+    // (game/VLConfig/VLAdsConfig.hpp): scheme and host, without a trailing slash.
+    std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
 };

@@ -491,6 +491,9 @@ struct LevelBarParams {
     std::optional<double> x{}, y{};  // else the screen's centre
     double xOffset = 5, yOffset = -3;  // the background's from the label's right end and centre line
     double minX = 0, maxX = 0;         // the fill's x at 0 % and at 100 %
+    // The initial percentage through a fill of no length (the bar busy until the next frame)
+    // rather than at once; C++ callers only (the older module's bar).
+    bool animateInitialPercent = false;
     static void schema(Schema<LevelBarParams>& s);
 };
 // One fill of a level bar. `timeFactor` is milliseconds per percent point; `sound` plays while
@@ -595,7 +598,9 @@ public:
     Value defaultStyleSheet();
 
     // The category `styleType` of the sheet `styleSheet` designates (nil: the default sheet).
-    Value getStyleSheet(const Value& styleSheet, std::string_view styleType);
+    // The category of a sheet; virtual, so an older version of the module resolves every
+    // factory's sheet by its own rule.
+    virtual Value getStyleSheet(const Value& styleSheet, std::string_view styleType);
     // The style record `ref` designates within `category`; nil only when `allowNil`.
     Value getStyle(const StyleRef& ref, const Value& category, std::string_view functionName, bool allowNil = false);
     // The text style `ref` designates, typed.

@@ -555,7 +555,7 @@ std::shared_ptr<LevelBar> StyleModule::newLevelBar(const LevelBarParams& p) {
     bar->anchor_ = engine::Point{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     bar->setPosition(p.x.value_or(screen_.centerX), p.y.value_or(screen_.centerY));
     bar->setLevelString(p.initialLevel);
-    bar->setPercentComplete({.percent = p.initialPercent, .notAnimated = true});
+    bar->setPercentComplete({.percent = p.initialPercent, .notAnimated = !p.animateInitialPercent});
     return bar;
 }
 

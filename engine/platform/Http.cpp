@@ -675,6 +675,12 @@ void Http::send(HttpRequestId id, HttpRequest request) {
         post(id, recordOf(id), std::move(r));
     };
     if (std::string why = validate(request); !why.empty()) return refuse(std::move(why));
+    // A host off the loopback is refused here, on the event thread, so the refusal reaches its
+    // listener on the next frame, the same frame in every run (the worker checks redirects).
+    if (loopbackOnly_) {
+        Url target;
+        if (target.set(request.url) && !isLoopbackHost(target.host())) return refuse(kRefusedText);
+    }
     if (!worker_) {
         try {
             worker_ = std::make_unique<Worker>([this](HttpRequestId done, std::weak_ptr<const void> record, HttpResponse r) {

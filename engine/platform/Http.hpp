@@ -33,7 +33,8 @@
 // In a headless App only loopback addresses are reached (tests start their own servers): a
 // numeric loopback address or "localhost" (mapped to the loopback by the transfer); every other
 // host, redirects included, is refused before its name is resolved, decided on the URL as
-// libcurl parsed it. HttpDouble (HttpDouble.hpp) answers
+// libcurl parsed it; a first request's refusal is answered on the next frame, so a headless run
+// that asks for the world goes the same way every time. HttpDouble (HttpDouble.hpp) answers
 // from a script without any network.
 #include <atomic>
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include "game/ModuleNames.hpp"
 #include "game/VLStyleConfig.hpp"
 #include "vllibrary/VLAnalytics.hpp"
+#include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -39,6 +40,12 @@ vl::Value backKeyListener(std::function<void()> action) {
     }));
 }
 
+void addBackKeyListener(engine::App& app, std::function<void()> action) {
+    app.get<vl::BackKeyListeners>().getSharedInstance()->addBackKeyListener(backKeyListener(std::move(action)));
+}
+
+void clearBackKeys(engine::App& app) { app.get<vl::BackKeyListeners>().getSharedInstance()->removeBackKeyListener(); }
+
 vl::Value presentModule(engine::App& app, engine::ModuleId id) {
     const std::string name = vl::libModule(app, id);
     if (!app.modules().exists(name)) return {};
@@ -64,6 +71,23 @@ engine::DisplayObjectPtr addButton(engine::App& app, engine::Group& group, Butto
     group.insert(button);
     buttons[params.id] = button;
     return button;
+}
+
+engine::DisplayObjectPtr addBackButton(engine::App& app, engine::Group& group, Buttons& buttons,
+                                       engine::widget::ButtonCallback onRelease, double scale) {
+    constexpr double kInset = 12;
+    const vl::ScreenGeometry screen = vl::screenGeometry(app);
+    auto back = addButton(app, group, buttons,
+                          {.id = "btBack", .style = style::kButtonMenu, .label = "BACK", .onRelease = std::move(onRelease)});
+    back->setScale(scale, scale);
+    back->setPosition(screen.screenLeft + kInset + back->contentWidth() / 2,
+                      screen.screenBottom - kInset - back->contentHeight() / 2);
+    return back;
+}
+
+void swallowTouches(const engine::DisplayObjectPtr& object) {
+    std::weak_ptr<const void> owner = object;
+    for (const char* name : {"touch", "tap"}) (void)object->addEventListener(name, owner, [](const vl::Value&) { return true; });
 }
 
 engine::DisplayObjectPtr buttonOf(const Buttons& buttons, std::string_view id) {

@@ -4,14 +4,16 @@
 //
 // The menu scenes are engine::Scene subclasses registered under their scene names: the view is
 // built in create, the entry work done in show "did", the exit work in hide "will". callIfPresent
-// reaches library modules the build does not have yet by operation name (the ads facade,
-// VLMoreGames and VLGameNetwork): their calls are skipped, which is the no-ads and no-network
-// road; as each such module is built, a typed call replaces the call by name.
+// reaches library modules the build does not have yet by operation name (VLMoreGames and
+// VLGameNetwork): their calls are skipped, which is the no-network road; as each such module is
+// built, a typed call replaces the call by name.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/Modules.hpp"
 #include "engine/Value.hpp"
@@ -60,6 +62,38 @@ engine::widget::ButtonCallback handler(const std::shared_ptr<S>& screen, R (S::*
     return [weak = std::weak_ptr<S>(screen), method](const engine::widget::ButtonEvent&) {
         if (auto s = weak.lock()) ((*s).*method)();
     };
+}
+
+// BACK (button style 1, drawn at `scale`) in the bottom-left corner, 12 units in from both
+// edges, kept as "btBack".
+engine::DisplayObjectPtr addBackButton(engine::App& app, engine::Group& group, Buttons& buttons,
+                                       engine::widget::ButtonCallback onRelease, double scale = 1);
+// Makes `object` take every touch and tap that reaches it, so nothing below gets one.
+void swallowTouches(const engine::DisplayObjectPtr& object);
+
+// The back key bound to `action` (replacing the whole stack), or to a screen's method while the
+// screen lives; and the stack emptied.
+void addBackKeyListener(engine::App& app, std::function<void()> action);
+void clearBackKeys(engine::App& app);
+template <class S>
+void bindBackKey(engine::App& app, const std::shared_ptr<S>& screen, void (S::*method)()) {
+    addBackKeyListener(app, [weak = std::weak_ptr<S>(screen), method] {
+        if (auto s = weak.lock()) ((*s).*method)();
+    });
+}
+
+// Handlers as function fields of a screen's view group, for dynamic readers: each calls the
+// screen's method while the screen lives.
+template <class S>
+void exposeHandlers(const engine::GroupPtr& view, const std::shared_ptr<S>& screen,
+                    std::initializer_list<std::pair<const char*, void (S::*)()>> handlers) {
+    const vl::Value fields(std::static_pointer_cast<vl::Object>(view));
+    for (const auto& entry : handlers) {
+        fields.set(entry.first, vl::Value(vl::Function([h = handler(screen, entry.second)](const vl::Args&) {
+                       h({});
+                       return vl::Value(true);
+                   })));
+    }
 }
 
 // The coin balance in the screen's top-right corner: the game sheet's coin corner and, over

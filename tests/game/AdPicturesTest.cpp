@@ -1,8 +1,9 @@
-// What the player sees of the dummy networks, drawn headless over the game's home screen and kept
-// as golden pictures under tests/data/golden/: the banner rotation configured with the dummy
-// banner at the bottom centre (home-screen-banner), the dummy interstitial of the game-over
-// placement (dummy-interstitial) and the dummy rewarded video counting down (dummy-video).
-// Regenerate after an intended change with
+// What the player sees of the dummy networks, drawn headless through the ads facade and the game's
+// own screens, and kept as golden pictures under tests/data/golden/: the banner the home screen
+// is asked for at its bottom centre (home-screen-banner), the game-over screen's interstitial
+// (dummy-interstitial) and a rewarded video counting down over it (dummy-video).
+// The ad server's document comes from the HTTP double on the virtual clock, so every run draws the
+// same frames. Regenerate after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='AdPictures.*'
 #include <gtest/gtest.h>
 
@@ -10,15 +11,21 @@
 #include <string>
 
 #include "engine/App.hpp"
+#include "engine/display/TouchInput.hpp"
+#include "engine/platform/HttpDouble.hpp"
 #include "engine/render/Picture.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "game/Constants.hpp"
+#include "game/ModuleNames.hpp"
 #include "game/main.hpp"
 #include "tests/support/PictureCompare.hpp"
 #include "tests/support/TestApp.hpp"
-#include "vllibrary/VLAds/Modules/VLDummyIncentivizedInterstitial.hpp"
-#include "vllibrary/VLAds/Modules/VLDummyInterstitial.hpp"
-#include "vllibrary/VLAds/NetworkLoader.hpp"
+#include "vllibrary/VLAds.hpp"
+#include "vllibrary/VLAds/AdConstants.hpp"
 #include "vllibrary/VLAds/VLBanner.hpp"
+#include "vllibrary/VLAds/VLInterstitial.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
+#include "vllibrary/VLServiceAddresses.hpp"
 
 namespace {
 
@@ -31,19 +38,26 @@ engine::AppOptions seeded() {
     return options;
 }
 
+const char* const kDocument = R"({
+  "configs": {"interstitial": {"showAfterCalls": 0}},
+  "networks": [
+    {"name": "dummyBanner", "type": ["banner"], "enabled": true, "weight": 1},
+    {"name": "dummyInterstitial", "type": ["interstitial"], "enabled": true, "weight": 1},
+    {"name": "dummyIncentivizedInterstitial", "type": ["incentivizedInterstitial"], "enabled": true, "weight": 1}
+  ],
+  "types": {"interstitials": {"GameOverScreen": {"prob": 1, "initialLoadPriority": 0}}}
+})";
+
 struct AdPictures : ::testing::Test {
     TestApp t{seeded()};
     void SetUp() override {
+        auto http = std::make_shared<engine::HttpDouble>(*t);
+        http->route(t->get<vl::ServiceAddresses>().adServer + "/ads/skyhopper-ads-and.json",
+                    engine::HttpDouble::Reply::ok(kDocument));
+        t->put<engine::Http>(http);
         game::runMain(*t);
         t->runtime().advanceFrames(242);  // the home screen, as its golden picture shows it
-    }
-    vl::NetworkEntry dummy(const std::string& name, const std::string& type) {
-        vl::NetworkEntry e;
-        e.name = name;
-        e.type = {type};
-        e.enabled = true;
-        e.weight = 1;
-        return e;
+        ASSERT_EQ(t->get<vl::VLAds>().download(), vl::VLAds::Download::Answered);
     }
     void expectGolden(const std::string& name) {
         engine::PictureRenderer renderer(*t);
@@ -54,39 +68,34 @@ struct AdPictures : ::testing::Test {
 };
 
 TEST_F(AdPictures, TheDummyBannerAtTheBottomOfTheHomeScreen) {
-    auto& banner = t->get<vl::VLBanner>();
-    banner.addNetwork(dummy("dummyBanner", "banner"));
+    auto& ads = t->get<vl::VLAds>();
     const vl::ScreenGeometry screen = vl::screenGeometry(*t);
-    banner.setBannerPosition(screen.centerX, screen.screenBottom);
-    banner.setAnchorPoint(vl::BannerAnchor{0.5, 1});
-    banner.showBanner();
-    ASSERT_EQ(banner.currentNetwork(), "dummyBanner");
+    ads.setBannerAnchorPoint(vl::VLAds::bottomCenter);
+    ads.setBannerPosition(screen.centerX, screen.screenBottom);
+    ads.showBannerIfNoCredits();
+    ASSERT_EQ(t->get<vl::VLBanner>().currentNetwork(), "dummyBanner");
     t->runtime().advanceFrames(1);
     expectGolden("home-screen-banner");
 }
 
-TEST_F(AdPictures, TheDummyInterstitialAndTheDummyVideo) {
-    auto& loader = t->get<vl::NetworkLoader>();
-    auto interstitial =
-        loader.initializeNetwork(dummy("dummyInterstitial", "interstitial"), vl::AdType::Interstitial, {});
-    ASSERT_TRUE(interstitial);
-    vl::AdObjectPtr ad;
-    interstitial->prepareInterstitial("GameOverScreen", [&](bool, const vl::AdObjectPtr& a) { ad = a; });
-    t->runtime().advanceTime(2600);
-    ASSERT_TRUE(ad);
-    interstitial->displayInterstitial(ad, "GameOverScreen");
+TEST_F(AdPictures, TheGameOverInterstitialAndARewardedVideo) {
+    auto& scenes = t->get<engine::SceneManager>();
+    scenes.gotoScene(std::string(game::gameOverScreenSceneFile));
+    for (int i = 0; i < 120 && (scenes.isTransitioning() || scenes.pendingCount() > 0); ++i)
+        t->runtime().advanceFrames(1);
     t->runtime().advanceFrames(1);
+    ASSERT_TRUE(t->get<vl::VLInterstitial>().isOnScreen());
     expectGolden("dummy-interstitial");
-    std::dynamic_pointer_cast<vl::DummyInterstitialView>(ad->view)->close();
+    // Closed by its close button, as the player does.
+    auto& touch = t->get<engine::TouchInput>();
+    touch.touchBegan(1, 320 - 22, 22);
+    touch.touchEnded(1, 320 - 22, 22);
+    t->runtime().advanceFrames(2);
+    ASSERT_FALSE(t->get<vl::VLInterstitial>().isOnScreen());
 
-    auto video = loader.initializeNetwork(dummy("dummyIncentivizedInterstitial", "incentivizedInterstitial"),
-                                          vl::AdType::IncentivizedInterstitial, {});
-    ASSERT_TRUE(video);
-    vl::AdObjectPtr clip;
-    video->prepareIncentivizedInterstitial([&](bool, const vl::AdObjectPtr& a) { clip = a; });
-    t->runtime().advanceTime(2000);
-    ASSERT_TRUE(clip);
-    video->showIncentivizedInterstitial(clip, {});
+    auto& ads = t->get<vl::VLAds>();
+    ASSERT_TRUE(ads.hasIncentivizedOfferAvailable());
+    ads.showIncentivizedOffer([](bool) {}, std::string(vl::kVLAdsIncentivizedInterstitialType));
     t->runtime().advanceTime(2100);  // slid in, three seconds left
     expectGolden("dummy-video");
 }

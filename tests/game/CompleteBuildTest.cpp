@@ -50,14 +50,12 @@ std::string listed(const std::set<StepModule>& steps) {
 
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
-        {"main 1", engine::modules::widget},
         {"main 13", lib::VLLocalNotifications},
         {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
         {"VLLibrary 19", lib::VLMoreGames},
-        {"VLLibrary 20", lib::VLAds},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VL 9", lib::VLGameNetwork},
     };

@@ -1,7 +1,8 @@
 // What the player sees of the menus and the HUD, drawn headless and kept as golden pictures
 // under tests/data/golden/: the home screen, the game-over screen, the shop's three tabs (a
 // player with some coins, a second hero and a few upgrades; the coin shop just after a continue
-// was bought, its shine spinning), the HUD over the shaft's wall with the new-high-score popup
+// was bought, its shine spinning), the options, the tutorial overlay on its second page over
+// the home screen, the credits, the HUD over the shaft's wall with the new-high-score popup
 // up, and the pause overlay over it. Regenerate after an intended change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='MenuPictures.*'
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/Runtime.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Stage.hpp"
+#include "engine/display/TouchInput.hpp"
 #include "engine/render/Picture.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
@@ -22,6 +24,7 @@
 #include "game/main.hpp"
 #include "tests/support/PictureCompare.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLHighScoresManager.hpp"
 #include "vllibrary/VLGlobals.hpp"
@@ -117,6 +120,28 @@ TEST_F(MenuPictures, TheShopsThreeTabs) {
     t->get<vl::VLShop>().buy(t->get<vl::VLProducts>().getProduct(std::string(game::kProductContinue)));
     frames(50);  // the shine grown and turning
     expectGolden("shop-coins");
+}
+
+TEST_F(MenuPictures, TheOptionsTheTutorialAndTheCredits) {
+    auto& scenes = t->get<engine::SceneManager>();
+    t->get<vl::VLAudio>().setEnableSfx(false);  // one switch shows OFF
+    scenes.gotoScene(std::string(game::settingsScreenSceneFile));
+    settle();
+    frames(180);
+    expectGolden("options-screen");
+
+    scenes.gotoScene(std::string(game::homeScreenSceneFile));
+    settle();
+    scenes.showOverlay(std::string(game::tutorialScreenSceneFile), {.effect = "crossFade", .time = 400, .isModal = true});
+    settle();
+    t->get<engine::TouchInput>().touchBegan(3, 160, 240);
+    t->get<engine::TouchInput>().touchEnded(3, 160, 240);
+    frames(2);
+    expectGolden("tutorial-overlay");
+
+    scenes.gotoScene(std::string(game::creditsScreenSceneFile));
+    settle();
+    expectGolden("credits-screen");
 }
 
 TEST_F(MenuPictures, TheHudAndThePauseOverlayOverARun) {

@@ -1,6 +1,8 @@
 // The menu screens over the booted game, headless: the home screen's first-play rule and
 // interstitial requests, the game-over params and their defaults, the retry hints, the
-// back keys, the pause overlay's buttons, and the road between the screens.
+// back keys, the pause overlay's buttons, the options' switches (kept across a restart),
+// RESTORE and legal links, the tutorial's pages, counter and first-run record, the credits'
+// way back, and the road between the screens.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,12 +18,16 @@
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/KeyInput.hpp"
+#include "engine/platform/LocalNotifications.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGameOver/ScreenGameOver.hpp"
+#include "game/Screens/ScreenCredits/ScreenCredits.hpp"
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
+#include "game/Screens/ScreenSettings/ScreenSettings.hpp"
+#include "game/Screens/ScreenTutorial/ScreenTutorial.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
@@ -29,6 +35,7 @@
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/main.hpp"
 #include "tests/support/TestApp.hpp"
+#include "vllibrary/VLAds/VLInterstitial.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLCredits.hpp"
@@ -38,6 +45,7 @@
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
+#include "vllibrary/VLShop.hpp"
 #include "vllibrary/VLStyle.hpp"
 
 namespace {
@@ -64,26 +72,25 @@ class RunStandIn : public engine::Scene {};
 struct Menus : ::testing::Test {
     std::unique_ptr<TestApp> t = std::make_unique<TestApp>();
     std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
-    std::vector<std::string> adCalls;
 
-    // A stand-in ads facade that only records what the screens ask of it.
-    void installAds(engine::App& app) {
-        Value ads = Value::table();
-        for (const char* op : {"showInterstitialIfNoCredits", "ignorePendingInterstitial", "hideBanner"}) {
-            ads.set(op, Value(vl::Function([this, op](const vl::Args& args) {
-                adCalls.push_back(std::string(op) + (args.empty() ? "" : " " + args[0].toString()));
-                return Value(false);
-            })));
-        }
-        app.modules().preload(vl::libModule(app, vl::modules::VLAds), ads);
+    // The real facade, its interstitials given the two placements as its document would, without
+    // networks: a screen's request counts and lets its placement display; leaving withdraws it.
+    void configureAds(engine::App& app) {
+        app.get<vl::VLInterstitial>().addScreensInfo(
+            vl::decodeJson(R"({"HomeScreen": {"networks": []}, "GameOverScreen": {"networks": []}})"));
+    }
+    std::int64_t interstitialRequests() { return app().get<vl::VLInterstitial>().interstitialInfo().showCount; }
+    bool mayDisplay(const std::string& placement) {
+        const auto* p = app().get<vl::VLInterstitial>().placement(placement);
+        return p && p->canDisplay;
     }
     void boot(engine::App& app) {
         app.console().capture();
-        installAds(app);
         app.modules().installFactory(std::string(game::gameScreenSceneFile),
                                      [](engine::App&) { return Value(std::make_shared<RunStandIn>()); });
         app.get<vl::VLAnalytics>().addModule(log);
         game::runMain(app);
+        configureAds(app);
         settle();
     }
     void SetUp() override { boot(**t); }
@@ -138,7 +145,7 @@ TEST_F(Menus, TheGameOpensOnHomeAndTheFirstPlayGoesStraightIntoARun) {
     ASSERT_EQ(currentName(), std::string(game::homeScreenSceneFile));
     auto home = current<game::ScreenHome>();
     ASSERT_TRUE(home);
-    EXPECT_TRUE(adCalls.empty()) << "no interstitial on the first launch";
+    EXPECT_EQ(interstitialRequests(), 0) << "no interstitial on the first launch";
     EXPECT_TRUE(home->background() && home->background()->numChildren() == 6u) << "the light background";
     tap(home->button("btPlay"));
     settle();
@@ -149,16 +156,16 @@ TEST_F(Menus, AfterTheFirstRunPlayLeadsToTheShopAndEveryEntryAsksForTheInterstit
     app().get<vl::VLSettingsFile>().write("firstPlay", false);
     scenes().gotoScene(std::string(game::tabShopScreenSceneFile));
     settle();
-    adCalls.clear();
     scenes().gotoScene(std::string(game::homeScreenSceneFile));
     settle();
-    ASSERT_EQ(adCalls, (std::vector<std::string>{"showInterstitialIfNoCredits HomeScreen"}));
+    ASSERT_EQ(interstitialRequests(), 1);
+    EXPECT_TRUE(mayDisplay("HomeScreen"));
     auto home = current<game::ScreenHome>();
     tap(home->button("btPlay"));
     settle();
     ASSERT_EQ(currentName(), std::string(game::tabShopScreenSceneFile));
     EXPECT_EQ(current<game::ScreenTabShop>()->tab(), 1) << "the shop opens on its first tab";
-    EXPECT_EQ(adCalls.back(), "ignorePendingInterstitial") << "leaving home drops a pending interstitial";
+    EXPECT_FALSE(mayDisplay("HomeScreen")) << "leaving home drops a pending interstitial";
     EXPECT_EQ(home->background()->clouds()->timerIds().size(), 0u) << "leaving home stops the clouds";
 }
 
@@ -189,13 +196,16 @@ TEST_F(Menus, TheHomeViewCarriesItsHandlersAndTheOwnTweenRegistry) {
     EXPECT_GT(home->title()->alpha(), 0.5) << "the cancelled fade stopped where it was";
 }
 
-TEST_F(Menus, AButtonWhoseScreenIsNotBuiltSaysSoAndTheScreenStays) {
+TEST_F(Menus, TheOptionsButtonOpensTheOptionsAndTheMissingServicesOnlyCount) {
     auto home = current<game::ScreenHome>();
     tap(home->button("btSettings"));
     settle();
-    EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
+    EXPECT_EQ(currentName(), std::string(game::settingsScreenSceneFile));
     EXPECT_TRUE(log->has("ScreenSettings"));
-    EXPECT_TRUE(app().console().contains("WARNING : ScreenHome : the scene Screens.ScreenSettings.ScreenSettings is not part of this build"));
+    EXPECT_FALSE(app().console().contains("is not part of this build"));
+    scenes().gotoScene(std::string(game::homeScreenSceneFile));
+    settle();
+    home = current<game::ScreenHome>();
     // The services this build lacks: the event is logged and nothing else happens; the maker's
     // Facebook page has no app link on the desktop, so only its visit is counted.
     for (const char* id : {"btMoreGames", "btFacebook"}) tap(home->button(id));
@@ -282,7 +292,8 @@ TEST_F(Menus, GameOverLogsTheNormalisedScoreAndShowsTheBalanceWithTheRunsCoins) 
             }
         EXPECT_EQ(textOf(screen->coinBalanceText()), "40");
     }
-    EXPECT_EQ(adCalls.back(), "showInterstitialIfNoCredits GameOverScreen");
+    EXPECT_EQ(interstitialRequests(), 3) << "each entry asks for the interstitial";
+    EXPECT_TRUE(mayDisplay("GameOverScreen"));
 }
 
 TEST_F(Menus, RetryOpensTheShopOnUpgradesThenCoinsThenPlainAcrossRestarts) {
@@ -463,5 +474,298 @@ TEST_F(Menus, TheShopLeadsIntoARunAndHome) {
     settle();
     EXPECT_EQ(currentName(), std::string(game::gameScreenSceneFile));
 }
+
+// ---- options, tutorial and credits ----
+
+struct Options : Menus {
+    std::shared_ptr<game::ScreenSettings> open() {
+        scenes().gotoScene(std::string(game::settingsScreenSceneFile));
+        settle();
+        return current<game::ScreenSettings>();
+    }
+    // The channels playing now: a click or the music adds one.
+    int playing() {
+        int n = 0;
+        for (int c = 1; c <= engine::Audio::kChannels; ++c) n += app().get<engine::Audio>().isChannelPlaying(c) ? 1 : 0;
+        return n;
+    }
+    static std::string shown(const vl::StateButtonPtr& toggle) {
+        const Value state = toggle->currentState();
+        return state.isBool() ? (state.truthy() ? "ON" : "OFF") : "(none)";
+    }
+    void press(const vl::StateButtonPtr& toggle) { tap(toggle->currentStateButton()); }
+    // Whether a suspend schedules the reminder.
+    bool suspendSchedulesAReminder() {
+        auto& notifications = app().get<engine::LocalNotifications>();
+        notifications.cancelAll();
+        game::onSystemEvent(app(), Value::record({{"name", "system"}, {"type", "applicationSuspend"}}));
+        return !notifications.scheduled().empty();
+    }
+};
+
+TEST_F(Options, TheSwitchesSaveTheirServicesAndOpenTheSameWayAfterARestart) {
+    testing_support::TempDir data;
+    t = std::make_unique<TestApp>(engine::AppOptions{.dataDir = data.path()});
+    boot(app());
+    auto screen = open();
+    ASSERT_TRUE(screen);
+    for (const auto& toggle : {screen->bgmButton(), screen->sfxButton(), screen->localNotificationsButton()})
+        EXPECT_EQ(shown(toggle), "ON");
+    EXPECT_TRUE(suspendSchedulesAReminder());
+
+    int before = playing();
+    press(screen->sfxButton());
+    EXPECT_EQ(playing(), before) << "switching the sound off is silent";
+    before = playing();
+    press(screen->bgmButton());
+    EXPECT_EQ(playing(), before - 1) << "the menu music stops and the click is refused";
+    press(screen->localNotificationsButton());
+    for (const auto& toggle : {screen->bgmButton(), screen->sfxButton(), screen->localNotificationsButton()})
+        EXPECT_EQ(shown(toggle), "OFF");
+    auto& audio = app().get<vl::VLAudio>();
+    EXPECT_FALSE(audio.getEnableBgm());
+    EXPECT_FALSE(audio.getEnableSfx());
+    EXPECT_FALSE(suspendSchedulesAReminder());
+    for (const char* event : {"vl_change_bgm", "vl_change_sfx", "vl_change_local_notification"}) EXPECT_TRUE(log->has(event)) << event;
+
+    // A new start of the game over the same saved data.
+    t.reset();
+    t = std::make_unique<TestApp>(engine::AppOptions{.dataDir = data.path()});
+    boot(app());
+    EXPECT_FALSE(app().get<vl::VLAudio>().getEnableBgm());
+    EXPECT_FALSE(app().get<vl::VLAudio>().getEnableSfx());
+    EXPECT_FALSE(suspendSchedulesAReminder());
+    screen = open();
+    for (const auto& toggle : {screen->bgmButton(), screen->sfxButton(), screen->localNotificationsButton()})
+        EXPECT_EQ(shown(toggle), "OFF");
+    before = playing();
+    press(screen->sfxButton());
+    EXPECT_EQ(playing(), before + 1) << "switching the sound on clicks";
+    before = playing();
+    press(screen->bgmButton());
+    EXPECT_EQ(playing(), before + 2) << "the click and the menu music";
+    EXPECT_TRUE(app().get<vl::VLAudio>().getEnableBgm());
+}
+
+TEST_F(Options, TwoQuickPressesLeaveEverySwitchAndServiceAsTheyWere) {
+    auto screen = open();
+    auto& notifications = app().get<engine::LocalNotifications>();
+    notifications.scheduleAfter(60, Value::record({{"alert", "later"}}));
+    for (const auto& toggle : {screen->bgmButton(), screen->sfxButton(), screen->localNotificationsButton()}) {
+        press(toggle);
+        press(toggle);
+        EXPECT_EQ(shown(toggle), "ON");
+    }
+    auto& audio = app().get<vl::VLAudio>();
+    EXPECT_TRUE(audio.getEnableBgm());
+    EXPECT_TRUE(audio.getEnableSfx());
+    EXPECT_TRUE(game::remindersFor(app()).enabled());
+    EXPECT_TRUE(notifications.scheduled().empty()) << "switching the reminders off cancelled what was scheduled, at once";
+    EXPECT_EQ(app().get<vl::VLSettingsFile>().read("kVLBgmEnabled"), Value(true));
+}
+
+TEST_F(Options, TheSwitchesOpenOnWhatTheServicesSay) {
+    app().get<vl::VLAudio>().setEnableSfx(false);
+    game::remindersFor(app()).setEnabled(false);
+    auto screen = open();
+    EXPECT_EQ(shown(screen->bgmButton()), "ON");
+    EXPECT_EQ(shown(screen->sfxButton()), "OFF");
+    EXPECT_EQ(shown(screen->localNotificationsButton()), "OFF");
+    // The view's fields, for dynamic readers.
+    const Value view(std::static_pointer_cast<vl::Object>(screen->view()));
+    EXPECT_EQ(view.get("sfxButton").asObjectOf<vl::StateButton>(), screen->sfxButton());
+    EXPECT_TRUE(view.get("background").isObject());
+    view.get("selectedControlType").call({Value(), 1});
+    EXPECT_EQ(app().get<vl::VLSettingsFile>().read(std::string(game::kCurrentGameControl)), Value(std::string(game::kControlTouch)));
+    view.get("selectedControlType").call({Value(), 2});
+    EXPECT_EQ(app().get<vl::VLSettingsFile>().read(std::string(game::kCurrentGameControl)),
+              Value(std::string(game::kControlAccelerometer)));
+}
+
+TEST_F(Options, RestoreAsksTheShopAndTheLegalLinksSitInTheCorner) {
+    auto screen = open();
+    auto& shop = app().get<vl::VLShop>();
+    EXPECT_FALSE(shop.restoreMode());
+    tap(screen->button("btRestore"));
+    EXPECT_TRUE(shop.restoreMode());
+
+    const engine::Bounds links = screen->legalLinks()->contentBounds();
+    EXPECT_NEAR(links.xMax, 320 - game::ScreenSettings::kLinksMargin, 0.5);
+    EXPECT_NEAR(links.yMax, 480 - game::ScreenSettings::kLinksMargin, 0.5);
+    EXPECT_GT(links.yMax - links.yMin, 20) << "the privacy-policy link on a line of its own";
+}
+
+TEST_F(Options, BackAndTheBackKeyGoHomeAndAnOverlayTakesTheKey) {
+    auto screen = open();
+    scenes().showOverlay(std::string(game::pauseScreenSceneFile), {.isModal = true});
+    settle();
+    backKey();
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::settingsScreenSceneFile)) << "the overlay holds the back key";
+    scenes().hideOverlay();
+    settle();
+    backKey();
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
+    screen = open();
+    tap(screen->button("btBack"));
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
+}
+
+TEST_F(Options, CreditsGoBackToTheOptionsOrHome) {
+    auto screen = open();
+    tap(screen->button("btCredits"));
+    settle();
+    EXPECT_TRUE(log->has("ScreenCredits"));
+    ASSERT_EQ(currentName(), std::string(game::creditsScreenSceneFile));
+    auto credits = current<game::ScreenCredits>();
+    EXPECT_DOUBLE_EQ(credits->logo()->y(), 240 - game::ScreenCredits::kLogoAboveCentre);
+    tap(credits->button("btBack"));
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::settingsScreenSceneFile));
+    tap(current<game::ScreenSettings>()->button("btCredits"));
+    settle();
+    backKey();
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::settingsScreenSceneFile)) << "the back key too";
+
+    // The credits as the game's first scene: back leads home.
+    t = std::make_unique<TestApp>();
+    app().console().capture();
+    app().get<game::FirstScene>().name = std::string(game::creditsScreenSceneFile);
+    game::runMain(app());
+    configureAds(app());
+    settle();
+    ASSERT_EQ(currentName(), std::string(game::creditsScreenSceneFile));
+    tap(current<game::ScreenCredits>()->button("btBack"));
+    settle();
+    EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
+}
+
+struct Tutorial : Menus {
+    // The style sheet's page list cut to its first `n` pages.
+    void keepPages(int n) {
+        Value pages = vl::global(app(), "configVLStyle")["tutorial"];
+        for (int i = 6; i > n; --i) pages.set(i, Value());
+    }
+    std::shared_ptr<game::ScreenTutorial> show(Value params = {}) {
+        scenes().showOverlay(std::string(game::tutorialScreenSceneFile),
+                             {.effect = "crossFade", .time = 400, .params = std::move(params), .isModal = true});
+        settle();
+        return std::dynamic_pointer_cast<game::ScreenTutorial>(scenes().overlay());
+    }
+    std::string counter(const std::shared_ptr<game::ScreenTutorial>& s) { return textOf(s->tutorialView()->label()); }
+    Value seen() { return app().get<vl::VLSettingsFile>().read("didShowTutorial"); }
+};
+
+TEST_F(Tutorial, EachTouchTurnsAPageAndTheLastOneRecordsTheTutorialAsSeen) {
+    keepPages(3);
+    auto tutorial = show();
+    ASSERT_TRUE(tutorial);
+    EXPECT_EQ(tutorial->pageCount(), 3u);
+    EXPECT_EQ(vl::global(app(), "kInputNext"), Value("next"));
+    for (const char* expected : {"1/3", "2/3", "3/3"}) {
+        EXPECT_EQ(counter(tutorial), expected);
+        ASSERT_TRUE(tutorial->tutorialView()->currentTutorial());
+        EXPECT_DOUBLE_EQ(tutorial->tutorialView()->currentTutorial()->y(), 240 + game::ScreenTutorial::kPageOffsetY);
+        EXPECT_TRUE(seen().isNil());
+        tapAt(60, 400);
+    }
+    EXPECT_EQ(seen(), Value(true));
+    EXPECT_FALSE(tutorial->tutorialView()->currentTutorial());
+    ASSERT_TRUE(tutorial->tutorialView()->touchSwallower()) << "covered while it fades";
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+}
+
+TEST_F(Tutorial, TheBackKeyClosesWithoutRecordingAndLateTouchesTurnNothing) {
+    keepPages(3);
+    bool called = false;
+    auto tutorial = show(Value::record({{"callback", Value(vl::Function([&](const vl::Args&) {
+                                             called = true;
+                                             return Value();
+                                         }))}}));
+    tapAt(160, 240);
+    EXPECT_EQ(counter(tutorial), "2/3");
+    backKey();
+    frames(3);
+    ASSERT_TRUE(scenes().overlay()) << "still fading";
+    tapAt(160, 240);
+    tapAt(160, 240);
+    EXPECT_EQ(counter(tutorial), "2/3");
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+    EXPECT_TRUE(seen().isNil());
+    EXPECT_FALSE(called);
+}
+
+TEST_F(Tutorial, WithoutPagesItIsRecordedWhileMadeAndEndsOnTheNextFrame) {
+    keepPages(0);
+    int calls = 0;
+    std::string overlayAtCall;
+    scenes().showOverlay(std::string(game::tutorialScreenSceneFile),
+                         {.params = Value::record({{"callback", Value(vl::Function([&](const vl::Args&) {
+                                                        ++calls;
+                                                        overlayAtCall = scenes().overlayName();
+                                                        return Value();
+                                                    }))}}),
+                          .isModal = true});
+    frames(1);  // made and shown in this frame's scene stage
+    EXPECT_EQ(seen(), Value(true)) << "recorded as it was made";
+    EXPECT_EQ(calls, 0) << "not while it is being made";
+    frames(1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(overlayAtCall, std::string(game::tutorialScreenSceneFile));
+
+    // Without a callback it closes itself.
+    scenes().hideOverlay();
+    settle();
+    show();
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+}
+
+TEST_F(Tutorial, OpenedFromThePauseItEndsOnThePauseAndTheBackKeyOnlyClosesIt) {
+    keepPages(1);
+    auto openFromPause = [&] {
+        scenes().showOverlay(std::string(game::pauseScreenSceneFile), {.isModal = true});
+        settle();
+        auto pause = std::dynamic_pointer_cast<game::ScreenPause>(scenes().overlay());
+        ASSERT_TRUE(pause);
+        pause->tutorialButtonEvent();
+        settle();
+        ASSERT_EQ(scenes().overlayName(), std::string(game::tutorialScreenSceneFile));
+    };
+    openFromPause();
+    tapAt(160, 240);
+    settle();
+    EXPECT_EQ(scenes().overlayName(), std::string(game::pauseScreenSceneFile));
+    EXPECT_EQ(seen(), Value(true));
+
+    scenes().hideOverlay();
+    settle();
+    openFromPause();
+    backKey();
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+}
+
+TEST_F(Tutorial, TheHomeOpenerShowsItOverHomeWhichGetsItsBackKeyAgain) {
+    keepPages(2);
+    auto home = current<game::ScreenHome>();
+    const Value view(std::static_pointer_cast<vl::Object>(home->view()));
+    view.get("tutorialButtonEvent").call();
+    settle();
+    ASSERT_EQ(scenes().overlayName(), std::string(game::tutorialScreenSceneFile));
+    auto& ui = app().get<engine::NativeUi>();
+    tapAt(160, 240);
+    tapAt(160, 240);
+    settle();
+    EXPECT_FALSE(scenes().overlay());
+    backKey();
+    EXPECT_EQ(ui.alertCount(), 1u) << "home's confirm-exit is back";
+}
+
 
 }  // namespace

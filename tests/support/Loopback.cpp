@@ -25,6 +25,27 @@ LoopbackServer::~LoopbackServer() {
         thread_.join();
     }
 }
+
+DocumentServer::DocumentServer(const std::string& pattern) {
+    srv_.server().Get(pattern, [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        paths_.push_back(req.path);
+        res.status = status_;
+        res.set_content(body_, "application/json");
+    });
+    srv_.start();
+}
+
+void DocumentServer::answer(int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    body_ = std::move(body);
+}
+
+std::vector<std::string> DocumentServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return paths_;
+}
 #endif
 
 namespace {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/App.hpp"
 
@@ -33,6 +34,23 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+};
+
+// A loopback server answering every GET under `pattern` (a path regular expression) with one
+// document, whose status and body the test changes between requests; it keeps the paths asked.
+class DocumentServer {
+public:
+    explicit DocumentServer(const std::string& pattern = R"(/.*)");
+    void answer(int status, std::string body);
+    std::vector<std::string> requests() const;
+    std::string url(const std::string& path) const { return srv_.url(path); }
+
+private:
+    LoopbackServer srv_;
+    mutable std::mutex mutex_;
+    int status_ = 200;
+    std::string body_;
+    std::vector<std::string> paths_;
 };
 
 }  // namespace testing_support

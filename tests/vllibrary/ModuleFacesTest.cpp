@@ -14,6 +14,7 @@
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/old/VLOldModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsDB.hpp"
 
@@ -37,6 +38,13 @@ const std::vector<Face>& faces() {
         {lib::VLAchievementsDisplay, {"new"}},
         {lib::VLAchievementsManager, {"new"}},
         {lib::VLAchievementsReporter, {"init", "shutdown"}},
+        {lib::VLAds,
+         {"init", "showBanner", "hideBanner", "showBannerIfNoCredits", "setBannerPosition", "setBannerAnchorPoint",
+          "showInterstitial", "showInterstitialIfNoCredits", "ignorePendingInterstitial",
+          "hasInterstitialReadyForScreen", "hasNoAdsCredits", "shouldShowAds", "getIncentivizedOfferTypesAvaible",
+          "hasIncentivizedOfferAvailable", "showIncentivizedOffer", "createNative", "createNativeIfNoCredits",
+          "hasMoreGamesNetwork", "showMoreGames", "showingBanner", "topLeft", "topCenter", "topRight", "centerLeft",
+          "center", "centerRight", "bottomLeft", "bottomCenter", "bottomRight"}},
         {lib::VLActivityIndicator, {"setActivityIndicator", "replaceNative"}},
         {lib::VLAdsFolder::AdConstants,
          {"networkTypes", "kVLAdsIncentivizedInterstitialType", "kVLInterstitialClosedEvent", "kVLAdsWillStartVideo",
@@ -57,6 +65,11 @@ const std::vector<Face>& faces() {
         {lib::VLAdsFolder::VLBanner,
          {"addNetwork", "showBanner", "hideBanner", "setBannerPosition", "setAnchorPoint", "setConfiguration",
           "setDebugMode"}},
+        {lib::VLAdsFolder::VLAdsMoreGames, {"showMoreGames", "hasMoreGamesNetwork", "addNetwork", "setConfiguration"}},
+        {lib::VLAdsFolder::VLIncentivizedInterstitial,
+         {"showIncentivizedInterstitial", "hasOfferAvailable", "isOnScreen", "addNetwork", "setConfiguration",
+          "setDebugMode", "setup"}},
+        {lib::VLAdsFolder::VLNativeAd, {"createNative", "addNetwork", "addScreensInfo", "setConfiguration"}},
         {lib::VLAdsFolder::VLInterstitial,
          {"showInterstitial", "hasInterstitialReady", "addNetwork", "addScreensInfo", "setConfiguration",
           "setDebugMode", "ignorePendingInterstitial", "isOnScreen", "printDebugInformation"}},
@@ -283,7 +296,11 @@ const std::vector<Face>& faces() {
         {lib::VLWPWrappers::WPFacebookWrapper,
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
-        {lib::widgetLibrary::widget, {"newButton"}},
+        {lib::old::VLAnalytics_v1, {"sendEventHit", "sendSocialHit"}},
+        {lib::old::VLStyle_v1, {"configureDefaultStyleSheet", "newText", "newButton", "newBorder", "newLevelBar", "newStateImage"}},
+        {lib::old::VLTransition_v1, {"to", "from", "dissolve", "cancel", "cancelAll", "addTransitionControlsToTable"}},
+        {lib::old::VLTrialsManager_v1, {"init", "check", "update", "timeToUpdate", "isMaxed", "timeToFullTrials"}},
+        {lib::widgetLibrary::widget, {"newButton", "newScrollView", "setTheme"}},
         {lib::widgetLibrary::widget_button, {"new"}},
     };
     return all;

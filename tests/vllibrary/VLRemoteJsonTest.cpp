@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,29 +15,8 @@
 #ifdef SKYHOPPER_HAVE_HTTPLIB
 namespace {
 
-using testing_support::LoopbackServer;
+using testing_support::DocumentServer;
 using vl::Value;
-
-// A server whose one document, status and body the test changes between downloads.
-struct DocumentServer {
-    LoopbackServer srv;
-    std::mutex mutex;
-    int status = 200;
-    std::string body;
-    DocumentServer() {
-        srv.server().Get(R"(/doc.*)", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            res.status = status;
-            res.set_content(body, "application/json");
-        });
-        srv.start();
-    }
-    void answer(int s, std::string b) {
-        std::lock_guard lock(mutex);
-        status = s;
-        body = std::move(b);
-    }
-};
 
 struct Outcome {
     std::optional<Value> document;
@@ -75,9 +53,9 @@ TEST(RemoteJson, TheCacheIsNamedByTheUrlsDigestNeverAPath) {
 }
 
 TEST(RemoteJson, AGoodDocumentIsCachedAndAnswersEveryLaterFailureWhichIsReported) {
-    DocumentServer s;
+    DocumentServer s(R"(/doc.*)");
     testing_support::TestApp t;
-    const std::string url = s.srv.url("/doc?id=1");
+    const std::string url = s.url("/doc?id=1");
     s.answer(200, R"({"level": 3, "names": ["a", "b"]})");
     Outcome fresh = download(*t, url);
     ASSERT_TRUE(fresh.document);
@@ -104,17 +82,17 @@ TEST(RemoteJson, AGoodDocumentIsCachedAndAnswersEveryLaterFailureWhichIsReported
     }
     // Another URL has its own cache.
     s.answer(200, "not json");
-    Outcome other = download(*t, s.srv.url("/doc?id=2"));
+    Outcome other = download(*t, s.url("/doc?id=2"));
     EXPECT_TRUE(other.error);
     EXPECT_FALSE(other.document);
     EXPECT_EQ(other.failure, "not JSON");
 }
 
 TEST(RemoteJson, ABodyPastTheBoundIsAFailure) {
-    DocumentServer s;
+    DocumentServer s(R"(/doc.*)");
     testing_support::TestApp t;
     s.answer(200, "[\"" + std::string(vl::kMaxRemoteJsonBytes, 'x') + "\"]");
-    Outcome o = download(*t, s.srv.url("/doc"));
+    Outcome o = download(*t, s.url("/doc"));
     EXPECT_TRUE(o.error);
     EXPECT_FALSE(o.failure.empty());
 }
@@ -128,7 +106,7 @@ TEST(RemoteJson, NoServerAndNoCacheGiveTheErrorCallback) {
 }
 
 TEST(RemoteJson, TheModulesDownloadTakesARecordAndChecksTheUrl) {
-    DocumentServer s;
+    DocumentServer s(R"(/doc.*)");
     testing_support::TestApp t;
     Value module = vl::require(*t, vl::libModule(*t, vl::modules::VLRemoteJson));
     EXPECT_EQ(testing_support::errorOf([&] { module.get("download").call({Value::record({{"url", 5}})}); }),
@@ -143,7 +121,7 @@ TEST(RemoteJson, TheModulesDownloadTakesARecordAndChecksTheUrl) {
                                           return Value();
                                       }))}});
     module.get("download").call(
-        {Value::record({{"url", s.srv.url("/doc")}, {"callbacks", callbacks}, {"baseDirectory", "caches"}})});
+        {Value::record({{"url", s.url("/doc")}, {"callbacks", callbacks}, {"baseDirectory", "caches"}})});
     ASSERT_TRUE(testing_support::runFramesUntil(*t, [&] { return done; }));
     EXPECT_EQ(got.get("ok"), Value(true));
 }

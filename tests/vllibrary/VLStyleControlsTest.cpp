@@ -24,6 +24,7 @@
 #include "tests/support/PictureCompare.hpp"
 #include "tests/support/SoundFiles.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/StyleArt.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -40,75 +41,30 @@ using testing_support::errorOf;
 using vl::Value;
 using namespace vl::VLStyle;
 
-Value color(double r, double g, double b, double a = 1) { return Value::array({r, g, b, a}); }
-
-Value frameOf(const char* folder, const char* sheet, const char* name) {
-    return Value::record({{"imageSheet", std::string("assets/") + folder + "/" + sheet + "-sheet.png"},
-                          {"sheetInfo", std::string("assets.") + folder + "." + sheet + "-sheet"},
-                          {"name", name}});
-}
-
-// A rounded bar, as a style's image builder makes it: a dark outlined track or a green fill.
-Value barBuilder(double width, double height, bool track) {
-    return Value(vl::Function([=](const vl::Args&) {
-        auto bar = engine::RoundedRect::create(width, height, height / 2);
-        if (track) {
-            bar->setFillColor(0.12, 0.2, 0.42);
-            bar->setStrokeColor(1, 1, 1);
-            bar->setStrokeWidth(2);
-        } else {
-            bar->setFill(engine::Gradient{{0.25, 0.62, 0.12, 1}, {0.62, 0.9, 0.3, 1}, "up"});
-        }
-        return Value(std::static_pointer_cast<vl::Object>(bar));
-    }));
-}
+using testing_support::barBuilder;
+using testing_support::color;
+using testing_support::frameOf;
 
 // An App whose default style sheet names the game's art.
 struct Styled {
     testing_support::TestApp t;
     Styled() {
         t->console().capture();
-        for (const char* module : {"assets.General.General-sheet", "assets.General.Tiles-sheet", "assets.ScreenShop.Shop-sheet"})
-            t->modules().installFactory(module, [name = std::string(module)](engine::App& app) {
-                return Value(std::static_pointer_cast<vl::Object>(vl::readSheetInfo(app, name)));
-            });
+        testing_support::installGameSheets(*t);
         Value text = Value::table();
         text.set(1, Value::record({{"font", "cartwheel"}, {"size", 24}, {"color", color(1, 1, 1)}}));
         text.set(2, Value::record({{"font", "cartwheel"}, {"size", 20}, {"color", color(0.45, 0.25, 0.1)}}));
         Value buttons = Value::table();
         auto pill = [](const char* stem, const char* align) {
-            Value b = frameOf("General", "General", "");
-            b.set("name", Value());
-            b.set("defaultImage", std::string(stem) + "_notpressed");
-            b.set("overImage", std::string(stem) + "_pressed");
-            b.set("font", "cartwheel");
-            b.set("fontSize", 26);
-            b.set("labelColor", Value::record({{"default", color(1, 1, 1)}, {"over", color(1, 0.95, 0.7)}}));
+            Value b = testing_support::gameButtonStyle(stem);
             b.set("labelYOffset", -3);
             b.set("labelAlign", align);
             return b;
         };
         buttons.set(1, pill("bt_style1", "left"));
         buttons.set(2, pill("bt_style2", "center"));
-        Value piece = [](const char* name, std::initializer_list<std::pair<Value, Value>> extra) {
-            Value r = Value::record(extra);
-            r.set("image", frameOf("General", "Tiles", name));
-            return r;
-        }("box_border_top", {});
-        auto edge = [](const char* name, const char* a, const char* b) {
-            return Value::record({{"scaled", true}, {"image", frameOf("General", "Tiles", name)}, {a, 52}, {b, 52}});
-        };
-        auto corner = [](const char* name) { return Value::record({{"image", frameOf("General", "Tiles", name)}}); };
-        (void)piece;
         Value border = Value::table();
-        border.set(1, Value::record({{"topBorder", edge("box_border_top", "insetLeft", "insetRight")},
-                                     {"bottomBorder", edge("box_border_bottom", "insetLeft", "insetRight")},
-                                     {"leftBorder", edge("box_border_left", "insetTop", "insetBottom")},
-                                     {"rightBorder", edge("box_border_right", "insetTop", "insetBottom")},
-                                     {"topLeftCorner", corner("box_corner_topleft")},
-                                     {"topRightCorner", corner("box_corner_topright")},
-                                     {"bottomRightCorner", corner("box_corner_botright")},
-                                     {"bottomLeftCorner", corner("box_corner_botleft")}}));
+        border.set(1, testing_support::gameBorderStyle());
         Value box = Value::table();
         box.set(1, Value::record({{"color", color(1, 0.965, 0.886)},
                                   {"inset", Value::record({{"left", 14}, {"top", 14}, {"right", 14}, {"bottom", 14}})},

@@ -40,7 +40,6 @@ void AdObject::bind(Binder<AdObject>& b) {
 
 // ---- what the contract passes ----
 
-void BannerAnchor::schema(Schema<BannerAnchor>& s) { s.field("dx", &BannerAnchor::dx).field("dy", &BannerAnchor::dy); }
 void BannerCallbacks::schema(Schema<BannerCallbacks>& s) { s.field("blockUI", &BannerCallbacks::blockUI); }
 void InterstitialCallbacks::schema(Schema<InterstitialCallbacks>& s) {
     s.field("close", &InterstitialCallbacks::close).field("invalidate", &InterstitialCallbacks::invalidate);

@@ -58,6 +58,7 @@
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
+#include "vllibrary/VLAdTypes.hpp"
 #include "vllibrary/VLAds/AdConstants.hpp"
 
 namespace engine {
@@ -96,12 +97,7 @@ using AdObjectPtr = std::shared_ptr<AdObject>;
 
 // ---- what the contract passes ----
 
-// How a banner sits on its position: the fractions of its width and height by which it moves
-// left and up.
-struct BannerAnchor {
-    double dx = 0, dy = 0;
-    static void schema(Schema<BannerAnchor>& s);
-};
+// How a banner sits on its position: BannerAnchor (vllibrary/VLAdTypes.hpp), shared with the facade.
 
 using BannerLoaded = std::function<void(bool ok, const std::string& networkName)>;
 using AdPrepared = std::function<void(bool ok, const AdObjectPtr& adObject)>;

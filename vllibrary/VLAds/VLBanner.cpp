@@ -66,6 +66,14 @@ void VLBanner::setConfiguration(const BannerConfig& config) {
     cycleInterval_ = config.cyclingPeriod.value_or(kDefaultCycleInterval);
 }
 
+void VLBanner::configure(const Value& section) {
+    setConfiguration(fromValue<BannerConfig>(section, Where{&app().console(), "VLBanner", "setConfiguration"}));
+}
+
+void VLBanner::addNetworkEntry(const Value& entry) {
+    addNetwork(fromValue<NetworkEntry>(entry, Where{&app().console(), "VLBanner", "addNetwork"}));
+}
+
 void VLBanner::setBannerPosition(double x, double y) {
     x_ = x;
     y_ = y;

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
+#include "vllibrary/VLAdTypes.hpp"
 #include "vllibrary/VLAds/AdNetwork.hpp"
 #include "vllibrary/VLAds/NetworkLoader.hpp"
 
@@ -66,7 +67,7 @@ struct BannerConfig {
     static void schema(Schema<BannerConfig>& s);
 };
 
-class VLBanner : public ModuleObject {
+class VLBanner : public ModuleObject, public BannerAds {
 public:
     static constexpr double kBannerLoadTimeoutTime = 15000;
     static constexpr double kDefaultCycleInterval = 30;
@@ -79,12 +80,17 @@ public:
     VL_BOUND(VLBanner);
 
     void addNetwork(const NetworkEntry& entry);
-    void showBanner(const std::optional<std::string>& name = std::nullopt);
-    void hideBanner();
-    void setBannerPosition(double x, double y);
-    void setAnchorPoint(const std::optional<BannerAnchor>& anchor) { anchor_ = anchor; }
+    // A weighted pick, or the named network.
+    void showBanner() override { showBanner(std::nullopt); }
+    void showBanner(const std::optional<std::string>& name);
+    void hideBanner() override;
+    void setBannerPosition(double x, double y) override;
+    void setAnchorPoint(const std::optional<BannerAnchor>& anchor) override { anchor_ = anchor; }
     void setConfiguration(const BannerConfig& config);
-    void setDebugMode(bool on);
+    void setDebugMode(bool on) override;
+    // The facade's face: the section and the entry as records.
+    void configure(const Value& section) override;
+    void addNetworkEntry(const Value& entry) override;
 
     // ---- state ----
     double cycleInterval() const { return cycleInterval_; }

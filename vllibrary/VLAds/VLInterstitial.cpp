@@ -106,6 +106,15 @@ void VLInterstitial::addNetwork(const NetworkEntry& entry) {
     (void)app().get<NetworkLoader>().initializeNetwork(entry, AdType::Interstitial, callbacks);
 }
 
+void VLInterstitial::configure(const Value& section) {
+    setConfiguration(
+        fromValue<InterstitialConfig>(section, Where{&app().console(), "VLInterstitial", "setConfiguration"}));
+}
+
+void VLInterstitial::addNetworkEntry(const Value& entry) {
+    addNetwork(fromValue<NetworkEntry>(entry, Where{&app().console(), "VLInterstitial", "addNetwork"}));
+}
+
 void VLInterstitial::setDebugMode(bool on) {
     if (on && !app().get<NetworkLoader>().isInitializedForType(std::string(kDebugNetwork), AdType::Interstitial)) {
         NetworkEntry dummy;

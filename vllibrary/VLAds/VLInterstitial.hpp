@@ -63,6 +63,7 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
+#include "vllibrary/VLAdTypes.hpp"
 #include "vllibrary/VLAds/AdObjectLoader.hpp"
 #include "vllibrary/VLAds/NetworkLoader.hpp"
 #include "vllibrary/VLAds/NetworkOrdering.hpp"
@@ -109,7 +110,7 @@ struct PlacementSection {
     static void schema(Schema<PlacementSection>& s);
 };
 
-class VLInterstitial : public ModuleObject {
+class VLInterstitial : public ModuleObject, public InterstitialAds {
 public:
     static constexpr double kTimeToTryNext = 5000;
     static constexpr double kPrepareTimeLimit = 15000;
@@ -129,12 +130,17 @@ public:
     void addNetwork(const NetworkEntry& entry);
     // The "interstitials" section (nil: no entries).
     void addScreensInfo(const Value& screens);
-    void setDebugMode(bool on);
+    void setDebugMode(bool on) override;
+    // The facade's face: the records of the document.
+    void configure(const Value& section) override;
+    void addNetworkEntry(const Value& entry) override;
+    void addScreens(const Value& screens) override { addScreensInfo(screens); }
 
     // ---- the game's requests, through the facade ----
-    bool showInterstitial(const std::string& tag);
+    bool showInterstitial(const std::string& tag) override;
     AdObjectPtr hasInterstitialReady(const std::string& tag);
-    void ignorePendingInterstitial();
+    ObjectPtr readyInterstitial(const std::string& tag) override { return hasInterstitialReady(tag); }
+    void ignorePendingInterstitial() override;
     // The network whose interstitial is on screen, or nullptr.
     const AdNetworkPtr& isOnScreen() const { return onScreen_; }
     // How the module asks whether a rewarded video is on screen (the rewarded type sets it).

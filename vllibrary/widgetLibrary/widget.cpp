@@ -24,7 +24,7 @@ SheetInfoPtr themeData(engine::App& app, const Value& themeOptions) {
 }
 }  // namespace
 
-WidgetModule::WidgetModule(engine::App& app) : ModuleObject(app) {
+WidgetModule::WidgetModule(engine::App& app) : engine::widget::WidgetLibrary(app) {
     auto& themes = app.get<engine::widget::Themes>();
     engine::widget::Theme theme = themes.current();
     theme.frameLookup = [&app](const Value& options, const std::string& name) -> std::optional<std::size_t> {
@@ -42,10 +42,6 @@ WidgetModule::WidgetModule(engine::App& app) : ModuleObject(app) {
 
 engine::widget::ButtonPtr WidgetModule::newButton(engine::widget::ButtonOptions options) {
     return app().get<WidgetButtonModule>().create(std::move(options));
-}
-
-engine::widget::ScrollViewPtr WidgetModule::newScrollView(engine::widget::ScrollViewOptions options) {
-    return engine::widget::ScrollView::create(app(), std::move(options));
 }
 
 namespace {
@@ -67,11 +63,7 @@ void WidgetModule::setTheme(const Value& record) {
 }
 
 void WidgetModule::bind(Binder<WidgetModule>& b) {
-    b.name("widget")
-        .function("newButton", [](WidgetModule& m, const engine::widget::ButtonOptions& o) { return m.newButton(o); })
-        .function("newScrollView",
-                  [](WidgetModule& m, const engine::widget::ScrollViewOptions& o) { return m.newScrollView(o); })
-        .function("setTheme", &WidgetModule::setTheme);
+    b.name("widget").include<engine::widget::WidgetLibrary>().function("setTheme", &WidgetModule::setTheme);
 }
 
 VL_REGISTER_MODULE(modules::widgetLibrary::widget, moduleValue<WidgetModule>);

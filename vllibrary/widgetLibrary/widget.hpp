@@ -1,15 +1,18 @@
 #pragma once
 // The library's UI controls module "vllibrary.widgetLibrary.widget" (the loader maps the bare name
 // "widget" to it, and loading VLStyle makes it the global `widget`): the face of the engine's UI
-// controls core (engine/widget). `newButton(options)` makes the widget button through the
-// button's module "vllibrary.widgetLibrary.widget_button", with the current theme's button
-// options; `newScrollView(options)` makes the scroll view (engine/widget/ScrollView.hpp). Loading installs the theme lookups that read a theme's sheet data (its `data`
-// module) and make its sheet (its `sheet` file), so a theme can name frames by name.
+// controls core (engine/widget): the engine's module "widget" (engine/widget/WidgetLibrary.hpp)
+// with the library's themes. `newButton(options)` makes the widget button through the button's
+// module "vllibrary.widgetLibrary.widget_button", with the current theme's button options;
+// `newScrollView(options)` is the engine's. Loading installs the theme lookups that read a
+// theme's sheet data (its `data` module) and make its sheet (its `sheet` file), so a theme can
+// name frames by name.
 #include <memory>
 
 #include "engine/Binding.hpp"
 #include "engine/widget/Button.hpp"
 #include "engine/widget/ScrollView.hpp"
+#include "engine/widget/WidgetLibrary.hpp"
 
 namespace engine {
 class App;
@@ -25,12 +28,11 @@ public:
     engine::widget::ButtonPtr create(engine::widget::ButtonOptions options) const;
 };
 
-class WidgetModule : public ModuleObject {
+class WidgetModule : public engine::widget::WidgetLibrary {
 public:
     explicit WidgetModule(engine::App& app);
     VL_BOUND(WidgetModule);
-    engine::widget::ButtonPtr newButton(engine::widget::ButtonOptions options);
-    engine::widget::ScrollViewPtr newScrollView(engine::widget::ScrollViewOptions options);
+    engine::widget::ButtonPtr newButton(engine::widget::ButtonOptions options) override;
     // A theme record: {button = the button options, flat = labels fade while pressed}.
     void setTheme(const Value& theme);
 };

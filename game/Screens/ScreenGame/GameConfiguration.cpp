@@ -7,7 +7,7 @@
 #include "engine/Modules.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
-#include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLAds.hpp"
 #include "game/VLConfig/VLUpgradableItemsConfig.hpp"
 #include "vllibrary/VLUpgradableItems.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -52,7 +52,7 @@ RunEconomy::RunEconomy(engine::App& app) {
         auto level = items.getCurrentLevelForItem(items.item(row->item));
         return level ? level->first : 1;
     };
-    hasNoAdsCredits = [&app] { return app.get<vl::VLCredits>().getCredits(std::string(kCreditNoAds)) > 0; };
+    hasNoAdsCredits = [&app] { return app.get<vl::VLAds>().hasNoAdsCredits(); };
     currentHero = [&app] {
         const vl::Value hero = app.get<vl::VLSettingsFile>().read(kCurrentHero);
         return hero.isString() ? hero.asString() : std::string(kHeroTypeNimbo);

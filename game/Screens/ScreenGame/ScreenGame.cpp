@@ -9,10 +9,12 @@
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Hud.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
+#include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 
 namespace game {
@@ -67,7 +69,12 @@ void ScreenGame::show(const engine::SceneEvent& e) {
     app_.get<vl::VLSettingsFile>().write("firstPlay", false);
     app_.get<vl::VLAnalytics>().logEvent("startGame");
     game_->init();
-    // The banner: this build has no advertising, which is the no-ads path (no banner).
+    // The banner at the bottom centre of the visible screen, unless the player owns no-ads.
+    auto& ads = app_.get<vl::VLAds>();
+    const vl::ScreenGeometry screen = vl::screenGeometry(app_);
+    ads.setBannerAnchorPoint(vl::VLAds::bottomCenter);
+    ads.setBannerPosition(screen.centerX, screen.screenBottom);
+    ads.showBannerIfNoCredits();
     addPauseBeforeExitListener();
 
     std::weak_ptr<ScreenGame> weak = std::static_pointer_cast<ScreenGame>(shared_from_this());
@@ -114,6 +121,7 @@ void ScreenGame::hide(const engine::SceneEvent& e) {
     if (auto& stack = app_.get<vl::BackKeyListeners>().getSharedInstance(); stack && !backKey_.isNil())
         stack->removeBackKeyListener(backKey_);
     backKey_ = vl::Value();
+    app_.get<vl::VLAds>().hideBanner();
     game_->teardown();
     if (hud_) hud_->removeEventListeners();
 }

@@ -9,8 +9,9 @@
 // the five notifications and the suspend listener, and puts its back-key listener on top of the
 // shared stack; exit undoes all of that and tears the run down (the HUD's listeners too). The
 // pause overlay is the scene Screens.ScreenPause.ScreenPause, shown modally; a scene change to a
-// scene the build lacks leaves the run where it is, with a warning. The build has no
-// advertising, which is the no-ads road: no banner.
+// scene the build lacks leaves the run where it is, with a warning. The banner (vllibrary/VLAds.hpp)
+// is anchored at its bottom centre at the bottom centre of the visible screen and shown on enter
+// unless the player owns no-ads; exit hides it.
 //
 // Pause: the HUD's button, P or Escape on the desktop, or the application going to the
 // background (suspend, exit) post kPauseNotification while the run is live; the scene answers

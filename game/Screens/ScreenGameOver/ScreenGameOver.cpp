@@ -14,6 +14,7 @@
 #include "game/Sprites/SpriteItem.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLStyleConfig.hpp"
+#include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLCredits.hpp"
@@ -120,7 +121,7 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
 
 void ScreenGameOver::show(const engine::SceneEvent& e) {
     if (e.phase != "did") return;
-    menu::callIfPresent(app_, vl::modules::VLAds, "showInterstitialIfNoCredits", {vl::Value("GameOverScreen")});
+    (void)app_.get<vl::VLAds>().showInterstitialIfNoCredits("GameOverScreen");
     std::weak_ptr<ScreenGameOver> weak = std::static_pointer_cast<ScreenGameOver>(shared_from_this());
     backKeys(app_).addBackKeyListener(menu::backKeyListener([weak] {
         if (auto s = weak.lock()) s->backButtonEvent();
@@ -133,8 +134,9 @@ void ScreenGameOver::show(const engine::SceneEvent& e) {
 void ScreenGameOver::hide(const engine::SceneEvent& e) {
     if (e.phase != "will") return;
     if (background_) background_->stop();
-    menu::callIfPresent(app_, vl::modules::VLAds, "hideBanner");
-    menu::callIfPresent(app_, vl::modules::VLAds, "ignorePendingInterstitial");
+    auto& ads = app_.get<vl::VLAds>();
+    ads.hideBanner();
+    ads.ignorePendingInterstitial();
     backKeys(app_).removeBackKeyListener();
 }
 
@@ -189,6 +191,14 @@ void ScreenGameOver::gameCenterButtonEvent() {
     buttonSound(app_);
     menu::logEvent(app_, "gameCenter");
     menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
+}
+
+void ScreenGameOver::displayAds() {
+    auto& ads = app_.get<vl::VLAds>();
+    const vl::ScreenGeometry screen = vl::screenGeometry(app_);
+    ads.setBannerAnchorPoint(vl::VLAds::bottomCenter);
+    ads.setBannerPosition(screen.centerX, screen.screenBottom);
+    ads.showBannerIfNoCredits();
 }
 
 VL_REGISTER_MODULE(modules::Screens::ScreenGameOver,

@@ -8,6 +8,11 @@
 // The params {totalScore, highScore, coins} are completed from the defaults {2444401, 2444400,
 // 123}. HOME and the back key go home (250 ms); RETRY goes to the tabbed shop (500 ms) with the
 // tab hint `focusOnTab`: 2 (upgrades) the first time ever, 3 (coin shop) the second, none later.
+//
+// Ads (vllibrary/VLAds.hpp): entering asks for an interstitial of the placement "GameOverScreen"
+// (unless the player owns no-ads); leaving hides the banner and withdraws a pending interstitial.
+// displayAds would show the banner at the bottom centre (unless no-ads); nothing calls it, so the
+// screen shows no banner.
 #include <memory>
 
 #include "engine/Value.hpp"
@@ -46,6 +51,9 @@ public:
     void nextButtonEvent();
     void facebookButtonEvent();
     void gameCenterButtonEvent();
+    // The banner, anchored at its bottom centre at the bottom centre of the screen, unless the
+    // player owns no-ads.
+    void displayAds();
     // The tab the next RETRY opens the shop on (2, 3, or nothing), writing the settings flag it
     // used.
     static vl::Value retryTabHint(engine::App& app);

@@ -10,6 +10,7 @@
 #include "game/Screens/MenuActions.hpp"
 #include "game/VLConfig/VLAudioConfig.hpp"
 #include "game/VLStyleConfig.hpp"
+#include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -87,22 +88,17 @@ void ScreenHome::create(const engine::SceneEvent&) {
     // The handlers and the background as the view's fields, for dynamic readers.
     const vl::Value fields(std::static_pointer_cast<vl::Object>(group));
     fields.set("background", vl::Value(std::static_pointer_cast<vl::Object>(background_)));
-    for (const auto& [name, method] :
-         {std::pair{"playButtonEvent", &ScreenHome::playButtonEvent}, {"settingsButtonEvent", &ScreenHome::settingsButtonEvent},
-          {"moreGamesButtonEvent", &ScreenHome::moreGamesButtonEvent}, {"facebookButtonEvent", &ScreenHome::facebookButtonEvent},
-          {"gameCenterButtonEvent", &ScreenHome::gameCenterButtonEvent}, {"shopButtonEvent", &ScreenHome::shopButtonEvent},
-          {"tutorialButtonEvent", &ScreenHome::tutorialButtonEvent}}) {
-        fields.set(name, vl::Value(vl::Function([h = menu::handler(self, method)](const vl::Args&) {
-                       h({});
-                       return vl::Value(true);
-                   })));
-    }
+    menu::exposeHandlers(group, self,
+                         {{"playButtonEvent", &ScreenHome::playButtonEvent}, {"settingsButtonEvent", &ScreenHome::settingsButtonEvent},
+                          {"moreGamesButtonEvent", &ScreenHome::moreGamesButtonEvent}, {"facebookButtonEvent", &ScreenHome::facebookButtonEvent},
+                          {"gameCenterButtonEvent", &ScreenHome::gameCenterButtonEvent}, {"shopButtonEvent", &ScreenHome::shopButtonEvent},
+                          {"tutorialButtonEvent", &ScreenHome::tutorialButtonEvent}});
 }
 
 void ScreenHome::show(const engine::SceneEvent& e) {
     if (e.phase != "did") return;
     if (!app_.get<vl::VLSettingsFile>().read("firstPlay").truthy())
-        menu::callIfPresent(app_, vl::modules::VLAds, "showInterstitialIfNoCredits", {vl::Value("HomeScreen")});
+        (void)app_.get<vl::VLAds>().showInterstitialIfNoCredits("HomeScreen");
     homeBackKeys(app_).addHomeBackKeyListener();
     auto& sounds = app_.get<VLAudioConfig>();
     app_.get<vl::VLAudio>().stopGroup(sounds.kGameSoundGroup);
@@ -112,7 +108,7 @@ void ScreenHome::show(const engine::SceneEvent& e) {
 void ScreenHome::hide(const engine::SceneEvent& e) {
     if (e.phase != "will") return;
     if (background_) background_->stop();
-    menu::callIfPresent(app_, vl::modules::VLAds, "ignorePendingInterstitial");
+    app_.get<vl::VLAds>().ignorePendingInterstitial();
     homeBackKeys(app_).removeHomeBackKeyListener();
 }
 

@@ -28,8 +28,7 @@ void ScreenPause::create(const engine::SceneEvent&) {
     auto dim = engine::Rect::create(screen.screenWidth, screen.screenHeight);
     dim->setFillColor(0, 0, 0, kDimAlpha);
     dim->setPosition((screen.screenLeft + screen.screenRight) / 2, (screen.screenTop + screen.screenBottom) / 2);
-    std::weak_ptr<const void> owner = dim;
-    for (const char* name : {"touch", "tap"}) (void)dim->addEventListener(name, owner, [](const vl::Value&) { return true; });
+    menu::swallowTouches(dim);
     dim_ = dim;
     group->insert(dim_);
 

@@ -4,6 +4,7 @@
 
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "engine/display/DisplayObject.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLNotification.hpp"
@@ -16,10 +17,18 @@ int ScriptedNetwork::count(std::string_view operation) const {
 
 bool ScriptedNetwork::init(const vl::Value&, const vl::NetworkCallbacks& given) {
     calls.push_back("init");
+    initTypes.push_back(given.banner                     ? "banner"
+                        : given.interstitial             ? "interstitial"
+                        : given.incentivizedInterstitial ? "incentivizedInterstitial"
+                        : given.moreGames                ? "moreGames"
+                        : given.native                   ? "native"
+                                                         : "");
     if (raiseInInit) throw vl::Error("ERROR : ScriptedNetwork : init - no SDK");
     if (given.banner) callbacks.banner = given.banner;
     if (given.interstitial) callbacks.interstitial = given.interstitial;
     if (given.incentivizedInterstitial) callbacks.incentivizedInterstitial = given.incentivizedInterstitial;
+    if (given.moreGames) callbacks.moreGames = given.moreGames;
+    if (given.native) callbacks.native = true;
     return initAnswer;
 }
 
@@ -46,10 +55,14 @@ void ScriptedNetwork::prepareInterstitial(const std::string& screen, const vl::A
     pendingInterstitials.emplace_back(screen, answer);
 }
 
-vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::string> screen, bool keep) {
-    if (pendingInterstitials.empty()) return nullptr;
-    auto answer = pendingInterstitials.front().second;
-    if (!keep) pendingInterstitials.erase(pendingInterstitials.begin());
+namespace {
+// Answers the oldest of `pending` (kept there when `keep`); on success with a fresh ad object of
+// `screen`, which it returns.
+vl::AdObjectPtr answerOldest(std::vector<std::pair<std::string, vl::AdPrepared>>& pending, bool ok,
+                             std::optional<std::string> screen, bool keep) {
+    if (pending.empty()) return nullptr;
+    auto answer = pending.front().second;
+    if (!keep) pending.erase(pending.begin());
     vl::AdObjectPtr ad;
     if (ok) {
         ad = vl::AdObject::create();
@@ -57,6 +70,11 @@ vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::
     }
     answer(ok, ad);
     return ad;
+}
+}  // namespace
+
+vl::AdObjectPtr ScriptedNetwork::answerInterstitial(bool ok, std::optional<std::string> screen, bool keep) {
+    return answerOldest(pendingInterstitials, ok, std::move(screen), keep);
 }
 
 void ScriptedNetwork::displayInterstitial(const vl::AdObjectPtr& adObject, const std::string&) {
@@ -76,14 +94,93 @@ bool ScriptedNetwork::validateCache(const vl::AdObjectPtr& adObject) {
     return valid;
 }
 
-std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName) {
+void ScriptedNetwork::prepareIncentivizedInterstitial(const vl::AdPrepared& prepared) {
+    calls.push_back("prepareIncentivizedInterstitial");
+    pendingVideos.push_back(prepared);
+}
+
+vl::AdObjectPtr ScriptedNetwork::offerVideo() {
+    auto ad = vl::AdObject::create();
+    if (callbacks.incentivizedInterstitial && callbacks.incentivizedInterstitial->available)
+        callbacks.incentivizedInterstitial->available(ad);
+    if (!pendingVideos.empty()) {
+        auto answer = pendingVideos.front();
+        pendingVideos.erase(pendingVideos.begin());
+        if (answer) answer(true, ad);
+    }
+    return ad;
+}
+
+void ScriptedNetwork::failVideo() {
+    if (pendingVideos.empty()) return;
+    auto answer = pendingVideos.front();
+    pendingVideos.erase(pendingVideos.begin());
+    if (answer) answer(false, nullptr);
+}
+
+void ScriptedNetwork::showIncentivizedInterstitial(const vl::AdObjectPtr& adObject, const vl::VideoFinished& finished) {
+    calls.push_back("showIncentivizedInterstitial");
+    if (raiseInShowVideo) throw vl::Error("ERROR : ScriptedNetwork : showIncentivizedInterstitial - the SDK crashed");
+    shownVideos.emplace_back(adObject, finished);
+    if (callbacks.incentivizedInterstitial && callbacks.incentivizedInterstitial->invalidate)
+        callbacks.incentivizedInterstitial->invalidate(adObject);
+}
+
+void ScriptedNetwork::finishVideo(bool watched) {
+    if (shownVideos.empty()) return;
+    auto finished = shownVideos.back().second;
+    if (finished) finished(watched);
+}
+
+void ScriptedNetwork::showMoreGames() { calls.push_back("showMoreGames"); }
+
+void ScriptedNetwork::enableMoreGamesCache() { calls.push_back("enableMoreGamesCache"); }
+
+void ScriptedNetwork::prepareNative(const std::string& screen, const vl::AdPrepared& prepared) {
+    calls.push_back("prepareNative");
+    pendingNatives.emplace_back(screen, prepared);
+}
+
+vl::AdObjectPtr ScriptedNetwork::answerNative(bool ok, std::optional<std::string> screen) {
+    return answerOldest(pendingNatives, ok, std::move(screen), false);
+}
+
+engine::DisplayObjectPtr ScriptedNetwork::createNative(const vl::AdObjectPtr&, const std::string&,
+                                                       const vl::Value& params) {
+    calls.push_back("createNative");
+    nativeParams.push_back(params);
+    if (raiseInCreateNative) throw vl::Error("ERROR : ScriptedNetwork : createNative - the SDK crashed");
+    return engine::Group::create();
+}
+
+namespace {
+// Makes `object` the value of the registry's module of `registryName`.
+void installModule(engine::App& app, std::string_view registryName, const vl::ObjectPtr& object) {
     const auto* registered = vl::NetworkLoader::resolve(registryName);
     if (!registered) throw vl::Error("no such network in the registry: " + std::string(registryName));
+    app.modules().installFactory(vl::libModule(app, registered->module),
+                                 [object](engine::App&) { return vl::Value(object); });
+}
+}  // namespace
+
+std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName) {
     auto network = std::make_shared<ScriptedNetwork>(app);
-    app.modules().installFactory(vl::libModule(app, registered->module), [network](engine::App&) {
-        return vl::Value(std::static_pointer_cast<vl::Object>(network));
-    });
+    installModule(app, registryName, network);
     return network;
+}
+
+vl::AdNetworkPtr ScriptedNetworks::getInstance(const std::string& name) { return of(name); }
+
+std::shared_ptr<ScriptedNetwork> ScriptedNetworks::of(const std::string& name) {
+    auto& network = made_[name];
+    if (!network) network = std::make_shared<ScriptedNetwork>(app_);
+    return network;
+}
+
+std::shared_ptr<ScriptedNetworks> installNetworks(engine::App& app, std::string_view registryName) {
+    auto networks = std::make_shared<ScriptedNetworks>(app);
+    installModule(app, registryName, networks);
+    return networks;
 }
 
 vl::NetworkEntry entry(std::string name, std::vector<std::string> types,

@@ -4,6 +4,7 @@
 // entries by name, and the App's clock moved in milliseconds.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,15 +34,22 @@ public:
     vl::AdObjectPtr prepared{};               // what getPreparedInterstitial answers
     bool valid = true;                        // validateCache's answer
     bool raiseInDisplay = false;              // displayInterstitial raises
+    bool raiseInShowVideo = false;            // showIncentivizedInterstitial raises
+    bool raiseInCreateNative = false;         // createNative raises
 
     // ---- record ----
     std::vector<std::string> calls;               // operation names, in order
     std::vector<std::string>* journal = nullptr;  // also "<name> <operation>" here, when set
     vl::NetworkCallbacks callbacks;               // merged from every init
+    std::vector<std::string> initTypes;           // the ad type of each init, by its callbacks
     vl::BannerLoaded pendingBanner;
     std::vector<std::pair<std::string, vl::AdPrepared>> pendingInterstitials;
     std::vector<vl::AdObjectPtr> displayed;
     std::vector<vl::AdObjectPtr> validated;
+    std::vector<vl::AdPrepared> pendingVideos;
+    std::vector<std::pair<vl::AdObjectPtr, vl::VideoFinished>> shownVideos;
+    std::vector<std::pair<std::string, vl::AdPrepared>> pendingNatives;
+    std::vector<vl::Value> nativeParams;  // what createNative was given
     int count(std::string_view operation) const;
 
     // Answers the last banner request.
@@ -49,6 +57,16 @@ public:
     // Answers the oldest pending interstitial request; on success with a fresh ad object, its
     // `screen` as given. Returns the object. The request is forgotten unless `keep`.
     vl::AdObjectPtr answerInterstitial(bool ok, std::optional<std::string> screen = std::nullopt, bool keep = false);
+    // Makes a video ready as a rewarded adapter does: `available` gets it, then the oldest pending
+    // preparation, if any, is answered with it. Returns the video.
+    vl::AdObjectPtr offerVideo();
+    // Answers the oldest pending video preparation as failed.
+    void failVideo();
+    // Finishes the last video shown: `invalidate` was told when it was shown; `finished` now.
+    void finishVideo(bool watched);
+    // Answers the oldest pending native preparation; on success with a fresh ad object, its
+    // `screen` as given. Returns it.
+    vl::AdObjectPtr answerNative(bool ok, std::optional<std::string> screen = std::nullopt);
 
     bool init(const vl::Value& params, const vl::NetworkCallbacks& callbacks) override;
     bool isAvailable() const override { return true; }
@@ -60,6 +78,13 @@ public:
     bool offersPreparedInterstitial() const override { return offersPrepared; }
     vl::AdObjectPtr getPreparedInterstitial(const std::string& screen) override;
     bool validateCache(const vl::AdObjectPtr& adObject) override;
+    void prepareIncentivizedInterstitial(const vl::AdPrepared& prepared) override;
+    void showIncentivizedInterstitial(const vl::AdObjectPtr& adObject, const vl::VideoFinished& finished) override;
+    void showMoreGames() override;
+    void enableMoreGamesCache() override;
+    void prepareNative(const std::string& screen, const vl::AdPrepared& prepared) override;
+    engine::DisplayObjectPtr createNative(const vl::AdObjectPtr& adObject, const std::string& screen,
+                                          const vl::Value& params) override;
 };
 
 // Every analytics event, as the analytics facade hands it to its modules.
@@ -85,6 +110,22 @@ private:
 // Makes the registry's module of `registryName` ("mopub", "adx", ...) a ScriptedNetwork of this
 // App, and returns it (one object for every name that resolves to that module).
 std::shared_ptr<ScriptedNetwork> installNetwork(engine::App& app, std::string_view registryName);
+
+// A registry module that makes one ScriptedNetwork per registry name ("pubnative",
+// "pubnative-2", ...), as a factory module does.
+class ScriptedNetworks : public vl::Object, public vl::AdNetworkFactory {
+public:
+    explicit ScriptedNetworks(engine::App& app) : app_(app) {}
+    std::string typeName() const override { return "scriptedNetworks"; }
+    vl::AdNetworkPtr getInstance(const std::string& name) override;
+    // The network of that name, made on first use.
+    std::shared_ptr<ScriptedNetwork> of(const std::string& name);
+
+private:
+    engine::App& app_;
+    std::map<std::string, std::shared_ptr<ScriptedNetwork>> made_;
+};
+std::shared_ptr<ScriptedNetworks> installNetworks(engine::App& app, std::string_view registryName);
 
 // An enabled entry of the network for the types, with the other fields as given by `edit`.
 vl::NetworkEntry entry(std::string name, std::vector<std::string> types,
