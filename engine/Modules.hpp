@@ -83,7 +83,7 @@ struct ModuleRegistration {
 #define VL_MODULE_CONCAT(a, b) VL_MODULE_CONCAT2(a, b)
 // Registers the factory of module `id` (an engine::ModuleId) at static-initialisation time.
 #define VL_REGISTER_MODULE(id, factory) \
-    static const ::engine::ModuleRegistration VL_MODULE_CONCAT(vlModuleRegistration_, __LINE__)(id, factory)
+    static const ::engine::ModuleRegistration VL_MODULE_CONCAT(vlModuleRegistration_, __COUNTER__)(id, factory)
 
 enum class ModuleStatus { Loaded, NotFound, Failed, LoopOrPreviousError };
 

@@ -20,7 +20,7 @@
 namespace vl {
 
 namespace {
-constexpr std::string_view kModule = "VLShopTransaction";
+constexpr std::string_view kTransactionModule = "VLShopTransaction";
 
 std::string message(std::string_view text) { return "ERROR : VLShopTransaction - " + std::string(text); }
 
@@ -268,7 +268,7 @@ void VLShopTransaction::post(std::string_view signal, const Args& payload) {
 
 void VLShopTransaction::bind(Binder<VLShopTransaction>& b) {
     using M = VLShopTransaction;
-    b.name(std::string(kModule))
+    b.name(std::string(kTransactionModule))
         .function("init", &M::init)
         .function("loadOnlineProducts", &M::loadOnlineProducts)
         .function("getOnlineProductsList",

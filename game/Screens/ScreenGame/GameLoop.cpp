@@ -29,7 +29,7 @@
 namespace game {
 
 namespace {
-std::string str(std::string_view v) { return std::string(v); }
+std::string loopText(std::string_view v) { return std::string(v); }
 }  // namespace
 
 void Game::playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume) {
@@ -195,7 +195,7 @@ void Game::checkHeroPosition() {
     const double hx = hero_->x() + cameraGroup_->x();
     const double hy = hero_->y() + cameraGroup_->y() + hero_->contentHeight() / 2;
     if (checkPositionInLimits(hx, hy)) return;
-    const bool canContinue = app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
+    const bool canContinue = app_.get<vl::VLCredits>().getCredits(loopText(kCreditContinue)) > 0;
     std::weak_ptr<Game> weak = weakSelf();
     HeroInputParams die;
     die.finishGame = [weak, canContinue] {
@@ -405,7 +405,7 @@ void Game::resolveBlockCollision(const std::shared_ptr<Block>& block) {
         p.finishGame = [weak] {
             auto self = weak.lock();
             if (!self) return;
-            const bool canContinue = self->app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
+            const bool canContinue = self->app_.get<vl::VLCredits>().getCredits(loopText(kCreditContinue)) > 0;
             self->send(canContinue ? kGameInputEnd : kGameInputFinish);
         };
         hero_->transitionWithInput(kHeroInputHit, p);

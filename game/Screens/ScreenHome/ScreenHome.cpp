@@ -26,7 +26,7 @@ namespace {
 // The play button's art carries its glow; on the 320-wide screen it is drawn at this scale.
 constexpr double kPlayScale = 0.62;
 
-vl::BackKeyListenerStack& backKeys(engine::App& app) {
+vl::BackKeyListenerStack& homeBackKeys(engine::App& app) {
     return *app.get<vl::BackKeyListeners>().getSharedInstance();
 }
 }  // namespace
@@ -104,7 +104,7 @@ void ScreenHome::show(const engine::SceneEvent& e) {
     if (e.phase != "did") return;
     if (!app_.get<vl::VLSettingsFile>().read("firstPlay").truthy())
         (void)app_.get<vl::VLAds>().showInterstitialIfNoCredits("HomeScreen");
-    backKeys(app_).addHomeBackKeyListener();
+    homeBackKeys(app_).addHomeBackKeyListener();
     auto& sounds = app_.get<VLAudioConfig>();
     app_.get<vl::VLAudio>().stopGroup(sounds.kGameSoundGroup);
     menu::playSound(app_, sounds.kBGMMenu);
@@ -114,12 +114,12 @@ void ScreenHome::hide(const engine::SceneEvent& e) {
     if (e.phase != "will") return;
     if (background_) background_->stop();
     app_.get<vl::VLAds>().ignorePendingInterstitial();
-    backKeys(app_).removeHomeBackKeyListener();
+    homeBackKeys(app_).removeHomeBackKeyListener();
 }
 
-void ScreenHome::overlayBegan(const engine::SceneEvent&) { backKeys(app_).removeHomeBackKeyListener(); }
+void ScreenHome::overlayBegan(const engine::SceneEvent&) { homeBackKeys(app_).removeHomeBackKeyListener(); }
 
-void ScreenHome::overlayEnded(const engine::SceneEvent&) { backKeys(app_).addHomeBackKeyListener(); }
+void ScreenHome::overlayEnded(const engine::SceneEvent&) { homeBackKeys(app_).addHomeBackKeyListener(); }
 
 void ScreenHome::playButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonPlay);
@@ -161,7 +161,7 @@ void ScreenHome::shopButtonEvent() {
 
 void ScreenHome::tutorialButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
-    backKeys(app_).removeBackKeyListener();
+    homeBackKeys(app_).removeBackKeyListener();
     const std::string tutorial(tutorialScreenSceneFile);
     if (app_.modules().exists(tutorial))
         app_.get<engine::SceneManager>().showOverlay(tutorial, {.effect = "crossFade", .time = kFadeMs, .isModal = true});
