@@ -30,6 +30,10 @@ struct ServiceAddresses {
     std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
+    // The maker's short links (VLPush: the base a push text's "try ..." phrase is appended to).
+    std::string makerShortLinks = "http://sollex.example.net/";
+    // The push service (VLPush registers device tokens at "<pushService>/api/device_tokens/<token>").
+    std::string pushService = "https://go.urbanairship.com";
 };
 
 }  // namespace vl
