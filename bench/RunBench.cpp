@@ -9,8 +9,8 @@
 //   ("bareStep", us), "ratio" = median frame / median bare step, "allocations" = heap
 //   allocations per frame (a replaced operator new, counted inside the frames only),
 //   "allocatingFrames" (the share of frames that allocated at all) and "bodies" (the world's
-//   bodies, mean). Under callgrind (scripts/profile-run) only the measured frames are
-//   collected.
+//   bodies, mean). Under callgrind (scripts/profile-run) only the measured frames and the timed
+//   bare steps are collected.
 // - RunFrameAndSoftwareDraw: a frame followed by drawing the stage in the software renderer
 //   (what a frame costs where no GPU draws), "drawCalls" per picture;
 // - ScriptedRunThreeMinutes: the wall time of three minutes of play (10,800 frames): a run,
@@ -32,6 +32,7 @@
 #include <valgrind/callgrind.h>
 #else
 #define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(what)
 #endif
 
 #include "bench/SyncCount.hpp"
@@ -133,6 +134,10 @@ private:
 
 // One measured frame (the script's input goes in before it); its heap allocations are added to
 // `allocated`, and `allocatingFrames` counts the frames that made any.
+// Under callgrind with SKYHOPPER_PROFILE_EACH set, each measured frame and each timed bare step
+// is written out as a profile of its own ("frame" and "bare"), for their medians.
+const bool profileEach = std::getenv("SKYHOPPER_PROFILE_EACH") != nullptr;
+
 double steadyFrame(BenchRun& run, std::uint64_t& allocated, std::uint64_t& allocatingFrames) {
     run.input();
     engine::Runtime& runtime = run.app().runtime();
@@ -142,13 +147,15 @@ double steadyFrame(BenchRun& run, std::uint64_t& allocated, std::uint64_t& alloc
     runtime.advanceFrames(1);
     CALLGRIND_TOGGLE_COLLECT;
     const auto t1 = std::chrono::steady_clock::now();
+    if (profileEach) CALLGRIND_DUMP_STATS_AT("frame");
     allocated += allocations - before;
     if (allocations != before) ++allocatingFrames;
     return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
-// The second step of a bare copy of the world, us.
-double bareStep(const engine::PhysicsWorld& world) {
+// The second step of a bare copy of the world, us. Kept a function of its own, so that a
+// profile shows it apart from the frames.
+[[gnu::noinline]] double bareStep(const engine::PhysicsWorld& world) {
     b2World copy(b2Vec2(0, 0));
     world.copyTo(copy);
     const auto step = [&copy] {
@@ -157,8 +164,12 @@ double bareStep(const engine::PhysicsWorld& world) {
     };
     step();
     const auto t0 = std::chrono::steady_clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
     step();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    CALLGRIND_TOGGLE_COLLECT;
+    const auto t1 = std::chrono::steady_clock::now();
+    if (profileEach) CALLGRIND_DUMP_STATS_AT("bare");
+    return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "engine/Error.hpp"
+#include "engine/SmallFunction.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -278,22 +279,40 @@ void appendArg(Args& args, const A& a) {
 
 // A callback from a function value: its arguments converted by toValue (a last Args spread),
 // its result by fromValue (a boolean result is the value's truth). nil is no callback.
+namespace detail {
+template <class R, class... A>
+auto callbackOf(const Value& f) {
+    return [f](A... a) -> R {
+        Args args;
+        args.reserve(sizeof...(A));
+        (detail::appendArg(args, a), ...);
+        Value r = f.call(args);
+        if constexpr (std::is_same_v<R, bool>)
+            return r.truthy();
+        else if constexpr (!std::is_void_v<R>)
+            return fromValue<R>(r);
+    };
+}
+}  // namespace detail
+
 template <class R, class... A>
 struct Convert<std::function<R(A...)>> {
     static constexpr std::string_view kind = "function";
     static bool fits(const Value& v) { return v.isNil() || v.isFunction(); }
     static std::function<R(A...)> from(const Value& f, const Where&) {
         if (f.isNil()) return {};
-        return [f](A... a) -> R {
-            Args args;
-            args.reserve(sizeof...(A));
-            (detail::appendArg(args, a), ...);
-            Value r = f.call(args);
-            if constexpr (std::is_same_v<R, bool>)
-                return r.truthy();
-            else if constexpr (!std::is_void_v<R>)
-                return fromValue<R>(r);
-        };
+        return detail::callbackOf<R, A...>(f);
+    }
+};
+
+// The same for a callback kept in place (engine::SmallFunction).
+template <class R, class... A, std::size_t N>
+struct Convert<engine::SmallFunction<R(A...), N>> {
+    static constexpr std::string_view kind = "function";
+    static bool fits(const Value& v) { return v.isNil() || v.isFunction(); }
+    static engine::SmallFunction<R(A...), N> from(const Value& f, const Where&) {
+        if (f.isNil()) return {};
+        return detail::callbackOf<R, A...>(f);
     }
 };
 

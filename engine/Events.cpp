@@ -1,6 +1,7 @@
 #include "engine/Events.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
@@ -105,10 +106,24 @@ Connection EventDispatcher::add(std::string_view name, std::weak_ptr<EventListen
     return c;
 }
 
+EventDispatcher::List* EventDispatcher::listFor(const EventPayload& payload) {
+    const void* type = payload.typeKey();
+    if (!type) return listOf(payload.name());
+    Remembered& r = remembered_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % remembered_.size()];
+    if (r.type == type) return r.list;
+    List* list = listOf(payload.name());
+    if (list) r = {type, list};  // a list that does not exist yet is looked up again next time
+    return list;
+}
+
 void EventDispatcher::erase(Entry* entry) {
     entry->removed = true;
-    if (List* list = listOf(entry->name); list && list->dispatching == 0)
+    List* list = listOf(entry->name);
+    if (!list) return;
+    if (list->dispatching == 0)
         std::erase_if(list->entries, [entry](const auto& e) { return e.get() == entry; });
+    else
+        list->dirty = true;
 }
 
 void EventDispatcher::compact(List& list) {
@@ -133,10 +148,12 @@ bool EventDispatcher::remove(std::string_view name, const EventListenerObject* o
 
 void EventDispatcher::clear() {
     // A list that a dispatch is walking stays (emptied when the walk ends).
-    std::erase_if(lists_, [](auto& item) {
-        for (auto& e : item.second.entries) e->removed = true;
-        return item.second.dispatching == 0;
-    });
+    remembered_ = {};
+    for (auto& [name, list] : lists_) {
+        for (auto& e : list.entries) e->removed = true;
+        list.dirty = true;
+    }
+    std::erase_if(lists_, [](const auto& item) { return item.second.dispatching == 0; });
 }
 
 bool EventDispatcher::has(std::string_view name) const {
@@ -164,7 +181,7 @@ bool EventDispatcher::dispatchUntilHandled(const vl::Value& event) {
 
 bool EventDispatcher::dispatch(EventPayload& payload, bool stopWhenHandled) {
     if (payload.name().empty()) return false;
-    List* list = listOf(payload.name());
+    List* list = listFor(payload);
     if (!list || list->empty()) return false;
     // The listeners there now: those added meanwhile wait for the next dispatch (they go to the
     // end, and nothing leaves the list mid-walk); removed ones are skipped. The list itself
@@ -174,17 +191,26 @@ bool EventDispatcher::dispatch(EventPayload& payload, bool stopWhenHandled) {
     struct Walk {
         List& list;
         ~Walk() {
-            if (--list.dispatching == 0) compact(list);
+            if (--list.dispatching == 0 && list.dirty) {
+                compact(list);
+                list.dirty = false;
+            }
         }
     } walk{*list};
     bool handled = false;
     for (std::size_t i = 0; i < n; ++i) {
         Entry* e = list->entries[i].get();
-        if (!e->alive()) continue;
+        if (!e->alive()) {
+            list->dirty = true;
+            continue;
+        }
         bool result = false;
         if (e->isObject) {
             auto obj = e->object.lock();
-            if (!obj) continue;
+            if (!obj) {
+                list->dirty = true;
+                continue;
+            }
             result = obj->onEvent(e->name, payload.record());
         } else {
             result = e->call(payload);

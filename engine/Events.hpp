@@ -16,6 +16,7 @@
 // an object nobody holds receives nothing more.
 #include <concepts>
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ public:
     EventPayload& operator=(const EventPayload&) = delete;
 
     std::string_view name() const { return name_; }
+    // The struct type's key when the event was sent typed (one per type, for the life of the
+    // program), else nullptr.
+    const void* typeKey() const { return type_; }
     // The record view, made on first use when the event was sent typed.
     const vl::Value& record() const;
     bool hasRecord() const { return !record_.isNil(); }
@@ -144,6 +148,8 @@ public:
     // Removes every listener of every name.
     void clear();
     bool has(std::string_view name) const;
+    // No listener of any name was ever added, or every list was dropped.
+    bool empty() const { return lists_.empty(); }
     std::size_t count(std::string_view name) const;
 
     // Calls every listener of event.name; true when any returned true.
@@ -168,6 +174,7 @@ private:
     struct List {
         std::vector<std::shared_ptr<Entry>> entries;
         int dispatching = 0;
+        bool dirty = false;  // holds entries that ended: compacted once no walk is on
         bool empty() const { return entries.empty(); }
     };
     struct NameHash {
@@ -197,8 +204,16 @@ private:
     static void compact(List& list);
     List* listOf(std::string_view name);
     const List* listOf(std::string_view name) const;
+    // The list of a payload's name; a typed event's is remembered by its type (the lists stay
+    // where they are until clear() drops them).
+    List* listFor(const EventPayload& payload);
 
     std::unordered_map<std::string, List, NameHash, std::equal_to<>> lists_;
+    struct Remembered {
+        const void* type = nullptr;
+        List* list = nullptr;
+    };
+    std::array<Remembered, 4> remembered_{};
 };
 
 }  // namespace engine

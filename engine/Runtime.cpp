@@ -1,6 +1,7 @@
 #include "engine/Runtime.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -96,20 +97,50 @@ struct Runtime::Queued final : ConnectionLink {
     bool connected() const override { return static_cast<bool>(work); }
 };
 
+// A task's link: its work, whether it waits in the queue, and whether the task still exists
+// (a queue entry may hold the link past the task).
+struct QueuedTask::Link {
+    std::function<void()> work;
+    bool queued = false;
+    bool alive = true;
+};
+
+QueuedTask::QueuedTask(std::function<void()> work) : link_(std::make_shared<Link>()) { link_->work = std::move(work); }
+
+QueuedTask::~QueuedTask() {
+    link_->alive = false;
+    link_->queued = false;
+}
+
+bool QueuedTask::queued() const { return link_->queued; }
+
 void Runtime::queueEvent(vl::Value event) {
-    queue_.push_back({[this, event = std::move(event)] { events_.dispatch(event); }, nullptr});
+    queue_.push_back({[this, event = std::move(event)] { events_.dispatch(event); }, nullptr, nullptr});
 }
 
 Connection Runtime::queue(std::function<void()> work) {
     auto link = std::make_shared<Queued>();
     link->work = std::move(work);
-    queue_.push_back({nullptr, link});
+    queue_.push_back({nullptr, link, nullptr});
     return Connection(link);
 }
+
+void Runtime::queue(QueuedTask& task) {
+    if (task.link_->queued) return;
+    task.link_->queued = true;
+    queue_.push_back({nullptr, nullptr, task.link_});
+}
+
+namespace {
+// Work posted to any runtime and not yet taken by its frame: a frame with nothing posted
+// anywhere (the steady case) skips the post mutex. Changed only under a runtime's post mutex.
+std::atomic<std::size_t> postedAnywhere{0};
+}  // namespace
 
 void Runtime::post(std::function<void()> work) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(work));
+    postedAnywhere.fetch_add(1, std::memory_order_release);
 }
 
 void Runtime::post(std::weak_ptr<const void> owner, std::function<void()> work) {
@@ -119,76 +150,176 @@ void Runtime::post(std::weak_ptr<const void> owner, std::function<void()> work) 
 }
 
 void Runtime::queueSystemEvent(const std::string& type, vl::Value extra) {
-    queue_.push_back({[this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); }, nullptr});
+    queue_.push_back({[this, e = SystemEvent{type, std::move(extra)}]() mutable { events_.dispatch(e); }, nullptr, nullptr});
 }
+
+// ---- timer storage ----
+
+namespace {
+// Fibonacci hashing of an id into a table of 2^bits entries.
+std::size_t hashOf(TimerId id, std::size_t size) {
+    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+}  // namespace
+
+std::size_t Runtime::indexOf(TimerId id) const {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hashOf(id, index_.size());
+    while (index_[i].id != 0 && index_[i].id != id) i = (i + 1) & mask;
+    return i;
+}
+
+void Runtime::indexAdd(TimerId id, std::uint32_t slot) {
+    if ((timerCount_ + 1) * 2 > index_.size()) {
+        // Grown to twice the size: what a run needs at most is reached early, then it stays.
+        std::vector<IndexEntry> old(std::max<std::size_t>(64, index_.size() * 2));
+        old.swap(index_);
+        for (const IndexEntry& e : old)
+            if (e.id != 0) index_[indexOf(e.id)] = e;
+    }
+    index_[indexOf(id)] = {id, slot};
+    ++timerCount_;
+}
+
+void Runtime::indexRemove(TimerId id) {
+    if (index_.empty()) return;
+    const std::size_t mask = index_.size() - 1;
+    std::size_t hole = indexOf(id);
+    if (index_[hole].id == 0) return;
+    index_[hole] = {};
+    --timerCount_;
+    // Entries after the hole that would no longer be found move into it.
+    for (std::size_t i = (hole + 1) & mask; index_[i].id != 0; i = (i + 1) & mask) {
+        const std::size_t home = hashOf(index_[i].id, index_.size());
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            index_[hole] = index_[i];
+            index_[i] = {};
+            hole = i;
+        }
+    }
+}
+
+Runtime::Timer* Runtime::findTimer(TimerId id) {
+    if (index_.empty() || id == 0) return nullptr;
+    const IndexEntry& e = index_[indexOf(id)];
+    return e.id == id ? slots_[e.slot].get() : nullptr;
+}
+
+const Runtime::Timer* Runtime::findTimer(TimerId id) const { return const_cast<Runtime*>(this)->findTimer(id); }
+
+bool Runtime::current(const DueEntry& e) const {
+    const Timer& t = *slots_[e.slot];
+    return t.id == e.id && t.generation == e.generation;
+}
+
+std::uint32_t Runtime::takeSlot() {
+    if (!freeSlots_.empty()) {
+        const std::uint32_t slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
+    }
+    slots_.push_back(std::make_unique<Timer>());
+    return static_cast<std::uint32_t>(slots_.size() - 1);
+}
+
+void Runtime::endTimer(std::uint32_t slot) {
+    Timer& t = *slots_[slot];
+    indexRemove(t.id);
+    t.id = 0;
+    ++t.generation;  // its heap entries go stale
+    if (t.calls == 0) freeSlot(slot);
+}
+
+void Runtime::freeSlot(std::uint32_t slot) {
+    Timer& t = *slots_[slot];
+    t.callback = nullptr;
+    t.owner.reset();
+    t.bound = false;
+    freeSlots_.push_back(slot);
+}
+
+// ---- timers ----
 
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
     const Ticks delay = toTicks(delayMs);
-    Timer t{nextTimer_++, delay, std::max(0, iterations), 0, ticks_ + delay,
-            frame_, false, 0, std::make_shared<TimerCallback>(std::move(callback))};
-    TimerId id = t.id;
-    auto& stored = timers_.emplace(id, std::move(t)).first->second;
-    schedule(stored);
-    return id;
+    const std::uint32_t slot = takeSlot();
+    Timer& t = *slots_[slot];
+    t.id = nextTimer_++;
+    t.delay = delay;
+    t.iterations = std::max(0, iterations);
+    t.count = 0;
+    t.due = ticks_ + delay;
+    t.armedFrame = frame_;
+    t.paused = false;
+    t.remaining = 0;
+    t.callback = std::move(callback);
+    indexAdd(t.id, slot);
+    schedule(slot);
+    return t.id;
 }
 
 TimerId Runtime::startTimer(double delayMs, std::weak_ptr<const void> owner, TimerCallback callback, int iterations) {
     if (neverOwned(owner))
         throw vl::Error("ERROR : engine : startTimer - the owner is held by no shared pointer");
     const TimerId id = startTimer(delayMs, std::move(callback), iterations);
-    Timer& t = timers_.at(id);
+    Timer& t = *findTimer(id);
     t.owner = std::move(owner);
     t.bound = true;
     return id;
 }
 
-void Runtime::schedule(Timer& t) {
+void Runtime::schedule(std::uint32_t slot) {
+    Timer& t = *slots_[slot];
     ++t.generation;
-    dueHeap_.push_back({t.due, t.id, t.generation});
+    dueHeap_.push_back({t.due, t.id, slot, t.generation});
     std::push_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
 }
 
 bool Runtime::cancelTimer(TimerId id) {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return false;
-    timers_.erase(it);  // its heap entry is dropped when it comes up
+    const IndexEntry* e = nullptr;
+    if (!index_.empty() && id != 0) e = &index_[indexOf(id)];
+    if (!e || e->id != id) return false;
+    endTimer(e->slot);  // its heap entry is dropped when it comes up
     return true;
 }
 
 std::optional<double> Runtime::pauseTimer(TimerId id) {
-    auto it = timers_.find(id);
-    if (it == timers_.end() || it->second.paused) return std::nullopt;
-    ++it->second.generation;
-    it->second.paused = true;
-    it->second.remaining = std::max<Ticks>(0, it->second.due - ticks_);
-    return toMs(it->second.remaining);
+    Timer* t = findTimer(id);
+    if (!t || t->paused) return std::nullopt;
+    ++t->generation;
+    t->paused = true;
+    t->remaining = std::max<Ticks>(0, t->due - ticks_);
+    return toMs(t->remaining);
 }
 
 std::optional<double> Runtime::resumeTimer(TimerId id) {
-    auto it = timers_.find(id);
-    if (it == timers_.end() || !it->second.paused) return std::nullopt;
-    it->second.paused = false;
-    it->second.due = ticks_ + it->second.remaining;
-    it->second.armedFrame = frame_;
-    schedule(it->second);
-    return toMs(it->second.remaining);
+    if (index_.empty() || id == 0) return std::nullopt;
+    const IndexEntry e = index_[indexOf(id)];
+    if (e.id != id || !slots_[e.slot]->paused) return std::nullopt;
+    Timer& t = *slots_[e.slot];
+    t.paused = false;
+    t.due = ticks_ + t.remaining;
+    t.armedFrame = frame_;
+    schedule(e.slot);
+    return toMs(t.remaining);
 }
 
 bool Runtime::isTimerActive(TimerId id) const {
-    auto it = timers_.find(id);
-    return it != timers_.end() && !it->second.paused;
+    const Timer* t = findTimer(id);
+    return t && !t->paused;
 }
 
 bool Runtime::isTimerPaused(TimerId id) const {
-    auto it = timers_.find(id);
-    return it != timers_.end() && it->second.paused;
+    const Timer* t = findTimer(id);
+    return t && t->paused;
 }
 
 void Runtime::runQueued() {
-    {
+    if (postedAnywhere.load(std::memory_order_acquire) != 0) {
         std::lock_guard lock(postMutex_);
+        postedAnywhere.fetch_sub(posted_.size(), std::memory_order_relaxed);
         while (!posted_.empty()) {
-            queue_.push_back({std::move(posted_.front()), nullptr});
+            queue_.push_back({std::move(posted_.front()), nullptr, nullptr});
             posted_.pop_front();
         }
     }
@@ -199,6 +330,12 @@ void Runtime::runQueued() {
     for (auto& entry : *batch) {
         if (entry.work) {
             entry.work();
+        } else if (entry.task) {
+            // Held for the call: the work may destroy its task.
+            const std::shared_ptr<QueuedTask::Link> task = std::move(entry.task);
+            if (!task->alive || !task->queued) continue;  // its task is gone
+            task->queued = false;
+            task->work();
         } else if (auto work = std::exchange(entry.link->work, nullptr)) {
             work();
         }
@@ -213,39 +350,46 @@ void Runtime::runTimers() {
     std::vector<DueEntry>& wait = *lentWait;
     while (!dueHeap_.empty() && dueHeap_.front().due <= ticks_) {
         std::pop_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
-        DueEntry e = dueHeap_.back();
+        const DueEntry e = dueHeap_.back();
         dueHeap_.pop_back();
-        auto it = timers_.find(e.id);
-        if (it == timers_.end() || it->second.generation != e.generation) continue;  // stale
-        (it->second.armedFrame < frame_ ? due : wait).push_back(e);
+        if (!current(e)) continue;  // stale
+        (slots_[e.slot]->armedFrame < frame_ ? due : wait).push_back(e);
     }
     for (const auto& e : wait) {
         dueHeap_.push_back(e);
         std::push_heap(dueHeap_.begin(), dueHeap_.end(), LaterFirst{});
     }
     for (const auto& e : due) {
-        auto it = timers_.find(e.id);
         // Cancelled or paused by an earlier callback of this frame.
-        if (it == timers_.end() || it->second.generation != e.generation) continue;
-        Timer& t = it->second;
+        if (!current(e)) continue;
+        Timer& t = *slots_[e.slot];
         std::shared_ptr<const void> owner;
         if (t.bound && !(owner = t.owner.lock())) {  // its owner is gone: it ends uncalled
-            timers_.erase(it);
+            endTimer(e.slot);
             continue;
         }
         TimerEvent ev{t.id, ++t.count, now(), t.iterations != 0 && t.count >= t.iterations};
-        auto cb = t.callback;
+        // The slot keeps its callback while it runs, even when the timer ends meanwhile.
+        ++t.calls;
+        struct Running {
+            Runtime& runtime;
+            std::uint32_t slot;
+            ~Running() {
+                Timer& timer = *runtime.slots_[slot];
+                if (--timer.calls == 0 && timer.id == 0) runtime.freeSlot(slot);
+            }
+        } running{*this, e.slot};
         if (ev.last) {
-            timers_.erase(it);
+            endTimer(e.slot);
         } else {
             t.due += t.delay;
             t.armedFrame = frame_;
             // A repeating timer keeps its average rate but never fires twice in a frame; one
             // that fell behind by more than a frame's worth starts again from now.
             if (t.due < ticks_ - t.delay) t.due = ticks_;
-            schedule(t);
+            schedule(e.slot);
         }
-        (*cb)(ev);
+        t.callback(ev);
     }
 }
 

@@ -29,6 +29,7 @@
 
 #include "engine/Connection.hpp"
 #include "engine/Events.hpp"
+#include "engine/SmallFunction.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -44,7 +45,9 @@ struct TimerEvent {
     double time = 0;    // the clock when it fired, ms
     bool last = false;  // true on the final firing of a timer with a fixed count
 };
-using TimerCallback = std::function<void(const TimerEvent&)>;
+// Kept in place up to SmallFunction's size, so starting a timer with a small callback allocates
+// nothing once the timer storage has grown.
+using TimerCallback = SmallFunction<void(const TimerEvent&)>;
 
 // "enterFrame", sent in stage 3 of every frame: {name="enterFrame", time (ms, the clock at
 // the frame's start), frame (frames run so far, this one included)}.
@@ -65,6 +68,28 @@ struct SystemEvent {
     vl::Value extra{};  // further fields of the record (a table), nil when none
     vl::Value toValue() const;
     static SystemEvent fromValue(const vl::Value& record);
+};
+
+class Runtime;
+
+// Work a service queues again and again (its tick at the start of the next frame):
+// Runtime::queue(task) reuses the task's link, so a task queued every frame allocates nothing.
+// A task waits in the queue at most once; it is taken off the queue when it starts, so its work
+// may queue it again for the frame after. Destroying the task ends it: its work is not run
+// again, even when it still waits in the queue.
+class QueuedTask {
+public:
+    explicit QueuedTask(std::function<void()> work);
+    ~QueuedTask();
+    QueuedTask(const QueuedTask&) = delete;
+    QueuedTask& operator=(const QueuedTask&) = delete;
+    // Waiting in the queue (not yet started).
+    bool queued() const;
+
+private:
+    friend class Runtime;
+    struct Link;
+    std::shared_ptr<Link> link_;
 };
 
 class Runtime {
@@ -126,6 +151,9 @@ public:
     // connection ends it before it runs (a service keeps it scoped, so its work goes with it);
     // it reports connected until the work starts.
     [[nodiscard]] Connection queue(std::function<void()> work);
+    // Queues a task for stage 1 of the next frame, unless it waits there already (no
+    // allocation: the task's link is reused).
+    void queue(QueuedTask& task);
     // Queues work for stage 1 of the next frame from any thread (worker results re-enter here).
     void post(std::function<void()> work);
     // The same, dropped unrun when `owner` is gone by then (looked at on the event thread only).
@@ -147,7 +175,8 @@ public:
     std::optional<double> resumeTimer(TimerId id);
     bool isTimerActive(TimerId id) const;
     bool isTimerPaused(TimerId id) const;
-    std::size_t timerCount() const { return timers_.size(); }
+    // Timers running or paused.
+    std::size_t timerCount() const { return timerCount_; }
 
     // ---- frame stages filled by the owning subsystems ----
     // Each installs a stage's hook, replacing the one before; the hook runs until its
@@ -169,20 +198,22 @@ public:
     void advanceTime(double ms);
 
 private:
+    // A timer's slot; slots are reused, so starting a timer allocates nothing once the storage
+    // has grown. A slot stays put while its callback runs (each is allocated on its own).
     struct Timer {
-        TimerId id;
-        Ticks delay;
-        int iterations;
+        TimerId id = 0;  // 0: the slot is free (or its timer ended while its callback runs)
+        Ticks delay = 0;
+        int iterations = 0;
         int count = 0;
-        Ticks due;
-        std::uint64_t armedFrame;  // the frame in which it was started or resumed
+        Ticks due = 0;
+        std::uint64_t armedFrame = 0;  // the frame in which it was started or resumed
         bool paused = false;
         Ticks remaining = 0;
-        // Shared so that a callback cancelling its own timer does not destroy itself mid-call.
-        std::shared_ptr<TimerCallback> callback;
+        TimerCallback callback;
         std::weak_ptr<const void> owner{};  // when bound: the timer ends with it
         bool bound = false;
         std::uint64_t generation = 0;  // bumped whenever its heap entry goes stale
+        int calls = 0;                 // its callbacks running now (a frame run inside one nests)
     };
     struct StageHook;
     using StageSlot = std::shared_ptr<StageHook>;
@@ -200,19 +231,42 @@ private:
     struct QueueEntry {
         std::function<void()> work;
         std::shared_ptr<Queued> link;
+        std::shared_ptr<QueuedTask::Link> task;
     };
     std::vector<QueueEntry> queue_;
     std::vector<QueueEntry> queueSpare_;  // the last batch's storage, reused
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
-    // A due-time entry of the min-heap; stale once its timer's generation moved on.
+    // A due-time entry of the min-heap; stale once its slot's timer or generation moved on.
     struct DueEntry {
         Ticks due;
         TimerId id;
+        std::uint32_t slot;
         std::uint64_t generation;
     };
-    void schedule(Timer& t);
-    std::unordered_map<TimerId, Timer> timers_;
+    void schedule(std::uint32_t slot);
+    // The slot of a running or paused timer, or nullptr.
+    Timer* findTimer(TimerId id);
+    const Timer* findTimer(TimerId id) const;
+    bool current(const DueEntry& e) const;
+    std::uint32_t takeSlot();
+    // Ends the timer of a slot: it is forgotten at once, and its slot freed once no callback
+    // of it runs.
+    void endTimer(std::uint32_t slot);
+    void freeSlot(std::uint32_t slot);
+    // The id -> slot index: open addressing with linear probing over a power-of-two table; an
+    // entry with id 0 is empty.
+    struct IndexEntry {
+        TimerId id = 0;
+        std::uint32_t slot = 0;
+    };
+    std::size_t indexOf(TimerId id) const;  // the entry of `id`, or the empty one where it would go
+    void indexAdd(TimerId id, std::uint32_t slot);
+    void indexRemove(TimerId id);
+    std::vector<std::unique_ptr<Timer>> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<IndexEntry> index_;
+    std::size_t timerCount_ = 0;
     std::vector<DueEntry> dueHeap_;
     std::vector<DueEntry> dueSpare_, waitSpare_;  // runTimers' lists' storage, reused
     TimerId nextTimer_ = 1;

@@ -138,12 +138,22 @@ const void* Value::identity() const {
     }
 }
 
+void appendNumber(std::string& out, double n) {
+    if (std::isnan(n)) {
+        out.append(n > 0 || !std::signbit(n) ? "nan" : "-nan");
+    } else if (std::isinf(n)) {
+        out.append(n > 0 ? "inf" : "-inf");
+    } else {
+        char buf[64];
+        const int length = std::snprintf(buf, sizeof buf, "%.14g", n);
+        out.append(buf, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof buf) - 1)));
+    }
+}
+
 std::string formatNumber(double n) {
-    if (std::isnan(n)) return n > 0 || !std::signbit(n) ? "nan" : "-nan";
-    if (std::isinf(n)) return n > 0 ? "inf" : "-inf";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14g", n);
-    return buf;
+    std::string text;
+    appendNumber(text, n);
+    return text;
 }
 
 std::string Value::toString() const {
@@ -171,6 +181,16 @@ bool Value::KeyLess::operator()(const Value& a, const Value& b) const {
         case Type::String: return std::get<std::string>(a.v_) < std::get<std::string>(b.v_);
         default: return std::less<const void*>()(a.identity(), b.identity());
     }
+}
+
+bool Value::TextKeyLess::operator()(const Value& a, std::string_view b) const {
+    if (a.type() != Type::String) return a.type() < Type::String;
+    return std::string_view(std::get<std::string>(a.v_)) < b;
+}
+
+bool Value::TextKeyLess::operator()(std::string_view a, const Value& b) const {
+    if (b.type() != Type::String) return Type::String < b.type();
+    return a < std::string_view(std::get<std::string>(b.v_));
 }
 
 // ---- Table ------------------------------------------------------------------------------

@@ -174,6 +174,14 @@ public:
     struct KeyLess {
         bool operator()(const Value& a, const Value& b) const;
     };
+    // The same order, in which a text key is also found by a std::string_view (without making
+    // a Value of it); lookups give a Value or a std::string_view.
+    struct TextKeyLess : KeyLess {
+        using is_transparent = void;
+        using KeyLess::operator();
+        bool operator()(const Value& a, std::string_view b) const;
+        bool operator()(std::string_view a, const Value& b) const;
+    };
 
 private:
     Value(ObjectPtr o, int);
@@ -184,6 +192,8 @@ private:
 
 // The number text of the system: "%.14g" ("3", "0.1", "-2.5", "1e+15"; "nan", "inf").
 std::string formatNumber(double n);
+// The same text appended to `out` (no temporary string).
+void appendNumber(std::string& out, double n);
 
 // A table with reference semantics: array part (keys 1..n, never holding nil) and hash part.
 // The hash part keeps insertion order: setting an existing key keeps its place, a key removed

@@ -11,27 +11,48 @@ namespace vl {
 // ---- one pool ----
 
 bool ObjectCache::addObjectToCache(const Value& object) {
-    if (std::find(objects_.begin(), objects_.end(), object) != objects_.end()) return true;
-    if (objects_.size() >= size_) return false;
-    objects_.push_back(object);
+    for (std::size_t i = 0; i < count_; ++i)
+        if (at(i) == object) return true;
+    if (count_ >= size_) return false;
+    if (count_ == ring_.size()) {
+        // Full ring: a larger one, oldest first from its start.
+        std::vector<Value> grown;
+        grown.reserve(std::min(size_, std::max<std::size_t>(4, ring_.size() * 2)));
+        for (std::size_t i = 0; i < count_; ++i) grown.push_back(std::move(at(i)));
+        grown.resize(grown.capacity());
+        ring_ = std::move(grown);
+        head_ = 0;
+    }
+    at(count_) = object;
+    ++count_;
     return true;
 }
 
 Value ObjectCache::getObjectFromCache() {
-    if (objects_.empty()) return {};
-    Value first = std::move(objects_.front());
-    objects_.pop_front();
+    if (count_ == 0) return {};
+    Value first = std::move(at(0));
+    at(0) = Value();
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
     return first;
 }
 
 void ObjectCache::cleanupCache(const std::function<void(const Value&)>& each) {
-    std::deque<Value> pooled;
-    pooled.swap(objects_);
+    std::vector<Value> pooled;
+    pooled.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) pooled.push_back(std::move(at(i)));
+    ring_.clear();
+    head_ = count_ = 0;
     if (each)
         for (const Value& object : pooled) each(object);
 }
 
-std::vector<Value> ObjectCache::objects() const { return {objects_.begin(), objects_.end()}; }
+std::vector<Value> ObjectCache::objects() const {
+    std::vector<Value> out;
+    out.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(at(i));
+    return out;
+}
 
 void ObjectCache::bind(Binder<ObjectCache>& b) {
     b.name("cache")

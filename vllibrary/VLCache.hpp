@@ -7,7 +7,7 @@
 // record's field `caches`, and the six pool-by-id operations as its fields, vl::hostOn). The
 // module's functions take the record (or, for the last three, the pool) first.
 #include <cstddef>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,13 +36,18 @@ public:
     void cleanupCache(const std::function<void(const Value&)>& each = {});
 
     std::size_t size() const { return size_; }
-    std::size_t count() const { return objects_.size(); }
+    std::size_t count() const { return count_; }
     // The pooled objects, oldest first.
     std::vector<Value> objects() const;
 
 private:
+    // The pool is a ring, grown up to the most it held; taking and giving back objects then
+    // allocates nothing.
+    Value& at(std::size_t i) { return ring_[(head_ + i) % ring_.size()]; }
+    const Value& at(std::size_t i) const { return ring_[(head_ + i) % ring_.size()]; }
     std::size_t size_;
-    std::deque<Value> objects_;
+    std::vector<Value> ring_;
+    std::size_t head_ = 0, count_ = 0;
 };
 
 // The pools of one owner by id (any value that can key a table).

@@ -31,6 +31,7 @@ inline constexpr engine::ModuleId VLAchievementsManager{"vllibrary.VLAchievement
 inline constexpr engine::ModuleId VLAchievementsReporter{"vllibrary.VLAchievementsReporter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLActivityIndicator{"vllibrary.VLActivityIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAds{"vllibrary.VLAds", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAlert{"vllibrary.VLAlert", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAmazonIAP{"vllibrary.VLAmazonIAP", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnalytics{"vllibrary.VLAnalytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAnimatedLabel{"vllibrary.VLAnimatedLabel", kLibraryPrefix};
@@ -40,6 +41,7 @@ inline constexpr engine::ModuleId VLBackKeyListeners{"vllibrary.VLBackKeyListene
 inline constexpr engine::ModuleId VLBitmapText{"vllibrary.VLBitmapText", kLibraryPrefix};
 inline constexpr engine::ModuleId VLBuildSettingsInfo{"vllibrary.VLBuildSettingsInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCache{"vllibrary.VLCache", kLibraryPrefix};
+inline constexpr engine::ModuleId VLChildMode{"vllibrary.VLChildMode", kLibraryPrefix};
 inline constexpr engine::ModuleId VLChronometer{"vllibrary.VLChronometer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLColorTransition{"vllibrary.VLColorTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCompatibleTransition{"vllibrary.VLCompatibleTransition", kLibraryPrefix};
@@ -54,6 +56,7 @@ inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDevices{"vllibrary.VLDevices", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDPad{"vllibrary.VLDPad", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
@@ -66,6 +69,7 @@ inline constexpr engine::ModuleId VLGameObject{"vllibrary.VLGameObject", kLibrar
 inline constexpr engine::ModuleId VLGeometryAndPhysics{"vllibrary.VLGeometryAndPhysics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGestureRecognizer{"vllibrary.VLGestureRecognizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
@@ -87,8 +91,10 @@ inline constexpr engine::ModuleId VLLocalNotifications{"vllibrary.VLLocalNotific
 inline constexpr engine::ModuleId VLLogger{"vllibrary.VLLogger", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMail{"vllibrary.VLMail", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMailDialogue{"vllibrary.VLMailDialogue", kLibraryPrefix};
+inline constexpr engine::ModuleId VLMapScroll{"vllibrary.VLMapScroll", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMath{"vllibrary.VLMath", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMoreGames{"vllibrary.VLMoreGames", kLibraryPrefix};
+inline constexpr engine::ModuleId VLAdsOverlay{"vllibrary.VLAdsOverlay", kLibraryPrefix};
 inline constexpr engine::ModuleId VLMovingBackground{"vllibrary.VLMovingBackground", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNativeInfo{"vllibrary.VLNativeInfo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNativePluginLoader{"vllibrary.VLNativePluginLoader", kLibraryPrefix};
@@ -101,11 +107,13 @@ inline constexpr engine::ModuleId VLParticleLoader{"vllibrary.VLParticleLoader",
 inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPopUp{"vllibrary.VLPopUp", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPush{"vllibrary.VLPush", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPromo{"vllibrary.VLPromo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRate{"vllibrary.VLRate", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRateAction{"vllibrary.VLRateAction", kLibraryPrefix};
@@ -130,6 +138,7 @@ inline constexpr engine::ModuleId VLStateButton{"vllibrary.VLStateButton", kLibr
 inline constexpr engine::ModuleId VLStateMachine{"vllibrary.VLStateMachine", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStoreRedirector{"vllibrary.VLStoreRedirector", kLibraryPrefix};
 inline constexpr engine::ModuleId VLString{"vllibrary.VLString", kLibraryPrefix};
+inline constexpr engine::ModuleId VLSwipe{"vllibrary.VLSwipe", kLibraryPrefix};
 inline constexpr engine::ModuleId VLStyle{"vllibrary.VLStyle", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTable{"vllibrary.VLTable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTabView{"vllibrary.VLTabView", kLibraryPrefix};
@@ -138,9 +147,13 @@ inline constexpr engine::ModuleId VLTableToDB{"vllibrary.VLTableToDB", kLibraryP
 inline constexpr engine::ModuleId VLTableToDisk{"vllibrary.VLTableToDisk", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToDiskCommon{"vllibrary.VLTableToDiskCommon", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTableToFile{"vllibrary.VLTableToFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTableView{"vllibrary.VLTableView", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTextBox{"vllibrary.VLTextBox", kLibraryPrefix};
+// The text field package: the package name answers the plain field's module (VLTextField::VLTextField).
+inline constexpr engine::ModuleId VLTextFieldPackage{"vllibrary.VLTextField", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTagsManager{"vllibrary.VLTagsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimeManager{"vllibrary.VLTimeManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTimedButton{"vllibrary.VLTimedButton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTimer{"vllibrary.VLTimer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchControl{"vllibrary.VLTouchControl", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTouchLocker{"vllibrary.VLTouchLocker", kLibraryPrefix};
@@ -150,6 +163,7 @@ inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionIm
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
 inline constexpr engine::ModuleId VLURLSchemeHandler{"vllibrary.VLURLSchemeHandler", kLibraryPrefix};
+inline constexpr engine::ModuleId VLUpgradables{"vllibrary.VLUpgradables", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersionChecker{"vllibrary.VLVersionChecker", kLibraryPrefix};
@@ -188,9 +202,18 @@ inline constexpr engine::ModuleId LineMosaic{"vllibrary.VLWidget.ScrollPages.Mod
 namespace Controllers {
 inline constexpr engine::ModuleId LineMosaicSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll",
                                                        kLibraryPrefix};
+inline constexpr engine::ModuleId LineMosaicScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicScroll", kLibraryPrefix};
+inline constexpr engine::ModuleId LineSnapScroll{"vllibrary.VLWidget.ScrollPages.Controllers.LineSnapScroll", kLibraryPrefix};
 }  // namespace Controllers
 }  // namespace ScrollPages
 }  // namespace VLWidget
+
+namespace VLTextField {
+inline constexpr engine::ModuleId VLTextField{"vllibrary.VLTextField.VLTextField", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextFieldHighlighted{"vllibrary.VLTextField.VLTextFieldHighlighted", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTextFieldInputHighlightPopup{"vllibrary.VLTextField.VLTextFieldInputHighlightPopup",
+                                                                 kLibraryPrefix};
+}  // namespace VLTextField
 
 namespace bmf {
 // The bitmap-font reader and string layout.
@@ -214,6 +237,20 @@ inline constexpr engine::ModuleId VLContentLoading{"vllibrary.VLContents.VLConte
 inline constexpr engine::ModuleId VLContentLoadingStylesheet{
     "vllibrary.VLContents.VLContentLoading.VLContentLoadingStylesheet", kLibraryPrefix};
 }  // namespace VLContentLoading
+namespace VLContentParentalGate {
+// The parental gate and its default data.
+inline constexpr engine::ModuleId VLContentParentalGate{
+    "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGate", kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentParentalGateDefaultData{
+    "vllibrary.VLContents.VLContentParentalGate.VLContentParentalGateDefaultData", kLibraryPrefix};
+}  // namespace VLContentParentalGate
+namespace VLContentYearPicker {
+// The birth-year picker and its default data.
+inline constexpr engine::ModuleId VLContentYearPicker{"vllibrary.VLContents.VLContentYearPicker.VLContentYearPicker",
+                                                      kLibraryPrefix};
+inline constexpr engine::ModuleId VLContentYearPickerDefaultData{
+    "vllibrary.VLContents.VLContentYearPicker.VLContentYearPickerDefaultData", kLibraryPrefix};
+}  // namespace VLContentYearPicker
 namespace VLContentFeedback {
 // The rating prompt's dispatcher, its default data (the screening content's defaults) and its
 // stylesheet.
@@ -265,6 +302,9 @@ inline constexpr engine::ModuleId VLDummyBanner{"vllibrary.VLAds.Modules.VLDummy
 inline constexpr engine::ModuleId VLDummyInterstitial{"vllibrary.VLAds.Modules.VLDummyInterstitial", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDummyIncentivizedInterstitial{
     "vllibrary.VLAds.Modules.VLDummyIncentivizedInterstitial", kLibraryPrefix};
+// The older interstitial interface: the HTML interstitial and its empty template.
+inline constexpr engine::ModuleId VLInterstitialHTML{"vllibrary.VLAds.Modules.VLInterstitialHTML", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterstitialModule{"vllibrary.VLAds.Modules.VLInterstitialModule", kLibraryPrefix};
 }  // namespace Modules
 }  // namespace VLAdsFolder
 namespace VLInteraction {
@@ -340,6 +380,12 @@ inline constexpr engine::ModuleId VLExperienceSaveModel{"vllibrary.VLExperienceM
                                                         kLibraryPrefix};
 }  // namespace VLExperienceManager
 
+namespace VLOffers {
+// Timed shop offers and their manager.
+inline constexpr engine::ModuleId VLOffer{"vllibrary.VLOffers.VLOffer", kLibraryPrefix};
+inline constexpr engine::ModuleId VLOffersManager{"vllibrary.VLOffers.VLOffersManager", kLibraryPrefix};
+}  // namespace VLOffers
+
 namespace VLTrialsManager {
 // The regenerating credit and its persistence models.
 inline constexpr engine::ModuleId VLTrialsManager{"vllibrary.VLTrialsManager.VLTrialsManager", kLibraryPrefix};
@@ -375,10 +421,13 @@ inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScor
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLInterAppCommunicationConfig{"VLConfig.VLInterAppCommunicationConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLMoreGamesConfig{"VLConfig.VLMoreGamesConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLPushConfig{"VLConfig.VLPushConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLRemoteIAPConfig{"VLConfig.VLRemoteIAPConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLScoreConfig{"VLConfig.VLScoreConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};

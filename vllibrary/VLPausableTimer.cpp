@@ -4,6 +4,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
+#include "engine/Pool.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 
 namespace vl {
@@ -12,7 +13,7 @@ PausableTimer::PausableTimer(engine::App& app, double duration, TimerCallback ca
                              TimerOptions options)
     : app_(app),
       duration_(duration),
-      callback_(callback ? std::make_shared<const TimerCallback>(std::move(callback)) : nullptr),
+      callback_(std::move(callback)),
       count_(count),
       isInfinite_(count == 0),
       name_(std::move(options.name)),
@@ -57,14 +58,25 @@ void PausableTimer::armResumed(double delay) {
 }
 
 void PausableTimer::fire(const engine::TimerEvent& engineEvent) {
-    if (!callback_) {
+    if (!hasCallback()) {
         cancel();
         return;
     }
     TimerEvent event{engineEvent.time, engineEvent.count, self()};
-    // Held: the callback may cancel the handle, which lets go of it.
-    const std::shared_ptr<const TimerCallback> callback = callback_;
-    (*callback)(event);
+    {
+        // The callback may cancel the handle, which lets go of it: it stays until it returns.
+        struct Firing {
+            PausableTimer& timer;
+            ~Firing() {
+                if (--timer.firing_ == 0 && timer.dropCallback_) {
+                    timer.dropCallback_ = false;
+                    timer.callback_ = nullptr;
+                }
+            }
+        } firing{*this};
+        ++firing_;
+        callback_(event);
+    }
     if (!isInfinite_) {
         ++counter_;
         // An ended handle calls nothing more, so a callback that cancelled it gets no onEnd.
@@ -107,7 +119,10 @@ void PausableTimer::oldCancel() {
         t_ = 0;
     }
     shouldRemove_ = true;
-    callback_ = nullptr;
+    if (firing_ > 0)
+        dropCallback_ = true;
+    else
+        callback_ = nullptr;
     onEnd_ = nullptr;
 }
 
@@ -118,7 +133,9 @@ void PausableTimer::cancel() {
 
 std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, TimerCallback callback, int count,
                                         TimerOptions options) {
-    auto h = std::make_shared<PausableTimer>(app, duration, std::move(callback), count, std::move(options));
+    // Handles come and go with every delayed call: their storage is pooled.
+    auto h = std::allocate_shared<PausableTimer>(engine::PoolAllocator<PausableTimer>{}, app, duration,
+                                                 std::move(callback), count, std::move(options));
     // A count below 0 ends after the first firing, which the firing routine sees to.
     h->arm(duration * h->speed_, count < 0 ? 1 : count);
     app.get<PausableTimerModule>().add(h);

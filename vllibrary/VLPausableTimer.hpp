@@ -17,6 +17,7 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/SmallFunction.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -36,7 +37,8 @@ struct TimerEvent {
     const Value& name() const;
     const Value& userData() const;
 };
-using TimerCallback = std::function<void(const TimerEvent&)>;
+// Kept in place up to engine::SmallFunction's size (no allocation for a small callback).
+using TimerCallback = engine::SmallFunction<void(const TimerEvent&)>;
 
 // The event as dynamic callbacks receive it: {time, count, source, name, userData}.
 template <>
@@ -91,7 +93,7 @@ public:
     double intervalStartTime() const { return intervalStartTime_; }
     double remainingTime() const { return remainingTime_; }  // nominal ms left as of the last pause
     engine::TimerId engineTimer() const { return t_; }       // 0 when none is pending
-    bool hasCallback() const { return static_cast<bool>(callback_); }
+    bool hasCallback() const { return callback_ && !dropCallback_; }
 
 private:
     friend std::shared_ptr<PausableTimer> newTimer(engine::App&, double, TimerCallback, int, TimerOptions);
@@ -104,9 +106,11 @@ private:
 
     engine::App& app_;
     double speed_ = 1, start_ = 0, duration_ = 0;
-    // Shared, so that a firing holds its callback without copying it while the callback may
-    // cancel the handle.
-    std::shared_ptr<const TimerCallback> callback_;
+    // A cancel while the callback runs only marks it (dropCallback_); it goes once the last
+    // running call returns.
+    TimerCallback callback_;
+    int firing_ = 0;
+    bool dropCallback_ = false;
     int count_ = 1, counter_ = 0;
     bool isInfinite_ = false;
     Value name_, userData_;

@@ -80,7 +80,10 @@ void StoredProduct::bind(Binder<StoredProduct>& b) {
 
 // ---- the catalogue ----
 
-ProductsDB::ProductsDB(engine::App& app) : ModuleObject(app), class_(objectModel(app), productSchema()) {
+ProductsDB::ProductsDB(engine::App& app) : ProductsDB(app, productSchema()) {}
+
+ProductsDB::ProductsDB(engine::App& app, engine::sql::ClassSchema schema)
+    : ModuleObject(app), class_(objectModel(app), std::move(schema)) {
     app.get<VLCredits>();
     app.get<VLTableToDiskCommon>().openConnectionWithDirectory(class_, engine::Directory::Documents);
     onSystem_ = app.runtime().on<engine::SystemEvent>([this](const engine::SystemEvent& event) {
@@ -96,8 +99,16 @@ void ProductsDB::report(const std::string& what, const std::string& error) {
 DBProductPtr ProductsDB::fromRow(std::optional<engine::sql::RowObject> row) {
     if (!row || !row->id) return nullptr;
     auto& known = stored_[*row->id];
-    if (!known) known = std::make_shared<StoredProduct>(*this, std::move(*row));
+    if (!known) known = makeStored(std::move(*row));
     return known;
+}
+
+DBProductPtr ProductsDB::makeTemporary(std::string name, ProductRecord record, double purchaseCount) const {
+    return std::make_shared<DBProduct>(app(), std::move(name), std::move(record), purchaseCount);
+}
+
+std::shared_ptr<StoredProduct> ProductsDB::makeStored(engine::sql::RowObject row) {
+    return std::make_shared<StoredProduct>(*this, std::move(row));
 }
 
 DBProductPtr ProductsDB::temporary(const std::function<bool(const DBProduct&)>& matches) const {
@@ -127,6 +138,12 @@ std::vector<std::string> ProductsDB::getIAPProductsList() {
     std::vector<std::string> ids;
     for (const auto& p : temporaries_)
         if (p->record.productId) ids.push_back(*p->record.productId);
+    for (auto& id : storedIAPIds()) ids.push_back(std::move(id));
+    return ids;
+}
+
+std::vector<std::string> ProductsDB::storedIAPIds() {
+    std::vector<std::string> ids;
     std::string error;
     for (const auto& row : class_.findAll(&error))
         if (Value id = row.get("productId"); id.isString() && !id.asString().empty()) ids.push_back(id.asString());
@@ -135,10 +152,10 @@ std::vector<std::string> ProductsDB::getIAPProductsList() {
 }
 
 DBProductPtr ProductsDB::addProductFunctions(const Value& product) const {
-    if (auto p = objectOf<Product>(product)) return std::make_shared<DBProduct>(app(), p->name, p->record, p->getPurchaseCount());
+    if (auto p = objectOf<Product>(product)) return makeTemporary(p->name, p->record, p->getPurchaseCount());
     Where where{&app().console(), "VLProductsDB", "addProductFunctions"};
-    return std::make_shared<DBProduct>(app(), product.get("name").stringOr(""), fromValue<ProductRecord>(product, where),
-                                       product.get("purchaseCount").numberOr(0));
+    return makeTemporary(product.get("name").stringOr(""), fromValue<ProductRecord>(product, where),
+                         product.get("purchaseCount").numberOr(0));
 }
 
 void ProductsDB::addNewProduct(const Value& product) {
@@ -171,6 +188,7 @@ bool ProductsDB::createDB(const Value& productsTable) {
         row.set("productId", toValue(p.productId));
         row.set("consumable", p.consumable);
         row.set("disableAnalytics", p.disableAnalytics);
+        row.set("limitRestore", p.limitRestore);  // each table stores the columns it has
         row.set("purchaseCount", 0);
         if (!class_.save(row, &error)) break;
     }

@@ -56,7 +56,7 @@ public:
 };
 using DBProductPtr = std::shared_ptr<DBProduct>;
 
-class StoredProduct final : public DBProduct {
+class StoredProduct : public DBProduct {
 public:
     StoredProduct(ProductsDB& catalogue, engine::sql::RowObject row);
     VL_BOUND(StoredProduct);
@@ -82,7 +82,7 @@ public:
     DBProductPtr getProduct(const std::optional<std::string>& name);
     DBProductPtr getProductForId(const std::optional<std::string>& productId);
     // The store ids of the temporary products that have one, then those of the stored rows.
-    std::vector<std::string> getIAPProductsList();
+    virtual std::vector<std::string> getIAPProductsList();
     // Keeps a copy of the record (a product record, or a product) as the temporary product of
     // its `name`, replacing one of that name.
     void addNewProduct(const Value& product);
@@ -94,11 +94,20 @@ public:
     double getPurchaseCount(const Product& product) const { return product.getPurchaseCount(); }
     // Charges (unless `fromIAP`), grants the purchase then the extra credits, and counts the
     // purchase on the product, saving a stored product's row. False when the row was not saved.
-    bool buyProduct(DBProduct& product, bool fromIAP = false);
+    virtual bool buyProduct(DBProduct& product, bool fromIAP = false);
     void purchaseCreditsForProduct(const Product& product);
     void chargeCreditsForProduct(const Product& product);
 
     engine::sql::PersistentClass& productClass() { return class_; }
+
+protected:
+    // A catalogue over its own table (the earlier catalogue's columns).
+    ProductsDB(engine::App& app, engine::sql::ClassSchema schema);
+    // The store ids of the stored rows that have one, in the database's order.
+    std::vector<std::string> storedIAPIds();
+    // The objects of a temporary product and of a stored row (an earlier catalogue's own kinds).
+    virtual DBProductPtr makeTemporary(std::string name, ProductRecord record, double purchaseCount) const;
+    virtual std::shared_ptr<StoredProduct> makeStored(engine::sql::RowObject row);
 
 private:
     friend class StoredProduct;

@@ -33,7 +33,18 @@ struct ServiceAddresses {
     // The maker's short links (VLPush: the base a push text's "try ..." phrase is appended to).
     std::string makerShortLinks = "http://sollex.example.net/";
     // The push service (VLPush registers device tokens at "<pushService>/api/device_tokens/<token>").
-    std::string pushService = "https://go.urbanairship.com";
+    std::string pushService = "https://push.sollex.example.net";
+    // The maker's promotions host (VLConfig.VLPromoConfig names its document there) and the host
+    // of the remote purchase configuration (VLConfig.VLRemoteIAPConfig; nothing fetches it).
+    std::string promotions = "https://promotions.example.net";
+    std::string remotePurchases = "https://promotions.example.net";
+    // The maker's games page (VLMoreGames, game/VLConfig/VLMoreGamesConfig.hpp): scheme and host.
+    std::string makerGamesPage = "https://games.sollex.example.net";
+    // The hosts of the two stores' web links, which the games page's store links name.
+    std::string appStoreWebHost = "itunes.apple.com";
+    std::string googlePlayWebHost = "play.google.com";
+    // The PubNative network's native-ad request endpoint (VLPluginWrappers/VLPubNative.hpp).
+    std::string pubNativeAds = "https://api.pubnative.example.net/api/partner/v2/promotions/native";
 };
 
 }  // namespace vl

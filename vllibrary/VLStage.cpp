@@ -131,11 +131,12 @@ StageRect VLStage::toLocal(const StageRect& r) const {
     return {a.x, b.x, a.y, b.y};
 }
 
-StageRect VLStage::getItemParamsRect(const Value& record) const {
+StageRect VLStage::getItemParamsRect(const Value& record) const { return paramsRect(record, group_->worldMatrix()); }
+
+StageRect VLStage::paramsRect(const Value& record, const engine::Matrix& toContent) {
     static const Value kX("triggerX"), kY("triggerY"), kWidth("triggerWidth"), kHeight("triggerHeight");
     const double x = record.get(kX).numberOr(0), y = record.get(kY).numberOr(0);
     const double hw = record.get(kWidth).numberOr(0) / 2, hh = record.get(kHeight).numberOr(0) / 2;
-    const engine::Matrix toContent = group_->worldMatrix();
     const engine::Point a = toContent.apply(x - hw, y - hh), b = toContent.apply(x + hw, y + hh);
     return {a.x, b.x, a.y, b.y};
 }
@@ -143,15 +144,26 @@ StageRect VLStage::getItemParamsRect(const Value& record) const {
 engine::Point VLStage::getStageOffset() const { return group_->contentToLocal(0, 0).value_or(engine::Point{}); }
 
 bool VLStage::shouldInsertItemWithParams(const Value& record) {
-    const bool inFrame = rectIsInFrame(getItemParamsRect(record));
-    const Value triggerTick = record.get("triggerTick");
-    if (triggerTick.isNil() || !inFrame) return inFrame;
-    if (record.get("startingTick").isNil()) record.set("startingTick", tick_);
-    return tick_ - record.get("startingTick").numberOr(tick_) >= triggerTick.numberOr(0);
+    return shouldInsert(record, group_->worldMatrix());
+}
+
+bool VLStage::shouldInsert(const Value& record, const engine::Matrix& toContent) {
+    static const Value kTriggerTick("triggerTick"), kStartingTick("startingTick");
+    const bool inFrame = rectIsInFrame(paramsRect(record, toContent));
+    if (!inFrame) return false;
+    const Value triggerTick = record.get(kTriggerTick);
+    if (triggerTick.isNil()) return true;
+    if (record.get(kStartingTick).isNil()) record.set(kStartingTick, tick_);
+    return tick_ - record.get(kStartingTick).numberOr(tick_) >= triggerTick.numberOr(0);
 }
 
 bool VLStage::shouldRemoveItemParams(const Value& record) const {
-    return record.get("isRemovable").truthy() && rectIsOutOfFrame(getItemParamsRect(record));
+    return shouldRemoveParams(record, group_->worldMatrix());
+}
+
+bool VLStage::shouldRemoveParams(const Value& record, const engine::Matrix& toContent) const {
+    static const Value kIsRemovable("isRemovable");
+    return record.get(kIsRemovable).truthy() && rectIsOutOfFrame(paramsRect(record, toContent));
 }
 
 bool VLStage::shouldRemoveItem(const Value& item) const {
@@ -269,12 +281,17 @@ void VLStage::update(std::optional<double> tick) {
     std::vector<Value>& records = *lentRecords;
     records.assign(buffer_.begin(), buffer_.end());
     const std::uint64_t edits = bufferEdits_;
+    // The group's matrix, taken again after the listeners of an "add" (they may move it).
+    std::optional<engine::Matrix> toContent;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), *it) == buffer_.end()) continue;
-        if (config_.shouldAddItemOnUpdate && shouldInsertItemWithParams(*it))
+        if (!toContent) toContent = group_->worldMatrix();
+        if (config_.shouldAddItemOnUpdate && shouldInsert(*it, *toContent)) {
             buildFromBuffer(*it);
-        else if (shouldRemoveItemParams(*it))
+            toContent.reset();
+        } else if (shouldRemoveParams(*it, *toContent)) {
             erase(buffer_, *it);
+        }
     }
 }
 

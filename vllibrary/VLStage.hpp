@@ -144,6 +144,10 @@ public:
 
 private:
     StageRect toLocal(const StageRect& r) const;
+    // The record tests with the group's matrix to content coordinates given.
+    static StageRect paramsRect(const Value& record, const engine::Matrix& toContent);
+    bool shouldInsert(const Value& record, const engine::Matrix& toContent);
+    bool shouldRemoveParams(const Value& record, const engine::Matrix& toContent) const;
     void buildFromBuffer(const Value& record);
     engine::App& app_;
     std::shared_ptr<engine::Group> group_;

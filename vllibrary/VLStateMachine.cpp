@@ -7,9 +7,12 @@
 
 namespace vl {
 
+const StateMachine::Action StateMachine::kNoAction;
+
 void StateMachine::addStateMachine(Definition definition) {
     initialState_ = std::move(definition.initialState);
     initialParameters_ = std::move(definition.initialParameters);
+    current_ = nullptr;  // it points into the definition let go here
     states_ = definition.states ? std::move(definition.states) : std::make_shared<const States>();
     queue_.clear();
     onTransition_ = false;
@@ -22,30 +25,29 @@ void StateMachine::loadState(const std::string& state) {
     if (!states_ || it == states_->end())
         throw Error("ERROR : VLStateMachine : loadState - the definition has no state '" + state + "'");
     state_ = state;
-    onEnter_ = it->second.onEnter;
-    onExit_ = it->second.onExit;
-    // The definition's states are never changed, so the record's table is shared, not copied.
-    table_ = std::shared_ptr<const TransitionTable>(states_, &it->second.transitionTable);
+    current_ = &it->second;
 }
 
+// The actions run from the definition they belong to, held for the call: an action may load
+// another state or install another definition meanwhile.
 void StateMachine::enterState(const Args& parameters) {
-    if (onEnter_) {
-        Action action = onEnter_;
-        action(*this, parameters);
-    }
+    if (!current_ || !current_->onEnter) return;
+    const std::shared_ptr<const States> held = states_;
+    current_->onEnter(*this, parameters);
 }
 
 void StateMachine::exitState(const Args& parameters) {
-    if (onExit_) {
-        Action action = onExit_;
-        action(*this, parameters);
-    }
+    if (!current_ || !current_->onExit) return;
+    const std::shared_ptr<const States> held = states_;
+    current_->onExit(*this, parameters);
 }
 
 void StateMachine::setState(const std::string& to, const TransitionAction& onTransition, const Args& parameters) {
-    const std::string from = state_;
+    // The state left, as it was before the exit action (only a transition action reads it).
+    std::optional<std::string> from;
+    if (onTransition) from = state_;
     exitState(parameters);
-    if (onTransition) onTransition(*this, parameters, from, to);
+    if (onTransition) onTransition(*this, parameters, *from, to);
     loadState(to);
     enterState(parameters);
 }
@@ -61,15 +63,13 @@ void StateMachine::transitionWithInput(const std::string& input, const Args& par
     }
     onTransition_ = true;
     try {
-        // The table of the state current now (an action may load another one meanwhile).
-        auto table = table_;
-        if (table) {
-            auto it = table->find(input);
-            if (it != table->end()) {
-                // Copied: the actions may reload states while the change runs.
-                const Target target = it->second;
-                setState(target.state, target.onTransition, parameters);
-            }
+        // The table of the state current now, and its target, stay valid while the change runs
+        // (an action may load other states or install another definition): the definition is
+        // held and never changed.
+        if (current_) {
+            const std::shared_ptr<const States> held = states_;
+            auto it = current_->transitionTable.find(input);
+            if (it != current_->transitionTable.end()) setState(it->second.state, it->second.onTransition, parameters);
         }
     } catch (...) {
         // An action that raised ends the transition: the machine takes inputs again, and the

@@ -40,7 +40,8 @@ public:
         Target(const char* s) : state(s) {}
         Target(std::string s, TransitionAction a) : state(std::move(s)), onTransition(std::move(a)) {}
     };
-    using TransitionTable = std::map<std::string, Target>;
+    // Looked up by any string form of the input.
+    using TransitionTable = std::map<std::string, Target, std::less<>>;
     struct State {
         Action onEnter;
         Action onExit;
@@ -64,7 +65,8 @@ public:
     void addStateMachine(Definition definition);
 
     // ---- operations ----
-    // Makes `state` current: its actions and table are copied from its record. Calls nothing.
+    // Makes `state` current: its actions and table are the record's (the definition is never
+    // changed, so they are shared, not copied). Calls nothing.
     // An empty name raises "ERROR : VLUtil :  loadMachineState - Attempt to transition to nil
     // state."; a name the definition does not hold raises vl::Error too.
     virtual void loadState(const std::string& state);
@@ -90,9 +92,9 @@ public:
     // True while transitionWithInput runs a transition.
     bool machineIsOnTransition() const { return onTransition_; }
     // The current state's actions and table.
-    const Action& onEnter() const { return onEnter_; }
-    const Action& onExit() const { return onExit_; }
-    const TransitionTable* transitionTable() const { return table_.get(); }
+    const Action& onEnter() const { return current_ ? current_->onEnter : kNoAction; }
+    const Action& onExit() const { return current_ ? current_->onExit : kNoAction; }
+    const TransitionTable* transitionTable() const { return current_ ? &current_->transitionTable : nullptr; }
 
     // The machine's face, for a host's binding (include<vl::StateMachine>()): the six
     // operations as methods (the machine first; `parameters` one value, nil for none), and
@@ -105,9 +107,9 @@ private:
     std::shared_ptr<const States> states_;
     std::deque<std::pair<std::string, Args>> queue_;
     std::string state_;
-    Action onEnter_, onExit_;
-    std::shared_ptr<const TransitionTable> table_;
+    const State* current_ = nullptr;  // the current state's record in states_
     bool onTransition_ = false;
+    static const Action kNoAction;
 };
 
 // `addStateMachine` (target, definition): installs the machine on a target that derives from it.

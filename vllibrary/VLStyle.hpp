@@ -47,9 +47,10 @@
 // this build yet), newBorder (edges stretched or tiled between their insets, corners at their
 // insets, an invisible rectangle giving the full bounds), newHeader, newBox (inset background,
 // full-size border, both looked up in the box's own sheet; `inset` completed in the sheet),
-// newHolder, newPageMarker, getCellStyle;
-// newScrollView and newTableView read their style and then raise while the build has no scroll
-// containers (a table-view style of another orientation gives nil).
+// newHolder, newPageMarker, getCellStyle; newScrollView (the widget library's scroll view of its
+// style, the screen's bounds unless given) and newTableView (a scroll list of the style's
+// orientation with its mask, gaps, borders and header offsets; a table-view style of another
+// orientation gives nil).
 //
 // Level bar (newLevelBar, LevelBar below): a "levelBar" style (`text`, `background`, `fill`,
 // `mask`; a dynamic record is completed in place: format "LEVEL %02d", level 1, 0 %, offsets 5

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/Pool.hpp"
 #include "engine/Random.hpp"
 #include "engine/Value.hpp"
 
@@ -116,9 +117,12 @@ private:
 };
 
 // Objects by id, held weakly (the registries of timers and tweens): an entry goes when its object
-// does. The lookups drop the entries they find gone.
+// does. The lookups drop the entries they find gone. A text id is also found by a
+// std::string_view; the entries' storage is pooled, so ids that come and go every frame cost no
+// allocation.
 template <class T>
-using WeakIdMap = std::map<Value, std::weak_ptr<T>, Value::KeyLess>;
+using WeakIdMap = std::map<Value, std::weak_ptr<T>, Value::TextKeyLess,
+                           engine::PoolAllocator<std::pair<const Value, std::weak_ptr<T>>>>;
 
 template <class T>
 std::shared_ptr<T> liveEntry(WeakIdMap<T>& map, const Value& id) {

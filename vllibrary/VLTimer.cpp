@@ -48,12 +48,23 @@ std::vector<std::shared_ptr<PausableTimer>> timerArray(engine::App& app) { retur
 
 // ---- timer controls ----
 
-void TimerControls::startTimer(const std::string& id, double timeMs, TimerCallback callback, int repeats) {
-    const Value key(id);
+void TimerControls::startTimer(std::string_view key, double timeMs, TimerCallback callback, int repeats) {
     // A paused timer of the same id is replaced too, so that no timer outlives its id (and the
-    // reach of stopAllTimers) by waiting paused while a newer one runs under the id.
-    stopTimer(key);
-    timers_[key] = timer::performWithDelay(*timerApp_, timeMs, std::move(callback), repeats);
+    // reach of stopAllTimers) by waiting paused while a newer one runs under the id. The id's
+    // entry is kept for the new timer (a timer restarted every few frames makes no new entry).
+    if (auto it = timers_.find(key); it != timers_.end())
+        if (auto h = it->second.lock()) h->cancel();
+    if (auto it = pausedTimers_.find(key); it != pausedTimers_.end()) {
+        auto h = std::move(it->second);
+        pausedTimers_.erase(it);
+        h->cancel();
+    }
+    auto handle = timer::performWithDelay(*timerApp_, timeMs, std::move(callback), repeats);
+    // Looked up again: cancelling may have run code that changed the map.
+    if (auto it = timers_.find(key); it != timers_.end())
+        it->second = std::move(handle);
+    else
+        timers_.emplace(Value(key), std::move(handle));
 }
 
 Value TimerControls::startTimer(double timeMs, TimerCallback callback, int repeats) {
@@ -149,7 +160,7 @@ void TimerControls::resetTimerControls() {
 void TimerControls::bind(Binder<TimerControls>& b) {
     using C = TimerControls;
     using Unnamed = Value (C::*)(double, TimerCallback, int);
-    using Named = void (C::*)(const std::string&, double, TimerCallback, int);
+    using Named = void (C::*)(std::string_view, double, TimerCallback, int);
     b.name("VLTimer")
         .method("startTimer", withDefaults(static_cast<Unnamed>(&C::startTimer), 1),
                 withDefaults(static_cast<Named>(&C::startTimer), 1))

@@ -13,8 +13,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/Pool.hpp"
 #include "engine/Value.hpp"
 #include "vllibrary/VLPausableTimer.hpp"
 #include "vllibrary/VLTable.hpp"
@@ -55,7 +57,7 @@ public:
 
     // A named timer: a running or paused timer of that id is cancelled first, so an id names
     // one timer at a time. `repeats` 1 by default, 0 = endless.
-    void startTimer(const std::string& id, double timeMs, TimerCallback callback, int repeats = 1);
+    void startTimer(std::string_view id, double timeMs, TimerCallback callback, int repeats = 1);
     // An anonymous timer at the next position free in both maps (so that resuming a paused one
     // never displaces it); returns the position.
     Value startTimer(double timeMs, TimerCallback callback, int repeats = 1);
@@ -89,7 +91,9 @@ private:
     using Map = WeakIdMap<PausableTimer>;
     engine::App* timerApp_;
     mutable Map timers_;
-    std::map<Value, std::shared_ptr<PausableTimer>, Value::KeyLess> pausedTimers_;
+    std::map<Value, std::shared_ptr<PausableTimer>, Value::TextKeyLess,
+             engine::PoolAllocator<std::pair<const Value, std::shared_ptr<PausableTimer>>>>
+        pausedTimers_;
 };
 
 // `addTimerControlsToTable`: (re)installs the controls on a host, with empty maps.

@@ -3,10 +3,13 @@
 // Sections: property names · subjects · the parameter record · the engine (stack and frames) ·
 // the tween handle · the module's operations · the own registry · the module.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Modules.hpp"
+#include "engine/Pool.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -88,6 +91,10 @@ public:
     std::optional<double> getField(const std::string& name) const override { return o_->getProperty(name); }
     void setField(const std::string& name, double v) override { o_->setProperty(name, v); }
     void translate(double dx, double dy) override { o_->translate(dx, dy); }
+    bool place(double x, double y) override {
+        o_->setPosition(x, y);
+        return true;
+    }
     void rotate(double d) override { o_->rotate(d); }
     std::optional<std::pair<double, double>> linearVelocity() const override {
         auto body = engine::PhysicsWorld::bodyOf(*o_);
@@ -165,7 +172,8 @@ private:
 }  // namespace
 
 std::shared_ptr<TweenSubject> tweenSubject(std::shared_ptr<engine::DisplayObject> object) {
-    return object ? std::make_shared<DisplaySubject>(std::move(object)) : nullptr;
+    return object ? std::allocate_shared<DisplaySubject>(engine::PoolAllocator<DisplaySubject>{}, std::move(object))
+                  : nullptr;
 }
 std::shared_ptr<TweenSubject> tweenSubject(std::shared_ptr<engine::TouchJoint> joint) {
     return joint ? std::make_shared<JointSubject>(std::move(joint)) : nullptr;
@@ -314,7 +322,8 @@ private:
 
 std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& subject, TweenParams params) {
     if (!subject) throw Error("ERROR : VLTransitionImproved : to - no object to tween");
-    auto tw = std::make_shared<Tween>(app_, subject);
+    // Tweens come and go all the time: their storage is pooled.
+    auto tw = std::allocate_shared<Tween>(engine::PoolAllocator<Tween>{}, app_, subject);
     Tween& t = *tw;
     std::optional<std::pair<double, double>> target;
     for (std::size_t i = 0; i < kTweenPropertyCount; ++i) {
@@ -440,10 +449,28 @@ bool Tween::fireFractions(double upTo) {
     return true;
 }
 
+namespace {
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+}  // namespace
+
 void Tween::apply(const std::array<double, kTweenPropertyCount>& values, const std::vector<double>& fieldValues) {
     TweenSubject& o = *obj_;
     std::optional<double> targetX, targetY;
-    for (std::size_t i = 0; i < kTweenPropertyCount; ++i) {
+    std::size_t first = 0;
+    // x then y are two moves, each of which moves a physics body. When the second one leaves
+    // the position as the first one made it (a tween along one axis), the one move that ends
+    // there does the same, body and all.
+    constexpr auto ix = static_cast<std::size_t>(TweenProperty::X), iy = static_cast<std::size_t>(TweenProperty::Y);
+    static_assert(ix == 0 && iy == 1);
+    if (animated_[ix] && animated_[iy]) {
+        const std::optional<double> x0 = o.get(TweenProperty::X), y0 = o.get(TweenProperty::Y);
+        if (x0 && y0) {
+            const double x1 = *x0 + (values[ix] - *x0), y1 = *y0 + 0.0;
+            const double x2 = x1 + 0.0, y2 = y1 + (values[iy] - y1);
+            if (sameBits(x1, x2) && sameBits(y1, y2) && o.place(x2, y2)) first = iy + 1;
+        }
+    }
+    for (std::size_t i = first; i < kTweenPropertyCount; ++i) {
         if (!animated_[i]) continue;
         const double v = values[i];
         switch (prop(i)) {
@@ -686,12 +713,16 @@ std::vector<std::shared_ptr<Tween>> ImprovedTransitionControls::held() const {
     return out;
 }
 
-Value ImprovedTransitionControls::startTransition(const std::string& id, std::shared_ptr<Tween> tween) {
-    const Value key(id);
-    if (auto old = transition(key)) old->cancel();
-    vltransitions_.erase(key);
-    vltransitions_[key] = tween;
-    return key;
+const Value& ImprovedTransitionControls::startTransition(std::string_view id, std::shared_ptr<Tween> tween) {
+    if (auto it = vltransitions_.find(id); it != vltransitions_.end())
+        if (auto old = it->second.lock()) old->cancel();
+    // Looked up again: the cancel's callbacks may have changed the registry.
+    auto it = vltransitions_.find(id);
+    if (it == vltransitions_.end())
+        it = vltransitions_.emplace(Value(id), std::move(tween)).first;
+    else
+        it->second = std::move(tween);
+    return it->first;
 }
 
 Value ImprovedTransitionControls::startTransition(std::shared_ptr<Tween> tween) {

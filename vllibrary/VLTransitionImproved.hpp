@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/Binding.hpp"
+#include "engine/SmallFunction.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
@@ -76,6 +77,9 @@ public:
     virtual void setField(const std::string& name, double value);
     // Moves by an offset and rotates by an angle (x, y and rotation are applied this way).
     virtual void translate(double dx, double dy);
+    // Places the object at (x, y) in one move, as a display object's position: false (nothing
+    // done) for a subject without one.
+    virtual bool place(double, double) { return false; }
     virtual void rotate(double degrees);
     // The physics body's linear velocity (content units per second), when the object offers it.
     virtual std::optional<std::pair<double, double>> linearVelocity() const { return std::nullopt; }
@@ -114,21 +118,22 @@ struct TweenObject {
 
 // ---- the parameter record ----
 
-// Callbacks receive the tweened object.
-using TweenCallback = std::function<void(const Value& object)>;
+// Callbacks receive the tweened object; they are kept in place up to engine::SmallFunction's
+// size, so starting a tween with small callbacks allocates nothing.
+using TweenCallback = engine::SmallFunction<void(const Value& object)>;
 
 // A fraction record: `listener` (object, fraction) fires once per run when the run reaches
 // `fraction` of its time. `used` marks the tween's own copies that fired in the current run.
 struct TweenFraction {
     double fraction = 0;
-    std::function<void(const Value& object, double fraction)> listener{};
+    engine::SmallFunction<void(const Value& object, double fraction)> listener{};
     bool used = false;
 };
 
 // A curve the position (or the target point) follows: `curve`(startT + elapsed ms).
 struct TweenCurve {
     double startT = 0;
-    std::function<std::pair<double, double>(double t)> curve{};
+    engine::SmallFunction<std::pair<double, double>(double t)> curve{};
 };
 
 struct TweenParams {
@@ -296,8 +301,9 @@ public:
     virtual ~ImprovedTransitionControls() = default;
 
     // Cancels the tween held under `id` (its onStop and onCancel fire if it had not ended),
-    // holds `tween` there and returns the id.
-    Value startTransition(const std::string& id, std::shared_ptr<Tween> tween);
+    // holds `tween` there and returns the id (the registry's own key: a tween restarted under
+    // its id makes no new entry).
+    const Value& startTransition(std::string_view id, std::shared_ptr<Tween> tween);
     // Holds `tween` under the next assigned index and returns it.
     Value startTransition(std::shared_ptr<Tween> tween);
     // pause, resume or cancel of the tween held there; nothing when none is. A cancelled tween's

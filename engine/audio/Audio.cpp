@@ -1,18 +1,20 @@
 #include "engine/audio/Audio.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <concepts>
 
 #include "engine/App.hpp"
+#include "engine/Lent.hpp"
 
 namespace engine {
 
 namespace {
 
 
-std::string num(double v) { return vl::formatNumber(v); }
-std::string num(std::uint64_t v) { return std::to_string(v); }
-const char* flag(bool b) { return b ? "true" : "false"; }
+std::string_view flag(bool b) { return b ? "true" : "false"; }
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -29,7 +31,7 @@ std::unique_ptr<AudioBackend> chooseBackend(App& app) {
 Audio::Audio(App& app) : Audio(app, chooseBackend(app)) {}
 
 Audio::Audio(App& app, std::unique_ptr<AudioBackend> backend)
-    : app_(app), backend_(std::move(backend)), channels_(kChannels) {
+    : app_(app), backend_(std::move(backend)), channels_(kChannels), tick_([this] { tick(); }) {
     // The device goes before the window driver shuts SDL down.
     exitListener_ = app_.runtime().on<SystemEvent>([this](const SystemEvent& e) {
         if (e.type == "applicationExit") backend_->close();
@@ -45,18 +47,18 @@ AudioHandle Audio::loadSound(const std::string& file, Directory dir) { return lo
 AudioHandle Audio::loadStream(const std::string& file, Directory dir) { return load(file, dir, true); }
 
 AudioHandle Audio::load(const std::string& file, Directory dir, bool stream) {
-    const std::string op = stream ? "loadStream " : "loadSound ";
+    const std::string_view op = stream ? "loadStream " : "loadSound ";
     const std::string path = app_.files().pathFor(file, dir);
     const std::uint64_t id = nextClip_++;
     std::string error;
     std::optional<double> length = backend_->load(id, path, stream, &error);
     if (!length) {
         app_.console().print("WARNING: audio: cannot load '" + file + "'" + (error.empty() ? "" : ": " + error));
-        note(op + file + " = 0");
+        note(op, file, " = 0");
         return {};
     }
     clips_[id] = Clip{path, stream, std::max(0.0, *length), 0};
-    note(op + file + " = " + num(id));
+    note(op, file, " = ", id);
     return AudioHandle{id};
 }
 
@@ -64,14 +66,14 @@ bool Audio::dispose(AudioHandle handle) {
     sync();
     auto it = clips_.find(handle.id);
     if (it == clips_.end()) {
-        note("dispose " + num(handle.id) + " = false");
+        note("dispose ", handle.id, " = false");
         return false;
     }
     for (int n = 1; n <= kChannels; ++n)
         if (channels_[n - 1].state != State::Free && channels_[n - 1].clip == handle.id) finish(n, false);
     backend_->unload(handle.id);
     clips_.erase(handle.id);
-    note("dispose " + num(handle.id) + " = true");
+    note("dispose ", handle.id, " = true");
     return true;
 }
 
@@ -79,7 +81,7 @@ bool Audio::rewind(AudioHandle handle) {
     sync();
     auto it = clips_.find(handle.id);
     if (it == clips_.end()) {
-        note("rewind " + num(handle.id) + " = false");
+        note("rewind ", handle.id, " = false");
         return false;
     }
     Clip& clip = it->second;
@@ -91,7 +93,7 @@ bool Audio::rewind(AudioHandle handle) {
         backend_->halt(n);
         startVoice(n);
     }
-    note("rewind " + num(handle.id) + " = true");
+    note("rewind ", handle.id, " = true");
     return true;
 }
 
@@ -107,9 +109,13 @@ std::optional<double> Audio::durationOf(AudioHandle handle) const {
 
 PlayResult Audio::play(AudioHandle handle, PlayOptions options) {
     sync();
-    std::string call = "play " + num(handle.id) + " channel=" + std::to_string(options.channel) +
-                       " loops=" + std::to_string(options.loops);
-    if (options.durationMs) call += " duration=" + num(*options.durationMs);
+    const auto noteCall = [&](int result) {
+        if (options.durationMs)
+            note("play ", handle.id, " channel=", options.channel, " loops=", options.loops, " duration=",
+                 *options.durationMs, " = ", result);
+        else
+            note("play ", handle.id, " channel=", options.channel, " loops=", options.loops, " = ", result);
+    };
     auto it = clips_.find(handle.id);
     int number = 0;
     if (it != clips_.end()) {
@@ -127,20 +133,25 @@ PlayResult Audio::play(AudioHandle handle, PlayOptions options) {
         }
     }
     if (number == 0) {
-        note(call + " = 0");
+        noteCall(0);
         return {};
     }
     Channel& c = channels_[number - 1];
     c = Channel{};
     c.state = State::Playing;
+    busy_ |= bitOf(number);
     c.clip = handle.id;
     c.loops = options.loops < 0 ? -1 : options.loops;
-    if (options.durationMs && *options.durationMs > 0) c.limitMs = *options.durationMs;
+    if (options.durationMs && *options.durationMs > 0) {
+        c.limitMs = *options.durationMs;
+        c.limitTicks = Runtime::toTicks(*c.limitMs);
+    }
+    c.lengthMs = it->second.durationMs;
     c.onComplete = std::move(options.onComplete);
     c.lastTime = app_.runtime().ticks();
     c.setPosMs(it->second.stream ? it->second.streamPosMs : 0);
     startVoice(number);
-    note(call + " = " + std::to_string(number));
+    noteCall(number);
     wake();
     return PlayResult{number, number};
 }
@@ -178,7 +189,7 @@ int Audio::stop(int channel) {
         finish(n, false);
         return 1;
     });
-    note("stop " + std::to_string(channel) + " = " + std::to_string(count));
+    note("stop ", channel, " = ", count);
     return count;
 }
 
@@ -190,7 +201,7 @@ int Audio::pause(int channel) {
         backend_->pause(n);
         return 1;
     });
-    note("pause " + std::to_string(channel) + " = " + std::to_string(count));
+    note("pause ", channel, " = ", count);
     return count;
 }
 
@@ -204,16 +215,15 @@ int Audio::resume(int channel) {
         backend_->resume(n);
         return 1;
     });
-    note("resume " + std::to_string(channel) + " = " + std::to_string(count));
+    note("resume ", channel, " = ", count);
     wake();
     return count;
 }
 
 int Audio::fade(int channel, double timeMs, double volume) {
     sync();
-    const std::string call = "fade " + std::to_string(channel) + " " + num(timeMs) + " " + num(volume);
     if (!std::isfinite(volume) || std::isnan(timeMs)) {
-        note(call + " = -1");
+        note("fade ", channel, " ", timeMs, " ", volume, " = -1");
         return -1;
     }
     const double target = clamp01(volume);
@@ -228,15 +238,14 @@ int Audio::fade(int channel, double timeMs, double volume) {
         pushGain(n);
         return 1;
     });
-    note(call + " = " + std::to_string(count));
+    note("fade ", channel, " ", timeMs, " ", volume, " = ", count);
     return count;
 }
 
 int Audio::fadeOut(int channel, double timeMs) {
     sync();
-    const std::string call = "fadeOut " + std::to_string(channel) + " " + num(timeMs);
     if (std::isnan(timeMs)) {
-        note(call + " = -1");
+        note("fadeOut ", channel, " ", timeMs, " = -1");
         return -1;
     }
     int count = forChannels(channel, [&](int n, Channel& c) {
@@ -248,7 +257,7 @@ int Audio::fadeOut(int channel, double timeMs) {
         }
         return 1;
     });
-    note(call + " = " + std::to_string(count));
+    note("fadeOut ", channel, " ", timeMs, " = ", count);
     return count;
 }
 
@@ -263,7 +272,7 @@ bool Audio::setVolume(int channel, double volume) {
         c->fade.reset();
         pushGain(channel);
     }
-    note("setVolume " + std::to_string(channel) + " " + num(volume) + " = " + flag(ok));
+    note("setVolume ", channel, " ", volume, " = ", flag(ok));
     return ok;
 }
 
@@ -281,7 +290,7 @@ bool Audio::setMaxVolume(int channel, double volume) {
         c->maxVolume = clamp01(volume);
         pushGain(channel);
     }
-    note("setMaxVolume " + std::to_string(channel) + " " + num(volume) + " = " + flag(ok));
+    note("setMaxVolume ", channel, " ", volume, " = ", flag(ok));
     return ok;
 }
 
@@ -299,7 +308,7 @@ bool Audio::setPitch(int source, double pitch) {
         c->pitch = std::min(pitch, kMaxPitch);
         backend_->setPitch(source, c->pitch);
     }
-    note("setPitch " + std::to_string(source) + " " + num(pitch) + " = " + flag(ok));
+    note("setPitch ", source, " ", pitch, " = ", flag(ok));
     return ok;
 }
 
@@ -313,7 +322,7 @@ void Audio::setMasterVolume(double volume) {
     sync();
     if (!std::isnan(volume)) master_ = clamp01(volume);
     for (int n = 1; n <= kChannels; ++n) pushGain(n);
-    note("setMasterVolume " + num(volume));
+    note("setMasterVolume ", volume);
 }
 
 double Audio::outputGain(int channel) const {
@@ -345,7 +354,7 @@ int Audio::findFreeChannel(int start) const {
 
 int Audio::reserveChannels(int n) {
     reserved_ = std::clamp(n, 0, kChannels);
-    note("reserveChannels " + std::to_string(n) + " = " + std::to_string(reserved_));
+    note("reserveChannels ", n, " = ", reserved_);
     return reserved_;
 }
 
@@ -361,7 +370,7 @@ AudioHandle Audio::handleOn(int channel) const {
 
 void Audio::setAmbientMixing(bool ambient) {
     ambient_ = ambient;
-    note(std::string("setAmbientMixing ") + flag(ambient));
+    note("setAmbientMixing ", flag(ambient));
 }
 
 AudioHandle Audio::loadEventSound(const std::string& file, Directory dir) { return load(file, dir, false); }
@@ -416,8 +425,8 @@ void Audio::settle(Channel& c) const {
 }
 
 bool Audio::endedNaturally(const Channel& c) const {
-    if (c.limitMs && c.elapsed >= Runtime::toTicks(*c.limitMs)) return true;
-    const double length = clips_.at(c.clip).durationMs;
+    if (c.limitMs && c.elapsed >= c.limitTicks) return true;
+    const double length = c.lengthMs;
     if (c.loops < 0 && length > 0) return false;
     const double end = c.loops < 0 ? 0 : length * (c.loops + 1);
     return c.posMs() >= end;
@@ -427,9 +436,10 @@ void Audio::sync() const {
     const Ticks now = app_.runtime().ticks();
     if (now == syncedAt_) return;
     syncedAt_ = now;
-    for (int n = 1; n <= kChannels; ++n) {
+    // The busy channels, lowest first (a channel that ends here leaves busy_, not `bits`).
+    for (std::uint32_t bits = busy_; bits != 0; bits &= bits - 1) {
+        const int n = std::countr_zero(bits) + 1;
         Channel& c = channels_[n - 1];
-        if (c.state == State::Free) continue;
         settle(c);
         if (c.state != State::Playing) continue;
         if (endedNaturally(c)) {
@@ -461,32 +471,56 @@ void Audio::finish(int number, bool completed) const {
         if (clip.streamPosMs < 0) clip.streamPosMs = 0;
     }
     backend_->halt(number);
-    note("end " + std::to_string(number) + " " + num(c.clip) + " completed=" + flag(completed));
+    note("end ", number, " ", c.clip, " completed=", flag(completed));
     if (c.onComplete)
         pending_.push_back(Pending{std::move(c.onComplete), AudioCompletion{number, {c.clip}, completed}});
     c = Channel{};
+    busy_ &= ~bitOf(number);
     wake();
 }
 
+bool Audio::anyPlaying() const {
+    for (std::uint32_t bits = busy_; bits != 0; bits &= bits - 1)
+        if (channels_[std::countr_zero(bits)].state == State::Playing) return true;
+    return false;
+}
+
 void Audio::wake() const {
-    if (tick_.connected()) return;
-    const bool needed = !pending_.empty() || std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) {
-                            return c.state == State::Playing;
-                        });
-    if (!needed) return;
-    // Queued work of the service: it goes with the service.
-    auto* self = const_cast<Audio*>(this);
-    tick_ = app_.runtime().queue([self] { self->tick(); });
+    if (tick_.queued()) return;
+    if (pending_.empty() && !anyPlaying()) return;
+    // The service's own task: it goes with the service.
+    app_.runtime().queue(tick_);
 }
 
 void Audio::tick() {
     sync();
-    std::vector<Pending> due;
-    due.swap(pending_);
-    for (auto& p : due) p.fn(p.completion);
+    if (!pending_.empty()) {
+        Lent<std::vector<Pending>> due(pendingSpare_);
+        due->swap(pending_);
+        for (auto& p : *due) p.fn(p.completion);
+    }
     wake();
 }
 
-void Audio::note(std::string text) const { backend_->record(AudioCall{app_.runtime().now(), std::move(text)}); }
+namespace {
+void put(std::string& out, std::string_view text) { out.append(text); }
+void put(std::string& out, double n) { vl::appendNumber(out, n); }
+template <std::integral I>
+void put(std::string& out, I n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+}  // namespace
+
+// The text is put together in storage kept from call to call, and only when the back end
+// records it.
+template <class... P>
+void Audio::note(const P&... parts) const {
+    if (!backend_->records()) return;
+    noteText_.clear();
+    (put(noteText_, parts), ...);
+    backend_->record(app_.runtime().now(), noteText_);
+}
 
 }  // namespace engine

@@ -186,6 +186,8 @@ private:
         std::uint64_t clip = 0;
         int loops = 0;
         std::optional<double> limitMs;
+        Ticks limitTicks = 0;   // limitMs in clock ticks
+        double lengthMs = 0;    // the clip's length (it never changes while the clip is loaded)
         AudioCompleteFn onComplete;
         // Kept in clock ticks, so that ends on the clock are exact.
         Ticks lastTime = 0;  // the clock when last brought up to date
@@ -214,8 +216,12 @@ private:
     bool endedNaturally(const Channel& c) const;
     // Queues the frame tick when anything needs it.
     void wake() const;
+    bool anyPlaying() const;
+    static constexpr std::uint32_t bitOf(int channel) { return std::uint32_t{1} << (channel - 1); }
     void tick();
-    void note(std::string text) const;
+    // Tells a recording back end of a call: the parts' texts (strings, numbers) in a row.
+    template <class... P>
+    void note(const P&... parts) const;
     template <class F>
     int forChannels(int channel, F&& each);
 
@@ -225,12 +231,16 @@ private:
     std::uint64_t nextClip_ = 1;
     mutable std::vector<Channel> channels_;
     mutable std::vector<Pending> pending_;
+    std::vector<Pending> pendingSpare_;  // the storage of the tick's batch, reused
     double master_ = 1;
     int reserved_ = 0;
     bool ambient_ = false;
     AudioHandle media_;
+    mutable std::uint32_t busy_ = 0;  // the channels that are not free, bit n - 1 for channel n
+    static_assert(kChannels <= 32);
     mutable Ticks syncedAt_ = -1;
-    mutable ScopedConnection tick_;  // the queued tick, while one waits
+    mutable std::string noteText_;  // note's storage
+    mutable QueuedTask tick_;  // the frame tick, queued while the service needs it
     ScopedConnection exitListener_;
 };
 

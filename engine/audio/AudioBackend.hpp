@@ -3,8 +3,9 @@
 // virtual clock and tells its back end what to sound; a back end only renders.
 //
 //   AudioBackend       the interface (clips by id, voices by channel 1..Audio::kChannels)
-//   NullAudioBackend   silent; keeps the voices it was told about and records every call of
-//                      the service (the default under --headless, in tests and in CI)
+//   NullAudioBackend   silent; keeps the voices it was told about and records the calls of
+//                      the service, the latest thousands (the default under --headless, in
+//                      tests and in CI)
 //   openMixerAudioBackend   SDL2_mixer, for the window build (engine/sdl/MixerAudio.cpp)
 #include <cstdint>
 #include <memory>
@@ -48,8 +49,10 @@ public:
 
     // Whether another app's audio is playing on the device.
     virtual bool otherAudioPlaying() const { return false; }
-    // Every command of the service and every completion; ignored unless the back end records.
-    virtual void record(const AudioCall&) {}
+    // Whether the back end keeps the service's calls (the service only then writes them out).
+    virtual bool records() const { return false; }
+    // One command of the service or one completion, at `timeMs` on the virtual clock.
+    virtual void record(double /*timeMs*/, std::string_view /*text*/) {}
     // The application exits: release the device (later commands do nothing).
     virtual void close() {}
 };
@@ -81,7 +84,8 @@ public:
     void setGain(int channel, double gain) override;
     void setPitch(int channel, double pitch) override;
     bool isVoiceActive(int channel) const override;
-    void record(const AudioCall& call) override { calls_.push_back(call); }
+    bool records() const override { return true; }
+    void record(double timeMs, std::string_view text) override;
     bool otherAudioPlaying() const override { return otherAudio_; }
 
     // Pretends that another app plays audio (tests of the phone's audio session).
@@ -89,16 +93,27 @@ public:
 
     // The voice on channel 1..Audio::kChannels (a default Voice for other numbers).
     Voice voice(int channel) const;
-    // Every recorded call, oldest first.
-    const std::vector<AudioCall>& calls() const { return calls_; }
+    // The log keeps the latest kLogSize calls at least: once it is full (twice as many calls,
+    // or its text storage), the older half goes. Its storage is set aside up front and reused,
+    // so a long run records without allocating.
+    static constexpr std::size_t kLogSize = 1024;
+    NullAudioBackend();
+    // The recorded calls, oldest first.
+    std::vector<AudioCall> calls() const;
     // The recorded texts alone.
     std::vector<std::string> callTexts() const;
-    void clearCalls() { calls_.clear(); }
+    void clearCalls();
 
 private:
     Voice* at(int channel);
+    void dropOlderHalf();
     std::vector<Voice> voices_;
-    std::vector<AudioCall> calls_;
+    struct Entry {
+        double time;
+        std::size_t offset, length;  // the text in text_
+    };
+    std::vector<Entry> log_;
+    std::string text_;
     bool otherAudio_ = false;
 };
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/audio/Audio.hpp"
 #include "engine/audio/AudioBackend.hpp"
 #include "engine/audio/SoundFile.hpp"
@@ -46,10 +48,46 @@ NullAudioBackend::Voice NullAudioBackend::voice(int channel) const {
     return voices_[static_cast<std::size_t>(channel - 1)];
 }
 
+namespace {
+constexpr std::size_t kTextPerCall = 48;  // the text storage set aside per call of the log
+}  // namespace
+
+NullAudioBackend::NullAudioBackend() {
+    log_.reserve(2 * kLogSize);
+    text_.reserve(2 * kLogSize * kTextPerCall);
+}
+
+void NullAudioBackend::dropOlderHalf() {
+    const std::size_t dropped = log_.size() / 2;
+    const std::size_t from = dropped < log_.size() ? log_[dropped].offset : text_.size();
+    text_.erase(0, from);
+    log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    for (Entry& e : log_) e.offset -= from;
+}
+
+void NullAudioBackend::record(double timeMs, std::string_view text) {
+    if (log_.size() == 2 * kLogSize || (text_.size() + text.size() > text_.capacity() && log_.size() >= kLogSize))
+        dropOlderHalf();
+    log_.push_back({timeMs, text_.size(), text.size()});
+    text_.append(text);
+}
+
+void NullAudioBackend::clearCalls() {
+    log_.clear();
+    text_.clear();
+}
+
+std::vector<AudioCall> NullAudioBackend::calls() const {
+    std::vector<AudioCall> calls;
+    calls.reserve(log_.size());
+    for (const Entry& e : log_) calls.push_back({e.time, text_.substr(e.offset, e.length)});
+    return calls;
+}
+
 std::vector<std::string> NullAudioBackend::callTexts() const {
     std::vector<std::string> texts;
-    texts.reserve(calls_.size());
-    for (const auto& c : calls_) texts.push_back(c.text);
+    texts.reserve(log_.size());
+    for (const Entry& e : log_) texts.push_back(text_.substr(e.offset, e.length));
     return texts;
 }
 

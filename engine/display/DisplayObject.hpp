@@ -223,6 +223,8 @@ public:
     }
     bool removeEventListener(std::string_view name, const EventListenerObject* object);
     bool hasEventListener(std::string_view name) const { return events_.has(name); }
+    // Whether any listener may hear this object (false: it has never had one).
+    bool mayHaveListeners() const { return !events_.empty(); }
     // Delivers to this object's listeners of event.name, after setting event.target to this
     // object; true when one returned true. The object stays alive during the dispatch.
     bool dispatchEvent(const vl::Value& event);
@@ -365,6 +367,7 @@ private:
     void detach(DisplayObject* child);
     std::vector<DisplayObjectPtr> children_;
     bool anchorChildren_ = false;
+    mutable std::size_t touchHint_ = 0;  // the child that touched in the last partTouches
 };
 
 using GroupPtr = std::shared_ptr<Group>;

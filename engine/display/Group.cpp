@@ -86,8 +86,18 @@ Bounds Group::boundsIn(const Matrix& toTarget) const {
 }
 
 bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
-    for (const auto& c : children_)
-        if (c->partTouches(toTarget * c->localMatrix(), frame)) return true;
+    // Whether a child touches does not depend on the order the children are asked in, so the
+    // walk starts at the one that touched last time: a strip wider than the frame that moves
+    // through it finds its touching part at once.
+    const std::size_t n = children_.size();
+    if (touchHint_ >= n) touchHint_ = 0;
+    for (std::size_t k = 0, i = touchHint_; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+        const auto& c = children_[i];
+        if (c->partTouches(toTarget * c->localMatrix(), frame)) {
+            touchHint_ = i;
+            return true;
+        }
+    }
     return false;
 }
 

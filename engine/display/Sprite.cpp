@@ -12,11 +12,28 @@ namespace engine {
 // The shared state of one App's playing sprites.
 struct Sprite::Clock {
     Runtime* runtime = nullptr;
-    std::vector<std::weak_ptr<Sprite>> playing;
+    // A playing sprite, held weakly; `sprite` is valid while `ref` has not expired.
+    struct Entry {
+        std::weak_ptr<Sprite> ref;
+        Sprite* sprite;
+        bool live() const { return !ref.expired(); }
+    };
+    std::vector<Entry> playing;
+    // Set when a sprite may have to leave the list (stopped, removed or gone): the list is only
+    // sifted then.
+    bool mayDrop = false;
     void add(const std::shared_ptr<Sprite>& s) {
-        for (const auto& w : playing)
-            if (w.lock() == s) return;
-        playing.push_back(s);
+        for (const auto& e : playing)
+            if (e.sprite == s.get() && e.live()) return;
+        playing.push_back({s, s.get()});
+    }
+    // Whether the sprite's next advance() would raise a "sprite" event (a begin, a loop or the
+    // end): the same test and sums as advance() makes.
+    static bool mayDispatch(const Sprite& s, Ticks now, std::uint64_t frame) {
+        if (!s.playing_ || s.isRemoved() || frame <= s.playFrame_) return false;
+        if (s.pendingBegan_) return true;
+        const std::int64_t run = s.run_ + (s.seq().time > 0 ? now - s.lastTicks_ : 1);
+        return s.position_ + static_cast<double>(run) * s.timeScale_ >= s.periods_[s.current_];
     }
     void tick() {
         const Ticks now = runtime->ticks();
@@ -24,16 +41,36 @@ struct Sprite::Clock {
         // The sprites playing now: events may play more (they join the end of the list and wait
         // for the next tick), pause or remove some (they leave below).
         const std::size_t n = playing.size();
-        for (std::size_t i = 0; i < n && i < playing.size(); ++i)
-            if (auto s = playing[i].lock()) s->advance(now, frame);  // held through its events
-        playing.erase(std::remove_if(playing.begin(), playing.end(),
-                                     [](const std::weak_ptr<Sprite>& w) {
-                                         auto s = w.lock();
-                                         return !s || !s->playing_ || s->isRemoved();
-                                     }),
-                      playing.end());
+        for (std::size_t i = 0; i < n && i < playing.size(); ++i) {
+            const Entry& e = playing[i];
+            if (!e.live()) continue;
+            if (!e.sprite->mayHaveListeners() || !mayDispatch(*e.sprite, now, frame)) {
+                Sprite* sprite = e.sprite;
+                sprite->advance(now, frame);  // no event can reach code that would drop it
+                if (!sprite->playing_) mayDrop = true;
+            } else if (auto s = e.ref.lock()) {
+                s->advance(now, frame);  // held through its events
+                if (!s->playing_ || s->isRemoved()) mayDrop = true;
+            }
+        }
+        if (!mayDrop) return;
+        mayDrop = false;
+        std::erase_if(playing, [](const Entry& e) { return !e.live() || !e.sprite->playing_ || e.sprite->isRemoved(); });
     }
 };
+
+namespace {
+void mayDrop(const std::weak_ptr<Sprite::Clock>& clock) {
+    if (auto c = clock.lock()) c->mayDrop = true;
+}
+}  // namespace
+
+Sprite::~Sprite() { mayDrop(clock_); }
+
+void Sprite::markRemoved() {
+    DisplayObject::markRemoved();
+    mayDrop(clock_);
+}
 
 // ---- sequence data ----
 
@@ -92,6 +129,7 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vecto
         sequences.push_back(all);
     }
     std::vector<std::vector<std::size_t>> resolved;
+    std::vector<double> periods;
     for (const auto& s : sequences) {
         std::vector<std::size_t> f = s.frames;
         if (f.empty()) {
@@ -100,11 +138,13 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, std::vecto
         }
         for (auto n : f)
             if (!sheet->hasFrame(n)) return nullptr;
+        periods.push_back(s.time > 0 ? periodTicks(s.time) : static_cast<double>(f.size()));
         resolved.push_back(std::move(f));
     }
     auto& clock = app.get<SpriteClock>();
     auto sprite = std::shared_ptr<Sprite>(new Sprite(std::move(sheet), std::move(sequences), clock.clock_));
     sprite->resolved_ = std::move(resolved);
+    sprite->periods_ = std::move(periods);
     return sprite;
 }
 
@@ -132,13 +172,17 @@ void Sprite::play() {
     c->add(std::static_pointer_cast<Sprite>(self()));
 }
 
-void Sprite::pause() { playing_ = false; }
+void Sprite::pause() {
+    playing_ = false;
+    mayDrop(clock_);
+}
 
-bool Sprite::setSequence(const std::string& name) {
+bool Sprite::setSequence(std::string_view name) {
     for (std::size_t i = 0; i < sequences_.size(); ++i) {
         if (sequences_[i].name == name) {
             current_ = i;
             playing_ = false;
+            mayDrop(clock_);
             reset();
             return true;
         }
@@ -215,7 +259,7 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
     const std::size_t count = numFrames();
     const double time = seq().time;
     // One pass lasts `time` ms (rounded to ticks), or `count` display frames when time is 0.
-    const double period = time > 0 ? periodTicks(time) : static_cast<double>(count);
+    const double period = periods_[current_];
     const auto frameAt = [&](double position) {
         return std::min(count - 1, static_cast<std::size_t>(position * static_cast<double>(count) / period));
     };
@@ -255,10 +299,8 @@ SpriteClock::~SpriteClock() {
 
 std::size_t SpriteClock::playingCount() const {
     std::size_t n = 0;
-    for (const auto& w : clock_->playing) {
-        auto s = w.lock();
-        if (s && s->playing_ && !s->isRemoved()) ++n;
-    }
+    for (const auto& e : clock_->playing)
+        if (e.live() && e.sprite->playing_ && !e.sprite->isRemoved()) ++n;
     return n;
 }
 

@@ -76,7 +76,7 @@ public:
     void pause();
     bool isPlaying() const { return playing_; }
     // Makes a sequence current, stopped at its first frame; false (and no change) when unknown.
-    bool setSequence(const std::string& name);
+    bool setSequence(std::string_view name);
     // Shows frame `n` (1-based within the current sequence, clamped), continuing from there.
     void setFrame(std::size_t n);
     const std::string& sequence() const { return seq().name; }
@@ -96,9 +96,14 @@ public:
 
     // The sprite clock's step (internal): advances a playing sprite to `now` (clock ticks).
     void advance(Ticks now, std::uint64_t frame);
+    ~Sprite() override;
+
+    struct Clock;
+
+protected:
+    void markRemoved() override;
 
 private:
-    struct Clock;
     Sprite(ImageSheetPtr sheet, std::vector<SpriteSequence> sequences, std::weak_ptr<Clock> clock);
     const SpriteSequence& seq() const { return sequences_[current_]; }
     const std::vector<std::size_t>& frames() const { return resolved_[current_]; }
@@ -108,6 +113,7 @@ private:
     ImageSheetPtr sheet_;
     std::vector<SpriteSequence> sequences_;
     std::vector<std::vector<std::size_t>> resolved_;  // frame numbers per sequence
+    std::vector<double> periods_;  // per sequence: a pass in clock ticks (timed) or display frames
     std::size_t current_ = 0;
     std::size_t index_ = 0;   // 0-based frame in the sequence
     // Within the pass, in clock ticks (time > 0) or display frames (time 0): position_ plus

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/Binding.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -49,3 +50,14 @@ struct TapEvent {
 };
 
 }  // namespace engine
+
+namespace vl {
+// A touch as a callback's argument or result: its record.
+template <>
+struct Convert<engine::TouchEvent> {
+    static constexpr std::string_view kind = "table";
+    static bool fits(const Value& v) { return v.isTable(); }
+    static engine::TouchEvent from(const Value& v, const Where&) { return engine::TouchEvent::fromValue(v); }
+    static Value to(const engine::TouchEvent& e) { return e.toValue(); }
+};
+}  // namespace vl

@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Body;
 class BodyLink;
 
 enum class CollisionPhase { Began, Ended };
@@ -73,6 +74,8 @@ public:
     // The host was removed: the body goes with it (after the current step, if one is running).
     // The host receives no collision event after this; it may then drop the link.
     virtual void hostRemoved() = 0;
+    // The world's body behind the link (nullptr for a link the world did not make).
+    virtual std::shared_ptr<Body> worldBody() const { return nullptr; }
 };
 
 }  // namespace engine

@@ -67,7 +67,7 @@ public:
     ~Link() override;
     void hostMoved() override;
     void hostRemoved() override;
-    const std::shared_ptr<Body>& body() const { return body_; }
+    std::shared_ptr<Body> worldBody() const override { return body_; }
 
 private:
     std::shared_ptr<Body> body_;
@@ -123,6 +123,7 @@ struct PhysicsWorldCore final : b2ContactListener {
     bool delivering = false;
     std::uint64_t generation = 0;  // counts stops: a delivery in progress ends with the world
     std::vector<std::shared_ptr<Body>> bodies;
+    std::vector<Body*> dynamicBodies;  // the dynamic ones among them (what a step moves)
     std::vector<std::shared_ptr<Joint>> joints;
     std::vector<ContactRecord> records;
     std::vector<ContactRecord> spareRecords;  // the last delivery's batch, emptied
@@ -151,6 +152,10 @@ struct PhysicsWorldCore final : b2ContactListener {
     void addBody(const std::shared_ptr<Body>& body) {
         body->slot_ = bodies.size();
         bodies.push_back(body);
+        if (body->type_ == BodyType::Dynamic) {
+            body->dynamicSlot_ = dynamicBodies.size();
+            dynamicBodies.push_back(body.get());
+        }
     }
 
     // Takes the body out of the world. `hostAlive` false: the host is being destroyed and is
@@ -174,6 +179,14 @@ struct PhysicsWorldCore final : b2ContactListener {
         body.body_ = nullptr;
         body.host_ = nullptr;
         body.core_ = nullptr;
+        if (body.type_ == BodyType::Dynamic) {
+            const std::size_t d = body.dynamicSlot_;
+            if (d + 1 != dynamicBodies.size()) {
+                dynamicBodies[d] = dynamicBodies.back();
+                dynamicBodies[d]->dynamicSlot_ = d;
+            }
+            dynamicBodies.pop_back();
+        }
         const std::size_t slot = body.slot_;
         if (slot + 1 != bodies.size()) {
             bodies[slot] = std::move(bodies.back());
@@ -223,9 +236,9 @@ struct PhysicsWorldCore final : b2ContactListener {
 
     // Writes every dynamic body that moved back to its host.
     void writeBack() {
-        for (const auto& held : bodies) {
-            Body* body = held.get();
-            if (body->type_ != BodyType::Dynamic || !body->host_) continue;
+        // Each host is written on its own, so the order does not matter.
+        for (Body* body : dynamicBodies) {
+            if (!body->host_) continue;
             b2Body* b = body->body_;
             if (!b->IsEnabled()) continue;
             const b2Vec2& p = b->GetPosition();
@@ -630,8 +643,8 @@ bool PhysicsWorld::removeBody(BodyHost& host) {
 }
 
 std::shared_ptr<Body> PhysicsWorld::bodyOf(const BodyHost& host) {
-    auto link = std::dynamic_pointer_cast<Link>(host.bodyLink());
-    return link ? link->body() : nullptr;
+    const std::shared_ptr<BodyLink> link = host.bodyLink();
+    return link ? link->worldBody() : nullptr;
 }
 
 std::size_t PhysicsWorld::bodyCount() const { return core_->bodies.size(); }

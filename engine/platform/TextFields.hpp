@@ -50,6 +50,7 @@ struct TextFieldOptions {
     bool secure = false;     // a single-line field that shows a bullet per character
     bool multiline = false;  // a text box: return types a line feed
     bool hasBackground = true;
+    std::string inputType = "default";  // the phone's keyboard ("number", "email", ...); the desktop has one
     std::string font{};      // a font name of engine::Fonts
     double size = 14;        // content units
     std::string align = "left";

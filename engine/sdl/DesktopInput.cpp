@@ -112,6 +112,14 @@ bool DesktopInput::handle(const SDL_Event& ev, const WindowView& view) {
         case SDL_KEYUP: {
             const bool down = ev.type == SDL_KEYDOWN;
             const int sc = ev.key.keysym.scancode;
+            // The arrows are also the phone's direction keys, for an on-screen pad.
+            const char* arrow = sc == SDL_SCANCODE_LEFT    ? "left"
+                                : sc == SDL_SCANCODE_RIGHT ? "right"
+                                : sc == SDL_SCANCODE_UP    ? "up"
+                                : sc == SDL_SCANCODE_DOWN  ? "down"
+                                                           : nullptr;
+            if (arrow && !ev.key.repeat) app_.get<KeyInput>().queue(arrow, down ? KeyPhase::Down : KeyPhase::Up);
+            if (sc == SDL_SCANCODE_UP || sc == SDL_SCANCODE_DOWN) return true;
             std::set<int>* side = nullptr;
             if (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_A) side = &leftKeys_;
             if (sc == SDL_SCANCODE_RIGHT || sc == SDL_SCANCODE_D) side = &rightKeys_;

@@ -11,6 +11,8 @@
 // - Left arrow or A and right arrow or D tilt the device: while one side is held the
 //   accelerometer's x gravity ramps toward -kKeyTilt or +kKeyTilt (engine/input/Accelerometer.hpp
 //   tells why that much), back to 0 when released (both held: 0).
+// - The four arrows are also direction keys: "left", "right", "up" and "down" through KeyInput
+//   ("down" then "up"; repeats are dropped), which an on-screen pad follows.
 // - The wheel (or a touchpad's scroll) at the pointer is a WheelEvent (engine/input/WheelInput.hpp),
 //   kNotch content units a notch, pulling the content the way the turn goes; over a bar, nothing.
 // - Escape and Backspace are the back key ("back", "down" then "up"; repeats are dropped).

@@ -1,7 +1,7 @@
 // The desktop's input, converted once: the mouse as one finger through the inverse letterbox
 // (three spaces, bars dropped), the tilt keys as accelerometer samples on the virtual clock,
-// Escape and Backspace as the back key, and the device orientation. Synthetic SDL events are
-// fed to the conversion headless.
+// Escape and Backspace as the back key, the arrows as direction keys, and the device
+// orientation. Synthetic SDL events are fed to the conversion headless.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -342,6 +342,25 @@ TEST_F(InputFixture, EscapeAndBackspaceAreTheBackKeyAndAnUnhandledBackClosesTheA
     run.frames = 10;
     runHeadless(*t, run);
     EXPECT_EQ(ran, 1);
+}
+
+TEST_F(InputFixture, TheArrowsAreDirectionKeysAndLeftAndRightStillTilt) {
+    std::vector<std::string> keys;
+    (void)t->runtime().addEventListener("key", [&](const vl::Value& e) {
+        keys.push_back(e.get("keyName").asString() + " " + e.get("phase").asString());
+        return false;
+    });
+    feed(key(true, SDL_SCANCODE_UP));
+    feed(key(true, SDL_SCANCODE_UP, true));  // a repeat: dropped
+    feed(key(false, SDL_SCANCODE_UP));
+    feed(key(true, SDL_SCANCODE_LEFT));
+    feed(key(false, SDL_SCANCODE_LEFT));
+    feed(key(true, SDL_SCANCODE_DOWN));
+    feed(key(true, SDL_SCANCODE_RIGHT));
+    feed(key(true, SDL_SCANCODE_D));  // a tilt key only
+    frame();
+    EXPECT_EQ(keys, (std::vector<std::string>{"up down", "up up", "left down", "left up", "down down", "right down"}));
+    EXPECT_DOUBLE_EQ(t->get<Accelerometer>().tiltTarget(), Accelerometer::kKeyTilt) << "right still tilts";
 }
 
 TEST(DeviceOrientationTest, PortraitUntilToldAndEachChangeIsAnEvent) {

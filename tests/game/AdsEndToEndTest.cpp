@@ -202,5 +202,59 @@ TEST(AdsEndToEnd, DocumentsThatAreNoAdConfigurationLeaveTheGameWithoutAds) {
     }
 }
 
+// Every adapter of the registry, configured as a real document would, on a desktop where no
+// network's native module or plug-in exists.
+const char* const kEveryAdapter = R"({
+  "configs": {"interstitial": {"showAfterCalls": 0, "cutOffTimer": 0}},
+  "networks": [
+    {"name": "adx", "type": ["banner", "interstitial"], "enabled": true, "weight": 1,
+     "networkParams": {"bannerId": "b", "interstitialId": "i"}},
+    {"name": "adx-2", "type": ["banner"], "enabled": true, "weight": 1, "networkParams": {"bannerId": "b2"}},
+    {"name": "amazon", "type": ["banner"], "enabled": true, "weight": 1, "networkParams": {"appId": "a"}},
+    {"name": "inmobi", "type": ["banner", "interstitial"], "enabled": true, "weight": 1, "networkParams": {"appId": "a"}},
+    {"name": "startapp", "type": ["banner", "interstitial"], "enabled": true, "weight": 1,
+     "networkParams": {"devId": "d", "appId": "a"}},
+    {"name": "vmax", "type": ["banner", "interstitial"], "enabled": true, "weight": 1, "networkParams": {"bannerId": "b"}},
+    {"name": "mobilecore", "type": ["interstitial"], "enabled": true, "weight": 1},
+    {"name": "adcolony", "type": ["interstitial", "incentivizedInterstitial"], "enabled": true, "weight": 1,
+     "incentivizedInterstitialSimulateAutoCache": true, "networkParams": {"appId": "a", "interstitialZoneID": "z1"}},
+    {"name": "applovin", "type": ["interstitial", "incentivizedInterstitial"], "enabled": true, "weight": 1},
+    {"name": "mopub", "type": ["banner", "interstitial", "incentivizedInterstitial"], "enabled": true, "weight": 1,
+     "networkParams": {"phoneBannerId": "pb", "phoneInterstitialId": "pi"}},
+    {"name": "supersonic", "type": ["interstitial", "incentivizedInterstitial"], "enabled": true, "weight": 1,
+     "networkParams": {"appKey": "k"}},
+    {"name": "chartboost", "type": ["interstitial", "incentivizedInterstitial", "moreGames"], "enabled": true,
+     "weight": 1, "moreGamesWeight": 1, "networkParams": {"appId": "a", "appSignature": "s"}},
+    {"name": "vungle", "type": ["interstitial", "incentivizedInterstitial"], "enabled": true, "weight": 1,
+     "networkParams": {"appId": "a"}},
+    {"name": "leadbolt", "type": ["interstitial"], "enabled": true, "weight": 1, "networkParams": {"apiKey": "k"}},
+    {"name": "pubnative", "type": ["native"], "enabled": true, "weight": 1,
+     "networkParams": {"app_token": "t", "screens": {"HomeScreen": {"icon_size": {"width": 40, "height": 40}}}}}
+  ],
+  "types": {"interstitials": {"GameOverScreen": {"prob": 1, "initialLoadPriority": 0}},
+            "native": {"HomeScreen": {}}}
+})";
+
+TEST(AdsEndToEnd, EveryAdapterConfiguredWithEveryNativeAbsentStartsAndPlaysClean) {
+    Played p(kEveryAdapter);
+    ASSERT_TRUE(p.current<g::ScreenHome>());
+    // Each absent native is said once, when its adapter is first made.
+    for (const char* native : {"VLNAdXFactory", "VLNAmazonAds", "VLNInMobi", "VLNStartApp", "VLNVmax", "VLNMobileCore",
+                               "VLNAdcolony", "VLNAppLovin", "VLNMoPub", "VLNChartboost", "VLNVungle", "plugin.leadbolt"})
+        EXPECT_EQ(p.linesWith(std::string("Sollex Enterprise: ") + native + " missing."), 1) << native;
+    // Only the network that needs no native serves: the native ads' PubNative.
+    EXPECT_TRUE(p.t->get<vl::VLBanner>().loadedNetworks().empty());
+    EXPECT_FALSE(p.ads().hasMoreGamesNetwork());
+    ASSERT_TRUE(p.drive.tap(p.current<g::ScreenHome>()->button("btPlay")));
+    p.settle();
+    p.loseTheRun();
+    p.frames(300);
+    EXPECT_FALSE(p.t->get<vl::VLInterstitial>().isOnScreen());
+    EXPECT_FALSE(p.ads().hasIncentivizedOfferAvailable());
+    EXPECT_EQ(p.linesWith("unhandledError"), 0);
+    EXPECT_EQ(p.linesWith("ERROR"), 0);
+    EXPECT_EQ(p.linesWith("has no such operation"), 0);
+}
+
 }  // namespace
 #endif

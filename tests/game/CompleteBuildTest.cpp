@@ -55,7 +55,6 @@ TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
-        {"VLLibrary 19", lib::VLMoreGames},
         {"VLLibrary 27", lib::VLLocalNotifications},
         {"VL 9", lib::VLGameNetwork},
     };

@@ -4,7 +4,9 @@
 // closed), the legal page on the desktop (legal-page-desktop.png), and the rating prompt that
 // the scheduler opens at the tenth game over: the five-star vote with four stars chosen
 // (rating-screening.png) and, with the remote feedback target "VLContentRating", the rate popup
-// (rating-prompt.png). Regenerate after an intended change with
+// (rating-prompt.png); and the parental gate and the birth-year picker fully open over the home
+// screen (parental-gate.png, year-picker.png, the picker in 2026). Regenerate after an intended
+// change with
 //     SKYHOPPER_UPDATE_GOLDEN=1 build/test/tests/tests_game --gtest_filter='ContentPictures.*'
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/App.hpp"
+#include "engine/WallClock.hpp"
 #include "engine/display/Display.hpp"
 #include "engine/display/Stage.hpp"
 #include "engine/platform/UrlOpener.hpp"
@@ -79,6 +82,29 @@ TEST(ContentPictures, ALegalPageOnTheDesktop) {
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     std::string message;
     EXPECT_TRUE(testing_support::matchesGolden(renderer.render(), "legal-page-desktop", 0.02, &message)) << message;
+}
+
+// The library's two age checks over the home screen, each pushed on a content stack of its own
+// and fully open.
+TEST(ContentPictures, TheParentalGateAndTheYearPickerOverTheHomeScreen) {
+    for (const char* picture : {"parental-gate", "year-picker"}) {
+        SCOPED_TRACE(picture);
+        TestApp t{seeded()};
+        t->get<engine::WallClock>().set(1'782'900'000);  // July 2026
+        game::runMain(*t);
+        t->runtime().advanceFrames(30);
+        auto stack = vl::ContentStack::create(*t);
+        stack->gameObject_start();
+        const bool gate = std::string(picture) == "parental-gate";
+        const engine::ModuleId content = gate ? vl::modules::VLContents::VLContentParentalGate::VLContentParentalGate
+                                              : vl::modules::VLContents::VLContentYearPicker::VLContentYearPicker;
+        ASSERT_TRUE(stack->pushContentAndStart(Value(vl::libModule(*t, content)), {Value::table()}));
+        t->runtime().advanceFrames(60);
+        engine::PictureRenderer renderer(*t);
+        ASSERT_TRUE(renderer.ok()) << renderer.error();
+        std::string message;
+        EXPECT_TRUE(testing_support::matchesGolden(renderer.render(), picture, 0.02, &message)) << message;
+    }
 }
 
 // The rating prompt at the tenth game over, over the home screen, fully open.

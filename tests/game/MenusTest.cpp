@@ -28,6 +28,7 @@
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
 #include "game/Screens/ScreenSettings/ScreenSettings.hpp"
 #include "game/Screens/ScreenTutorial/ScreenTutorial.hpp"
+#include "vllibrary/VLMoreGames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTransitionImproved.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
@@ -206,12 +207,14 @@ TEST_F(Menus, TheOptionsButtonOpensTheOptionsAndTheMissingServicesOnlyCount) {
     scenes().gotoScene(std::string(game::homeScreenSceneFile));
     settle();
     home = current<game::ScreenHome>();
-    // The services this build lacks: the event is logged and nothing else happens; the maker's
-    // Facebook page has no app link on the desktop, so only its visit is counted.
-    for (const char* id : {"btMoreGames", "btFacebook"}) tap(home->button(id));
-    EXPECT_TRUE(log->has("moreGames"));
+    // The maker's Facebook page has no app link on the desktop, so only its visit is counted;
+    // more games opens the games page over the home screen, which stays below it.
+    for (const char* id : {"btFacebook", "btMoreGames"}) tap(home->button(id));
     EXPECT_TRUE(log->has("facebook"));
     EXPECT_TRUE(log->has("vl_opened_facebook_page"));
+    EXPECT_TRUE(log->has("moreGames"));
+    EXPECT_TRUE(log->has("vl_opened_more_games"));
+    EXPECT_FALSE(app().get<vl::VLMoreGames>().openView().isNil());
     EXPECT_EQ(currentName(), std::string(game::homeScreenSceneFile));
 }
 

@@ -34,14 +34,17 @@
 #include "vllibrary/VLContentStack.hpp"
 #include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersion.hpp"
 #include "vllibrary/VLContents/VLContentBlockedVersion/VLContentBlockedVersionData.hpp"
+#include "vllibrary/VLContents/VLContentYearPicker/VLContentYearPicker.hpp"
 #include "vllibrary/VLDebug.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLOffers/VLOffersManager.hpp"
 #include "vllibrary/VLParticleLoader.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLStyle.hpp"
 #include "vllibrary/VLTextBox.hpp"
 #include "vllibrary/VLUI.hpp"
+#include "vllibrary/VLUpgradables.hpp"
 
 namespace {
 
@@ -222,6 +225,31 @@ const Reader kReaders[] = {
              Value(vl::libModule(app, vl::modules::VLContents::VLContentBlockedVersion::VLContentBlockedVersion)),
              {Value::record({{"stylesheet", sheet}})}));
          return popup && popup->title()->x() == 0 && popup->title()->y() == -20;
+     }},
+    {"the year picker's parameters", "WARNING : VLContentYearPicker : new - field 'targetAge' expected number, got string",
+     [](engine::App& app) {
+         auto stack = vl::ContentStack::create(app);
+         Value picker = module(app, vl::modules::VLContents::VLContentYearPicker::VLContentYearPicker)
+                            .get("new")(Value(stack), Value::record({{"targetAge", "old"}}));
+         auto content = vl::objectOf<vl::ContentYearPicker>(picker);
+         return content && content->targetAge() == 15;
+     }},
+    {"a timed offer's configuration", "WARNING : VLOffersManager : new - field 'delay' expected number, got string",
+     [](engine::App& app) {
+         Value config = Value::record(
+             {{"offersPriority", Value::array({"deal"})},
+              {"offersConfig", Value::record({{"deal", Value::record({{"duration", 1}, {"delay", "a day"}})}})},
+              {"saveFilename", "offers.json"},
+              {"clock", Value::record({{"notificationsPrefix", "offers"}})}});
+         auto manager = vl::objectOf<vl::OffersManager>(module(app, vl::modules::VLOffers::VLOffersManager).get("new")(config));
+         return manager && manager->offer("deal") && manager->offer("deal")->config().delay == 0;
+     }},
+    {"an upgradable's configuration", "WARNING : VLUpgradables : new - field 'maxLevel' expected number, got string",
+     [](engine::App& app) {
+         Value config = Value::record({{"maxLevel", "ten"}});
+         config.set(1, Value::record({{"info", Value::table()}}));
+         auto upgradable = vl::objectOf<vl::Upgradable>(module(app, vl::modules::VLUpgradables).get("new")("magnet", config));
+         return upgradable && upgradable->getMaxLevel() == 1;
      }},
     {"a store product from a native", "WARNING : VLNAmazonIAP : loadItems - field 'price' expected number, got string",
      [](engine::App& app) {

@@ -1,12 +1,14 @@
 // The controls in a real window under an X server of the test's own, driven by xdotool's mouse
-// through SDL and the desktop input: a click on a widget button fires its release once, and a
-// list scrolls by a mouse drag and by the wheel.
+// through SDL and the desktop input: a click on a widget button fires its release once, a list
+// scrolls by a mouse drag and by the wheel, and a text field takes what is typed on the keyboard
+// (SDL text input in the native field) until Return submits it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/App.hpp"
 #include "engine/Drivers.hpp"
@@ -16,6 +18,7 @@
 #include "tests/support/Processes.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLScrollList.hpp"
+#include "vllibrary/VLTextField/VLTextField.hpp"
 
 namespace {
 
@@ -131,6 +134,44 @@ TEST(WidgetWindow, AListScrollsByAMouseDragAndByTheWheel) {
     EXPECT_EQ(status, 0);
     EXPECT_LE(dragged, start - 100) << "the drag moved the rows up with the mouse";
     EXPECT_DOUBLE_EQ(wheeled, rested + 2 * 40) << "each notch moved them 40 units";
+}
+
+TEST(WidgetWindow, ATextFieldTakesWhatIsTyped) {
+    Window window("TextFieldWindowTest");
+    SKIP_WITHOUT_X(window);
+    testing_support::TestApp t({}, testing_support::AppMode::Windowed);
+    std::shared_ptr<vl::VLTextField> field;
+    std::vector<std::string> edits, submits;
+    bool typed = false;
+    std::uint64_t typedFrame = 0;
+    const int status = window.run(
+        *t,
+        [&] {
+            field = vl::VLTextField::create(*t, {.x = 160, .y = 200, .group = t->get<engine::Display>().stage(), .width = 220,
+                                                 .size = 20, .color = {0.1, 0.2, 0.4, 1}, .backgroundColor = {1, 1, 1, 1},
+                                                 .callback = [&](const std::string& text) { edits.push_back(text); },
+                                                 .onSubmitCallback = [&](const std::shared_ptr<vl::VLTextField>&,
+                                                                         const std::string& text) { submits.push_back(text); }});
+            field->gameObject_start();
+            return true;
+        },
+        [&](std::uint64_t frame) {
+            if (frame == 30) window.xdotool("mousemove --window %1 240 300 click 1");  // (160, 200): the field
+            if (frame == 60 && field->nativeTextField() && !typed) {
+                window.xdotool("type --delay 40 'Nimbo 7'");
+                typed = true;
+                typedFrame = frame;
+            }
+            if (typed && frame == typedFrame + 60) window.xdotool("key Return");
+            if (typed && frame > typedFrame + 120) engine::requestExit(*t);
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(typed) << "the click opened the native field";
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.back(), "Nimbo 7");
+    EXPECT_EQ(submits, (std::vector<std::string>{"Nimbo 7"}));
+    EXPECT_EQ(field->text(), "Nimbo 7");
+    EXPECT_FALSE(field->isEditing());
 }
 
 }  // namespace

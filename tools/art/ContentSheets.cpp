@@ -20,10 +20,10 @@ std::vector<FrameDef> longButton() {
 FrameDef logo() { return {"vellorpop_logo", 58, 56, libraryLogo(), {}}; }
 
 // The box and header border tiles of the parental gate and the year picker.
-std::vector<FrameDef> borderTiles() {
-    return {{"box_vellor_left", 32, 30, libraryFramePiece(FramePiece::Left), {}},
-            {"box_vellor_top", 30, 32, libraryFramePiece(FramePiece::Top), {}},
-            {"box_vellor_topleft", 32, 32, libraryFramePiece(FramePiece::TopLeft), {}},
+std::vector<FrameDef> borderTiles(const char* inside = nullptr) {
+    return {{"box_vellor_left", 32, 30, libraryFramePiece(FramePiece::Left, inside), {}},
+            {"box_vellor_top", 30, 32, libraryFramePiece(FramePiece::Top, inside), {}},
+            {"box_vellor_topleft", 32, 32, libraryFramePiece(FramePiece::TopLeft, inside), {}},
             {"boxheaderbig_center", 32, 56, libraryFramePiece(FramePiece::HeaderCentre), {}},
             {"boxheaderbig_left", 32, 56, libraryFramePiece(FramePiece::HeaderLeft), {}}};
 }
@@ -64,17 +64,19 @@ std::vector<SheetDef> contentSheets() {
                        {"wheel_top", 98, 120, wheelTop(), {}}},
                       longButton()})),
          {}, {}},
-        // Ours: the year picker's own copy of the border tiles.
-        {contentFolder("VLContentYearPicker"), "VLContentYearPickerTiles", 190, 64, byName(borderTiles()), {}, {}},
+        // Ours: the year picker's own copy of the border tiles, round the box's blue body (13,
+        // 172, 248), so the white legal links under the wheel stand on blue.
+        {contentFolder("VLContentYearPicker"), "VLContentYearPickerTiles", 190, 64, byName(borderTiles("#0DACF8")), {}, {}},
     };
 }
 
 std::vector<ImageDef> singleImages() {
     std::vector<ImageDef> out;
-    // The year wheel's mask (white shows, black hides), with its larger twins.
+    // The year wheel's mask (white shows, black hides), with its larger twins. The picker shows
+    // it at a quarter of its size, so it measures four times the 100 x 124 window it opens.
     for (const auto& r : kResolutions)
-        out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 100, 124,
-                       100 * r.factor, 124 * r.factor, wheelMask()});
+        out.push_back({contentFolder("VLContentYearPicker") + "/wheel_mask" + r.suffix + ".png", 400, 496,
+                       400 * r.factor, 496 * r.factor, wheelMask()});
     // The web view's close button, beside the content folders.
     for (const auto& r : kResolutions)
         out.push_back({std::string("vllibrary/VLAssets/VLClose_button") + r.suffix + ".png", 44, 44, 44 * r.factor,

@@ -272,7 +272,7 @@ void Block::stopTask(const std::string& taskId) { stopTimer(vl::Value(taskId)); 
 
 void Block::playSequence(std::string_view sequence, std::function<void()> onEnd) {
     onSequenceEnd_ = std::move(onEnd);
-    sprite->setSequence(std::string(sequence));
+    sprite->setSequence(sequence);
     sprite->play();
 }
 

@@ -112,6 +112,7 @@ void Game::build() {
         control_ = vl::VLTouchControl::create(app_, {.group = area});
     }
     control_->activate();
+    tiltControl_ = dynamic_cast<const vl::VLAccelerometerControl*>(control_.get());
 
     platformStage_ = PlatformStage::create(app_, platformStageSubgroup_, PlatformStage::runConfiguration(app_),
                                            g.screenTop + g.screenHeight);
@@ -166,8 +167,12 @@ void Game::addGameBackground() {
 }
 
 void Game::updateBackground(double cameraY) {
+    // A frame asks twice (the scroll, then the camera's focus), mostly for the same height.
+    if (cameraY == backgroundCameraY_ && backgroundRows_->x() == 0 && backgroundRows_->y() == backgroundShift_) return;
     const double shift = std::fmod(cameraY * 0.5, 141.0);
-    backgroundRows_->setPosition(0, shift < 0 ? shift + 141 : shift);
+    backgroundCameraY_ = cameraY;
+    backgroundShift_ = shift < 0 ? shift + 141 : shift;
+    backgroundRows_->setPosition(0, backgroundShift_);
 }
 
 void Game::installStateMachine() {

@@ -38,7 +38,9 @@
 //
 // Ownership: the scene's view holds the controller; the controller holds its parts. Listeners
 // it registers are ScopedConnection members or bound to it weakly.
+#include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,9 +69,11 @@ class App;
 }
 namespace vl {
 class HighScoresManager;
+class VLAccelerometerControl;
 struct StageEvent;
 struct TouchControlEvent;
 }
+
 namespace game {
 class Block;
 class CoinsRainStage;
@@ -257,6 +261,17 @@ private:
     void updateSprites(double target, double vy, double m, double fallThreshold);
     bool heroTakes(std::string_view input) const;
     void sendHeroInput(std::string_view input, const std::string& heroState);
+    // heroTakes' answers for the input constants (by their text's address).
+    struct Takes {
+        const void* table = nullptr;
+        const char* input = nullptr;
+        std::size_t size = 0;
+        bool takes = false;
+    };
+    mutable std::array<Takes, 8> takes_{};
+    mutable std::shared_ptr<const vl::StateMachine::States> takesStates_;
+    HeroInputParams steerParams_;      // sendHeroInput's parameters
+    std::string heroStateBefore_;      // updateSprites' reading of the hero's state
     bool heroInBallForm() const;
     void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
     void stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound);
@@ -272,6 +287,8 @@ private:
     vl::ImageSheetWithInfo gameSheet_;
 
     engine::GroupPtr parallaxBackground_, backgroundRows_;
+    // The camera height the rows were last placed for, and their shift then.
+    double backgroundCameraY_ = std::numeric_limits<double>::quiet_NaN(), backgroundShift_ = 0;
     engine::GroupPtr platformStageSubgroup_, itemsSubgroup_;
     std::shared_ptr<Hero> hero_;
     std::shared_ptr<MagneticEffect> magneticSensor_;
@@ -288,6 +305,7 @@ private:
     engine::GroupPtr frozenLayer_;
     std::shared_ptr<vl::Chronometer> chronometer_;
     std::shared_ptr<vl::SteeringControl> control_;
+    const vl::VLAccelerometerControl* tiltControl_ = nullptr;  // control_ when it is the tilt one
     std::string controlType_;
     engine::widget::ButtonPtr continueButton_;
     engine::GroupPtr gameStartOverlay_;

@@ -2,6 +2,8 @@
 // update and top check), the waves, the platform stage's events and the dispatch of the hero's
 // collisions. Nothing here changes a body inside a collision: those outcomes wait a frame on
 // the controller's timers.
+#include <cstdint>
+
 #include "engine/App.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
@@ -51,8 +53,7 @@ void Game::chronometerEventListener(const vl::ChronometerEvent& event) {
         else
             decreaseHeroVelocity();
     } else {
-        const auto* tilt = dynamic_cast<const vl::VLAccelerometerControl*>(control_.get());
-        setHeroVelocity(run::tiltTarget(tilt ? tilt->xGravity() : 0, hero_->maximumVelocity.x));
+        setHeroVelocity(run::tiltTarget(tiltControl_ ? tiltControl_->xGravity() : 0, hero_->maximumVelocity.x));
     }
     updateHeroPosition();
     if (!heroIsDying()) updateCameraFocus();
@@ -118,21 +119,31 @@ void Game::decreaseHeroVelocity() {
 // it would only cost its parameters' allocations every tick).
 bool Game::heroTakes(std::string_view input) const {
     if (hero_->machineIsOnTransition()) return true;
-    if (const auto* table = hero_->transitionTable())
-        for (const auto& entry : *table)
-            if (entry.first == input) return true;
-    return false;
+    const auto* table = hero_->transitionTable();
+    if (!table) return false;
+    // The answers per state table and input constant are kept; the definition they come from
+    // is held, so no table of another one can take its place.
+    if (hero_->states() != takesStates_) {
+        takes_ = {};
+        takesStates_ = hero_->states();
+    }
+    Takes& t = takes_[(reinterpret_cast<std::uintptr_t>(input.data()) >> 3) % takes_.size()];
+    if (t.table != table || t.input != input.data() || t.size != input.size())
+        t = {table, input.data(), input.size(), table->find(input) != table->end()};
+    return t.takes;
 }
 
 void Game::sendHeroInput(std::string_view input, const std::string& heroState) {
     if (!heroTakes(input)) return;
-    HeroInputParams p;
-    p.heroState = heroState;
-    hero_->transitionWithInput(input, p);
+    // The parameters' storage is kept from input to input.
+    steerParams_.heroState = heroState;
+    hero_->transitionWithInput(input, steerParams_);
 }
 
 void Game::updateSprites(double target, double vy, double m, double fallThreshold) {
-    const std::string s = hero_->state();
+    // The state as it was before this step's inputs, in storage kept from tick to tick.
+    heroStateBefore_ = hero_->state();
+    const std::string& s = heroStateBefore_;
     const double r = run::runningTimeScale(target, m);
     if (vy >= fallThreshold) {
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
@@ -157,9 +168,13 @@ void Game::setHeroPosition(double x, double y) {
 }
 
 void Game::updateHeroPosition() {
-    const double h = hero_->contentWidth() / 2;
     const double hx = hero_->x() + cameraGroup_->x();
-    if (auto x = run::wrappedX(hx, h, params_.screenLimits.left, params_.screenLimits.right))
+    const double limitLeft = params_.screenLimits.left, limitRight = params_.screenLimits.right;
+    // Within the limits the hero wraps at no half width (h >= 0), so its bounds are only
+    // measured once it is past one of them.
+    if (hx >= limitLeft && hx <= limitRight) return;
+    const double h = hero_->contentWidth() / 2;
+    if (auto x = run::wrappedX(hx, h, limitLeft, limitRight))
         setHeroPosition(*x, hero_->y() - run::kWrapLift);
 }
 

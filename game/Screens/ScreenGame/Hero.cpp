@@ -47,7 +47,7 @@ Hero& heroOf(Machine& m) { return static_cast<Hero&>(m); }
 void face(Hero& h, double direction) { h.sprite->setXScale(direction); }
 
 void playSequence(Hero& h, std::string_view sequence) {
-    h.sprite->setSequence(std::string(sequence));
+    h.sprite->setSequence(sequence);
     h.sprite->play();
 }
 
@@ -152,7 +152,7 @@ void toHit(Hero& h, engine::App& app, const HeroInputParams& p) {
     }
     if (!h.recentlyRevived) {
         h.smoke->setVisible(true);
-        h.smoke->setSequence(std::string(kEffectLoopSequence));
+        h.smoke->setSequence(kEffectLoopSequence);
         h.smoke->play();
         takeLayer(h, p);
     }
@@ -160,7 +160,7 @@ void toHit(Hero& h, engine::App& app, const HeroInputParams& p) {
 }
 
 void ballEntry(Hero& h) {
-    h.sprite->setSequence(std::string(kHeroBallSequence));
+    h.sprite->setSequence(kHeroBallSequence);
     if (h.heroType == kHeroTypeBill) h.sprite->translate(0, -h.spriteHeightOffset);
     if (h.ballHero) {
         h.ballHero->setPosition(h.x(), h.y());
@@ -177,7 +177,7 @@ void ballEntry(Hero& h) {
 }
 
 void ballExit(Hero& h, engine::App& app) {
-    h.sprite->setSequence(std::string(kHeroIdleSequence));
+    h.sprite->setSequence(kHeroIdleSequence);
     stopGameSound(app, sound(app, &VLAudioConfig::kSFXBallRoll));
     h.isNotPlayingBallRollSound = true;
     if (h.heroType == kHeroTypeBill) h.sprite->translate(0, h.spriteHeightOffset);

@@ -79,7 +79,7 @@ void showValueLabel(Item& item, engine::App& app) {
 
 void collectedEntry(Item& item, engine::App& app, const ItemCollectParams& p) {
     if (item.configuration->watermelon) showValueLabel(item, app);
-    item.sprite->setSequence(std::string(kItemCollectSequence));
+    item.sprite->setSequence(kItemCollectSequence);
     item.sprite->play();
     item.lockInPlace(true);
     if (item.collectedSound) {
@@ -165,7 +165,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     item->sprite = app.get<SpriteItem>().create({.type = params.type});
     item->insert(item->sprite);
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
-    item->overlaySprite->setSequence(std::string(kSparkleOverlaySequence));
+    item->overlaySprite->setSequence(kSparkleOverlaySequence);
     item->insert(item->overlaySprite);
     (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().bodyDef(c->fixture));
     vl::addImprovedTransitionControlsToTable(*item);

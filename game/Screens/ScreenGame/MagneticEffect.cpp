@@ -45,7 +45,7 @@ MagneticEffect::MagneticEffect(engine::App& app) : vl::TimerControls(app), app_(
 MagneticEffect::~MagneticEffect() = default;
 
 void MagneticEffect::activate() {
-    sprite->setSequence(std::string(kEffectLoopSequence));
+    sprite->setSequence(kEffectLoopSequence);
     sprite->play();
     sprite->setVisible(true);
     isActive = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -80,6 +81,27 @@ std::string PlatformModule::poolId(std::string_view type, std::string_view part)
 }
 
 namespace {
+// Orders (type, part) pairs of any string kind.
+struct PairLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        using Views = std::pair<std::string_view, std::string_view>;
+        return Views(a.first, a.second) < Views(b.first, b.second);
+    }
+};
+}  // namespace
+
+const vl::Value& PlatformModule::poolKey(std::string_view type, std::string_view part) {
+    // Made once per type and part (tiles are taken and given back all through a run).
+    static std::map<std::pair<std::string, std::string>, vl::Value, PairLess> keys;
+    const std::pair<std::string_view, std::string_view> wanted{type, part};
+    auto it = keys.find(wanted);
+    if (it == keys.end()) it = keys.emplace(std::pair{std::string(type), std::string(part)}, vl::Value(poolId(type, part))).first;
+    return it->second;
+}
+
+namespace {
 
 // A new tile of a type and part ("middle" draws its variant), hidden nowhere yet.
 engine::DisplayObjectPtr newTile(engine::App& app, std::string_view type, std::string_view part) {
@@ -88,7 +110,7 @@ engine::DisplayObjectPtr newTile(engine::App& app, std::string_view type, std::s
         std::string woodPart(part);
         if (part == "middle") woodPart = "middle" + std::to_string(app.random().integer(1, 3));
         auto sprite = app.get<SpritePlatform>().create({std::string(type), woodPart});
-        sprite->setSequence(std::string(kSequencePlatformIdle));
+        sprite->setSequence(kSequencePlatformIdle);
         sprite->play();
         return sprite;
     }
@@ -106,7 +128,7 @@ bool poolTile(engine::App& app, const engine::DisplayObjectPtr& tile, std::strin
     displayRoot(app).insert(tile);
     tile->setVisible(false);
     if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile)) sprite->pause();
-    if (!app.get<PlatformModule>().pools().addObjectToCacheId(vl::Value(PlatformModule::poolId(type, part)),
+    if (!app.get<PlatformModule>().pools().addObjectToCacheId(PlatformModule::poolKey(type, part),
                                                               vl::Value(tile))) {
         tile->removeSelf();
         return false;
@@ -191,12 +213,12 @@ engine::FixtureDef Platform::newPlatformSensorShape() const {
 }
 
 engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_view part, bool& isSprite) {
-    vl::Value pooled = app_.get<PlatformModule>().pools().getObjectFromCacheId(vl::Value(PlatformModule::poolId(type, part)));
+    vl::Value pooled = app_.get<PlatformModule>().pools().getObjectFromCacheId(PlatformModule::poolKey(type, part));
     engine::DisplayObjectPtr tile = pooled.asObjectOf<engine::DisplayObject>();
     if (tile) {
         tile->setVisible(true);
         if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(tile)) {
-            sprite->setSequence(std::string(kSequencePlatformIdle));
+            sprite->setSequence(kSequencePlatformIdle);
             sprite->play();
         }
     } else {
@@ -372,7 +394,7 @@ void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites
     auto& random = app_.random();
     const double t = how.time;
     for (const auto& sprite : sprites) {
-        sprite->setSequence(std::string(how.sequence));
+        sprite->setSequence(how.sequence);
         sprite->play();
         vl::TweenParams p;
         p.x = sprite->x() + random.real() * how.drift * t;
@@ -462,18 +484,24 @@ double Platform::movingRightX() const {
 }
 
 void Platform::move(double time, double x, double y, Callback onComplete) {
+    vl::TweenCallback done;
+    if (onComplete) done = [onComplete = std::move(onComplete)](const vl::Value&) { onComplete(); };
+    moveTween(time, x, y, std::move(done));
+}
+
+void Platform::moveTween(double time, double x, double y, vl::TweenCallback onComplete) {
     vl::TweenParams p;
     p.x = x;
     p.y = y;
     p.time = time;
-    if (onComplete) p.onComplete = [onComplete = std::move(onComplete)](const vl::Value&) { onComplete(); };
-    startTransition(std::string(kMoveTransitionId), vl::VLTransitionImproved::to(app_, vl::TweenObject(self()), p));
+    p.onComplete = std::move(onComplete);
+    startTransition(kMoveTransitionId, vl::VLTransitionImproved::to(app_, vl::TweenObject(self()), std::move(p)));
 }
 
 void Platform::moveLoop(int orientation) {
     const double target = orientation > 0 ? movingLeftX() : movingRightX();
     std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
-    move(std::abs(target - x()) / *params_.speed, target, y(), [weak, orientation] {
+    moveTween(std::abs(target - x()) / *params_.speed, target, y(), [weak, orientation](const vl::Value&) {
         if (auto p = weak.lock()) p->moveLoop(-orientation);
     });
 }

@@ -266,6 +266,8 @@ private:
                std::function<void(Platform&)> onFirstLoop);
     void breakApart(bool isBall, Callback callback);
     void breakFloors(Callback callback);
+    // move with the tween's own completion callback.
+    void moveTween(double time, double x, double y, vl::TweenCallback onComplete);
     void removeFloors();
     void disappear();
     // Each obstacle's and each pickup's pause or resume (PlatformPlacement.cpp).
@@ -305,6 +307,8 @@ public:
     VL_BOUND(PlatformModule);
     // "left" | "middle" | "right" + the type's name without "kPlatformType" + "CacheId".
     static std::string poolId(std::string_view type, std::string_view part);
+    // The same as a key, made once.
+    static const vl::Value& poolKey(std::string_view type, std::string_view part);
     vl::CachePools& pools() { return *pools_; }
 
 private:

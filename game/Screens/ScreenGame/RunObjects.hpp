@@ -58,11 +58,13 @@ public:
     P params;
 
     static vl::Args wrap(P p) { return {vl::Value(std::make_shared<InputParams>(std::move(p)))}; }
-    // The parameters of an argument list (the defaults when it carries none).
-    static P of(const vl::Args& args) {
-        if (!args.empty())
-            if (auto holder = args.front().asObjectOf<InputParams>()) return holder->params;
-        return P{};
+    // The parameters of an argument list (the defaults when it carries none), valid while the
+    // list is.
+    static const P& of(const vl::Args& args) {
+        static const P none{};
+        if (!args.empty() && args.front().isObject())
+            if (const auto* holder = dynamic_cast<const InputParams*>(args.front().asObject().get())) return holder->params;
+        return none;
     }
 };
 
@@ -79,15 +81,33 @@ public:
     std::shared_ptr<engine::Body> body() const { return bodyOf(*this); }
 
     using vl::StateMachine::transitionWithInput;
+    // Outside a change of this machine, the input's name and its parameters go in storage kept
+    // from input to input (an input that waits in the queue, or an action that keeps the list,
+    // has its own copy), so that feeding an input allocates nothing.
     void transitionWithInput(std::string_view input, const P& params) {
-        vl::StateMachine::transitionWithInput(std::string(input), InputParams<P>::wrap(params));
+        if (machineIsOnTransition()) {
+            vl::StateMachine::transitionWithInput(std::string(input), InputParams<P>::wrap(params));
+            return;
+        }
+        inputName_.assign(input);
+        if (inputArgs_.empty() || inputArgs_.front().asObject().use_count() != 1) {
+            inputArgs_ = InputParams<P>::wrap(params);
+        } else {
+            static_cast<InputParams<P>&>(*inputArgs_.front().asObject()).params = params;
+        }
+        vl::StateMachine::transitionWithInput(inputName_, inputArgs_);
     }
-    void transitionWithInput(std::string_view input) { transitionWithInput(input, P{}); }
-    // The parameters an action receives.
-    static P paramsOf(const vl::Args& args) { return InputParams<P>::of(args); }
+    void transitionWithInput(std::string_view input) {
+        static const P none{};
+        transitionWithInput(input, none);
+    }
+    // The parameters an action receives (valid while the action runs).
+    static const P& paramsOf(const vl::Args& args) { return InputParams<P>::of(args); }
 
 private:
     engine::App& app_;
+    std::string inputName_;
+    vl::Args inputArgs_;  // one InputParams<P>, reused while nothing else holds it
 };
 
 // Plays a sound record of the game's sound configuration through the sound service.

@@ -93,7 +93,7 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
     coinsText_ = vl::VLStyle::newText(app_, {.style = style::kTextCoinsEarned, .label = wholeNumber(params_.coins)});
     coins->insert(coinsText_);
     auto coin = app_.get<SpriteItem>().create({.type = std::string(kCoinType1)});
-    coin->setSequence(std::string(kItemRotateSequence));
+    coin->setSequence(kItemRotateSequence);
     coin->play();
     coin->setPosition(coinsText_->width() / 2 + 6 + coin->width() / 2, 0);
     coins->insert(coin);

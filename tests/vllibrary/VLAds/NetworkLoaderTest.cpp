@@ -71,10 +71,10 @@ TEST(NetworkLoader, HandsOutOneModulePerNameOrOneForAll) {
     EXPECT_EQ(loader.getInstance("mopub"), mopub);
     EXPECT_EQ(loader.getInstance("mopub-2"), mopub);
     EXPECT_EQ(mopub->name(), "mopub-2");
-    // Names outside the registry and modules the build lacks give nothing, silently.
+    // Names outside the registry give nothing, silently.
     t->console().take();
     EXPECT_EQ(loader.getInstance("foo-1"), nullptr);
-    EXPECT_EQ(loader.getInstance("vungle"), nullptr);
+    EXPECT_EQ(loader.getInstance("vungle-"), nullptr);
     EXPECT_TRUE(t->console().lines().empty());
 }
 

@@ -125,8 +125,9 @@ Painter libraryLogo() {
     };
 }
 
-Painter libraryFramePiece(FramePiece piece) {
-    return [piece](Frame& f) {
+Painter libraryFramePiece(FramePiece piece, const char* inside) {
+    const std::string paper = inside ? inside : kPaper;
+    return [piece, paper](Frame& f) {
         // Pieces of a box whose blue frame is 12 units wide round a pale inside; each piece is
         // drawn as the top edge or top-left corner and turned into place.
         const double band = 12;
@@ -136,7 +137,7 @@ Painter libraryFramePiece(FramePiece piece) {
                 if (piece == FramePiece::Left) f.begin(translate(0, f.h) + " " + rotate(-90));
                 const double w = piece == FramePiece::Left ? f.h : f.w;
                 f.rect(-4, 2, w + 8, band, 0, flat(f.linear(kBlueLight, kBlue)));
-                f.rect(-4, 2 + band, w + 8, 40, 0, flat(kPaper));
+                f.rect(-4, 2 + band, w + 8, 40, 0, flat(paper));
                 f.path(Path().M(-4, 2).H(w + 4).str(), line(pal::outline, 2));
                 f.path(Path().M(-4, 2 + band).H(w + 4).str(), line(pal::outline, 1.4));
                 f.path(Path().M(-4, 5).H(w + 4).str(), line(pal::white, 1.4, 0.5));
@@ -149,7 +150,7 @@ Painter libraryFramePiece(FramePiece piece) {
                 f.path(outer, flat(f.linear(kBlueLight, kBlue)));
                 const double in = 2 + band;
                 f.path(Path().M(in, f.h + 4).V(in + 6).A(6, 6, 0, false, true, in + 6, in).H(f.w + 4).V(f.h + 4).Z().str(),
-                       flat(kPaper));
+                       flat(paper));
                 f.path(Path().M(2, f.h + 4).V(16).A(14, 14, 0, false, true, 16, 2).H(f.w + 4).str(), line(pal::outline, 2));
                 f.path(Path().M(in, f.h + 4).V(in + 6).A(6, 6, 0, false, true, in + 6, in).H(f.w + 4).str(),
                        line(pal::outline, 1.4));
@@ -224,8 +225,9 @@ Painter wheelMask() {
     return [](Frame& f) {
         // White shows the wheel, black hides it; the edge fades at the top and bottom and
         // leaves a black border all round.
+        const double border = f.w * 0.08;
         f.rect(0, 0, f.w, f.h, 0, flat("#000000"));
-        f.rect(8, 8, f.w - 16, f.h - 16, 4,
+        f.rect(border, border, f.w - 2 * border, f.h - 2 * border, border / 2,
                flat(f.linearStops({{0, "#000000"}, {0.22, "#FFFFFF"}, {0.78, "#FFFFFF"}, {1, "#000000"}})));
     };
 }

@@ -104,7 +104,9 @@ Painter eraseMark();
 Painter resultHolder();
 Painter libraryLogo();
 enum class FramePiece { Left, Top, TopLeft, HeaderCentre, HeaderLeft, SimpleCentre, SimpleLeft };
-Painter libraryFramePiece(FramePiece piece);
+// The library's box frame pieces round a pale inside, or round `inside` (a colour) for a box
+// whose body shows its own colour up to the frame.
+Painter libraryFramePiece(FramePiece piece, const char* inside = nullptr);
 Painter miniArrow(bool pressed);
 Painter wheelBase();
 Painter wheelTop();

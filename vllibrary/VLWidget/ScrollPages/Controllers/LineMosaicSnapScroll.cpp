@@ -16,53 +16,16 @@
 
 namespace vl {
 
-namespace {
-constexpr const char* kContentAnimation = "contentAnimation";
-}
-
 std::shared_ptr<LineMosaicSnapScroll> LineMosaicSnapScroll::create(const ScrollPagesPtr& pages, Config config) {
     if (config.leftFocusOffset != config.rightFocusOffset)
         throw Error("LineMosaicSnapScroll :: Error known issue when leftFocusOffset and rightFocusOffset are different");
-    auto model = pages ? std::dynamic_pointer_cast<LineMosaic>(pages->model()) : nullptr;
-    if (!model) throw Error("ERROR : LineMosaicSnapScroll : new - a line mosaic model is needed");
+    auto model = lineMosaicOf(pages, "LineMosaicSnapScroll");
     auto c = addFeaturesTo(std::shared_ptr<LineMosaicSnapScroll>(new LineMosaicSnapScroll(pages->app(), pages, std::move(config))));
-    c->model_ = model;
+    c->attach(std::move(model), c->config_.scrollSize);
     c->focusedIndex_ = c->config_.focusedIndex;
-    const double limited = model->config().maxLimitedSize, along = c->config_.scrollSize;
-    const bool across = model->config().scrollableCoord == "x";
-    c->area_ = engine::Rect::create(across ? along : limited, across ? limited : along);
-    c->area_->setPosition((across ? along : limited) / 2 + c->config_.touchAreaOffsetX,
-                          (across ? limited : along) / 2 + c->config_.touchAreaOffsetY);
-    c->area_->setVisible(false);
-    c->area_->setHitTestable(true);
+    c->area_->translate(c->config_.touchAreaOffsetX, c->config_.touchAreaOffsetY);
     pages->insert(0, c->area_);
-    const std::weak_ptr<LineMosaicSnapScroll> weak = c;
-    c->target_ = std::make_shared<engine::ProxyTarget>(
-        [weak](std::string_view name) -> std::optional<double> {
-            auto self = weak.lock();
-            if (!self || name != "toPos") return std::nullopt;
-            return self->toPos_.value_or(self->contentOffset());
-        },
-        [weak](std::string_view name, double value) {
-            auto self = weak.lock();
-            if (!self || name != "toPos") return false;
-            self->toPos_ = value;
-            return true;
-        });
     return c;
-}
-
-double LineMosaicSnapScroll::contentOffset() const {
-    auto pages = pages_.lock();
-    if (!pages) return 0;
-    return horizontal() ? pages->content()->x() : pages->content()->y();
-}
-
-void LineMosaicSnapScroll::setContentOffset(double offset) {
-    auto pages = pages_.lock();
-    if (!pages) return;
-    if (horizontal()) pages->content()->setX(offset);
-    else pages->content()->setY(offset);
 }
 
 // ---- life cycle ----
@@ -72,38 +35,16 @@ void LineMosaicSnapScroll::gameObject_onStart(const Args& args) {
     firstUpdate_ = true;
     vel_ = 0;
     oldPos_ = -config_.startPosition.value_or(0);
-    const std::weak_ptr<LineMosaicSnapScroll> weak = std::static_pointer_cast<LineMosaicSnapScroll>(shared_from_this());
-    touch_ = area_->on<engine::TouchEvent>([weak](const engine::TouchEvent& e) {
-        auto self = weak.lock();
-        return self && self->touch(e);
-    });
-    wheel_ = area_->on<engine::WheelEvent>([weak](const engine::WheelEvent& e) {
-        auto self = weak.lock();
-        return self && self->wheel(e);
-    });
-    frames_ = app_.runtime().on<engine::EnterFrameEvent>([weak](const engine::EnterFrameEvent&) {
-        if (auto self = weak.lock()) self->enterFrame();
-    });
+    listenToArea();
+    listenToFrames();
     enterFrame();
     model_->loadVisiblePages();
 }
 
 void LineMosaicSnapScroll::gameObject_onStop(const Args& args) {
-    frames_.disconnect();
-    touch_.disconnect();
-    wheel_.disconnect();
+    stopListening();
     ScrollPagesController::gameObject_onStop(args);
     ImprovedTransitionControls::cancelAllTransitions();
-}
-
-void LineMosaicSnapScroll::gameObject_onPause(const Args& args) {
-    ScrollPagesController::gameObject_onPause(args);
-    ImprovedTransitionControls::pauseAllTransitions();
-}
-
-void LineMosaicSnapScroll::gameObject_onResume(const Args& args) {
-    ImprovedTransitionControls::resumeAllTransitions();
-    ScrollPagesController::gameObject_onResume(args);
 }
 
 // ---- the frame step ----
@@ -180,7 +121,7 @@ void LineMosaicSnapScroll::snap(std::optional<double> index) {
 // ---- operations ----
 
 void LineMosaicSnapScroll::setScrollPosition(double position) {
-    ImprovedTransitionControls::cancelTransition(Value(kContentAnimation));
+    cancelContentAnimation();
     vel_ = 0;
     oldPos_ = -position;
     toPos_ = -position;
@@ -188,28 +129,7 @@ void LineMosaicSnapScroll::setScrollPosition(double position) {
 }
 
 void LineMosaicSnapScroll::moveToPosition(ContentMove move) {
-    const double offset = contentOffset();
-    const double time = move.time.value_or(std::clamp(std::fabs(offset - move.pos) * move.speed, move.minTime, move.maxTime));
-    ImprovedTransitionControls::cancelTransition(Value(kContentAnimation));  // its cancel callback runs before this move starts
-    animating_ = true;
-    toPos_ = offset;
-    const std::weak_ptr<LineMosaicSnapScroll> weak = std::static_pointer_cast<LineMosaicSnapScroll>(shared_from_this());
-    auto ended = [weak](std::function<void()> then) {
-        return [weak, then = std::move(then)](const Value&) {
-            if (auto self = weak.lock()) {
-                self->vel_ = 0;
-                self->animating_ = false;
-            }
-            if (then) then();
-        };
-    };
-    TweenParams p;
-    p.fields = {{"toPos", move.pos}};
-    p.time = time;
-    p.transition = move.transition;
-    p.onComplete = ended(std::move(move.onComplete));
-    p.onCancel = ended(std::move(move.onCancel));
-    startTransition(kContentAnimation, VLTransitionImproved::to(app_, target_, std::move(p)));
+    animateContent(std::move(move), [](LineMosaicController& self, bool) { static_cast<LineMosaicSnapScroll&>(self).vel_ = 0; });
 }
 
 void LineMosaicSnapScroll::focusOnItem(double index) {
@@ -229,73 +149,12 @@ LineMosaic::Target LineMosaicSnapScroll::getPositionOfBuilderInModel(double inde
 }
 
 void LineMosaicSnapScroll::transitionAllPagesToTargetPosition(PagesTransition params) {
-    std::vector<PageBuilderPtr> order = model_->builders();
-    if (params.invertedOrder) std::reverse(order.begin(), order.end());
-    const bool limitedIsX = model_->config().limitedCoord == "x";
-    double delay = 0;
-    for (const auto& builder : order) {
-        if (std::find(params.ignoreBuilders.begin(), params.ignoreBuilders.end(), builder) != params.ignoreBuilders.end())
-            continue;
-        auto page = model_->pageOf(*builder);
-        if (!page) continue;
-        const auto target = model_->getTargetPositionForBuilder(*builder);
-        const double tx = limitedIsX ? target.limitedCoord : target.scrollCoord;
-        const double ty = limitedIsX ? target.scrollCoord : target.limitedCoord;
-        if (page->x() == tx && page->y() == ty) continue;
-        page->toFront();
-        TweenParams p;
-        p.x = tx;
-        p.y = ty;
-        p.transition = params.transition;
-        p.delay = delay;
-        p.time = params.transitionTime;
-        if (auto start = params.onStartPageTransition) p.onStart = [start, page](const Value&) { start(page); };
-        if (auto complete = params.onCompletePageTransition) p.onComplete = [complete, page](const Value&) { complete(page); };
-        startTransition(VLTransitionImproved::to(app_, page, std::move(p)));
-        delay += params.delayStep;
-    }
-    if (params.onComplete)
-        startTimer(delay + params.transitionTime, [done = params.onComplete](const TimerEvent&) { done(); });
+    transitionPages(std::move(params), false);
 }
 
 void LineMosaicSnapScroll::removePages(const std::vector<PageBuilderPtr>& builders, PagesTransition params,
                                        std::optional<double> newPagesX, std::optional<double> newPagesY) {
-    for (const auto& builder : builders)
-        if (auto index = model_->getBuilderIndex(*builder)) model_->removeBuilder(*index);
-    for (const auto& made : model_->loadVisiblePages()) {
-        auto page = model_->pageOf(*made);
-        if (!page) continue;
-        if (newPagesX) page->setX(*newPagesX);  // they fly in from there
-        if (newPagesY) page->setY(*newPagesY);
-    }
-    const std::weak_ptr<LineMosaicSnapScroll> weak = std::static_pointer_cast<LineMosaicSnapScroll>(shared_from_this());
-    params.onComplete = [weak, then = params.onComplete] {
-        if (auto self = weak.lock()) self->model_->unloadInvisiblePages();
-        if (then) then();
-    };
-    transitionAllPagesToTargetPosition(std::move(params));
-}
-
-std::function<bool(const engine::TouchEvent&)> LineMosaicSnapScroll::newTouchListenerForObjects(
-    std::function<bool(const engine::TouchEvent&)> listener) {
-    const std::weak_ptr<engine::Rect> area = area_;
-    return [area, listener = std::move(listener)](const engine::TouchEvent& e) {
-        if (e.phase == engine::TouchPhase::Moved &&
-            (std::fabs(e.x - e.xStart) >= kHandOver || std::fabs(e.y - e.yStart) >= kHandOver)) {
-            bool result = false;
-            if (e.target) {
-                engine::TouchEvent cancelled = e;
-                cancelled.phase = engine::TouchPhase::Cancelled;
-                result = e.target->dispatchEvent(cancelled);
-            }
-            if (auto to = area.lock()) {
-                engine::TouchEvent handedOver = e;
-                to->dispatchEvent(handedOver);
-            }
-            return result;
-        }
-        return listener ? listener(e) : false;
-    };
+    removeAndRelayout(builders, std::move(params), newPagesX, newPagesY, false);
 }
 
 // ---- input ----
@@ -338,52 +197,13 @@ bool LineMosaicSnapScroll::wheel(const engine::WheelEvent& e) {
 
 // ---- the faces ----
 
-namespace {
-PagesTransition pagesTransitionOf(const Value& r) {
-    PagesTransition p;
-    if (!r.isTable()) return p;
-    p.invertedOrder = r.get("invertedOrder").truthy();
-    if (const Value ignore = r.get("ignoreBuilders"); ignore.isTable())
-        for (const auto& [key, value] : ignore.asTable()->entries())
-            if (auto b = (value.isBool() ? key : value).asObjectOf<PageBuilder>()) p.ignoreBuilders.push_back(b);
-    p.transition = r.get("transition").stringOr("outQuad");
-    p.transitionTime = r.get("transitionTime").numberOr(500);
-    p.delayStep = r.get("delayStep").numberOr(0);
-    auto page = [](const Value& f) -> std::function<void(const engine::DisplayObjectPtr&)> {
-        if (!f.isFunction()) return {};
-        return [f](const engine::DisplayObjectPtr& o) { f.call({Value(std::static_pointer_cast<Object>(o))}); };
-    };
-    p.onStartPageTransition = page(r.get("onStartPageTransition"));
-    p.onCompletePageTransition = page(r.get("onCompletePageTransition"));
-    if (const Value f = r.get("onComplete"); f.isFunction()) p.onComplete = [f] { f.call({}); };
-    return p;
-}
-
-std::function<void()> callbackOf(const Value& f) {
-    if (!f.isFunction()) return {};
-    return [f] { f.call({}); };
-}
-}  // namespace
-
 void LineMosaicSnapScroll::bind(Binder<LineMosaicSnapScroll>& b) {
     using C = LineMosaicSnapScroll;
     b.name("LineMosaicSnapScroll")
-        .include<GameObject>()
+        .include<LineMosaicController>()
         .method("getScrollPosition", &C::getScrollPosition)
         .method("setScrollPosition", &C::setScrollPosition)
-        .method("moveToPosition",
-                [](C& c, const Value& r) {
-                    ContentMove m;
-                    m.pos = r.get("pos").numberOr(0);
-                    if (r.get("time").isNumber()) m.time = r.get("time").asNumber();
-                    m.minTime = r.get("minTime").numberOr(200);
-                    m.maxTime = r.get("maxTime").numberOr(800);
-                    m.speed = r.get("speed").numberOr(0.5);
-                    m.onComplete = callbackOf(r.get("onComplete"));
-                    m.onCancel = callbackOf(r.get("onCancel"));
-                    if (const Value t = r.get("transitionParams"); t.isTable()) m.transition = t.get("transition").stringOr("linear");
-                    c.moveToPosition(std::move(m));
-                })
+        .method("moveToPosition", [](C& c, const Value& r) { c.moveToPosition(contentMoveOf(r)); })
         .method("focusOnItem", &C::focusOnItem)
         .method("getFocusedIndex", &C::getFocusedIndex)
         .method("getPositionOfBuilderInModel",
@@ -392,29 +212,15 @@ void LineMosaicSnapScroll::bind(Binder<LineMosaicSnapScroll>& b) {
                     return Value::record({{"limitedCoord", t.limitedCoord}, {"scrollCoord", t.scrollCoord}});
                 })
         .method("transitionAllPagesToTargetPosition",
-                [](C& c, const Value& params) { c.transitionAllPagesToTargetPosition(pagesTransitionOf(params)); })
+                [](C& c, const Value& params) { c.transitionAllPagesToTargetPosition(pagesTransitionOf(params, true)); })
         .method("removePages",
                 [](C& c, const Value& builders, const Value& params, std::optional<double> x, std::optional<double> y) {
-                    std::vector<PageBuilderPtr> list;
-                    if (builders.isTable())
-                        for (const Value& v : builders.asTable()->array())
-                            for (const auto& listed : c.model()->builders())
-                                if (listed->record == v || Value(std::static_pointer_cast<Object>(listed)) == v)
-                                    list.push_back(listed);
-                    c.removePages(list, pagesTransitionOf(params), x, y);
-                })
-        .method("newTouchListenerForObjects",
-                [](C& c, const Value& listener) {
-                    return newTouchEventListenerForScrollListObjects(c.app_, Value(std::static_pointer_cast<Object>(c.touchArea())),
-                                                                     listener);
+                    c.removePages(buildersOf(*c.model(), builders), pagesTransitionOf(params, true), x, y);
                 })
         .method("enterFrame", &C::enterFrame)
         .method("snap", [](C& c, std::optional<double> index) { c.snap(index); })
-        .property("touchArea", [](const C& c) { return c.touchArea(); })
         .property("vel", &C::vel)
-        .property("toPos", [](const C& c) { return c.toPos(); })
         .property("oldPos", &C::oldPos)
-        .property("animatingContent", &C::animatingContent)
         .property("snappingContent", &C::snappingContent)
         .property("focusedIndex", &C::getFocusedIndex)
         .property("leftFocusOffset", &C::leftFocusOffset)

@@ -24,11 +24,9 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
-#include "engine/display/Shapes.hpp"
 #include "engine/display/TouchEvent.hpp"
 #include "vllibrary/VLAudio.hpp"
-#include "vllibrary/VLWidget/ScrollPages/Models/LineMosaic.hpp"
-#include "vllibrary/VLWidget/ScrollPages/ScrollPages.hpp"
+#include "vllibrary/VLWidget/ScrollPages/Controllers/LineMosaicController.hpp"
 
 namespace engine {
 class App;
@@ -38,10 +36,6 @@ struct WheelEvent;
 namespace vl {
 
 class LineMosaicSnapScroll;
-
-struct SnapScrollPosition {
-    double currentPosition = 0, totalPosition = 0;
-};
 
 struct LineMosaicSnapScrollConfig {
     double scrollSize = 0;  // the viewport's length along the scroll axis
@@ -54,31 +48,10 @@ struct LineMosaicSnapScrollConfig {
     std::function<void(LineMosaicSnapScroll& controller, const SnapScrollPosition& position)> onEnterFrame{};
 };
 
-// moveToPosition's parameters; without `time` the move lasts |distance| x speed ms, held to
-// minTime .. maxTime.
-struct ContentMove {
-    double pos = 0;
-    std::optional<double> time{};
-    double minTime = 200, maxTime = 800, speed = 0.5;
-    std::function<void()> onComplete{}, onCancel{};
-    std::string transition = "linear";
-};
-
-// transitionAllPagesToTargetPosition's parameters.
-struct PagesTransition {
-    bool invertedOrder = false;
-    std::vector<PageBuilderPtr> ignoreBuilders{};
-    std::string transition = "outQuad";
-    double transitionTime = 500, delayStep = 0;
-    std::function<void(const engine::DisplayObjectPtr& page)> onStartPageTransition{}, onCompletePageTransition{};
-    std::function<void()> onComplete{};
-};
-
-class LineMosaicSnapScroll : public ScrollPagesController {
+class LineMosaicSnapScroll : public LineMosaicController {
 public:
     using Config = LineMosaicSnapScrollConfig;
     static constexpr double kDecay = 0.92, kStopSpeed = 1.6;
-    static constexpr double kHandOver = 8;  // units a touch on a page's object goes before the area takes it
 
     // Raises "LineMosaicSnapScroll :: Error known issue when leftFocusOffset and rightFocusOffset
     // are different" when they differ, and "ERROR : LineMosaicSnapScroll : new - a line mosaic
@@ -99,50 +72,30 @@ public:
     void transitionAllPagesToTargetPosition(PagesTransition params);
     void removePages(const std::vector<PageBuilderPtr>& builders, PagesTransition params, std::optional<double> newPagesX = {},
                      std::optional<double> newPagesY = {});
-    // A touch listener of an object on a page that hands a drag of kHandOver or more over to the
-    // touch area (the object gets a "cancelled" copy), so a drag that begins on a button scrolls.
-    std::function<bool(const engine::TouchEvent&)> newTouchListenerForObjects(std::function<bool(const engine::TouchEvent&)> listener);
     // The frame step (`enterFrame`), and the snap to `index` (or to the page under the focus point).
-    void enterFrame();
+    void enterFrame() override;
     void snap(std::optional<double> index = std::nullopt);
 
     // ---- fields ----
-    const std::shared_ptr<engine::Rect>& touchArea() const { return area_; }
-    const std::shared_ptr<LineMosaic>& model() const { return model_; }
     double vel() const { return vel_; }
-    std::optional<double> toPos() const { return toPos_; }
     double oldPos() const { return oldPos_; }
-    bool animatingContent() const { return animating_; }
     bool snappingContent() const { return snapping_; }
-    bool isDragging() const { return startPos_.has_value(); }
     double leftFocusOffset() const { return config_.leftFocusOffset; }
     double rightFocusOffset() const { return config_.rightFocusOffset; }
 
     void gameObject_onStart(const Args& args) override;
     void gameObject_onStop(const Args& args) override;
-    void gameObject_onPause(const Args& args) override;
-    void gameObject_onResume(const Args& args) override;
 
 private:
     LineMosaicSnapScroll(engine::App& app, std::weak_ptr<ScrollPages> pages, Config config)
-        : ScrollPagesController(app), app_(app), pages_(std::move(pages)), config_(std::move(config)) {}
-    double contentOffset() const;
-    void setContentOffset(double offset);
-    bool horizontal() const { return model_->config().scrollableCoord == "x"; }
-    bool touch(const engine::TouchEvent& e);
-    bool wheel(const engine::WheelEvent& e);
+        : LineMosaicController(app, std::move(pages)), config_(std::move(config)) {}
+    bool touch(const engine::TouchEvent& e) override;
+    bool wheel(const engine::WheelEvent& e) override;
 
-    engine::App& app_;
-    std::weak_ptr<ScrollPages> pages_;
     Config config_;
-    std::shared_ptr<LineMosaic> model_;
-    std::shared_ptr<engine::Rect> area_;
-    std::shared_ptr<engine::ProxyTarget> target_;  // the field `toPos`, for the content's tween
     double vel_ = 0, oldPos_ = 0;
-    std::optional<double> toPos_{}, startPos_{}, startTouchPos_{};
-    bool firstUpdate_ = true, animating_ = false, snapping_ = false;
+    bool firstUpdate_ = true, snapping_ = false;
     double focusedIndex_ = 1;
-    engine::ScopedConnection frames_, touch_, wheel_;
 };
 
 // The module "vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicSnapScroll": `new(scrollPages, config)`.
