@@ -108,6 +108,7 @@ inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", k
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPopUp{"vllibrary.VLPopUp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLParse{"vllibrary.VLParse", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
@@ -331,6 +332,7 @@ inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibr
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+inline constexpr engine::ModuleId DummyVLParse{"vllibrary.VLPluginWrappers.DummyVLParse", kLibraryPrefix};
 // The ad network adapters over engine plug-ins and client packages.
 inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
@@ -423,6 +425,7 @@ inline constexpr engine::ModuleId VLInterAppCommunicationConfig{"VLConfig.VLInte
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLMoreGamesConfig{"VLConfig.VLMoreGamesConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLParseConfig{"VLConfig.VLParseConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLPushConfig{"VLConfig.VLPushConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};

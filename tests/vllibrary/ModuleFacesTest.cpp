@@ -233,6 +233,7 @@ const std::vector<Face>& faces() {
         {lib::VLOffers::VLOffer, {"new"}},
         {lib::VLOffers::VLOffersManager, {"new"}},
         {lib::VLParallax, {"new"}},
+        {lib::VLParse, {"ErrorCodes", "registerPush", "callCallback", "combineCallbacks"}},
         {lib::VLParticleLoader, {"newEmitter"}},
         {lib::VLPausableTimer, {"pauseAllTimers", "resumeAllTimers", "cancelAllTimers"}},
         {lib::VLPhysicsGroup, {"newGroup"}},
@@ -241,6 +242,7 @@ const std::vector<Face>& faces() {
         {lib::VLPluginWrappers::DummyFacebook,
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog",
           "rawCurrentUserInfo"}},
+        {lib::VLPluginWrappers::DummyVLParse, {"Cloud", "User"}},
         {lib::VLPowerBar, {"new"}},
         {lib::VLProducts, {"getProduct", "getProductForId", "buyProduct", "sellProduct", "refundProduct"}},
         {lib::VLProductsDB,
@@ -405,6 +407,8 @@ struct FacesApp : testing_support::TestApp {
                                       [](engine::App&) { return Value::record({{"message", "Rate us"}}); });
         vl::VLStore(*app).google = true;
         app->modules().installFactory(lib::VLConfig::VLProductsConfig, [](engine::App&) { return Value::table(); });
+        app->modules().installFactory(lib::VLConfig::VLParseConfig,
+                                      [](engine::App&) { return Value::record({{"userVersion", 1}}); });
         vl::setGlobal(*app, "db",
                       Value(std::make_shared<vl::DatabaseHandle>(engine::sql::Database::open(dir.file("settings.db")))));
     }

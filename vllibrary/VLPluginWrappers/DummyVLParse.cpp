@@ -1,0 +1,49 @@
+#include "vllibrary/VLPluginWrappers/DummyVLParse.hpp"
+
+#include "engine/App.hpp"
+#include "engine/Modules.hpp"
+#include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLTimer.hpp"
+#include "vllibrary/VLUtil.hpp"
+
+namespace vl::parse {
+
+void failLater(engine::App& app, const Value& callbacks) {
+    const Value error = callbacks.isTable() ? callbacks.get("error") : Value();
+    if (!error.isFunction()) return;
+    engine::App* at = &app;
+    timer::performWithDelay(
+        app, kFailureDelayMs,
+        [at, error](const TimerEvent&) { (void)safeCall(*at, error, {Value::table()}, "VLParse failure"); }, 1,
+        false);
+}
+
+}  // namespace vl::parse
+
+namespace vl {
+
+DummyVLParse::DummyVLParse(engine::App& app) : ModuleObject(app) {
+    cloud_ = Value::record({{"run", functionValue(app, "DummyVLParse", "run",
+                                                  [&app](const std::string& name, const Value& callbacks) {
+                                                      app.get<DummyVLParse>().run(name, callbacks);
+                                                  })}});
+    user_ = Value::record(
+        {{"current", functionValue(app, "DummyVLParse", "current", [] { return Value(); })},
+         {"logInWithFacebook", functionValue(app, "DummyVLParse", "logInWithFacebook", [&app](const Value& params) {
+              app.get<DummyVLParse>().logInWithFacebook(params);
+          })}});
+}
+
+void DummyVLParse::run(const std::string&, const Value& callbacks) { parse::failLater(app(), callbacks); }
+
+void DummyVLParse::logInWithFacebook(const Value& params) {
+    parse::failLater(app(), params.isTable() ? params.get("callbacks") : Value());
+}
+
+void DummyVLParse::bind(Binder<DummyVLParse>& b) {
+    b.name("DummyVLParse").property("Cloud", &DummyVLParse::cloud).property("User", &DummyVLParse::user);
+}
+
+VL_REGISTER_MODULE(modules::VLPluginWrappers::DummyVLParse, moduleValue<DummyVLParse>);
+
+}  // namespace vl
