@@ -318,6 +318,7 @@ inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.V
 namespace VLNatives {
 inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGooglePlus{"vllibrary.VLNatives.VLGooglePlus", kLibraryPrefix};
 // The ad network adapters the network registry names.
 inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
