@@ -409,6 +409,7 @@ inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrappe
 inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPHtmlInterstitial{"vllibrary.VLWPWrappers.WPHtmlInterstitial", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers

@@ -51,7 +51,6 @@ std::string listed(const std::set<StepModule>& steps) {
 TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
     const std::set<StepModule> expected = {
         {"main 13", lib::VLLocalNotifications},
-        {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
         {"VLLibrary 11", lib::VLOmniata},
         {"VLLibrary 12", lib::VLFacebookAppEvents},
         {"VLLibrary 14", lib::VLOmniata},
