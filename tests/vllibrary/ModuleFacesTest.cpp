@@ -365,6 +365,7 @@ const std::vector<Face>& faces() {
         {lib::VLWPWrappers::WPDisplayWrapper,
          {"captureScreenToFile", "captureScreenRegionToFile", "save", "captureBounds", "start", "stop",
           "isFileAvailable", "waitForFile"}},
+        {lib::VLWPWrappers::WPHtmlInterstitial, {"getInstance"}},
         {lib::VLWPWrappers::WPFacebookWrapper,
          {"setFBConnectListener", "getCurrentAccessToken", "login", "logout", "request", "showDialog"}},
         {lib::bmf::bmf, {"load", "newString"}},
