@@ -61,6 +61,8 @@ inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix}
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFB{"vllibrary.VLFB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFBService{"vllibrary.VLFBService", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFBServiceSingleton{"vllibrary.VLFBServiceSingleton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFeedbackDialogue{"vllibrary.VLFeedbackDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
