@@ -43,6 +43,13 @@
 // - ids, field names and page links that enter a Graph path are URL-escaped; the access token
 //   never goes into a path (a page link's `access_token` is dropped: the backend holds the
 //   token) and never reaches the console: paths and replies are printed with any token hidden.
+//
+// Profile pictures (VLFBPictures.cpp) bypass the queue and the backend: the picture's address
+// from "<facebookGraph>v2.5/<user>/picture?redirect=false&<params>&" over HTTP (no token; width
+// and height turned from content units into device pixels), cached per user under its size key,
+// then the image downloaded into the temporary directory, cached by its address while the file
+// exists. Each file is named after the user and a digest of its whole address (then the
+// address's last segment), so two users whose addresses end alike never overwrite each other.
 #include <deque>
 #include <functional>
 #include <map>
