@@ -102,7 +102,8 @@ void FBService::start() {
         self));
     listeners_.emplace_back(centre->registerCallback(
         Signal(std::vector<std::string>{"VLFB", "requestFinished", "1"}), Value(Function([this](const Args& args) {
-            loginEnded(args.size() > 0 ? args[0] : Value(), args.size() > 1 ? args[1] : Value());
+            // (subject, request, event)
+            loginEnded(args.size() > 1 ? args[1] : Value(), args.size() > 2 ? args[2] : Value());
             return Value();
         })),
         self));

@@ -63,7 +63,8 @@ struct ServiceApp {
         for (const char* key : {"userInfo", "inboundRequests", "pictures", "friendsList", "loggedIn"})
             heard_.push_back(vl::defaultNotificationCentre(*t)->registerCallback(
                 {"kFacebookService", key}, Value(vl::Function([this](const vl::Args& a) {
-                    notes.push_back(a.at(1).toString() + (a.at(0).isNil() ? " nil" : ""));
+                    // (subject, value, key)
+                    notes.push_back(a.at(2).toString() + (a.at(1).isNil() ? " nil" : ""));
                     return Value();
                 }))));
         service = FBService::create(*t);
@@ -108,7 +109,6 @@ TEST(VLFBService, AStartAfterALoginLogsInAgainAndFetchesTheProfile) {
     EXPECT_EQ(a.service->data("userInfo").get("name"), Value("Ana"));
     // Saved: a new service restores it at its start.
     auto again = FBService::create(*a.t);
-    again->stop();
     again->store().restoreLocalData();
     EXPECT_EQ(again->data("userInfo").get("id"), Value("42"));
     EXPECT_NE(std::find(a.notes.begin(), a.notes.end(), "loggedIn"), a.notes.end());

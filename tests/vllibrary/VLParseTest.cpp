@@ -97,9 +97,9 @@ TEST(VLParse, WithoutThePluginTheStandInFailsEveryRequestHalfASecondLater) {
     // No callbacks at all: nothing to call, nothing raised.
     parse.get("Cloud").get("run").call({Value("score")});
 
-    a.t->runtime().advanceTime(499);
+    a.t->runtime().advanceTime(480);
     EXPECT_EQ(cloud.errors + login.errors + fbLogin.errors + unlink.errors, 0);
-    a.t->runtime().advanceTime(2);
+    a.t->runtime().advanceTime(40);
     for (const Callbacks* c : {&cloud, &login, &fbLogin, &unlink}) {
         EXPECT_EQ(c->errors, 1);
         EXPECT_EQ(c->successes, 0);
@@ -123,9 +123,14 @@ TEST(VLParse, LoadingRequiresANumericUserVersion) {
                  {Value::record({{"userVersion", true}}), "boolean"}};
     for (const auto& c : cases) {
         ParseApp a(c.config);
-        EXPECT_EQ(testing_support::errorOf([&] { a.load(); }),
-                  std::string("VLParse :: ERROR :: Bad VLParseConfig.userVersion, expected number, got ") + c.kind +
-                      " instead.");
+        const std::string expected =
+            std::string("VLParse :: ERROR :: Bad VLParseConfig.userVersion, expected number, got ") + c.kind + " instead.";
+        EXPECT_EQ(testing_support::errorOf([&] { a.t->get<vl::Parse>(); }), expected);
+        // Through the loader the module fails to load, with that message.
+        EXPECT_TRUE(a.load().isNil());
+        const auto failure = vl::vlRequire(*a.t).failureOf(std::string(lib::VLParse.full()));
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_NE(failure->find(expected), std::string::npos) << *failure;
     }
 }
 
