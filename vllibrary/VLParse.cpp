@@ -9,10 +9,24 @@
 #include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
-#include "vllibrary/VLPluginWrappers/DummyVLParse.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLTableProxy.hpp"
+#include "vllibrary/VLTimer.hpp"
 #include "vllibrary/VLUtil.hpp"
+
+namespace vl::parse {
+
+void failLater(engine::App& app, const Value& callbacks) {
+    const Value error = callbacks.isTable() ? callbacks.get("error") : Value();
+    if (!error.isFunction()) return;
+    engine::App* at = &app;
+    timer::performWithDelay(
+        app, kFailureDelayMs,
+        [at, error](const TimerEvent&) { (void)safeCall(*at, error, {Value::table()}, "VLParse failure"); }, 1,
+        false);
+}
+
+}  // namespace vl::parse
 
 namespace vl {
 

@@ -42,7 +42,7 @@
 //                                      t's element (VLTableProxy.hpp)
 // Where the plug-in has no FacebookUtils, VLParse supplies one (isLinked(user) false; unlink and
 // logIn fail through their parameters' `callbacks`), and where its User has no
-// logInWithFacebook, one that fails the same way: DummyVLParse's failLater, 500 ms later.
+// logInWithFacebook, one that fails the same way: parse::failLater, 500 ms later.
 #include <optional>
 #include <string>
 
@@ -54,6 +54,16 @@
 namespace engine {
 class App;
 }
+
+namespace vl::parse {
+
+inline constexpr double kFailureDelayMs = 500;
+
+// To fail a request: `callbacks.error({})` 500 ms from now, when `callbacks` is a record whose
+// `error` is a function; an error inside it goes out as an unhandled-error event (safeCall).
+void failLater(engine::App& app, const Value& callbacks);
+
+}  // namespace vl::parse
 
 namespace vl {
 

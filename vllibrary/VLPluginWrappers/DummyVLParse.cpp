@@ -3,22 +3,7 @@
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "vllibrary/VLModuleNames.hpp"
-#include "vllibrary/VLTimer.hpp"
-#include "vllibrary/VLUtil.hpp"
-
-namespace vl::parse {
-
-void failLater(engine::App& app, const Value& callbacks) {
-    const Value error = callbacks.isTable() ? callbacks.get("error") : Value();
-    if (!error.isFunction()) return;
-    engine::App* at = &app;
-    timer::performWithDelay(
-        app, kFailureDelayMs,
-        [at, error](const TimerEvent&) { (void)safeCall(*at, error, {Value::table()}, "VLParse failure"); }, 1,
-        false);
-}
-
-}  // namespace vl::parse
+#include "vllibrary/VLParse.hpp"
 
 namespace vl {
 

@@ -9,7 +9,7 @@
 //   User.logInWithFacebook(params)         fails through `params.callbacks`
 //
 // To fail is to call the callbacks record's `error` member, when it is a function, with an empty
-// record, from a 500 ms timer (never inside the call), as failLater does; the other members are
+// record, from a 500 ms timer (never inside the call), as parse::failLater (VLParse.hpp) does; the other members are
 // not called. What VLParse asks beyond these of a real plug-in (init, the datastore and
 // automatic-user switches, the installation, queries, objects) the stand-in does not offer, and
 // VLParse leaves out for it.
@@ -22,15 +22,6 @@ namespace engine {
 class App;
 }
 
-namespace vl::parse {
-
-inline constexpr double kFailureDelayMs = 500;
-
-// Calls `callbacks.error({})` 500 ms from now, when `callbacks` is a record whose `error` is a
-// function; an error inside it goes out as an unhandled-error event (safeCall).
-void failLater(engine::App& app, const Value& callbacks);
-
-}  // namespace vl::parse
 
 namespace vl {
 
