@@ -107,7 +107,7 @@ void VLFB::requestPictureURL(FBPictureParams params) {
                   engine::url::escape(params.userId) + "/picture" + query;
     (void)app().get<engine::Http>().request(
         std::move(request),
-        {weak_from_this(), [this, cache, key, callback = params.callback](const engine::HttpResponse& r) {
+        {weak_from_this(), [cache, key, callback = params.callback](const engine::HttpResponse& r) {
              Value data;
              if (!r.isError && r.status == 200) {
                  const Value body = decodeJson(r.response);
