@@ -183,13 +183,14 @@ void GameObject::forEachChild(void (GameObject::*operation)(const Args&)) {
 
 void GameObject::gameObject_insert(const std::shared_ptr<GameObject>& child, InsertOptions options) {
     if (!child) throw Error("ERROR : VLGameObject : insert - no child to insert");
-    for (const GameObject* a = this; a; a = a->parent_.get())
+    for (const GameObject* a = this; a; a = a->parentLink_.lock().get())
         if (a == child.get()) throw Error("ERROR : VLGameObject : insert - an object cannot be a child of itself or of its descendants");
     auto me = self_.lock();
     if (!me) throw Error("ERROR : VLGameObject : insert - the object has no game-object features (addFeaturesTo)");
     if (!hasChild(child.get())) {
-        if (auto old = child->parent_) old->gameObject_remove(child);
-        child->parent_ = me;
+        if (auto old = child->parentLink_.lock()) old->gameObject_remove(child);
+        child->parentLink_ = me;
+        child->parentHold_ = options.owned ? nullptr : me;
         children_.push_back(child);
     }
     if (options.noAutoSync) return;
@@ -220,11 +221,12 @@ void GameObject::gameObject_remove(const std::shared_ptr<GameObject>& child) {
         return;
     }
     std::erase_if(children_, [&](const auto& w) { return w.lock() == child; });
-    child->parent_.reset();
+    child->parentLink_.reset();
+    child->parentHold_.reset();
 }
 
 void GameObject::gameObject_removeSelf() {
-    auto parent = parent_;
+    auto parent = parentLink_.lock();
     if (!parent) {
         gameApp_.console().print("WARNING : VLGameObject : removeSelf - no parent");
         return;

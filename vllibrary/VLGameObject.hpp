@@ -15,7 +15,9 @@
 // again before it.
 //
 // Ownership: a child holds its parent strongly (`gameObject_parent`); a parent holds its children
-// weakly, so a child that nothing else holds leaves the set without being stopped. The centre
+// weakly, so a child that nothing else holds leaves the set without being stopped. A child its
+// parent owns (a member of the parent, or in the parent's display tree) is inserted `owned`: it
+// refers to the parent weakly, since a hold back would keep the two alive for ever. The centre
 // holds the object weakly as the observer of its signals. Hooks and timer callbacks must not hold
 // the object itself strongly (capture a weak pointer), or a paused object keeps itself alive.
 //
@@ -86,6 +88,7 @@ struct GameObjectNotifications {
 };
 struct GameObjectInsertOptions {
     bool noAutoSync = false;  // keep the child's state as it is
+    bool owned = false;       // the parent owns the child: the child's link back is weak
     static void schema(Schema<GameObjectInsertOptions>& s);
 };
 
@@ -132,7 +135,7 @@ public:
     const LifeCycleMachine& gameObject_machine() const { return machine_; }
     // The live children (held weakly), in insertion order.
     std::vector<std::shared_ptr<GameObject>> gameObject_children() const;
-    const std::shared_ptr<GameObject>& gameObject_parent() const { return parent_; }
+    std::shared_ptr<GameObject> gameObject_parent() const { return parentLink_.lock(); }
     const std::shared_ptr<NotificationCentre>& gameObject_notificationsObserver() const { return centre_; }
     const std::optional<Signal>& gameObject_pauseNotification() const { return pauseSignal_; }
     const std::optional<Signal>& gameObject_resumeNotification() const { return resumeSignal_; }
@@ -173,7 +176,8 @@ private:
     // The signals listened for now (each ends with the object).
     engine::ScopedConnection pauseListening_, resumeListening_, stopListening_;
     mutable std::vector<std::weak_ptr<GameObject>> children_;
-    std::shared_ptr<GameObject> parent_;
+    std::weak_ptr<GameObject> parentLink_;
+    std::shared_ptr<GameObject> parentHold_;  // the link again, held, unless the parent owns this child
     std::weak_ptr<GameObject> self_;
     std::weak_ptr<Object> host_;
 };

@@ -314,6 +314,36 @@ TEST(GameObject, ADroppedChildLeavesTheSetWithoutBeingStopped) {
     EXPECT_EQ(w.take(), (std::vector<std::string>{"P.start()", "C.start()", "P.stop()"}));
 }
 
+// A child holds its parent unless the parent owns it (a member or part of its display tree),
+// where a hold back would keep both alive for ever.
+TEST(GameObject, AChildHoldsItsParentUnlessTheParentOwnsIt) {
+    World w;
+    auto child = w.make("C");
+    std::weak_ptr<GameObjectGroup> held;
+    {
+        auto parent = w.make("P");
+        held = parent;
+        parent->gameObject_insert(child);
+    }
+    ASSERT_FALSE(held.expired()) << "a plain child keeps its parent";
+    EXPECT_EQ(child->gameObject_parent().get(), static_cast<GameObject*>(held.lock().get()));
+    child->gameObject_removeSelf();
+    EXPECT_TRUE(held.expired());
+
+    std::weak_ptr<GameObjectGroup> owner, owned;
+    {
+        auto parent = w.make("P");
+        auto member = w.make("M");
+        parent->insert(member);  // the parent's display tree holds it
+        parent->gameObject_insert(member, {.owned = true});
+        EXPECT_EQ(member->gameObject_parent().get(), static_cast<GameObject*>(parent.get()));
+        owner = parent;
+        owned = member;
+    }
+    EXPECT_TRUE(owner.expired());
+    EXPECT_TRUE(owned.expired());
+}
+
 TEST(GameObject, RemoveAndRemoveSelf) {
     World w;
     auto parent = w.make("P");

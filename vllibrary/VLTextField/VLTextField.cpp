@@ -1,5 +1,7 @@
 #include "vllibrary/VLTextField/VLTextField.hpp"
 
+#include <utility>
+
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
 #include "engine/Utf8.hpp"
@@ -45,7 +47,9 @@ void VLTextField::build(Params params) {
     params_ = std::move(params);
     text_ = params_.text;
     setPosition(params_.x, params_.y);
-    if (params_.group) params_.group->insert(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()));
+    // The parent is not kept: it holds the field, and a hold back would keep both alive.
+    if (const auto parent = std::exchange(params_.group, nullptr))
+        parent->insert(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()));
     if (params_.backgroundImageParams) {
         background_ = VLStyle::newImage(app_, *params_.backgroundImageParams);
         if (background_) insert(background_);

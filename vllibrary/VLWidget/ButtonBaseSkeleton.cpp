@@ -66,7 +66,7 @@ std::shared_ptr<ButtonBaseSkeleton> ButtonBaseSkeleton::create(engine::App& app,
     look->setConfig(config);
     look->skeleton_ = skeleton;
     if (auto shown = skeleton.get("group").asObjectOf<engine::DisplayObject>()) look->insert(shown);
-    if (auto child = Convert<std::shared_ptr<GameObject>>::of(skeleton)) look->gameObject_insert(child);
+    if (auto child = Convert<std::shared_ptr<GameObject>>::of(skeleton)) look->gameObject_insert(child, {.owned = true});
     const Value size = skeleton.get("data").isNil() ? Value() : skeleton.get("data").get("skeleton");
     if (!config->width) config->width = 0.25 * (size.isTable() ? size.get("width").numberOr(0) : 0);
     if (!config->height) config->height = 0.25 * (size.isTable() ? size.get("height").numberOr(0) : 0);

@@ -16,7 +16,7 @@ ScrollPagesPtr ScrollPages::create(engine::App& app, Options o) {
     pages->insert(pages->content_);
     pages->model_ = o.model(pages);
     pages->controller_ = o.controller(pages);
-    if (pages->controller_) pages->gameObject_insert(std::static_pointer_cast<GameObject>(pages->controller_));
+    if (pages->controller_) pages->gameObject_insert(std::static_pointer_cast<GameObject>(pages->controller_), {.owned = true});
     return pages;
 }
 

@@ -141,7 +141,7 @@ engine::DisplayObjectPtr LineMosaic::loadPage(const PageBuilderPtr& builder) {
     const Target t = getTargetPositionForBuilder(*builder);
     if (config_.limitedCoord == "x") page->setPosition(t.limitedCoord, t.scrollCoord);
     else page->setPosition(t.scrollCoord, t.limitedCoord);
-    if (auto game = std::dynamic_pointer_cast<GameObject>(page)) pages->gameObject_insert(game);
+    if (auto game = std::dynamic_pointer_cast<GameObject>(page)) pages->gameObject_insert(game, {.owned = true});
     return page;
 }
 
