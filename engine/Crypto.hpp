@@ -1,6 +1,8 @@
 #pragma once
-// Digests and encodings: SHA-1, HMAC-SHA1, base64, random bytes and sealed (encrypted and
-// authenticated) texts (OpenSSL libcrypto) and URL escaping and parsing (libcurl). Digests are returned as raw bytes; toHex() gives the lower-case text.
+// Digests and encodings: SHA-1, HMAC-SHA1, HMAC-SHA256, a constant-time comparison, base64,
+// random bytes and sealed (encrypted and authenticated) texts (OpenSSL libcrypto) and URL
+// escaping and parsing (libcurl). Digests are returned as raw bytes; toHex() gives the
+// lower-case text.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -10,6 +12,10 @@ namespace engine::crypto {
 
 std::string sha1(std::string_view data);
 std::string hmacSha1(std::string_view key, std::string_view data);
+std::string hmacSha256(std::string_view key, std::string_view data);
+// Whether a and b are equal, in a time that depends on their lengths only (never on where they
+// differ): the comparison for a received signature.
+bool constantTimeEquals(std::string_view a, std::string_view b);
 std::string toHex(std::string_view bytes);
 // Standard base64 with padding, no line breaks.
 std::string base64Encode(std::string_view data);

@@ -441,6 +441,10 @@ void VLFB::bind(Binder<VLFB>& b) {
         .function("deleteScore", [](VLFB& m, const FBUserParams& p) { m.deleteScore(p); })
         .function("getReceivedRequests", [](VLFB& m, const FBUserParams& p) { m.getReceivedRequests(p); })
         .function("deleteRequest", [](VLFB& m, const FBDeleteRequestParams& p) { m.deleteRequest(p); })
+        .function("getPicture", [](VLFB& m, const FBPictureParams& p) { m.getPicture(p); })
+        .function("getUserListPictures", [](VLFB& m, const FBPictureListParams& p) { m.getUserListPictures(p); })
+        .function("requestPictureURL", [](VLFB& m, const FBPictureParams& p) { m.requestPictureURL(p); })
+        .function("downloadPictureURL", [](VLFB& m, const FBPictureParams& p) { m.downloadPictureURL(p); })
         .function("setEnableScoreSync",
                   [](VLFB& m, bool enabled, const Value& callback) {
                       if (!callback.isFunction())

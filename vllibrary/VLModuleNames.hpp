@@ -50,6 +50,7 @@ inline constexpr engine::ModuleId VLContentStack{"vllibrary.VLContentStack", kLi
 inline constexpr engine::ModuleId VLCrashlytics{"vllibrary.VLCrashlytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDameReader{"vllibrary.VLDameReader", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDataAuth{"vllibrary.VLDataAuth", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
@@ -59,6 +60,8 @@ inline constexpr engine::ModuleId VLDPad{"vllibrary.VLDPad", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFB{"vllibrary.VLFB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFBService{"vllibrary.VLFBService", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFBServiceSingleton{"vllibrary.VLFBServiceSingleton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFeedbackDialogue{"vllibrary.VLFeedbackDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
@@ -72,6 +75,7 @@ inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibr
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterAppCommunication{"vllibrary.VLInterAppCommunication", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLevelIndicator{"vllibrary.VLLevelIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
@@ -104,10 +108,12 @@ inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", k
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPopUp{"vllibrary.VLPopUp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLParse{"vllibrary.VLParse", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPush{"vllibrary.VLPush", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPromo{"vllibrary.VLPromo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRate{"vllibrary.VLRate", kLibraryPrefix};
@@ -125,6 +131,7 @@ inline constexpr engine::ModuleId VLScreenDimensions{"vllibrary.VLScreenDimensio
 inline constexpr engine::ModuleId VLScrollList{"vllibrary.VLScrollList", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsDB{"vllibrary.VLSettingsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsFile{"vllibrary.VLSettingsFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLShare{"vllibrary.VLShare", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShop{"vllibrary.VLShop", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShopTransaction{"vllibrary.VLShopTransaction", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSkeleton{"vllibrary.VLSkeleton", kLibraryPrefix};
@@ -155,8 +162,10 @@ inline constexpr engine::ModuleId VLTouchLocker{"vllibrary.VLTouchLocker", kLibr
 inline constexpr engine::ModuleId VLTracker{"vllibrary.VLTracker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTwitter{"vllibrary.VLTwitter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
+inline constexpr engine::ModuleId VLURLSchemeHandler{"vllibrary.VLURLSchemeHandler", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradables{"vllibrary.VLUpgradables", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
@@ -322,6 +331,7 @@ inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogl
 inline constexpr engine::ModuleId VLGTM{"vllibrary.VLNatives.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLNativeLocalNotifications{"vllibrary.VLNatives.VLNativeLocalNotifications",
                                                              kLibraryPrefix};
+inline constexpr engine::ModuleId VLGooglePlus{"vllibrary.VLNatives.VLGooglePlus", kLibraryPrefix};
 // The ad network adapters the network registry names.
 inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
@@ -338,6 +348,7 @@ inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibr
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+inline constexpr engine::ModuleId DummyVLParse{"vllibrary.VLPluginWrappers.DummyVLParse", kLibraryPrefix};
 // The ad network adapters over engine plug-ins and client packages.
 inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
@@ -411,6 +422,7 @@ inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrappe
 inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPHtmlInterstitial{"vllibrary.VLWPWrappers.WPHtmlInterstitial", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
 // The analytics tracker of the Windows Phone store and the host's anonymous device id.
@@ -434,9 +446,12 @@ inline constexpr engine::ModuleId VLGameNetworkConfig{"VLConfig.VLGameNetworkCon
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLInteractionConfig{"VLConfig.VLInteractionConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLInterAppCommunicationConfig{"VLConfig.VLInterAppCommunicationConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLMoreGamesConfig{"VLConfig.VLMoreGamesConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLParseConfig{"VLConfig.VLParseConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLPushConfig{"VLConfig.VLPushConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};

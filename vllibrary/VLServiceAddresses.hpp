@@ -35,6 +35,13 @@ struct ServiceAddresses {
     std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
+    // Twitter's web site: VLTwitter opens its intent page "<twitterWeb>/intent/tweet?..." where
+    // the platform has no Twitter sheet.
+    std::string twitterWeb = "https://twitter.com";
+    // The maker's short links (VLPush: the base a push text's "try ..." phrase is appended to).
+    std::string makerShortLinks = "http://sollex.example.net/";
+    // The push service (VLPush registers device tokens at "<pushService>/api/device_tokens/<token>").
+    std::string pushService = "https://push.sollex.example.net";
     // The maker's promotions host (VLConfig.VLPromoConfig names its document there) and the host
     // of the remote purchase configuration (VLConfig.VLRemoteIAPConfig; nothing fetches it).
     std::string promotions = "https://promotions.example.net";
