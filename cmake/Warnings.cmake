@@ -1,7 +1,12 @@
-# Warnings and sanitizers for our own targets only.
+# Warnings and sanitizers for our own targets only. With SKYHOPPER_WERROR a warning fails the
+# build, so a new one cannot land unseen (the builds of scripts/test, scripts/fuzz and CI);
+# scripts/play leaves it off, so that a newer compiler's new warning never stops a player.
 add_compile_definitions(SDL_DISABLE_IMMINTRIN_H)
 function(skyhopper_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(SKYHOPPER_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 set(skyhopper_sanitizer_builds 0)

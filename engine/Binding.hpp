@@ -358,10 +358,11 @@ public:
         return *this;
     }
     Schema& rest(Value P::*extra) {
-        // Kept as accessors, not as the member pointer: a struct without a Value member then
-        // never has one applied to it, even in code the optimiser cannot prove unreachable.
-        restIn_ = [extra](P& p, Value v) { p.*extra = std::move(v); };
-        restOut_ = [extra](const P& p) -> const Value& { return p.*extra; };
+        // Reached through functions, not a member pointer, so that a struct without a Value
+        // member never has code that could write one (g++'s bounds check at -O3 sees the null
+        // member pointer's access as out of bounds of a small struct).
+        setExtra_ = [extra](P& p, Value v) { p.*extra = std::move(v); };
+        extraOf_ = [extra](const P& p) -> const Value& { return p.*extra; };
         return *this;
     }
     Schema& rest(std::function<void(P&, const Value& key, const Value& value)> each) {
@@ -384,14 +385,14 @@ public:
             else
                 where.warn("field '" + f.name + "' expected " + f.kind + ", got " + std::string(kindOf(v)));
         }
-        if (restIn_ || restEach_) {
+        if (setExtra_ || restEach_) {
             Value extra = Value::table();
             for (const auto& [key, v] : record.asTable()->entries()) {
                 if (declares(key)) continue;
-                if (restIn_) extra.set(key, v);
+                if (setExtra_) extra.set(key, v);
                 if (restEach_) restEach_(out, key, v);
             }
-            if (restIn_) restIn_(out, extra);
+            if (setExtra_) setExtra_(out, std::move(extra));
         }
         if (completes_)
             for (const auto& f : fields_)
@@ -405,8 +406,8 @@ public:
     }
     // Writes the fields into `record` (after the fields it has).
     void writeInto(const Value& record, const P& in) const {
-        if (restOut_)
-            if (const Value& extra = restOut_(in); extra.isTable())
+        if (extraOf_)
+            if (const Value& extra = extraOf_(in); extra.isTable())
                 for (const auto& [key, v] : extra.asTable()->entries()) record.set(key, v);
         for (const auto& f : fields_) {
             if (!f.write || leftOut(f, in)) continue;
@@ -451,8 +452,8 @@ private:
         return false;
     }
     std::vector<Field> fields_;
-    std::function<void(P&, Value)> restIn_;            // rest(&P::extra): the member written
-    std::function<const Value&(const P&)> restOut_;  // ... and read
+    std::function<void(P&, Value)> setExtra_;
+    std::function<const Value&(const P&)> extraOf_;
     std::function<void(P&, const Value&, const Value&)> restEach_;
     bool completes_ = false;
 };

@@ -1,13 +1,70 @@
 #include "engine/Crypto.hpp"
 
 #include <limits>
+#include <stdexcept>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 namespace engine::crypto {
+
+namespace {
+constexpr std::size_t kKeyBytes = 32, kNonceBytes = 12, kTagBytes = 16;
+
+const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+}  // namespace
+
+std::string randomBytes(std::size_t count) {
+    std::string out(count, '\0');
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
+        throw std::runtime_error("no random bytes could be had");
+    return out;
+}
+
+std::string seal(std::string_view key, std::string_view plain) {
+    if (key.size() != kKeyBytes || plain.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 64))
+        return {};
+    const std::string nonce = randomBytes(kNonceBytes);
+    std::string out = nonce;
+    out.resize(kNonceBytes + plain.size() + kTagBytes);
+    auto* cipher = reinterpret_cast<unsigned char*>(out.data()) + kNonceBytes;
+    CipherContext c;
+    int len = 0, tail = 0;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_EncryptUpdate(c.ctx, cipher, &len, bytes(plain), static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(c.ctx, cipher + len, &tail) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, cipher + plain.size()) != 1)
+        return {};
+    return out;
+}
+
+std::optional<std::string> open(std::string_view key, std::string_view sealed) {
+    if (key.size() != kKeyBytes || sealed.size() < kNonceBytes + kTagBytes ||
+        sealed.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    const std::string_view nonce = sealed.substr(0, kNonceBytes);
+    const std::string_view cipher = sealed.substr(kNonceBytes, sealed.size() - kNonceBytes - kTagBytes);
+    std::string tag(sealed.substr(sealed.size() - kTagBytes));
+    std::string plain(cipher.size(), '\0');
+    CipherContext c;
+    int len = 0, tail = 0;
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, bytes(cipher),
+                          static_cast<int>(cipher.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &tail) != 1)
+        return std::nullopt;
+    return plain;
+}
 
 std::string sha1(std::string_view data) {
     unsigned char out[SHA_DIGEST_LENGTH];
@@ -16,12 +73,22 @@ std::string sha1(std::string_view data) {
     return std::string(reinterpret_cast<const char*>(out), len);
 }
 
-std::string hmacSha1(std::string_view key, std::string_view data) {
+namespace {
+std::string hmac(const EVP_MD* md, std::string_view key, std::string_view data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-         data.size(), out, &len);
+    HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+         out, &len);
     return std::string(reinterpret_cast<const char*>(out), len);
+}
+}  // namespace
+
+std::string hmacSha1(std::string_view key, std::string_view data) { return hmac(EVP_sha1(), key, data); }
+std::string hmacSha256(std::string_view key, std::string_view data) { return hmac(EVP_sha256(), key, data); }
+
+bool constantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string toHex(std::string_view bytes) {

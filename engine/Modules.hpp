@@ -49,10 +49,12 @@ private:
     std::string_view prefix_;
 };
 
-// The engine's own modules that scripts name (none of them is part of this build).
+// The engine's own modules that scripts name.
 namespace modules {
-// The engine's library of UI controls.
+// The engine's library of UI controls (not part of this build).
 inline constexpr ModuleId widget{"widget"};
+// The local notifications plug-in (engine/platform/LocalNotifications.hpp).
+inline constexpr ModuleId notificationsPlugin{"plugin.notifications"};
 }  // namespace modules
 
 class ModuleRegistry {
@@ -81,7 +83,7 @@ struct ModuleRegistration {
 #define VL_MODULE_CONCAT(a, b) VL_MODULE_CONCAT2(a, b)
 // Registers the factory of module `id` (an engine::ModuleId) at static-initialisation time.
 #define VL_REGISTER_MODULE(id, factory) \
-    static const ::engine::ModuleRegistration VL_MODULE_CONCAT(vlModuleRegistration_, __LINE__)(id, factory)
+    static const ::engine::ModuleRegistration VL_MODULE_CONCAT(vlModuleRegistration_, __COUNTER__)(id, factory)
 
 enum class ModuleStatus { Loaded, NotFound, Failed, LoopOrPreviousError };
 

@@ -1,13 +1,14 @@
 #include "engine/WallClock.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "engine/App.hpp"
 
 namespace engine {
 
-WallClock::WallClock(App& app) : frozen_(app.options().headless) {}
+WallClock::WallClock(App& app) : frozen_(app.options().headless), systemZone_(!app.options().headless) {}
 
 double WallClock::now() const { return frozen_ ? frozenAt_ : systemNow(); }
 
@@ -39,6 +40,20 @@ double toEpoch(const LocalTime& moment) {
 double WallClock::systemNow() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double WallClock::utcOffset(double epochSeconds) const {
+    if (!systemZone_) return fixedOffset_;
+    const std::time_t t = static_cast<std::time_t>(std::floor(epochSeconds));
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return static_cast<double>(local.tm_gmtoff);
+}
+
+double WallClock::fromLocal(double localSeconds) const {
+    // Twice: the offset at the first guess may differ from the one at the answer by a change.
+    double guess = localSeconds - utcOffset(localSeconds);
+    return localSeconds - utcOffset(guess);
 }
 
 }  // namespace engine

@@ -10,6 +10,10 @@
 // LocalTime is a moment broken down in the device's time zone, as a calendar shows it; the
 // conversions are the system's (its zone and daylight-saving rules), so they agree with each
 // other on one machine: toEpoch(localTime(t)) is t for any whole second t.
+//
+// A wall clock's own local time (utcOffset, fromLocal: what "nine in the morning" means for a
+// notification window) follows the system's time zone in a windowed App, its daylight-saving
+// changes included; a headless App's is UTC unless a test fixes another offset.
 namespace engine {
 
 class App;
@@ -50,9 +54,23 @@ public:
     // The system clock itself, seconds since the epoch.
     static double systemNow();
 
+    // Seconds that local time is ahead of UTC at `epochSeconds` (negative west of Greenwich).
+    double utcOffset(double epochSeconds) const;
+    // Fixes the local time zone at `seconds` ahead of UTC, all year round.
+    void setUtcOffset(double seconds) {
+        fixedOffset_ = seconds;
+        systemZone_ = false;
+    }
+    // The epoch time of a local wall time given as seconds since the local epoch (the local
+    // day count times 86400 plus the time of day); on a daylight-saving change the offset in
+    // force at the result counts.
+    double fromLocal(double localSeconds) const;
+
 private:
     bool frozen_;
     double frozenAt_ = kHeadlessStart;
+    bool systemZone_;
+    double fixedOffset_ = 0;
 };
 
 }  // namespace engine

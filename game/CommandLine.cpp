@@ -49,7 +49,7 @@ std::string usage() {
            "  --simulator         behave as the simulator (saves as plain files)\n"
            "  --debug             turn on the library's debug checks and overlays\n"
            "  --screenshot FILE   write a PNG of the 320 x 480 stage to FILE\n"
-           "  --at-frame N        ... after frame N (default: the last frame)\n"
+           "  --at-frame N        ... after frame N (default: the last frame; headless, give one)\n"
            "  --locale LOCALE     the device's locale (pt_BR, en_GB, ...) instead of LC_ALL, LC_MESSAGES or LANG\n"
            "  --scene NAME        start in the scene NAME (Screens.ScreenGame.ScreenGame: straight into a run)\n"
            "  --help              show this text\n";
@@ -106,6 +106,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return fail("unknown option: " + a);
         }
     }
+    // The picture of "the last frame" of a headless run that has no last frame would never come.
+    if (cl.headless && cl.screenshot && !cl.frames && !cl.screenshotAt)
+        return fail("--screenshot in a headless run needs --frames or --at-frame (it has no last frame otherwise)");
     return cl;
 }
 

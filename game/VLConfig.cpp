@@ -13,6 +13,7 @@ void applyLibraryConfiguration(engine::App& app) {
     config.debug = app.options().debug;
     config.appstoreID = SKYHOPPER_APPSTORE_ID;
     config.androidBundle = SKYHOPPER_ANDROID_BUNDLE;
+    config.appTrackerDevKey = SKYHOPPER_APPTRACKER_DEV_KEY;
     config.libPath = "vllibrary.";
     config.libAssetsFolder = "vllibrary/VLAssets/";
     config.libConfigPath = "VLConfig.";

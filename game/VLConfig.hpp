@@ -4,14 +4,13 @@
 // vllibrary/VLGlobals.hpp) and kLeaderboardDistance.
 #include <string_view>
 
+#include "game/Constants.hpp"
+
 namespace engine {
 class App;
 }
 
 namespace game {
-
-// The leaderboard key shared by the game-network and high-score configurations.
-inline constexpr std::string_view kLeaderboardDistance = "kLeaderboardDistance";
 
 // Sets the release values of this build: debug from the --debug option, the store flags of the
 // Google Play build, the App Store id and Android bundle from the build settings, and the one

@@ -1,28 +1,23 @@
 #include "game/main.hpp"
 
-#include <initializer_list>
-
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
 #include "engine/Events.hpp"
+#include "engine/Modules.hpp"
 #include "engine/platform/LocalNotifications.hpp"
+#include "engine/scene/SceneManager.hpp"
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
-#include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLoadingScreen.hpp"
+#include "vllibrary/VLLocalNotifications.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
-#include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLTable.hpp"
 
 namespace game {
 
 namespace {
-vl::Value localNotificationsConfig(engine::App& app) {
-    return vl::require(app, vl::configModule(app, vl::modules::VLConfig::VLLocalNotificationsConfig));
-}
-
 // The launch notification as a runtime "notification" event (type "local" unless it says).
 void dispatchLaunchNotification(vl::BootScript& s) {
     engine::App& app = s.app();
@@ -89,7 +84,14 @@ const std::vector<vl::BootStep>& mainSteps() {
         {15, "the home scene entered behind the loading screen (on the desktop at once)",
          [](vl::BootScript& s) {
              const std::string& named = s.app().get<FirstScene>().name;
-             if (!named.empty() && !s.present(named)) throw vl::Error("no scene named " + named + " in this build");
+             if (!named.empty()) {
+                 if (!s.present(named)) throw vl::Error("no scene named " + named + " in this build");
+                 // A module of the build that is not a scene would leave an empty stage behind.
+                 const engine::ModuleResult module = s.app().modules().load(named);
+                 if (!module.ok() || !module.value.asObjectOf<engine::Scene>())
+                     throw vl::Error("the module " + named + " is not a scene" +
+                                     (module.error.empty() ? std::string() : ": " + module.error));
+             }
              const std::string home = named.empty() ? std::string(homeScreenSceneFile) : named;
              if (!s.present(home)) return;
              vl::LoadingScreenParams params;
@@ -110,61 +112,15 @@ const std::vector<vl::BootStep>& mainSteps() {
 
 void runMain(engine::App& app) { vl::runBootSteps(app, "main", mainSteps()); }
 
-Reminders remindersFor(engine::App& app) {
-    vl::Value module = vl::global(app, "VLLocalNotifications");
-    if (!module.isTable()) module = vl::require(app, vl::libModule(app, vl::modules::VLLocalNotifications));
-    auto serves = [&module](std::initializer_list<const char*> ops) {
-        for (const char* op : ops)
-            if (!module[op].isFunction()) return false;
-        return true;
-    };
-    // The engine's own notifications, under the reminders' setting; it is on unless the player
-    // turned it off or the configuration starts it off.
-    engine::App* a = &app;
-    const bool startsEnabled = !localNotificationsConfig(app)["startsDisabled"].truthy();
-    auto isOn = [a, startsEnabled] {
-        return a->get<vl::VLSettingsFile>().read(kLocalNotificationsEnabledSetting, startsEnabled).truthy();
-    };
-    const bool enabled = isOn();
-    Reminders r{
-        [a, enabled] {
-            if (enabled) a->get<engine::LocalNotifications>().setBadge(0);
-        },
-        [a] { a->get<engine::LocalNotifications>().cancelAll(); },
-        [a, enabled](const vl::Value& n, double seconds, int repeats, double interval) {
-            if (enabled && n.isTable()) a->get<engine::LocalNotifications>().scheduleAfter(seconds, n, repeats, interval);
-        },
-        isOn,
-        [a, isOn](bool on) {
-            if (on == isOn()) return;
-            a->get<vl::VLSettingsFile>().write(kLocalNotificationsEnabledSetting, on);
-            if (!on) a->get<engine::LocalNotifications>().cancelAll();
-            a->get<vl::VLAnalytics>().logEvent("vl_change_local_notification",
-                                               vl::Value::record({{"vl_local_notification", on}}));
-        },
-    };
-    if (serves({"clearBadge", "unregisterAll", "registerIfEnabled"})) {
-        r.clearBadge = [module] { module["clearBadge"].call(); };
-        r.unregisterAll = [module] { module["unregisterAll"].call(); };
-        r.registerIfEnabled = [module](const vl::Value& n, double seconds, int repeats, double interval) {
-            module["registerIfEnabled"].call({n, seconds, repeats, interval});
-        };
-    }
-    if (serves({"getEnableLocalNotifications", "setEnableLocalNotifications"})) {
-        r.enabled = [module] { return module["getEnableLocalNotifications"].call().truthy(); };
-        r.setEnabled = [module](bool on) { module["setEnableLocalNotifications"].call({vl::Value(on)}); };
-    }
-    return r;
-}
-
 bool onSystemEvent(engine::App& app, const vl::Value& event) {
     const std::string type = event["type"].stringOr("");
     if (type == "applicationStart" || type == "applicationResume") {
-        remindersFor(app).clearBadge();
+        app.get<vl::VLLocalNotifications>().clearBadge();
     } else if (type == "applicationSuspend") {
-        Reminders r = remindersFor(app);
-        r.unregisterAll();
-        r.registerIfEnabled(localNotificationsConfig(app)["BasicLocalNotification"], kReminderDelaySeconds, 0, 0);
+        auto& notifications = app.get<vl::VLLocalNotifications>();
+        notifications.unregisterAll();
+        (void)notifications.registerIfEnabled(notifications.notification("BasicLocalNotification"),
+                                              kReminderDelaySeconds, 0, 0);
     }
     return false;
 }

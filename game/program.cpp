@@ -14,6 +14,7 @@
 #include "engine/render/Picture.hpp"
 #include "game/Boot.hpp"
 #include "game/CommandLine.hpp"
+#include "game/config.hpp"
 #include "vllibrary/VLDebug.hpp"
 #include "game/main.hpp"
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
 
     engine::DriverOptions driver;
     driver.frames = cl->frames;
+    // A window of other proportions than the design's shows as much around it as the game's
+    // full-screen art covers, as a phone of those proportions would; beyond that, bars.
+    driver.maxVisibleWidth = game::kEngineConfig.bgWidth;
+    driver.maxVisibleHeight = game::kEngineConfig.bgHeight;
     // --screenshot: a PNG of the stage after frame --at-frame (0: right after the start-up),
     // else after the last frame run.
     bool shot = false, shotFailed = false;

@@ -2,8 +2,8 @@
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
-#include "engine/platform/Backends.hpp"
 #include "vllibrary/VLAchievementsManager.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -38,11 +38,7 @@ void AchievementsReporter::report(const AchievementsEvent& event) {
 }
 
 void AchievementsReporter::unlock(const Value& id, bool showBanner) {
-    if (Value network = presentModule(app(), modules::VLGameNetwork); !network.isNil()) {
-        if (Value fn = network.get("unlockAchievement"); fn.isFunction()) fn(id, Value(), showBanner);
-        return;
-    }
-    if (auto* network = engine::gameNetwork(app())) network->unlockAchievement(id.toString(), 100, showBanner);
+    app().get<VLGameNetwork>().unlockAchievement(id.toString(), {}, showBanner);
 }
 
 void AchievementsReporter::completeOnFacebook(const Value& url) {

@@ -4,11 +4,10 @@
 // global VLAchievementsReporter (set by the module VL). It listens to the runtime event
 // "achievements" from the moment it loads (`init`) until `shutdown`, and keeps no state of its
 // own. Of a "completed" event (any other phase is ignored), for each achievement in order:
-// - with an `achievementID`: the game network unlocks it, showing its own completion banner
-//   when the event's `showBanner` says so. The game network is the module VLGameNetwork when the
-//   build has it (its `unlockAchievement(id, nil, showBanner)`, which knows the configured
-//   achievements); until then the platform's game network itself (engine::gameNetwork) is asked
-//   to unlock the id at 100 per cent; on the desktop there is none, and nothing happens.
+// - with an `achievementID`: VLGameNetwork's `unlockAchievement(id, no callback, showBanner)`
+//   (VLGameNetwork.hpp), the module made when first needed: an id its configuration lists is
+//   recorded and reported once, with the network's own completion banner when the event's
+//   `showBanner` says so; any other id is ignored, and on the desktop nothing is reported.
 // - with a `facebookURL`, while VLFB reports a login (`didLogin`) and offers
 //   `completeAchievement`: that is called with the URL, no callback, its result unused. The
 //   Facebook client offers no such operation yet, so this step does nothing until one does.

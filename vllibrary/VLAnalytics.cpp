@@ -64,6 +64,25 @@ std::string daysAwayLabel(double days) {
 
 }  // namespace
 
+// ---- the parameters of an event ----
+
+std::string encodeEventParameters(const Value& parameters) {
+    if (parameters.isNil()) return "{}";
+    if (!parameters.isTable()) throw Error("parameters must be nil or a table");
+    const Table& table = *parameters.asTable();
+    if (table.empty()) return "{}";
+    for (const auto& [key, value] : table.entries())
+        if (!value.isNumber() && !value.isString() && !value.isBool())
+            throw Error("parameters contents must be {number,string,boolean}, not " + std::string(typeName(value.type())));
+    // A record of keys 1..n only would encode as an array: written with text keys, it is an object.
+    if (table.hashSize() == 0) {
+        Value object = Value::table();
+        for (const auto& [key, value] : table.entries()) object.set(Value(key.toString()), value);
+        return encodeJson(object);
+    }
+    return encodeJson(parameters);
+}
+
 // ---- the printing tracker ----
 
 void PrintingTracker::print(std::string_view line) { console_.print(std::string(kDebugPrefix) + std::string(line)); }

@@ -13,14 +13,14 @@
 // tracker · the facade.
 //
 // The facade's constructor is the module's load-time work: the crash reporter, the tracker (the
-// printing tracker in debug builds, else the module VLNatives.VLGoogleAnalytics when it is part
-// of the build, else a tracker that does nothing, as the bridge does without its native module),
+// printing tracker in debug builds, else the module VLNatives.VLGoogleAnalytics, else a tracker
+// that does nothing, as the bridge does without its native module),
 // the configuration VLConfig.VLAnalyticsConfig, the global `__vlSendErrorHit`, the queue, and,
 // when the configuration names a tracker property, the tracker's set-up, the notification and
 // system listeners and the download of the sampling settings. Settings go through
 // the settings store VLSettingsFile, the time through the App's engine::WallClock.
 //
-// Error hits reach the crash reporter (VLCrashlytics when the build has it; on the desktop the
+// Error hits reach the crash reporter VLCrashlytics (in a build without it the
 // PrintingCrashReporter prints the printing tracker's error-hit line); the global
 // `__vlSendErrorHit` is `sendErrorHit`, and vl::sendErrorHit (the loader, the table
 // persistence) prints on the console while it is not set. The game's configuration holds only
@@ -58,6 +58,35 @@ public:
     virtual void logPurchase(const std::string& productId, double price, const std::string& currencyCode) = 0;
 };
 
+// The analytics module that stands for the App's slot module M (an AnalyticsModule too) in the
+// facade's list: what a module registers while it is being made, before a pointer to it exists.
+// Each call reaches the slot's object while the App holds it, and nothing once it is gone.
+class SlotAnalyticsModule : public AnalyticsModule {
+public:
+    explicit SlotAnalyticsModule(std::function<AnalyticsModule*()> find) : find_(std::move(find)) {}
+    void track(const std::string& eventName, const Value& parameters) override {
+        if (AnalyticsModule* m = find_()) m->track(eventName, parameters);
+    }
+    void logPurchase(const std::string& productId, double price, const std::string& currencyCode) override {
+        if (AnalyticsModule* m = find_()) m->logPurchase(productId, price, currencyCode);
+    }
+
+private:
+    std::function<AnalyticsModule*()> find_;
+};
+template <class M, class A = engine::App>
+std::shared_ptr<AnalyticsModule> slotAnalyticsModule(A& app) {
+    A* a = &app;
+    return std::make_shared<SlotAnalyticsModule>([a]() -> AnalyticsModule* { return a->template find<M>(); });
+}
+
+// The JSON text an analytics module sends an event's parameters as: nil or an empty record is
+// "{}", a flat record of numbers, texts and booleans its JSON object. Anything else raises
+// "parameters must be nil or a table" (not a record) or "parameters contents must be
+// {number,string,boolean}, not <type>" (a value of another type), which reaches the caller of
+// logEvent.
+std::string encodeEventParameters(const Value& parameters);
+
 // The tracker behind the hit road. Every operation does nothing here (a tracker whose native
 // module is absent); isDryRunEnabled answers false.
 class AnalyticsTracker {
@@ -82,6 +111,33 @@ public:
     virtual void sendPurchaseHit(const std::string& productId, double price, const std::string& currencyCode) {}
     virtual void sendErrorHit(const std::string& description) {}
 };
+
+// The dynamic face of a tracker module: its operations by name, but isDryRunEnabled (each
+// tracker answers that one as it does).
+template <class T>
+void bindTrackerOperations(Binder<T>& b) {
+    b.function("newTracker", [](T& t, const std::string& id) { t.newTracker(id); })
+        .function("setScreenName", [](T& t, const std::string& name) { t.setScreenName(name); })
+        .function("sendViewHit", [](T& t) { t.sendViewHit(); })
+        .function("dispatchLocalHits", [](T& t) { t.dispatchLocalHits(); })
+        .function("setDryRun", [](T& t, bool enabled) { t.setDryRun(enabled); })
+        .function("setLocalDispatchPeriod", [](T& t, double s) { t.setLocalDispatchPeriod(s); })
+        .function("setAppOptOut", [](T& t, bool optOut) { t.setAppOptOut(optOut); })
+        .function("setSampleRate", [](T& t, double rate) { t.setSampleRate(rate); })
+        .function("setSessionTimeout", [](T& t, double timeout) { t.setSessionTimeout(timeout); })
+        .function("sendSocialHit", [](T& t, const std::string& network, const std::string& action,
+                                      const std::optional<std::string>& target) { t.sendSocialHit(network, action, target); })
+        .function("sendTimingHit", [](T& t, const std::string& category, double value, const std::string& name,
+                                      const std::string& label) { t.sendTimingHit(category, value, name, label); })
+        .function("sendEventHit",
+                  [](T& t, const std::string& category, const std::string& action,
+                     const std::optional<std::string>& label,
+                     std::optional<double> value) { t.sendEventHit(category, action, label, value); })
+        .function("sendPurchaseHit", [](T& t, const std::string& id, double price, const std::string& currency) {
+            t.sendPurchaseHit(id, price, currency);
+        })
+        .function("sendErrorHit", [](T& t, const std::string& description) { t.sendErrorHit(description); });
+}
 
 // The tracker of debug builds: each operation prints one line "VLAnalytics :: debug :: ...";
 // an absent text prints as an empty text, numbers in decimal ("%.14g").

@@ -224,6 +224,13 @@ std::optional<engine::PlayResult> VLAudio::playRecord(const SoundInfoPtr& sound,
         return std::nullopt;
     }
 
+    // Music that plays already goes on as it plays (a stream has one channel at a time): asking
+    // for it again is no failure, and the answer is the channel it plays on.
+    if (sound->isBackground)
+        for (int channel : channelsOf(sound.get()))
+            if (audio_.handleOn(channel) == handle && audio_.isChannelPlaying(channel))
+                return engine::PlayResult{channel, audio_.sourceOf(channel)};
+
     engine::PlayOptions options;
     options.loops = sound->loops.value_or(0);
     options.durationMs = sound->duration;

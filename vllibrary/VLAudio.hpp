@@ -177,7 +177,8 @@ public:
     // ---- playing ----
     // Plays a record: the channel and source ({0, 0} when no channel took it), or nothing when
     // the play was dropped (no record, the minimum interval, a switch, a muted group) or went
-    // through the legacy media interface. Volume 1.4 sounds as 1.
+    // through the legacy media interface. Volume 1.4 sounds as 1. Music that plays already goes
+    // on untouched, and the answer is its channel (its `onComplete` stays the first play's).
     std::optional<engine::PlayResult> playSound(const SoundInfoPtr& sound, double volume = 1, double pitch = 1,
                                                 engine::AudioCompleteFn onComplete = {});
     // Plays a member of a title (the same results).

@@ -134,6 +134,7 @@ void DebugModule::build() {
     const double size = config_.fontSize;
     strip_ = engine::Group::create();
     strip_->setPosition(g.screenLeft, g.screenTop);
+    followScreenEdges(app(), strip_, ScreenEdge::Start, ScreenEdge::Start);
     strip_->setHitTestable(true);  // taps reach it while it is hidden
     auto bg = engine::Rect::create(1, size * 1.5);
     bg->setAnchor(0, 0);

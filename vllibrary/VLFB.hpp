@@ -43,6 +43,13 @@
 // - ids, field names and page links that enter a Graph path are URL-escaped; the access token
 //   never goes into a path (a page link's `access_token` is dropped: the backend holds the
 //   token) and never reaches the console: paths and replies are printed with any token hidden.
+//
+// Profile pictures (VLFBPictures.cpp) bypass the queue and the backend: the picture's address
+// from "<facebookGraph>v2.5/<user>/picture?redirect=false&<params>&" over HTTP (no token; width
+// and height turned from content units into device pixels), cached per user under its size key,
+// then the image downloaded into the temporary directory, cached by its address while the file
+// exists. Each file is named after the user and a digest of its whole address (then the
+// address's last segment), so two users whose addresses end alike never overwrite each other.
 #include <deque>
 #include <functional>
 #include <map>
@@ -65,6 +72,7 @@ namespace vl {
 
 class PausableTimer;
 class VLFB;
+struct PictureSequence;
 
 // ---- requests ----
 
@@ -158,6 +166,21 @@ struct FBUserParams {
     Value filters{};  // getUserFriends: a record every friend returned matches
     static void schema(Schema<FBUserParams>& s);
 };
+// getPicture, requestPictureURL, downloadPictureURL (profile pictures).
+struct FBPictureParams {
+    std::string userId = "me";
+    Value requestParams{};  // {type} or {width, height} in content units; other fields go on
+    bool invalidateCache = false;
+    FacebookCallback callback{};  // the picture file record {filename, baseDirectory}, or nil
+    Value data{};                 // downloadPictureURL: the address data ({url, ...})
+    static void schema(Schema<FBPictureParams>& s);
+};
+struct FBPictureListParams {
+    Value userList{};  // user records with `id`
+    Value requestParams{};
+    FacebookCallback callback{};  // the list of {user, picture}, in the order of userList
+    static void schema(Schema<FBPictureListParams>& s);
+};
 struct FBDeleteRequestParams {
     Value request{};  // an app request record; its `id` is used
     FacebookCallback callback{};
@@ -172,6 +195,8 @@ public:
     static constexpr std::string_view kDataKey = "kVLFBData";
     static constexpr std::string_view kPermissionsCacheId = "permissionsCacheId";
     static constexpr std::string_view kUserFields = "name,first_name,last_name,age_range,gender";
+    static constexpr std::string_view kPicturesCacheId = "picturesCacheId";
+    static constexpr std::string_view kGraphVersion = "v2.5";
 
     explicit VLFB(engine::App& app);
     VL_BOUND(VLFB);
@@ -225,6 +250,23 @@ public:
     std::string getStoreName() const;
     std::string getSupportedDevices() const;
 
+    // ---- profile pictures (VLFBPictures.cpp) ----
+    // Outside the request queue and the backend: the picture's address from the Graph API over
+    // HTTP (no token sent), then the image downloaded into the temporary directory; both kept
+    // in memory for the run. A cached answer calls back at once, before the call returns.
+    void getPicture(FBPictureParams params);
+    // One picture after the other; each next one from a 0 ms timer. An empty list calls back at once.
+    void getUserListPictures(FBPictureListParams params);
+    // The address data of the user's picture at the asked size, cached per user under the size key.
+    void requestPictureURL(FBPictureParams params);
+    // The image of `params.data.url`, cached by that address while its file exists.
+    void downloadPictureURL(FBPictureParams params);
+    // "pictureURL_<type>", "pictureURL_<width>x<height>" or "pictureURL".
+    static std::string pictureSizeKey(const Value& requestParams);
+    // The file name a picture is saved under: the user and a digest of the whole address, then
+    // the address's last segment — so two users whose addresses end alike never share a file.
+    static std::string pictureFileName(const std::string& userId, const std::string& url);
+
     // ---- inspection ----
     const FBConfig& config() const { return config_; }
     FacebookBackend& backend() { return *backend_; }
@@ -263,6 +305,7 @@ private:
                    Value gateFailure, std::function<Value(const Value&)> answer = {});
     // The next page's path of a paging link; nothing when the link is no page of the endpoint.
     std::optional<std::string> nextPagePath(const std::string& link) const;
+    void nextPicture(const std::shared_ptr<PictureSequence>& seq);
 
     std::shared_ptr<FacebookBackend> backend_;
     Value backendModule_;  // the backend's module value, when it is a module

@@ -32,7 +32,10 @@ std::string segment(const std::string& id) { return engine::url::escape(id); }
 // Field names of a set ({name = true}) or a list, escaped and joined by ",".
 std::string joinedFields(const Value& fields) {
     std::string out;
-    for (const std::string& name : permissionNames(fields)) out.append(out.empty() ? "" : ",").append(engine::url::escape(name));
+    for (const std::string& name : permissionNames(fields)) {
+        if (!out.empty()) out += ',';
+        out += engine::url::escape(name);
+    }
     return out;
 }
 
@@ -438,6 +441,10 @@ void VLFB::bind(Binder<VLFB>& b) {
         .function("deleteScore", [](VLFB& m, const FBUserParams& p) { m.deleteScore(p); })
         .function("getReceivedRequests", [](VLFB& m, const FBUserParams& p) { m.getReceivedRequests(p); })
         .function("deleteRequest", [](VLFB& m, const FBDeleteRequestParams& p) { m.deleteRequest(p); })
+        .function("getPicture", [](VLFB& m, const FBPictureParams& p) { m.getPicture(p); })
+        .function("getUserListPictures", [](VLFB& m, const FBPictureListParams& p) { m.getUserListPictures(p); })
+        .function("requestPictureURL", [](VLFB& m, const FBPictureParams& p) { m.requestPictureURL(p); })
+        .function("downloadPictureURL", [](VLFB& m, const FBPictureParams& p) { m.downloadPictureURL(p); })
         .function("setEnableScoreSync",
                   [](VLFB& m, bool enabled, const Value& callback) {
                       if (!callback.isFunction())

@@ -41,6 +41,9 @@ struct ConfigVL {
     // The key that store transactions are checked against before a grant (the App's store
     // key, a build setting). Not part of record(): it is never dumped or printed.
     std::string storeVerificationKey;
+    // The install tracker's developer key (VLNatives.VLAppTracker; a build setting). Not part of
+    // record(), never printed either.
+    std::string appTrackerDevKey;
 
     // The library's folder as a file path: `libFolder`, else `libPath` with "." turned into "/".
     std::string libraryFolder() const;

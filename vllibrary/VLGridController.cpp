@@ -190,6 +190,10 @@ Value GridController::buildTile(const Value& cell) {
 
 void GridController::releaseTile(const Value& tile) {
     if (auto object = tile.asObjectOf<engine::DisplayObject>()) object->removeSelf();
+    freeCellOf(tile);
+}
+
+void GridController::freeCellOf(const Value& tile) {
     const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
     setOccupiedForColumnRow(false, c, r);
 }

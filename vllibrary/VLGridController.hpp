@@ -105,6 +105,10 @@ public:
     void updateBoundaryBuffer();
     void setOccupiedForColumnRow(bool occupied, int column, int row) { occupied_[{column, row}] = occupied; }
     bool getOccupiedForColumnRow(int column, int row) const;
+    // Frees the cell of a tile's position. Removing a tile does this after taking the tile off
+    // the display; an owner that replaces the stage's `removeItem` hook (to keep its tiles for
+    // later) calls it itself.
+    void freeCellOf(const Value& tile);
     // The stage's update, then the boundary and its buffer.
     void update();
     void finish() { stage_->finish(); }

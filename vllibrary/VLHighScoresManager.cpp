@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/App.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -17,7 +18,7 @@ constexpr std::string_view kDefaultSettingsKey = "kHighScoresSettingsKey";
 constexpr std::string_view kDescending = "kSortDescending";
 constexpr std::string_view kAscending = "kSortAscending";
 
-Value listOf(const std::vector<Value>& items) {
+Value highScoreList(const std::vector<Value>& items) {
     Value list = Value::table();
     for (const auto& item : items) list.asTable()->push(item);
     return list;
@@ -85,7 +86,7 @@ Value HighScoresManager::newEntry(const Value& config) const {
     std::vector<Value> initial = itemsOf(config.get("initialScores"));
     std::vector<Value> best = initial;
     sortScores(best, config.get("sort"));
-    return Value::record({{"scores", listOf(initial)}, {"highScores", listOf(best)}});
+    return Value::record({{"scores", highScoreList(initial)}, {"highScores", highScoreList(best)}});
 }
 
 bool HighScoresManager::mendEntry(const std::string& category, Value& entry) const {
@@ -101,7 +102,7 @@ bool HighScoresManager::mendEntry(const std::string& category, Value& entry) con
                      std::find(dropped.begin(), dropped.end(), shown) == dropped.end())
                 dropped.push_back(std::move(shown));
         }
-        mended.set(list, listOf(kept));
+        mended.set(list, highScoreList(kept));
     }
     const bool listsWereLists = entry.get("scores").isTable() && entry.get("highScores").isTable();
     if (dropped.empty() && listsWereLists) return false;
@@ -146,11 +147,9 @@ void HighScoresManager::postToLeaderboard(const Value& leaderboard, const Value&
         id = leaderboard.get("id");
         value = score.get(leaderboard.get("key"));
     }
-    // The game network is a bridge to the platform's service; a build without one posts nothing.
-    Value network = require(app_, libModule(app_, modules::VLGameNetwork));
-    if (!network.isTable() && !network.isObject()) return;
-    Value post = network.get("postHighScore");
-    if (post.isFunction()) post(id, value);
+    // The platform's game network; where it has none every post is dropped there.
+    app_.get<VLGameNetwork>().postHighScore(id.isNil() ? std::nullopt : std::optional<std::string>(id.toString()),
+                                            value.isNumber() ? std::optional<double>(value.asNumber()) : std::nullopt);
 }
 
 void HighScoresManager::addScoreToCategory(const std::string& category, const Value& score) {
@@ -169,7 +168,7 @@ void HighScoresManager::addScoreToCategory(const std::string& category, const Va
     if (best.size() > size) best.resize(size);
 
     Value record = readRecord();
-    record.set(Value(category), Value::record({{"scores", listOf(scores)}, {"highScores", listOf(best)}}));
+    record.set(Value(category), Value::record({{"scores", highScoreList(scores)}, {"highScores", highScoreList(best)}}));
     writeRecord(record);
 }
 

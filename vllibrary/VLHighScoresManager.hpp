@@ -5,7 +5,7 @@
 // configured) or, with `filename`, that whole logical file. A manager holds only its
 // configuration: every operation reads the stored record afresh, so managers made from the
 // same configuration anywhere see the same scores. Every added score goes first to the
-// category's leaderboard through the game network (nothing when the build has none). Saved
+// category's leaderboard through VLGameNetwork (nothing where the platform has none). Saved
 // scores of the wrong kind are dropped when found, with one warning, and the record is saved
 // mended.
 //

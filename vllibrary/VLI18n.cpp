@@ -20,13 +20,13 @@ namespace vl {
 
 namespace {
 
-std::optional<std::string> textOf(const Value& v) {
+std::optional<std::string> i18nTextOf(const Value& v) {
     return v.isString() ? std::optional<std::string>(v.asString()) : std::nullopt;
 }
 
-FieldFormat text(std::string field) { return {std::move(field), FieldType::Text, {}, false}; }
-FieldFormat optionsOf(std::string field, std::string textField) {
-    return {std::move(field), FieldType::TextOptions, std::move(textField), true};
+FieldFormat textField(std::string field) { return {std::move(field), FieldType::Text, {}, false}; }
+FieldFormat optionsOf(std::string field, std::string text) {
+    return {std::move(field), FieldType::TextOptions, std::move(text), true};
 }
 FieldFormat frames(std::string field) { return {std::move(field), FieldType::ImageSheetPath, {}, false}; }
 FieldFormat sheet(std::string field) { return {std::move(field), FieldType::ImageSheet, {}, false}; }
@@ -58,12 +58,12 @@ const LocalizationFormats& VLI18n::formats() {
         .ButtonStyle = {frames("defaultImage"), frames("overImage"), sheet("imageSheet"), sheetInfo("sheetInfo")},
         .Image = {frames("name"), sheet("imageSheet"), sheetInfo("sheetInfo")},
         .StateImage = {sheet("imageSheet"), sheetInfo("sheetInfo"), frames("states")},
-        .FacebookShare = {text("name"), text("caption"), optionsOf("captionOptions", "caption"), text("description"),
+        .FacebookShare = {textField("name"), textField("caption"), optionsOf("captionOptions", "caption"), textField("description"),
                           optionsOf("descriptionOptions", "description")},
-        .VLShare = {text("message"), optionsOf("messageOptions", "message")},
-        .LocalNotifications = {text("alert"), optionsOf("alertOptions", "alert")},
-        .TwitterShare = {text("message"), text("url"), optionsOf("descriptionOptions", "message")},
-        .Text = {text("label"), optionsOf("labelOptions", "label")},
+        .VLShare = {textField("message"), optionsOf("messageOptions", "message")},
+        .LocalNotifications = {textField("alert"), optionsOf("alertOptions", "alert")},
+        .TwitterShare = {textField("message"), textField("url"), optionsOf("descriptionOptions", "message")},
+        .Text = {textField("label"), optionsOf("labelOptions", "label")},
     };
     return f;
 }
@@ -71,11 +71,11 @@ const LocalizationFormats& VLI18n::formats() {
 I18nConfig I18nConfig::from(const Value& record) {
     I18nConfig c;
     if (!record.isTable()) return c;
-    c.backend = textOf(record.get("backend"));
-    if (auto f = textOf(record.get("localesFolder"))) c.localesFolder = *f;
-    if (auto p = textOf(record.get("localesPath"))) c.localesPath = *p;
-    c.currentLocale = textOf(record.get("currentLocale"));
-    c.fallbackLocale = textOf(record.get("fallbackLocale"));
+    c.backend = i18nTextOf(record.get("backend"));
+    if (auto f = i18nTextOf(record.get("localesFolder"))) c.localesFolder = *f;
+    if (auto p = i18nTextOf(record.get("localesPath"))) c.localesPath = *p;
+    c.currentLocale = i18nTextOf(record.get("currentLocale"));
+    c.fallbackLocale = i18nTextOf(record.get("fallbackLocale"));
     if (Value supported = record.get("supportedLocales"); supported.isTable())
         for (const auto& [code, on] : supported.asTable()->entries())
             if (code.isString() && on.truthy()) c.supportedLocales.insert(code.asString());
@@ -110,9 +110,9 @@ void VLI18n::setup() {
     record_ = app_.get<VLTableToFile>().read(kSavedLocaleFile, engine::Directory::Documents);
     if (!record_.isTable()) record_ = Value::table();
     const std::string preferred =
-        textOf(record_.get("locale")).value_or(config_.currentLocale.value_or(getSystemLocale()));
+        i18nTextOf(record_.get("locale")).value_or(config_.currentLocale.value_or(getSystemLocale()));
     const std::string fallback =
-        textOf(record_.get("fallbackLocale")).value_or(config_.fallbackLocale.value_or("en"));
+        i18nTextOf(record_.get("fallbackLocale")).value_or(config_.fallbackLocale.value_or("en"));
     std::string current = "en";
     for (const auto& l : engine::i18n::fallbackChain(preferred, fallback))
         if (config_.supportedLocales.count(l)) {
@@ -169,7 +169,7 @@ std::string VLI18n::getSystemLocale() const {
 }
 
 std::vector<std::string> VLI18n::chainFor(const Value& options) const {
-    return fallbackIterator(textOf(options.get("locale")), textOf(options.get("fallbackLocale")));
+    return fallbackIterator(i18nTextOf(options.get("locale")), i18nTextOf(options.get("fallbackLocale")));
 }
 
 // ---- texts ----
@@ -190,7 +190,7 @@ std::string VLI18n::t(const std::string& key, const Value& options) const {
 
 Value VLI18n::getNode(const std::string& key, const Value& options) const {
     if (key.empty()) throw Error("ERROR : VLI18n : getNode - the key must be a non-empty text");
-    return store_.node(key, textOf(options.get("locale")).value_or(store_.locale()));
+    return store_.node(key, i18nTextOf(options.get("locale")).value_or(store_.locale()));
 }
 
 // ---- records ----
@@ -249,7 +249,7 @@ Value VLI18n::localizeTable(const LocalizationFormat& format, const Value& dataT
 std::pair<std::string, std::string> VLI18n::localizeImageSheet(const std::vector<std::string>& frameNames,
                                                                const std::string& sheetPath,
                                                                const std::string& sheetDataPath, const Value& options) {
-    const std::string locale = textOf(options.get("locale")).value_or(store_.locale());
+    const std::string locale = i18nTextOf(options.get("locale")).value_or(store_.locale());
     std::string key = locale;
     for (const auto& name : frameNames) key += "." + name;
     key += "\n" + sheetDataPath;
@@ -273,7 +273,7 @@ std::pair<std::string, std::string> VLI18n::localizeImageSheet(const std::vector
 }
 
 std::string VLI18n::localizeImagePath(const std::string& imagePath, const Value& options) {
-    const std::string key = textOf(options.get("locale")).value_or(store_.locale()) + "\n" + imagePath;
+    const std::string key = i18nTextOf(options.get("locale")).value_or(store_.locale()) + "\n" + imagePath;
     if (auto it = imageCache_.find(key); it != imageCache_.end()) return it->second;
     std::string result = imagePath;
     for (const auto& l : chainFor(options)) {

@@ -104,9 +104,10 @@ engine::GroupPtr LegalLinks::newPrivacyPolicyAndTermsOfService(const LegalLinksP
     const ExternalLinkStyle style = params.linkStyle();
 
     auto group = engine::Group::create();
-    std::string joinLabel = " ";
-    joinLabel.append(app().get<VLI18n>().t("VLLegalLinks and")).append(" ");
-    auto joining = VLStyle::newText(app(), {.style = textStyle(style), .label = std::move(joinLabel)});
+    std::string joiningLabel = " ";
+    joiningLabel += app().get<VLI18n>().t("VLLegalLinks and");
+    joiningLabel += ' ';
+    auto joining = VLStyle::newText(app(), {.style = textStyle(style), .label = std::move(joiningLabel)});
     group->insert(joining);
     const double joinWidth = joining->contentWidth(), joinHeight = joining->contentHeight();
 

@@ -147,7 +147,7 @@ const std::vector<BootStep>& libraryBootSteps() {
          [](BootScript& s) { s.hold("VLAnalytics", s.load(lib(s, modules::VLAnalytics))); }},
         {11, "the engagement-analytics service", [](BootScript& s) { s.load(lib(s, modules::VLOmniata)); }},
         {12, "the Facebook client VLFB and the Facebook app-events analytics module",
-         [](BootScript& s) { s.load(lib(s, modules::VLFacebookAppEvents)); }},
+         [](BootScript& s) { s.load(lib(s, modules::VLNatives::VLFacebookAppEvents)); }},
         {13, "whether hits are collected; the queued hits sent",
          [](BootScript& s) {
              Value analytics = s.held("VLAnalytics");

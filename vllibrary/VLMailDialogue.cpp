@@ -14,7 +14,7 @@
 namespace vl {
 
 namespace {
-constexpr const char* kHitCategory = "VL-General";
+constexpr const char* kMailHitCategory = "VL-General";
 
 MailAlert mailAlertOf(engine::App& app, const Value& record) {
     return fromValue<MailAlert>(record, Where{&app.console(), "VLMailDialogue", "new"});
@@ -67,13 +67,13 @@ void MailDialogue::answer(Answer answer, const Value& record) {
         case Answer::Ok:
             if (app().get<Mail>().compose(alert.mail)) {
                 interaction::post(app(), interaction::kAcceptedMail, {record});
-                analytics.sendEventHit(kHitCategory, hitAction(alert), "Ok");
+                analytics.sendEventHit(kMailHitCategory, hitAction(alert), "Ok");
             }
             break;
-        case Answer::Later: analytics.sendEventHit(kHitCategory, hitAction(alert), "Later"); break;
+        case Answer::Later: analytics.sendEventHit(kMailHitCategory, hitAction(alert), "Later"); break;
         case Answer::Never:
             interaction::post(app(), interaction::kRefusedMail, {record});
-            analytics.sendEventHit(kHitCategory, hitAction(alert), "Never");
+            analytics.sendEventHit(kMailHitCategory, hitAction(alert), "Never");
             break;
     }
 }

@@ -319,7 +319,7 @@ void MathModule::bind(Binder<MathModule>& b) {
         .function("distanceToLineSegment", &distanceToLineSegment)
         .function("distanceToBox", &distanceToBox)
         .function("distanceToRect", &distanceToRect)
-        .function("rectIntersectsRect", &rectIntersectsRect)
+        .function("rectIntersectsRect", static_cast<bool (*)(const ContentRect&, const ContentRect&)>(&rectIntersectsRect))
         .function("getObjectRect", &getObjectRect)
         .function("normalRandom",
                   [](App& app, double initial, double final, std::optional<int> count) {

@@ -50,6 +50,7 @@ inline constexpr engine::ModuleId VLContentStack{"vllibrary.VLContentStack", kLi
 inline constexpr engine::ModuleId VLCrashlytics{"vllibrary.VLCrashlytics", kLibraryPrefix};
 inline constexpr engine::ModuleId VLCredits{"vllibrary.VLCredits", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDameReader{"vllibrary.VLDameReader", kLibraryPrefix};
+inline constexpr engine::ModuleId VLDataAuth{"vllibrary.VLDataAuth", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDB{"vllibrary.VLDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDebug{"vllibrary.VLDebug", kLibraryPrefix};
 inline constexpr engine::ModuleId VLDefaultContent{"vllibrary.VLDefaultContent", kLibraryPrefix};
@@ -58,8 +59,9 @@ inline constexpr engine::ModuleId VLDummyStore{"vllibrary.VLDummyStore", kLibrar
 inline constexpr engine::ModuleId VLDPad{"vllibrary.VLDPad", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEasing{"vllibrary.VLEasing", kLibraryPrefix};
 inline constexpr engine::ModuleId VLEntity{"vllibrary.VLEntity", kLibraryPrefix};
-inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFB{"vllibrary.VLFB", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFBService{"vllibrary.VLFBService", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFBServiceSingleton{"vllibrary.VLFBServiceSingleton", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFeedbackDialogue{"vllibrary.VLFeedbackDialogue", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLevelsManager{"vllibrary.VLGameLevelsManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGameLivesManager{"vllibrary.VLGameLivesManager", kLibraryPrefix};
@@ -70,10 +72,10 @@ inline constexpr engine::ModuleId VLGraphicsUtils{"vllibrary.VLGraphicsUtils", k
 inline constexpr engine::ModuleId VLGeolocation{"vllibrary.VLGeolocation", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGestureRecognizer{"vllibrary.VLGestureRecognizer", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleIAPv3{"vllibrary.VLGoogleIAPv3", kLibraryPrefix};
-inline constexpr engine::ModuleId VLGTM{"vllibrary.VLGTM", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGridController{"vllibrary.VLGridController", kLibraryPrefix};
 inline constexpr engine::ModuleId VLHighScoresManager{"vllibrary.VLHighScoresManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLInternet{"vllibrary.VLInternet", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInterAppCommunication{"vllibrary.VLInterAppCommunication", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLatchable{"vllibrary.VLLatchable", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLevelIndicator{"vllibrary.VLLevelIndicator", kLibraryPrefix};
 inline constexpr engine::ModuleId VLLazyTable{"vllibrary.VLLazyTable", kLibraryPrefix};
@@ -106,10 +108,12 @@ inline constexpr engine::ModuleId VLPausableTimer{"vllibrary.VLPausableTimer", k
 inline constexpr engine::ModuleId VLPhysicsGroup{"vllibrary.VLPhysicsGroup", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPlayerLevelManager{"vllibrary.VLPlayerLevelManager", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPopUp{"vllibrary.VLPopUp", kLibraryPrefix};
+inline constexpr engine::ModuleId VLParse{"vllibrary.VLParse", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPowerBar{"vllibrary.VLPowerBar", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProducts{"vllibrary.VLProducts", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProductsDB{"vllibrary.VLProductsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLProgressionsModule{"vllibrary.VLProgressionsModule", kLibraryPrefix};
+inline constexpr engine::ModuleId VLPush{"vllibrary.VLPush", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPromo{"vllibrary.VLPromo", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRadioButtons{"vllibrary.VLRadioButtons", kLibraryPrefix};
 inline constexpr engine::ModuleId VLRate{"vllibrary.VLRate", kLibraryPrefix};
@@ -127,6 +131,7 @@ inline constexpr engine::ModuleId VLScreenDimensions{"vllibrary.VLScreenDimensio
 inline constexpr engine::ModuleId VLScrollList{"vllibrary.VLScrollList", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsDB{"vllibrary.VLSettingsDB", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSettingsFile{"vllibrary.VLSettingsFile", kLibraryPrefix};
+inline constexpr engine::ModuleId VLShare{"vllibrary.VLShare", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShop{"vllibrary.VLShop", kLibraryPrefix};
 inline constexpr engine::ModuleId VLShopTransaction{"vllibrary.VLShopTransaction", kLibraryPrefix};
 inline constexpr engine::ModuleId VLSkeleton{"vllibrary.VLSkeleton", kLibraryPrefix};
@@ -157,8 +162,10 @@ inline constexpr engine::ModuleId VLTouchLocker{"vllibrary.VLTouchLocker", kLibr
 inline constexpr engine::ModuleId VLTracker{"vllibrary.VLTracker", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransition{"vllibrary.VLTransition", kLibraryPrefix};
 inline constexpr engine::ModuleId VLTransitionImproved{"vllibrary.VLTransitionImproved", kLibraryPrefix};
+inline constexpr engine::ModuleId VLTwitter{"vllibrary.VLTwitter", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUI{"vllibrary.VLUI", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradableItems{"vllibrary.VLUpgradableItems", kLibraryPrefix};
+inline constexpr engine::ModuleId VLURLSchemeHandler{"vllibrary.VLURLSchemeHandler", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUpgradables{"vllibrary.VLUpgradables", kLibraryPrefix};
 inline constexpr engine::ModuleId VLUtil{"vllibrary.VLUtil", kLibraryPrefix};
 inline constexpr engine::ModuleId VLVersion{"vllibrary.VLVersion", kLibraryPrefix};
@@ -276,6 +283,19 @@ inline constexpr engine::ModuleId VLContentRatingStylesheet{
     "vllibrary.VLContents.VLContentRating.VLContentRatingStylesheet", kLibraryPrefix};
 }  // namespace VLContentRating
 }  // namespace VLContents
+namespace VLInteraction {
+// The interaction centre's manager and the centre's maker.
+inline constexpr engine::ModuleId VLInteractionManager{"vllibrary.VLInteraction.VLInteractionManager", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.VLInteractionCenter", kLibraryPrefix};
+// One rule, its usage data, the rules read from remote tables and the named criteria functions.
+inline constexpr engine::ModuleId VLInteraction{"vllibrary.VLInteraction.VLInteraction", kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionUsageData{"vllibrary.VLInteraction.VLInteractionUsageData",
+                                                         kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionGTMParser{"vllibrary.VLInteraction.VLInteractionGTMParser",
+                                                         kLibraryPrefix};
+inline constexpr engine::ModuleId VLInteractionCommonActions{"vllibrary.VLInteraction.VLInteractionCommonActions",
+                                                             kLibraryPrefix};
+}  // namespace VLInteraction
 // The folder VLAds (its namespace named apart from the facade's handle VLAds above): advertising's
 // building blocks, the vocabulary, the ad objects with their loader and storage, the network
 // registry and ordering, and the ad types.
@@ -303,14 +323,15 @@ inline constexpr engine::ModuleId VLInterstitialHTML{"vllibrary.VLAds.Modules.VL
 inline constexpr engine::ModuleId VLInterstitialModule{"vllibrary.VLAds.Modules.VLInterstitialModule", kLibraryPrefix};
 }  // namespace Modules
 }  // namespace VLAdsFolder
-namespace VLInteraction {
-// The interaction centre's manager and the centre's maker.
-inline constexpr engine::ModuleId VLInteractionManager{"vllibrary.VLInteraction.VLInteractionManager", kLibraryPrefix};
-inline constexpr engine::ModuleId VLInteractionCenter{"vllibrary.VLInteraction.VLInteractionCenter", kLibraryPrefix};
-}  // namespace VLInteraction
 namespace VLNatives {
+inline constexpr engine::ModuleId VLAppTracker{"vllibrary.VLNatives.VLAppTracker", kLibraryPrefix};
+inline constexpr engine::ModuleId VLFacebookAppEvents{"vllibrary.VLNatives.VLFacebookAppEvents", kLibraryPrefix};
 inline constexpr engine::ModuleId VLFBInstall{"vllibrary.VLNatives.VLFBInstall", kLibraryPrefix};
 inline constexpr engine::ModuleId VLGoogleAnalytics{"vllibrary.VLNatives.VLGoogleAnalytics", kLibraryPrefix};
+inline constexpr engine::ModuleId VLGTM{"vllibrary.VLNatives.VLGTM", kLibraryPrefix};
+inline constexpr engine::ModuleId VLNativeLocalNotifications{"vllibrary.VLNatives.VLNativeLocalNotifications",
+                                                             kLibraryPrefix};
+inline constexpr engine::ModuleId VLGooglePlus{"vllibrary.VLNatives.VLGooglePlus", kLibraryPrefix};
 // The ad network adapters the network registry names.
 inline constexpr engine::ModuleId VLAdcolony{"vllibrary.VLNatives.VLAdcolony", kLibraryPrefix};
 inline constexpr engine::ModuleId VLAdX{"vllibrary.VLNatives.VLAdX", kLibraryPrefix};
@@ -327,6 +348,7 @@ inline constexpr engine::ModuleId VLVungle{"vllibrary.VLNatives.VLVungle", kLibr
 }  // namespace VLNatives
 namespace VLPluginWrappers {
 inline constexpr engine::ModuleId DummyFacebook{"vllibrary.VLPluginWrappers.DummyFacebook", kLibraryPrefix};
+inline constexpr engine::ModuleId DummyVLParse{"vllibrary.VLPluginWrappers.DummyVLParse", kLibraryPrefix};
 // The ad network adapters over engine plug-ins and client packages.
 inline constexpr engine::ModuleId VLLeadbolt{"vllibrary.VLPluginWrappers.VLLeadbolt", kLibraryPrefix};
 inline constexpr engine::ModuleId VLPubNative{"vllibrary.VLPluginWrappers.VLPubNative", kLibraryPrefix};
@@ -400,8 +422,15 @@ inline constexpr engine::ModuleId RateWrapper{"vllibrary.VLWPWrappers.RateWrappe
 inline constexpr engine::ModuleId VmaxWrapper{"vllibrary.VLWPWrappers.VmaxWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPDisplayWrapper{"vllibrary.VLWPWrappers.WPDisplayWrapper", kLibraryPrefix};
 inline constexpr engine::ModuleId WPFacebookWrapper{"vllibrary.VLWPWrappers.WPFacebookWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId WPHtmlInterstitial{"vllibrary.VLWPWrappers.WPHtmlInterstitial", kLibraryPrefix};
 // The host bridge of the Windows Phone store.
 inline constexpr engine::ModuleId IAPWrapper{"vllibrary.VLWPWrappers.IAPWrapper", kLibraryPrefix};
+// The analytics tracker of the Windows Phone store and the host's anonymous device id.
+inline constexpr engine::ModuleId VLGAWrapper{"vllibrary.VLWPWrappers.VLGAWrapper", kLibraryPrefix};
+inline constexpr engine::ModuleId SystemInfoWrapper{"vllibrary.VLWPWrappers.SystemInfoWrapper", kLibraryPrefix};
+// The host's local notifications and share sheet.
+inline constexpr engine::ModuleId WPLocalNotifications{"vllibrary.VLWPWrappers.WPLocalNotifications", kLibraryPrefix};
+inline constexpr engine::ModuleId WPShareWrapper{"vllibrary.VLWPWrappers.WPShareWrapper", kLibraryPrefix};
 }  // namespace VLWPWrappers
 
 // ---- the configuration modules the application supplies ----
@@ -413,11 +442,16 @@ inline constexpr engine::ModuleId VLContentBlockedVersionConfig{"VLConfig.VLCont
 inline constexpr engine::ModuleId VLAchievementsManagerConfig{"VLConfig.VLAchievementsManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLCreditsConfig{"VLConfig.VLCreditsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLFBConfig{"VLConfig.VLFBConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLGameNetworkConfig{"VLConfig.VLGameNetworkConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLHighScoresManagerConfig{"VLConfig.VLHighScoresManagerConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLI18nConfig{"VLConfig.VLI18nConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLInteractionConfig{"VLConfig.VLInteractionConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLInterAppCommunicationConfig{"VLConfig.VLInterAppCommunicationConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLLocalNotificationsConfig{"VLConfig.VLLocalNotificationsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLMoreGamesConfig{"VLConfig.VLMoreGamesConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLProductsConfig{"VLConfig.VLProductsConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLParseConfig{"VLConfig.VLParseConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLPushConfig{"VLConfig.VLPushConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLPromoConfig{"VLConfig.VLPromoConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRatingConfig{"VLConfig.VLRatingConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLRegisterConfig{"VLConfig.VLRegisterConfig", kConfigPrefix};
@@ -427,6 +461,7 @@ inline constexpr engine::ModuleId VLSettingsConfig{"VLConfig.VLSettingsConfig", 
 inline constexpr engine::ModuleId VLShopTransactionConfig{"VLConfig.VLShopTransactionConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTableToDiskConfig{"VLConfig.VLTableToDiskConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLTagsManagerConfig{"VLConfig.VLTagsManagerConfig", kConfigPrefix};
+inline constexpr engine::ModuleId VLTwitterConfig{"VLConfig.VLTwitterConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLUpgradableItemsConfig{"VLConfig.VLUpgradableItemsConfig", kConfigPrefix};
 inline constexpr engine::ModuleId VLVersionConfig{"VLConfig.VLVersionConfig", kConfigPrefix};
 }  // namespace VLConfig

@@ -1,5 +1,7 @@
 #include "vllibrary/VLNativePluginLoader.hpp"
 
+#include <algorithm>
+
 #include "engine/App.hpp"
 #include "engine/Console.hpp"
 #include "engine/Modules.hpp"
@@ -7,6 +9,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLSecrets.hpp"
 
 namespace vl {
 
@@ -27,7 +30,13 @@ Native VLNativePluginLoader::loadPlugin(const std::string& name, const std::vect
         sendErrorHit(app(), message);
     else
         app().console().print(message);
-    return Native(app(), name, mock(name, functions), Native::Missing::Quiet);
+    Value stand = mock(name, functions);
+    mocks_.push_back(stand);
+    return Native(app(), name, std::move(stand), Native::Missing::Quiet);
+}
+
+bool VLNativePluginLoader::isMock(const Native& plugin) const {
+    return plugin.present() && std::find(mocks_.begin(), mocks_.end(), plugin.module()) != mocks_.end();
 }
 
 Value VLNativePluginLoader::mock(const std::string& name, const std::vector<std::string>& functions) {
@@ -36,8 +45,12 @@ Value VLNativePluginLoader::mock(const std::string& name, const std::vector<std:
     for (const std::string& op : functions)
         record.set(op, Function([app, prefix = name + ": Calling method '" + op + "': "](const Args& args) {
                        std::string line = prefix;
-                       for (const Value& a : args) line.append("\t").append(a.toString());
-                       app->console().print(line);
+                       // A reference prints as its kind: its address would differ from run to run.
+                       for (const Value& a : args) {
+                           line += '\t';
+                           line += a.isTable() || a.isFunction() || a.isObject() ? std::string(kindOf(a)) : a.toString();
+                       }
+                       app->console().print(hideSecrets(*app, line));
                        return Value();
                    }));
     return record;

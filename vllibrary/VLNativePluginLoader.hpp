@@ -9,7 +9,9 @@
 // <why>" (why: the loader's failure, or the value loading gave) goes out as an error hit in
 // debug builds outside the simulator, and is printed everywhere else; then the mock: one
 // operation per listed name, each printing "<name>: Calling method '<operation>': " followed by
-// the call's arguments, every one after a tab, and answering nothing. A caller that asks
+// the call's arguments, every one after a tab (a record, function or object as its kind; keys
+// and identifiers the App holds as secrets
+// written "<hidden>", vllibrary/VLSecrets.hpp), and answering nothing. A caller that asks
 // whether an operation is offered finds every listed one on the mock. The dynamic face takes
 // {plugin_name, functions} and answers the plug-in's or the mock's value.
 #include <string>
@@ -40,6 +42,12 @@ public:
     Native loadPlugin(const PluginRequest& request) { return loadPlugin(request.plugin_name, request.functions); }
     // The mock of `name`: a record of one printing operation per name.
     Value mock(const std::string& name, const std::vector<std::string>& functions);
+    // Whether `plugin` is a mock this loader handed out in place of a plug-in that could not be
+    // loaded (a caller with a desktop road of its own takes it then).
+    bool isMock(const Native& plugin) const;
+
+private:
+    std::vector<Value> mocks_;
 };
 
 // The App's loader's loadPlugin.

@@ -19,13 +19,13 @@ Value ownOperation(const Value& o, const char* name) {
     return f.isFunction() ? f : Value();
 }
 
-std::optional<std::pair<Value, Value>> pairOf(const Value& answer) {
+std::optional<std::pair<Value, Value>> tablePairOf(const Value& answer) {
     if (!answer.isTable() || answer.get(Value(1)).isNil()) return std::nullopt;
     return std::make_pair(answer.get(Value(1)), answer.get(Value(2)));
 }
 
 PairIteration stepsOf(const Value& stepFunction) {
-    return [stepFunction] { return stepFunction.isFunction() ? pairOf(stepFunction.call()) : std::nullopt; };
+    return [stepFunction] { return stepFunction.isFunction() ? tablePairOf(stepFunction.call()) : std::nullopt; };
 }
 
 const Table& plain(const Value& o, const char* operation) {
@@ -78,7 +78,7 @@ bool isIterationOperation(const Value& key) {
 
 std::pair<Value, Value> VLNonStandardTableUtil::generalNext(const Value& o, const Value& key) {
     if (auto r = iterating(o)) return r->next(key);
-    if (Value f = ownOperation(o, "next"); f.isFunction()) return pairOf(f(o, key)).value_or(std::pair<Value, Value>{});
+    if (Value f = ownOperation(o, "next"); f.isFunction()) return tablePairOf(f(o, key)).value_or(std::pair<Value, Value>{});
     return plain(o, "generalNext").next(key);
 }
 

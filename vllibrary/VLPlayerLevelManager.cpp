@@ -15,7 +15,7 @@
 namespace vl {
 
 namespace {
-constexpr std::string_view kModule = "VLPlayerLevelManager";
+constexpr std::string_view kLevelModule = "VLPlayerLevelManager";
 
 bool isWhole(double n) { return std::isfinite(n) && n == std::floor(n); }
 
@@ -363,7 +363,7 @@ void PlayerLevelManager::dispatchLevelManagerEvent(PlayerLevelPhase phase, const
 
 void PlayerLevelManager::bind(Binder<PlayerLevelManager>& b) {
     using M = PlayerLevelManager;
-    b.name(std::string(kModule))
+    b.name(std::string(kLevelModule))
         .method("getLevel", &M::getLevel)
         .method("setLevel", &M::setLevel)
         .method("increaseLevel", &M::increaseLevel)
@@ -395,7 +395,7 @@ PlayerLevelModule::PlayerLevelModule(engine::App& app) : ModuleObject(app) {
 }
 
 void PlayerLevelModule::bind(Binder<PlayerLevelModule>& b) {
-    b.name(std::string(kModule)).function("new", &PlayerLevelManager::create);
+    b.name(std::string(kLevelModule)).function("new", &PlayerLevelManager::create);
 }
 
 VL_REGISTER_MODULE(modules::VLPlayerLevelManager, moduleValue<PlayerLevelModule>);

@@ -85,7 +85,7 @@ void RatingConfig::schema(Schema<RatingConfig>& s) {
 
 namespace {
 
-constexpr const char* kModule = "VLRating";
+constexpr const char* kRatingSchedulerModule = "VLRating";
 
 // A version code as a number: a number itself, or a text that is one number; 0 otherwise.
 double versionNumber(const Value& v) {
@@ -104,7 +104,7 @@ double versionNumber(const Value& v) {
 Rating::Rating(engine::App& app) : ModuleObject(app) {
     record_ = require(app, configModule(app, modules::VLConfig::VLRatingConfig));
     if (!record_.isTable()) throw Error("ERROR : VLRating - VLRatingConfig not found!");
-    const Where where{&app.console(), kModule, "VLRatingConfig"};
+    const Where where{&app.console(), kRatingSchedulerModule, "VLRatingConfig"};
     config_ = fromValue<RatingConfig>(record_, where);
     if (config_.customEvents.isTable()) {
         for (const auto& [name, values] : config_.customEvents.asTable()->entries()) {

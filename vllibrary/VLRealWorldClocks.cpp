@@ -34,7 +34,7 @@ Value completedConfig(engine::App& app, const Value& given) {
     return config;
 }
 
-Value entryOf(double start, double end, std::optional<double> pause) {
+Value clockEntryOf(double start, double end, std::optional<double> pause) {
     Value e = Value::record({{"startTime", start}, {"endTime", end}});
     if (pause) e.set("pauseTime", *pause);
     return e;
@@ -77,7 +77,7 @@ void RealWorldClocks::update() { data_->notifyAllCurrentData(); }
 
 void RealWorldClocks::setAbsoluteClock(const Value& key, double start, double end, std::optional<double> pauseTime,
                                        bool dontSave) {
-    store(key, entryOf(start, end, pauseTime), dontSave);
+    store(key, clockEntryOf(start, end, pauseTime), dontSave);
 }
 
 void RealWorldClocks::setClock(const Value& key, double durationMs, bool dontSave) {
@@ -94,14 +94,14 @@ Value RealWorldClocks::getClock(const Value& key) const { return data_->getLocal
 void RealWorldClocks::pauseClock(const Value& key, std::optional<double> pauseTime, bool dontSave) {
     Value e = existing(key, "pauseClock");
     if (!e.get("pauseTime").isNil()) return;
-    store(key, entryOf(e.get("startTime").asNumber(), e.get("endTime").asNumber(), pauseTime.value_or(now())), dontSave);
+    store(key, clockEntryOf(e.get("startTime").asNumber(), e.get("endTime").asNumber(), pauseTime.value_or(now())), dontSave);
 }
 
 void RealWorldClocks::resumeClock(const Value& key, std::optional<double> resumeTime, bool dontSave) {
     Value e = existing(key, "resumeClock");
     if (e.get("pauseTime").isNil()) return;
     const double shift = resumeTime.value_or(now()) - e.get("pauseTime").asNumber();
-    store(key, entryOf(e.get("startTime").asNumber() + shift, e.get("endTime").asNumber() + shift, std::nullopt),
+    store(key, clockEntryOf(e.get("startTime").asNumber() + shift, e.get("endTime").asNumber() + shift, std::nullopt),
           dontSave);
 }
 
@@ -111,7 +111,7 @@ void RealWorldClocks::scaleClockRelativeTo(const Value& key, double scale, doubl
     if (pause.isNumber()) anchor = pause.asNumber();
     const auto scaled = [&](double t) { return (t - anchor) * scale + anchor; };
     store(key,
-          entryOf(scaled(e.get("startTime").asNumber()), scaled(e.get("endTime").asNumber()),
+          clockEntryOf(scaled(e.get("startTime").asNumber()), scaled(e.get("endTime").asNumber()),
                   pause.isNumber() ? std::optional<double>(pause.asNumber()) : std::nullopt),
           dontSave);
 }
@@ -124,7 +124,7 @@ void RealWorldClocks::translateClock(const Value& key, double seconds, bool dont
     Value e = existing(key, "translateClock");
     const Value pause = e.get("pauseTime");
     store(key,
-          entryOf(e.get("startTime").asNumber() + seconds, e.get("endTime").asNumber() + seconds,
+          clockEntryOf(e.get("startTime").asNumber() + seconds, e.get("endTime").asNumber() + seconds,
                   pause.isNumber() ? std::optional<double>(pause.asNumber() + seconds) : std::nullopt),
           dontSave);
 }

@@ -20,7 +20,7 @@ bool withinDepth(const Value& v, int limit) {
     return true;
 }
 
-engine::Directory directoryNamed(const Value& name) {
+engine::Directory remoteJsonDirectory(const Value& name) {
     for (auto d : {engine::Directory::Documents, engine::Directory::Resource, engine::Directory::Temporary,
                    engine::Directory::Caches})
         if (name == Value(engine::directoryName(d))) return d;
@@ -78,7 +78,7 @@ void RemoteJson::downloadRecord(const Value& params) {
     const Value error = callbacks.isTable() ? callbacks.get("error") : Value();
     RemoteJsonRequest request;
     request.url = url.asString();
-    request.baseDirectory = directoryNamed(params.get("baseDirectory"));
+    request.baseDirectory = remoteJsonDirectory(params.get("baseDirectory"));
     if (success.isFunction())
         request.success = [success](const Value& doc, const std::string& failure) {
             success.call({doc, failure.empty() ? Value() : Value(failure)});

@@ -2,6 +2,7 @@
 
 #include "engine/App.hpp"
 #include "engine/display/Display.hpp"
+#include "engine/display/DisplayObject.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -80,6 +81,39 @@ void ScreenDimensions::bind(Binder<ScreenDimensions>& b) {
 }
 
 ScreenGeometry screenGeometry(engine::App& app) { return app.get<ScreenDimensions>().geometry(); }
+
+namespace {
+double edgeOf(ScreenEdge edge, double start, double end) {
+    switch (edge) {
+        case ScreenEdge::Start: return start;
+        case ScreenEdge::End: return end;
+        case ScreenEdge::Centre: break;
+    }
+    return (start + end) / 2;
+}
+}  // namespace
+
+void followScreenEdges(engine::App& app, const std::shared_ptr<engine::DisplayObject>& object, ScreenEdge horizontal,
+                       ScreenEdge vertical) {
+    if (!object) return;
+    auto point = [horizontal, vertical](const ScreenGeometry& g) {
+        return engine::Point{edgeOf(horizontal, g.screenLeft, g.screenRight), edgeOf(vertical, g.screenTop, g.screenBottom)};
+    };
+    auto last = std::make_shared<engine::Point>(point(screenGeometry(app)));
+    std::weak_ptr<engine::DisplayObject> weak = object;
+    engine::App* a = &app;
+    // Ends with the object (its weak owner).
+    (void)defaultNotificationCentre(app)->registerCallback(
+        Signal{"VLScreenDimensionsChanged"}, Value(Function([a, weak, last, point](const Args&) {
+            auto o = weak.lock();
+            if (!o || o->isRemoved()) return Value();
+            const engine::Point now = point(screenGeometry(*a));
+            o->translate(now.x - last->x, now.y - last->y);
+            *last = now;
+            return Value();
+        })),
+        object);
+}
 
 VL_REGISTER_MODULE(modules::VLScreenDimensions, moduleValue<ScreenDimensions>);
 

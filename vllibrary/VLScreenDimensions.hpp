@@ -19,6 +19,11 @@
 // `contentHeight()` answer the visible size (the module's geometry), never the engine's content
 // area (there is no proxy object). C++ readers take `vl::screenGeometry(app)` (the loading
 // screen and bar, the tilt control's ranges, the item stage, the touch locker).
+//
+// Items placed at a screen edge keep to it when the geometry changes (a desktop window resized
+// after the screen was built): `followScreenEdges` moves such an item by as much as its edge
+// moved, after every recomputation.
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +32,7 @@
 
 namespace engine {
 class App;
+class DisplayObject;
 }
 
 namespace vl {
@@ -76,5 +82,16 @@ private:
 
 // The module's geometry (the module loads on first use).
 ScreenGeometry screenGeometry(engine::App& app);
+
+// A point of the visible screen an item keeps its distance to, per axis: the left or top edge
+// (Start), the centre, or the right or bottom edge (End).
+enum class ScreenEdge { Start, Centre, End };
+
+// Keeps `object` where it stands relative to the screen's point (horizontal, vertical): after
+// every change of the geometry it moves by as much as that point moved, for as long as it
+// lives. An item built at the right edge thus stays at the right edge at every window shape.
+// The object's parent is taken to be unscaled (content units).
+void followScreenEdges(engine::App& app, const std::shared_ptr<engine::DisplayObject>& object, ScreenEdge horizontal,
+                       ScreenEdge vertical);
 
 }  // namespace vl

@@ -21,7 +21,7 @@
 namespace vl {
 
 namespace {
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kListInfinity = std::numeric_limits<double>::infinity();
 
 Value objectValue(const engine::DisplayObjectPtr& o) { return Value(std::static_pointer_cast<Object>(o)); }
 
@@ -217,9 +217,9 @@ void ScrollListItems::focusOnItem(const ScrollItemRef& ref, std::optional<double
         if (lazy_ && !relative) index += lowest_ - 1;
         if (!(index >= 1 && index <= itemCount())) throw Error(" Index out of bounds");
         if (lazy_) {
-            while (index >= lowest_ + numLoaded_ && lazyLoad(kInfinity, kInfinity)) {
+            while (index >= lowest_ + numLoaded_ && lazyLoad(kListInfinity, kListInfinity)) {
             }
-            while (index < lowest_ && lazyLoad(-kInfinity, -kInfinity)) {
+            while (index < lowest_ && lazyLoad(-kListInfinity, -kListInfinity)) {
             }
             const double position = index - lowest_ + 1;
             if (position < 1 || position > static_cast<double>(items_.size())) return;
@@ -703,7 +703,7 @@ ScrollItemAnimation animationCallbackOf(const Value& f) {
     };
 }
 
-Value arg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
+Value listArg(const Args& a, std::size_t i) { return i < a.size() ? a[i] : Value(); }
 }  // namespace
 
 void ScrollListItems::bind(Binder<ScrollListItems>& b) {
@@ -769,18 +769,18 @@ void ScrollList::bind(Binder<ScrollList>& b) {
         // (index, section, item, animated, animation), or (index, item, animated, animation).
         .method("addItemToList",
                 [](L& l, double index, const Args& a) {
-                    const bool short_ = arg(a, 1).isNil() || arg(a, 1).isBool();
+                    const bool short_ = listArg(a, 1).isNil() || listArg(a, 1).isBool();
                     const std::size_t at = short_ ? 0 : 1;
-                    l.addItemToList(index, short_ ? 1 : arg(a, 0).numberOr(1), arg(a, at).asObjectOf<engine::DisplayObject>(),
-                                    arg(a, at + 1).truthy(), animationCallbackOf(arg(a, at + 2)));
+                    l.addItemToList(index, short_ ? 1 : listArg(a, 0).numberOr(1), listArg(a, at).asObjectOf<engine::DisplayObject>(),
+                                    listArg(a, at + 1).truthy(), animationCallbackOf(listArg(a, at + 2)));
                 })
         // (index, section, animated, animation), or (index, animated, animation).
         .method("removeItemFromList",
                 [](L& l, double index, const Args& a) {
-                    const bool short_ = arg(a, 0).isNil() || arg(a, 0).isBool();
+                    const bool short_ = listArg(a, 0).isNil() || listArg(a, 0).isBool();
                     const std::size_t at = short_ ? 0 : 1;
-                    l.removeItemFromList(index, short_ ? 1 : arg(a, 0).numberOr(1), arg(a, at).truthy(),
-                                         animationCallbackOf(arg(a, at + 1)));
+                    l.removeItemFromList(index, short_ ? 1 : listArg(a, 0).numberOr(1), listArg(a, at).truthy(),
+                                         animationCallbackOf(listArg(a, at + 1)));
                 })
         .method("alignWithMinBorder", &L::alignWithMinBorder)
         .method("alignWithMaxBorder", &L::alignWithMaxBorder)
@@ -791,14 +791,14 @@ void ScrollList::bind(Binder<ScrollList>& b) {
 namespace {
 // The options of a factory call: the record first, or the older arguments written into `params`.
 ScrollListOptions factoryOptions(engine::App& app, const Args& a, ScrollAxis axis, std::string_view fn) {
-    Value record = arg(a, 0);
+    Value record = listArg(a, 0);
     if (!record.isTable()) {
-        record = arg(a, 3);
+        record = listArg(a, 3);
         if (!record.isTable()) throw Error("Error: missing input arguments!");
-        record.set("numItems", arg(a, 0));
-        record.set("itemCallback", arg(a, 1));
-        record.set("scrollMaskFile", arg(a, 2));
-        record.set("disableFocus", arg(a, 4));
+        record.set("numItems", listArg(a, 0));
+        record.set("itemCallback", listArg(a, 1));
+        record.set("scrollMaskFile", listArg(a, 2));
+        record.set("disableFocus", listArg(a, 4));
     }
     const bool across = axis == ScrollAxis::Horizontal;
     record.set("orientation", Value::record({{"x", across ? 1 : 0}, {"y", across ? 0 : 1}}));

@@ -17,6 +17,8 @@ struct ServiceAddresses {
     std::string connectivityProbe = "https://www.example.com/";
     // The Facebook Graph API endpoint: the base of every page link of a paged answer.
     std::string facebookGraph = "https://graph.facebook.com/";
+    // The Twitter API (the older Twitter client's OAuth pages and API, vllibrary/old/).
+    std::string twitterApi = "https://api.twitter.com";
     // The maker's Facebook page: its id (for the Facebook app's page links) and its web address.
     std::string makerFacebookPageId = "000000000000000";
     std::string makerFacebookPage = "https://www.facebook.com/vellorgames";
@@ -25,11 +27,21 @@ struct ServiceAddresses {
     std::string privacyPolicy = "https://privacy.example.net";
     // The Amazon store's web site (VLStoreRedirector's direct link: its Android download page).
     std::string amazonAppstore = "https://www.amazon.com";
+    // The engagement service's channel where its plug-in is missing (the desktop): GET with
+    // ?api_key=&uid=&channel_id= answers the channel's JSON list of records.
+    std::string engagementChannel = "https://engagement.example.net/channel";
     // The maker's ad server, which serves the remote ad configuration of each store
     // (game/VLConfig/VLAdsConfig.hpp): scheme and host, without a trailing slash.
     std::string adServer = "https://ads.sollex.example.net";
     // The maker's web site, which a touch on a dummy ad opens (vllibrary/VLAds/Modules/).
     std::string makerWebsite = "https://www.sollex.example.net/";
+    // Twitter's web site: VLTwitter opens its intent page "<twitterWeb>/intent/tweet?..." where
+    // the platform has no Twitter sheet.
+    std::string twitterWeb = "https://twitter.com";
+    // The maker's short links (VLPush: the base a push text's "try ..." phrase is appended to).
+    std::string makerShortLinks = "http://sollex.example.net/";
+    // The push service (VLPush registers device tokens at "<pushService>/api/device_tokens/<token>").
+    std::string pushService = "https://push.sollex.example.net";
     // The maker's promotions host (VLConfig.VLPromoConfig names its document there) and the host
     // of the remote purchase configuration (VLConfig.VLRemoteIAPConfig; nothing fetches it).
     std::string promotions = "https://promotions.example.net";

@@ -20,7 +20,7 @@
 namespace vl {
 
 namespace {
-constexpr std::string_view kModule = "VLShopTransaction";
+constexpr std::string_view kTransactionModule = "VLShopTransaction";
 
 std::string message(std::string_view text) { return "ERROR : VLShopTransaction - " + std::string(text); }
 
@@ -58,7 +58,7 @@ VLShopTransaction::VLShopTransaction(engine::App& app) : ModuleObject(app), defe
     setGlobal(app, "kNotificationTransactionLogged", Value(kNotificationTransactionLogged));
     // The analytics modules that register themselves for purchase logs, when the build has them.
     require(app, libModule(app, modules::VLOmniata));
-    require(app, libModule(app, modules::VLFacebookAppEvents));
+    require(app, libModule(app, modules::VLNatives::VLFacebookAppEvents));
     init();
 }
 
@@ -242,7 +242,8 @@ void VLShopTransaction::logRevenue(const std::string& productId) {
     }
     if (info->currencyCode.empty()) return;
     auto& analytics = app().get<VLAnalytics>();
-    const Value tracker = global(app(), "VLAppTracker");
+    // The install tracker (a sub-folder's module, so reached by name).
+    const Value tracker = require(app(), libModule(app(), modules::VLNatives::VLAppTracker));
     if (tracker.get("logPurchase").isFunction())
         if (auto error = protectedCall([&] {
                 (void)tracker.get("logPurchase").call({Value(productId), Value(info->price), Value(info->currencyCode)});
@@ -267,7 +268,7 @@ void VLShopTransaction::post(std::string_view signal, const Args& payload) {
 
 void VLShopTransaction::bind(Binder<VLShopTransaction>& b) {
     using M = VLShopTransaction;
-    b.name(std::string(kModule))
+    b.name(std::string(kTransactionModule))
         .function("init", &M::init)
         .function("loadOnlineProducts", &M::loadOnlineProducts)
         .function("getOnlineProductsList",

@@ -38,7 +38,7 @@ std::string wrongDefault(const std::string& key, Type expected, const Value& fou
 }  // namespace
 
 VLTagsManager::VLTagsManager(engine::App& app) : app_(app) {
-    gtm_ = sourceOf(app, modules::VLGTM);
+    gtm_ = sourceOf(app, modules::VLNatives::VLGTM);
     omniata_ = sourceOf(app, modules::VLOmniata);
     gtm_->initGTM();
     dataLayer_ = app.get<VLTableToDisk>().read(std::string(kDataLayerFileName));

@@ -1,9 +1,9 @@
 #pragma once
 // VLTagsManager: typed values the maker can change remotely, by key. Two remote sources are
-// asked in order, the engagement-analytics service VLOmniata and the tag-manager bridge VLGTM
-// (modules whose value is a `TagSource`; a missing one is a source without data), then the
-// defaults that the game may ship as JSON files of the resources (VLTagsManagerConfig's
-// `fileList`, merged in order; none in this game). A getter whose key no source holds and whose
+// asked in order, the engagement-analytics service VLOmniata and the tag-manager bridge
+// VLNatives.VLGTM (modules whose value is a `TagSource`; a missing one is a source without
+// data), then the defaults that the game may ship as JSON files of the resources
+// (VLTagsManagerConfig's `fileList`, merged in order; none in this game). A getter whose key no source holds and whose
 // default is missing or of another type raises "Default value for '%s' with wrong type.
 // Expected '%s', got '%s'"; callers that must go on call it protected.
 //

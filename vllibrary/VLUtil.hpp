@@ -91,11 +91,11 @@ struct Convert<ValueSet> {
 };
 
 struct PrintTableOptions {
-    std::optional<int> maxDepth;      // the dumped record has depth 1; nothing = no limit
-    ValueSet skipKeys;                // entries with these keys print as skipped
-    ValueSet skipValues;              // these records print as skipped
+    std::optional<int> maxDepth{};    // the dumped record has depth 1; nothing = no limit
+    ValueSet skipKeys{};              // entries with these keys print as skipped
+    ValueSet skipValues{};            // these records print as skipped
     int indentSize = 4;               // spaces per indent unit (negative counts as 0)
-    std::optional<std::string> customIndent;  // replaces the indent unit
+    std::optional<std::string> customIndent{};  // replaces the indent unit
     bool printChildren = false;       // also the children 1..numChildren
     bool dontPrintNonChildren = false;  // no ordinary fields
     static void schema(Schema<PrintTableOptions>& s);

@@ -68,8 +68,8 @@ public:
     void setLetterbox(const Letterbox& fit) {
         if (fit.scale > 0) letterbox_ = fit;
     }
-    double screenOriginX() const { return -letterbox_.offsetX / letterbox_.scale; }
-    double screenOriginY() const { return -letterbox_.offsetY / letterbox_.scale; }
+    double screenOriginX() const { return letterbox_.visibleLeft(); }
+    double screenOriginY() const { return letterbox_.visibleTop(); }
     double contentWidth() const { return letterbox_.contentWidth; }
     double contentHeight() const { return letterbox_.contentHeight; }
     double contentCenterX() const { return letterbox_.contentWidth / 2; }

@@ -335,15 +335,14 @@ std::string temporaryName(const std::string& directory, const std::string& name)
     std::size_t limit = max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
     std::size_t keep = limit > kAdded ? std::min(name.size(), limit - kAdded) : 0;
     while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-    std::string out = ".";
-    out.append(name, 0, keep).append(".part-XXXXXX");
-    return out;
+    std::string temporary = ".";
+    temporary.append(name, 0, keep).append(".part-XXXXXX");
+    return temporary;
 }
 
 // Opens the temporary file of a download; the reason when it cannot.
 std::string openDownload(Transfer& t) {
-    t.tempPath = t.directoryPath;
-    t.tempPath.append("/").append(temporaryName(t.directoryPath, t.request.downloadName));
+    t.tempPath = t.directoryPath + "/" + temporaryName(t.directoryPath, t.request.downloadName);
     int fd = ::mkstemp(t.tempPath.data());
     if (fd < 0) {
         int error = errno;

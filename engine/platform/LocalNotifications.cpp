@@ -4,8 +4,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <ctime>
 
 #include "engine/App.hpp"
+#include "engine/Modules.hpp"
 #include "engine/WallClock.hpp"
 #include "engine/platform/StandInFile.hpp"
 
@@ -244,5 +246,45 @@ void LocalNotificationsDouble::setBadge(int number) {
     calls_.push_back({"setBadge", {number}});
     LocalNotifications::setBadge(number);
 }
+
+// ---- the plug-in ----
+
+double epochOfUtcDate(const vl::Value& date) {
+    std::tm parts{};
+    auto field = [&](const char* name, double fallback) {
+        return wholeNumberWithin(date.get(name).numberOr(fallback), INT_MIN / 2, INT_MAX / 2);
+    };
+    parts.tm_year = field("year", 1970) - 1900;
+    parts.tm_mon = field("month", 1) - 1;
+    parts.tm_mday = field("day", 1);
+    parts.tm_hour = field("hour", 12);
+    parts.tm_min = field("min", 0);
+    parts.tm_sec = field("sec", 0);
+    return static_cast<double>(timegm(&parts));
+}
+
+vl::Value notificationsPlugin(App& app) {
+    App* a = &app;
+    auto arg = [](const vl::Args& args, std::size_t i) { return i < args.size() ? args[i] : vl::Value(); };
+    return vl::Value::record({
+        {"scheduleNotification", vl::Function([a, arg](const vl::Args& args) {
+             auto& service = a->get<LocalNotifications>();
+             const vl::Value when = arg(args, 0), options = arg(args, 1);
+             if (when.isTable()) return vl::Value(service.scheduleAt(epochOfUtcDate(when), options));
+             return vl::Value(service.scheduleAfter(when.numberOr(0), options));
+         })},
+        {"cancelNotification", vl::Function([a, arg](const vl::Args& args) {
+             auto& service = a->get<LocalNotifications>();
+             const vl::Value id = arg(args, 0);
+             if (id.isNil()) {
+                 service.cancelAll();
+                 return vl::Value(true);
+             }
+             return vl::Value(service.cancel(id.toString()));
+         })},
+    });
+}
+
+VL_REGISTER_MODULE(modules::notificationsPlugin, notificationsPlugin);
 
 }  // namespace engine

@@ -13,6 +13,11 @@
 //   stepped through one by one).
 // LocalNotificationsDouble: tests; a settable clock, a record of every call, a scripted launch.
 // Installed with app.put<LocalNotifications>(...).
+//
+// The engine plug-in "plugin.notifications" (engine::modules::notificationsPlugin) is the
+// script face of the App's service: scheduleNotification(when, options) schedules `options`
+// at `when` (seconds from now, or a UTC date record {year, month, day, hour = 12, min, sec})
+// and answers its id; cancelNotification(id) cancels that one, and every one without an id.
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,5 +134,11 @@ private:
     double now_ = 0;
     std::vector<Call> calls_;
 };
+
+// The epoch seconds of a UTC date record {year, month, day, hour (12 when absent), min, sec}.
+double epochOfUtcDate(const vl::Value& date);
+
+// The plug-in's record over `app`'s service (its functions reach the service at each call).
+vl::Value notificationsPlugin(App& app);
 
 }  // namespace engine

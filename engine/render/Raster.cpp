@@ -11,17 +11,17 @@ namespace {
 // Positions carry one bit of fraction, so a pixel's centre is a whole number.
 constexpr int kFractionBits = 1;
 
-struct Point {
+struct RasterPoint {
     std::int64_t x, y;
 };
 
 // (b - a) x (c - a).
-std::int64_t cross(const Point& a, const Point& b, std::int64_t cx, std::int64_t cy) {
+std::int64_t cross(const RasterPoint& a, const RasterPoint& b, std::int64_t cx, std::int64_t cy) {
     return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
 }
 
 // Whether the edge a -> b is a top or a left edge, whose pixels the triangle keeps.
-bool topLeft(const Point& a, const Point& b, bool clockwise) {
+bool topLeft(const RasterPoint& a, const RasterPoint& b, bool clockwise) {
     if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
@@ -153,7 +153,7 @@ struct Quotient {
 struct Setup {
     int x0 = 0, y0 = 0, w = 0, h = 0;
     std::int64_t row[3] = {}, dx[3] = {}, dy[3] = {}, least[3] = {};
-    Point s[3] = {};
+    RasterPoint s[3] = {};
     std::int64_t area = 1;
 };
 
@@ -280,7 +280,7 @@ void drawTexturedTriangle(const RgbaPixels& target, const ClipRect& clip, const 
                           const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, RasterBlend blend) {
     if (!target.data || !texture.data || texture.width <= 0 || texture.height <= 0) return;
     const RasterVertex* corner[3] = {&a, &b, &c};
-    Point d[3], s[3];
+    RasterPoint d[3], s[3];
     for (int i = 0; i < 3; ++i) {
         d[i] = {static_cast<std::int64_t>(static_cast<int>(corner[i]->x)) * (1 << kFractionBits),
                 static_cast<std::int64_t>(static_cast<int>(corner[i]->y)) * (1 << kFractionBits)};
@@ -307,13 +307,13 @@ void drawTexturedTriangle(const RgbaPixels& target, const ClipRect& clip, const 
     {
         const std::int64_t sMaxX = std::max({s[0].x, s[1].x, s[2].x}), sMinX = std::min({s[0].x, s[1].x, s[2].x});
         const std::int64_t sMaxY = std::max({s[0].y, s[1].y, s[2].y}), sMinY = std::min({s[0].y, s[1].y, s[2].y});
-        for (Point& p : s) {
+        for (RasterPoint& p : s) {
             if (sMaxX > sMinX && p.x == sMaxX) --p.x;
             if (sMaxY > sMinY && p.y == sMaxY) --p.y;
         }
     }
     // Coordinates outside 0..1 hold the edge texel.
-    for (Point& p : s) {
+    for (RasterPoint& p : s) {
         p.x = std::clamp<std::int64_t>(p.x, 0, texture.width - 1);
         p.y = std::clamp<std::int64_t>(p.y, 0, texture.height - 1);
     }
@@ -327,8 +327,8 @@ void drawTexturedTriangle(const RgbaPixels& target, const ClipRect& clip, const 
     const int edges[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     Setup t;
     for (int e = 0; e < 3; ++e) {
-        const Point& p = d[edges[e][0]];
-        const Point& q = d[edges[e][1]];
+        const RasterPoint& p = d[edges[e][0]];
+        const RasterPoint& q = d[edges[e][1]];
         t.row[e] = sign * cross(p, q, px, py);
         t.dx[e] = sign * (p.y - q.y) * (1 << kFractionBits);
         t.dy[e] = sign * (q.x - p.x) * (1 << kFractionBits);

@@ -15,9 +15,11 @@ namespace engine {
 
 // ---- WindowView ----
 
-WindowView WindowView::fit(double pointWidth, double pointHeight, double pixelWidth, double pixelHeight) {
+WindowView WindowView::fit(double pointWidth, double pointHeight, double pixelWidth, double pixelHeight,
+                           double maxVisibleWidth, double maxVisibleHeight) {
     WindowView v;
-    v.letterbox = Letterbox::fit(pixelWidth, pixelHeight);
+    v.letterbox = Letterbox::fit(pixelWidth, pixelHeight, Letterbox{}.contentWidth, Letterbox{}.contentHeight,
+                                 maxVisibleWidth, maxVisibleHeight);
     v.pixelsPerPoint = pointWidth > 0 ? pixelWidth / pointWidth : 1;
     (void)pointHeight;
     return v;
@@ -30,11 +32,13 @@ std::optional<Point> WindowView::pointToContent(double wx, double wy) const {
 
 Point WindowView::pointToContentClamped(double wx, double wy) const {
     const Point p = pointToPixel(wx, wy);
-    const double cx = (p.x - letterbox.offsetX) / letterbox.scale;
-    const double cy = (p.y - letterbox.offsetY) / letterbox.scale;
+    const Letterbox& l = letterbox;
+    const double cx = (p.x - l.offsetX) / l.scale;
+    const double cy = (p.y - l.offsetY) / l.scale;
     // The last unit inside: toContent treats the far edge as outside.
-    return {std::clamp(cx, 0.0, std::nextafter(letterbox.contentWidth, 0.0)),
-            std::clamp(cy, 0.0, std::nextafter(letterbox.contentHeight, 0.0))};
+    const double right = l.visibleLeft() + l.visibleWidth, bottom = l.visibleTop() + l.visibleHeight;
+    return {std::clamp(cx, l.visibleLeft(), std::nextafter(right, l.visibleLeft())),
+            std::clamp(cy, l.visibleTop(), std::nextafter(bottom, l.visibleTop()))};
 }
 
 // ---- DesktopInput ----

@@ -3,9 +3,10 @@
 // give the runtime. Internal to engine/ and its tests (it takes SDL events).
 //
 // - The left mouse button is one finger: press, drag and release become a touch (began,
-//   moved, ended; a new id per press) in content units, through the inverse letterbox. A press
-//   in a bar is dropped with its whole drag; a drag into a bar moves nothing until it returns,
-//   and a release there ends the touch at the nearest content edge. Losing the window's focus
+//   moved, ended; a new id per press) in content units, through the inverse letterbox: the
+//   visible screen around the content takes touches too. A press in a bar is dropped with its
+//   whole drag; a drag into a bar moves nothing until it returns, and a release there ends the
+//   touch at the nearest edge of the visible screen. Losing the window's focus
 //   cancels a touch in progress, and so does a press or a move without the button whose
 //   release never arrived here (an input filter, a modal alert, took it).
 // - Left arrow or A and right arrow or D tilt the device: while one side is held the
@@ -36,12 +37,15 @@ struct WindowView {
     double pixelsPerPoint = 1;  // framebuffer pixels per window point (above 1 on high-density screens)
 
     // The view of a window of `pointWidth` x `pointHeight` points whose framebuffer has
-    // `pixelWidth` x `pixelHeight` pixels.
-    static WindowView fit(double pointWidth, double pointHeight, double pixelWidth, double pixelHeight);
+    // `pixelWidth` x `pixelHeight` pixels, showing at most `maxVisibleWidth` x
+    // `maxVisibleHeight` content units (Letterbox::fit).
+    static WindowView fit(double pointWidth, double pointHeight, double pixelWidth, double pixelHeight,
+                          double maxVisibleWidth = Letterbox::kUnbounded,
+                          double maxVisibleHeight = Letterbox::kUnbounded);
     Point pointToPixel(double wx, double wy) const { return {wx * pixelsPerPoint, wy * pixelsPerPoint}; }
     // Window point to content units; nothing in a bar.
     std::optional<Point> pointToContent(double wx, double wy) const;
-    // The same, clamped to the content's edge instead of dropped.
+    // The same, clamped to the visible screen's edge instead of dropped.
     Point pointToContentClamped(double wx, double wy) const;
 };
 

@@ -18,7 +18,9 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     Letterbox letterbox;
-    // Draws the content into the letterbox (framebuffer pixels); the clip is the content area.
+    // The most the window shows around the content, content units (DriverOptions).
+    double maxVisibleWidth = Letterbox::kUnbounded, maxVisibleHeight = Letterbox::kUnbounded;
+    // Draws the content into the letterbox (framebuffer pixels); the clip is the visible screen.
     std::function<void(SDL_Renderer*, const Letterbox&)> drawContent;
     // Converts one SDL event into runtime input (touch, keys, accelerometer); true = consumed.
     std::function<bool(const SDL_Event&, const Letterbox&)> input;
@@ -37,7 +39,7 @@ struct SdlWindow {
 // Hands one event to the input filters, then to `input`; true when one consumed it.
 bool routeSdlEvent(SdlWindow& w, const SDL_Event& ev);
 // The content point of a mouse or touch event, through the letterbox; nothing for other
-// events and for points in a bar.
+// events and for points in a bar (outside the visible screen).
 std::optional<Point> eventToContent(const SdlWindow& w, const SDL_Event& ev);
 
 // The window of the running window driver, nullptr when there is none.

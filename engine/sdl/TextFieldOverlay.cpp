@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-SDL_Rect toPixels(const Letterbox& l, const UiRect& r) {
+SDL_Rect fieldPixels(const Letterbox& l, const UiRect& r) {
     Point p = l.toWindow(r.x, r.y);
     return SDL_Rect{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
                     static_cast<int>(std::lround(r.width * l.scale)), static_cast<int>(std::lround(r.height * l.scale))};
@@ -50,7 +50,7 @@ void TextFieldOverlay::follow(const Letterbox* l) {
         inputOn_ = false;
     }
     if (f && l) {
-        SDL_Rect r = toPixels(*l, f->options.rect);
+        SDL_Rect r = fieldPixels(*l, f->options.rect);
         SDL_SetTextInputRect(&r);
     }
 }
@@ -93,7 +93,7 @@ void TextFieldOverlay::draw(SDL_Renderer* r, const Letterbox& l) {
     Fonts& fonts = app_.get<Fonts>();
     for (const TextFieldState* f : fields.fields()) {
         const bool focused = f->id == fields.keyboardFocus();
-        const SDL_Rect box = toPixels(l, f->options.rect);
+        const SDL_Rect box = fieldPixels(l, f->options.rect);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (f->options.hasBackground) {
             SDL_SetRenderDrawColor(r, 255, 255, 255, 255);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -29,19 +30,26 @@ struct SdlWindowSlot {
 void updateLetterbox(App& app, SdlWindow& w) {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(w.renderer, &ww, &wh);
-    w.letterbox = Letterbox::fit(ww, wh);
+    w.letterbox = Letterbox::fit(ww, wh, Display::kContentWidth, Display::kContentHeight, w.maxVisibleWidth,
+                                 w.maxVisibleHeight);
     app.get<Display>().setLetterbox(w.letterbox);
     int pw = 0, ph = 0;
     SDL_GetWindowSize(w.window, &pw, &ph);
     w.pixelsPerPoint = pw > 0 ? static_cast<double>(ww) / pw : 1;
 }
 
+// The visible screen in framebuffer pixels: what the stage is drawn into (the bars are outside).
+SDL_Rect visibleRect(const Letterbox& l) {
+    const Point topLeft = l.toWindow(l.visibleLeft(), l.visibleTop());
+    const Point bottomRight = l.toWindow(l.visibleLeft() + l.visibleWidth, l.visibleTop() + l.visibleHeight);
+    const int x = static_cast<int>(std::lround(topLeft.x)), y = static_cast<int>(std::lround(topLeft.y));
+    return {x, y, static_cast<int>(std::lround(bottomRight.x)) - x, static_cast<int>(std::lround(bottomRight.y)) - y};
+}
+
 void draw(SdlWindow& w) {
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
-    SDL_Rect content{static_cast<int>(w.letterbox.offsetX), static_cast<int>(w.letterbox.offsetY),
-                     static_cast<int>(w.letterbox.contentWidth * w.letterbox.scale + 0.5),
-                     static_cast<int>(w.letterbox.contentHeight * w.letterbox.scale + 0.5)};
+    SDL_Rect content = visibleRect(w.letterbox);
     SDL_SetRenderDrawColor(w.renderer, 18, 22, 40, 255);
     SDL_RenderFillRect(w.renderer, &content);
     if (w.drawContent) {
@@ -110,6 +118,8 @@ int runWindow(App& app, const DriverOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SdlWindow w;
+    w.maxVisibleWidth = options.maxVisibleWidth;
+    w.maxVisibleHeight = options.maxVisibleHeight;
     w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options.windowWidth, options.windowHeight,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -107,6 +107,8 @@ engine::DisplayObjectPtr addCoinBalance(engine::App& app, engine::Group& group) 
         app, {.style = style::kTextCounter, .label = wholeNumber(app.get<vl::VLCredits>().getCredits(std::string(kCreditCoins))),
               .x = screen.screenRight - 32, .y = screen.screenTop + 18, .width = 100, .align = "right", .anchorX = 1});
     group.insert(balance);
+    for (const engine::DisplayObjectPtr& item : {corner, balance})
+        vl::followScreenEdges(app, item, vl::ScreenEdge::End, vl::ScreenEdge::Start);
     return balance;
 }
 

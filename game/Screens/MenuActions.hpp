@@ -4,8 +4,8 @@
 //
 // The menu scenes are engine::Scene subclasses registered under their scene names: the view is
 // built in create, the entry work done in show "did", the exit work in hide "will". callIfPresent
-// reaches library modules the build does not have yet by operation name (VLMoreGames and
-// VLGameNetwork): their calls are skipped, which is the no-network road; as each such module is
+// reaches library modules the build does not have yet by operation name (VLMoreGames): their
+// calls are skipped, which is the no-network road; as each such module is
 // built, a typed call replaces the call by name.
 #include <functional>
 #include <initializer_list>

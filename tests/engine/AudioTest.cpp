@@ -379,6 +379,33 @@ TEST_F(AudioTest, TheNullBackEndRecordsEveryCommandAndEnd) {
     EXPECT_NEAR(null().calls()[7].time, 166.67, 0.01);  // 200 ms of file at pitch 1.2
 }
 
+// A headless game runs for hours: the record keeps the newest calls, never all of them.
+TEST_F(AudioTest, TheNullBackEndKeepsOnlyItsNewestCalls) {
+    AudioHandle h = sound(100);
+    auto round = [&] {
+        audio.play(h);
+        audio.setVolume(1, 0.5);
+        audio.stop();
+    };
+    null().clearCalls();
+    round();
+    const std::vector<std::string> one = null().callTexts();
+    ASSERT_GE(one.size(), 3u);
+    null().clearCalls();
+    const std::size_t rounds = 4 * NullAudioBackend::kLogSize;
+    for (std::size_t i = 0; i < rounds; ++i) round();
+    const std::vector<std::string> kept = null().callTexts();
+    EXPECT_GE(kept.size(), NullAudioBackend::kLogSize);
+    EXPECT_LE(kept.size(), 2 * NullAudioBackend::kLogSize);
+    ASSERT_GE(kept.size(), one.size());
+    EXPECT_EQ(std::vector<std::string>(kept.end() - static_cast<std::ptrdiff_t>(one.size()), kept.end()), one)
+        << "the newest are kept";
+    null().clearCalls();
+    EXPECT_TRUE(null().calls().empty());
+    round();
+    EXPECT_EQ(null().callTexts(), one);
+}
+
 TEST_F(AudioTest, FilesThatCannotBeMeasuredStillLoadWithTheKnownLength) {
     AudioHandle missing = audio.loadSound("no-such-file.ogg");
     ASSERT_TRUE(missing);

@@ -79,9 +79,10 @@ struct Touch {
 struct InputFixture : ::testing::Test {
     TestApp t;
     DesktopInput input{*t};
-    // A 600 x 720 point window at two framebuffer pixels per point: 1200 x 1440 pixels, 3
-    // pixels per content unit, bars of 120 pixels (60 points) left and right.
-    WindowView view = WindowView::fit(600, 720, 1200, 1440);
+    // A 600 x 720 point window at two framebuffer pixels per point that shows the content
+    // alone: 1200 x 1440 pixels, 3 pixels per content unit, bars of 120 pixels (60 points) left
+    // and right.
+    WindowView view = WindowView::fit(600, 720, 1200, 1440, 320, 480);
     std::vector<Touch> touches;  // what reached the runtime's "touch" listeners
 
     InputFixture() {
@@ -162,6 +163,32 @@ TEST_F(InputFixture, TheMouseIsOneFingerWhoseDragsIntoABarEndAtTheEdge) {
     EXPECT_DOUBLE_EQ(touches[3].y, 120);
     EXPECT_EQ(touches[0].id, touches[3].id);
     EXPECT_NE(touches[4].id, touches[0].id);
+}
+
+// A window that shows the plane around the content, up to 384 units wide, as the game's does:
+// a click beside the content is a touch there; the bars begin beyond the shown width.
+TEST_F(InputFixture, AWindowThatShowsMoreThanTheContentTakesTouchesThere) {
+    view = WindowView::fit(600, 720, 1200, 1440, 384, 512);  // 3 pixels a unit: 400 units across
+    EXPECT_DOUBLE_EQ(view.letterbox.visibleWidth, 384);
+    EXPECT_DOUBLE_EQ(view.letterbox.visibleHeight, 480);
+    struct Case {
+        double pointX;
+        std::optional<double> contentX;
+    };
+    for (const Case& c : {Case{30, -20}, Case{570, 340}, Case{10, std::nullopt}, Case{592, std::nullopt}}) {
+        SCOPED_TRACE(c.pointX);
+        const auto p = view.pointToContent(c.pointX, 360);
+        ASSERT_EQ(p.has_value(), c.contentX.has_value());
+        if (p) {
+            EXPECT_NEAR(p->x, *c.contentX, 1e-9);
+        }
+    }
+    // A drag out past the shown width ends at its edge.
+    feed(mouseButton(true, 300, 360));
+    feed(mouseButton(false, 599, 360));
+    frame();
+    ASSERT_EQ(touches.size(), 2u);
+    EXPECT_NEAR(touches[1].x, 352, 1e-6);
 }
 
 TEST_F(InputFixture, ATouchWhoseReleaseNeverArrivesIsCancelled) {

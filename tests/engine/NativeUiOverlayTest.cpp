@@ -16,12 +16,13 @@ using engine::AlertAnswer;
 using engine::NativeUi;
 using engine::SdlWindow;
 
-// A window of 400 x 700 points at 2 pixels per point: the 320 x 480 content is letterboxed
-// into 800 x 1400 pixels at 2.5 pixels per unit, with bars of 100 pixels above and below.
+// A window of 400 x 700 points at 2 pixels per point that shows the content alone: the 320 x 480
+// content is letterboxed into 800 x 1400 pixels at 2.5 pixels per unit, with bars of 100 pixels
+// above and below.
 // The stage's own input sees what the native UI leaves, and takes nothing.
 struct Window {
     explicit Window(engine::App& app) {
-        w.letterbox = engine::Letterbox::fit(800, 1400);
+        w.letterbox = engine::Letterbox::fit(800, 1400, 320, 480, 320, 480);
         w.pixelsPerPoint = 2;
         overlay = engine::installNativeUiOverlay(app, w);
         w.input = [this](const SDL_Event&, const engine::Letterbox&) {

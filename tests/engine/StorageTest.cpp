@@ -503,12 +503,24 @@ TEST(Crypto, KnownVectors) {
     EXPECT_EQ(toHex(sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(toHex(hmacSha1("key", "The quick brown fox jumps over the lazy dog")),
               "de7c9b85b8b78aa6bc8a7a36f70a90701c9db4d9");
+    EXPECT_EQ(toHex(hmacSha256("Jefe", "what do ya want for nothing?")),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     EXPECT_EQ(base64Encode("hello"), "aGVsbG8=");
     EXPECT_EQ(base64Encode(""), "");
     EXPECT_EQ(*base64Decode("aGVsbG8="), "hello");
     EXPECT_EQ(*base64Decode("aGk="), "hi");
     EXPECT_FALSE(base64Decode("***"));
     EXPECT_FALSE(base64Decode("abc"));
+}
+
+TEST(Crypto, ConstantTimeEqualsComparesWholeTexts) {
+    using engine::crypto::constantTimeEquals;
+    EXPECT_TRUE(constantTimeEquals("", ""));
+    EXPECT_TRUE(constantTimeEquals(std::string("a\0b", 3), std::string("a\0b", 3)));
+    EXPECT_FALSE(constantTimeEquals(std::string("a\0b", 3), std::string("a\0c", 3)));  // past a NUL byte
+    EXPECT_FALSE(constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(constantTimeEquals("abc", "ab"));
+    EXPECT_FALSE(constantTimeEquals("", "a"));
 }
 
 TEST(Crypto, Base64DecodingIsStrict) {

@@ -251,7 +251,8 @@ TEST(AdsEndToEnd, EveryAdapterConfiguredWithEveryNativeAbsentStartsAndPlaysClean
     p.frames(300);
     EXPECT_FALSE(p.t->get<vl::VLInterstitial>().isOnScreen());
     EXPECT_FALSE(p.ads().hasIncentivizedOfferAvailable());
-    EXPECT_EQ(p.linesWith("unhandledError"), 0);
+    // (The crash reporter's own count key, "unhandledErrorsThisRun", is no error.)
+    EXPECT_EQ(p.linesWith("unhandledError") - p.linesWith("unhandledErrorsThisRun"), 0);
     EXPECT_EQ(p.linesWith("ERROR"), 0);
     EXPECT_EQ(p.linesWith("has no such operation"), 0);
 }

@@ -30,8 +30,11 @@ TEST(CommandLine, RejectsBadInput) {
         {"--at-frame", "\n3"}, {"--frames", "5 "}, {"--frames", ""}, {"--frames", "99999999999999999999"},
         {"--locale"}, {"--locale", ""}, {"--locale", "../pt"}, {"--locale", "pt BR"},
         {"--scene"}, {"--scene", ""}, {"--scene", ".Screens"}, {"--scene", "Screens..ScreenGame"},
-        {"--scene", "Screens.ScreenGame."}, {"--scene", "../ScreenGame"}, {"--scene", "Screens/ScreenGame"}};
+        {"--scene", "Screens.ScreenGame."}, {"--scene", "../ScreenGame"}, {"--scene", "Screens/ScreenGame"},
+        // A headless run without --frames has no last frame to take the picture after.
+        {"--headless", "--screenshot", "s.png"}};
     for (const auto& args : bad) {
+        SCOPED_TRACE(args.size() > 1 ? args[0] + " " + args[1] : args[0]);
         std::string error;
         EXPECT_FALSE(game::parseCommandLine(args, &error)) << args[0] << " '" << (args.size() > 1 ? args[1] : "")
                                                            << "'";

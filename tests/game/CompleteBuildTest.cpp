@@ -1,6 +1,5 @@
-// The complete build: which start-up steps still find their module absent. The list below is the
-// build's to-do list; building a module turns its steps present, and the list loses them in the
-// same change (a step that goes absent, or a name that no longer matches, shows up here too).
+// The complete build: every start-up step finds its module (a step that goes absent, or a name
+// that no longer matches, shows up here).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -48,27 +47,10 @@ std::string listed(const std::set<StepModule>& steps) {
     return out;
 }
 
-TEST(CompleteBuild, TheStepsWhoseModulesAreStillAbsent) {
-    const std::set<StepModule> expected = {
-        {"main 13", lib::VLLocalNotifications},
-        {"VLLibrary 8", lib::VLWPWrappers::WPDisplayWrapper},
-        {"VLLibrary 11", lib::VLOmniata},
-        {"VLLibrary 12", lib::VLFacebookAppEvents},
-        {"VLLibrary 14", lib::VLOmniata},
-        {"VLLibrary 27", lib::VLLocalNotifications},
-        {"VL 9", lib::VLGameNetwork},
-    };
+TEST(CompleteBuild, EveryStartUpStepFindsItsModule) {
     std::set<StepModule> absent = absentSteps(false);
     absent.merge(absentSteps(true));
-
-    std::set<StepModule> nowPresent, nowAbsent;
-    for (const auto& s : expected)
-        if (!absent.count(s)) nowPresent.insert(s);
-    for (const auto& s : absent)
-        if (!expected.count(s)) nowAbsent.insert(s);
-    EXPECT_TRUE(nowPresent.empty()) << "steps that found their module: take them off the list" << listed(nowPresent);
-    EXPECT_TRUE(nowAbsent.empty()) << "steps that found no module: build it, mend the name or list them"
-                                   << listed(nowAbsent);
+    EXPECT_TRUE(absent.empty()) << "steps that found no module: build it or mend the name" << listed(absent);
 }
 
 TEST(CompleteBuild, NoNameIsRegisteredTwice) {

@@ -47,7 +47,7 @@ TEST(ContentPictures, TheForcedUpdateNoticeOverTheHomeScreen) {
     for (bool doesntClose : {false, true}) {
         TestApp t{seeded()};
         std::vector<std::string> log;
-        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLGTM, "gtm", &log);
+        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLNatives::VLGTM, "gtm", &log);
         remote->data.set("MinimumVersionCode", 1e9);
         remote->data.set("VersionBlockerPopupDoesntClose", doesntClose);
         game::runMain(*t);
@@ -112,7 +112,7 @@ TEST(ContentPictures, TheRatingPromptOverTheHomeScreen) {
     for (bool straightToRating : {false, true}) {
         TestApp t{seeded()};
         std::vector<std::string> log;
-        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLGTM, "gtm", &log);
+        auto remote = persistence_testing::TagSourceDouble::install(*t, vl::modules::VLNatives::VLGTM, "gtm", &log);
         if (straightToRating)
             remote->data.set("VLFeedbackConfig", Value::record({{"targetContent", "VLContentRating"}}));
         game::runMain(*t);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Files.hpp"
+#include "engine/platform/BackendDoubles.hpp"
 #include "game/Constants.hpp"
 #include "tests/vllibrary/PersistenceRun.hpp"
 #include "vllibrary/VLAnalytics.hpp"
@@ -348,13 +349,15 @@ TEST(Economy, ABuyThatCannotBeSavedIsReportedToItsCaller) {
 TEST(Economy, TheGamesHighScoresKeepTenAndPostEveryScore) {
     Installation install;
     auto run = install.start();
-    std::vector<std::pair<Value, Value>> posted;
-    run->app().modules().installFactory(lib::VLGameNetwork, [&posted](engine::App&) {
-        return Value::record({{"postHighScore", vl::Function([&posted](const vl::Args& a) {
-                                   posted.emplace_back(a.at(0), a.at(1));
-                                   return Value();
-                               })}});
-    });
+    // On the Apple store every score goes to the distance board of Game Center.
+    vl::VLStore(run->app()).apple = true;
+    auto gameCenter = std::make_shared<engine::GameNetworkDouble>(run->app());
+    engine::setGameNetwork(run->app(), gameCenter);
+    auto posted = [&gameCenter] {
+        std::vector<std::pair<Value, Value>> out;
+        for (const auto& c : gameCenter->callsOf("setHighScore")) out.emplace_back(c.args["category"], c.args["value"]);
+        return out;
+    };
     Value config = vl::require(run->app(), vl::configModule(run->app(), lib::VLConfig::VLHighScoresManagerConfig));
     const std::string distance(g::kHighScoreCategoryDistance);
     auto manager = vl::HighScoresManager::create(run->app(), config);
@@ -365,13 +368,13 @@ TEST(Economy, TheGamesHighScoresKeepTenAndPostEveryScore) {
               (std::vector<Value>{12, 702, 701, 700, 5, 3000, 1540, 99, 230, 1540}));
     EXPECT_EQ(manager->getHighScoresForCategory(distance),
               (std::vector<Value>{3000, 1540, 1540, 812, 702, 701, 700, 230, 99, 12}));
-    ASSERT_EQ(posted.size(), added.size());
-    EXPECT_EQ(posted.back(), std::make_pair(Value(g::kLeaderboardDistance), Value(12)));
+    ASSERT_EQ(posted().size(), added.size());
+    EXPECT_EQ(posted().back(), std::make_pair(Value(std::string(SKYHOPPER_ANDROID_BUNDLE) + ".highscore.distance"), Value(12)));
     // A score below all ten best changes the recent list only, and is still posted.
     manager->addScoreToCategory(distance, 1);
     EXPECT_EQ(manager->getHighScoresForCategory(distance).back(), Value(12));
     EXPECT_EQ(manager->getScoresForCategory(distance).front(), Value(1));
-    EXPECT_EQ(posted.size(), added.size() + 1);
+    EXPECT_EQ(posted().size(), added.size() + 1);
     Value stored = run->app().get<vl::VLSettingsFile>().read("kHighScoresSettingsKey");
     EXPECT_EQ(stored[distance]["highScores"].asTable()->length(), 10u);
 }

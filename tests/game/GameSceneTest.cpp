@@ -18,16 +18,19 @@
 #include "game/Constants.hpp"
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Game.hpp"
+#include "game/Screens/ScreenGame/Platform.hpp"
 #include "game/Screens/ScreenGame/ScreenGame.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/main.hpp"
 #include "game/Screens/ScreenGame/RunSteering.hpp"
+#include "tests/game/PlatformParams.hpp"
 #include "tests/game/ScriptedRun.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLHighScoresManager.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLRequire.hpp"
+#include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 
 namespace {
@@ -114,6 +117,10 @@ TEST_F(GameScene, AnUnknownSceneStopsTheStartUp) {
     other->get<g::FirstScene>().name = "Screens.ScreenNowhere.ScreenNowhere";
     EXPECT_EQ(testing_support::errorOf([&] { g::boot(*other); }),
               "no scene named Screens.ScreenNowhere.ScreenNowhere in this build");
+    // A module of the build that is not a scene stops it too, rather than leave an empty stage.
+    TestApp hud;
+    hud->get<g::FirstScene>().name = "Screens.ScreenGame.Hud";
+    EXPECT_EQ(testing_support::errorOf([&] { g::boot(*hud); }), "the module Screens.ScreenGame.Hud is not a scene");
 }
 
 TEST_F(GameScene, TheStartButtonStartsTheRunAndTheBoxMakesWayForTheHint) {
@@ -346,6 +353,92 @@ TEST_F(GameScene, TheTopIsCheckedOnTicksOneElevenTwentyOne) {
     frames(1);
     EXPECT_EQ(game().chronometer()->tickCount() % 10, 1);
     EXPECT_EQ(game().hero()->state(), g::kHeroStateDie);
+}
+
+// The shaft's wall: a parallax group of one layer of rows a screen wide and 141 high, following
+// half of the camera's rise and none of its sideways move. Its 14 tiles are made with the run
+// and only ever move between the layer and the pool, however far the camera goes; the rows on
+// the layer always cover the screen.
+TEST_F(GameScene, TheWallIsAParallaxLayerOfRecycledRowsThatFollowsHalfTheCamera) {
+    const auto& wall = game().parallaxBackground();
+    ASSERT_TRUE(wall);
+    ASSERT_EQ(wall->layers().size(), 1u);
+    const auto& layer = wall->layers().front();
+    EXPECT_DOUBLE_EQ(layer->velocityFactorX, 0);
+    EXPECT_DOUBLE_EQ(layer->velocityFactorY, 0.5);
+    auto pool = game().caches().getCacheForId(Value(std::string(g::kParallaxBackgroundTilesCache)));
+    EXPECT_EQ(pool->size(), 14u);
+    const vl::ScreenGeometry screen = vl::screenGeometry(*t);
+    auto check = [&](double cameraY) {
+        SCOPED_TRACE(cameraY);
+        const auto& rows = layer->group()->children();
+        EXPECT_EQ(rows.size() + pool->count(), 14u) << "no tile made or destroyed";
+        double top = 1e9, bottom = -1e9;
+        for (const auto& row : rows) {
+            EXPECT_TRUE(row->isVisible());
+            top = std::min(top, row->contentBounds().yMin);
+            bottom = std::max(bottom, row->contentBounds().yMax);
+            EXPECT_LE(row->contentBounds().xMin, screen.screenLeft);
+            EXPECT_GE(row->contentBounds().xMax, screen.screenRight);
+        }
+        EXPECT_LE(top, screen.screenTop);
+        EXPECT_GE(bottom, screen.screenBottom);
+        for (const auto& pooled : pool->objects()) EXPECT_FALSE(pooled.asObjectOf<engine::DisplayObject>()->isVisible());
+    };
+    check(0);
+    // The camera rises 5000 units, 5 a step, and moves sideways on the way.
+    const double rowY = layer->group()->children().front()->contentBounds().yMin;
+    const auto firstRow = layer->group()->children().front();
+    for (int step = 1; step <= 1000; ++step) {
+        game().updateCameraFocus(step % 7, -5.0 * step);
+        if (step == 10) {
+            // Half of the camera's 50 units up, the same row.
+            EXPECT_DOUBLE_EQ(firstRow->contentBounds().yMin, rowY - 25);
+        }
+        if (step % 100 == 0) check(-5.0 * step);
+    }
+}
+
+// The wooden floor over the hole of a hole-breaking platform: the run breaks it itself (the
+// platform's vanish is never sent), once however often it is touched. Its fixture leaves the
+// body a frame after a ball's touch, and 400 ms after a touch on foot; its tiles crack and
+// hide when the break sequence loops.
+TEST_F(GameScene, AHoleFloorGivesWayAtOnceUnderABallAnd400msAfterAStep) {
+    struct Case {
+        bool ball;
+        int presentFrames;  // frames after the touch with the floor still in the body
+    };
+    // On foot: the touch's frame, then 400 ms (24 frames); 23 frames are safely before that.
+    for (const Case c : {Case{false, 23}, Case{true, 0}}) {
+        SCOPED_TRACE(c.ball ? "a ball" : "on foot");
+        auto platform = g::Platform::create(*t, shaft_tests::generatedPlatform(g::kPlatformTypeHoleBreak, {{9, 2}}));
+        game().cameraGroup()->insert(platform);
+        ASSERT_EQ(platform->rawShapes().size(), 3u);
+        ASSERT_FALSE(platform->sprites().empty());
+        if (c.ball) {
+            game().hero()->transitionWithInput(g::kHeroInputBall);
+            frames(1);
+        }
+        engine::CollisionEvent touch;
+        touch.target = game().hero();
+        touch.other = platform;
+        touch.otherElement = g::kHoleFloorFixture;
+        game().collisionEventListener(touch, c.ball);
+        game().collisionEventListener(touch, c.ball);  // a second touch breaks nothing more
+        for (int i = 0; i < c.presentFrames; ++i) {
+            frames(1);
+            ASSERT_EQ(platform->body()->fixtureCount(), 3u) << "frame " << i + 1;
+        }
+        frames(c.ball ? 1 : 3);
+        EXPECT_EQ(platform->body()->fixtureCount(), 2u);
+        EXPECT_EQ(platform->rawShapes().size(), 2u);
+        EXPECT_EQ(platform->state(), std::string(g::kPlatformStateDefault)) << "never vanished";
+        for (const auto& sprite : platform->sprites())
+            EXPECT_EQ(sprite->sequence(), c.ball ? "kSequencePlatformBreakFast" : "kSequencePlatformBreak");
+        frames(40);  // the break sequence's first loop ends (600 ms, 400 ms as a ball)
+        for (const auto& sprite : platform->sprites()) EXPECT_FALSE(sprite->isVisible());
+        platform->removeSelf();
+    }
 }
 
 TEST_F(GameScene, TheModuleMakesARunThroughItsDynamicFace) {

@@ -15,6 +15,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLLibrary.hpp"
 #include "vllibrary/VLLoadingScreen.hpp"
+#include "vllibrary/VLLocalNotifications.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -248,7 +249,9 @@ TEST(Main, SuspendKeepsOneReminderSevenDaysAheadAndStartClearsTheBadge) {
     EXPECT_EQ(b.notifications().scheduled().size(), 1u);
 }
 
-TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
+// With reminders off nothing is scheduled at a suspend, and the badge a reminder left is still
+// cleared at a start.
+TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartStillClearsTheBadge) {
     Booted b;
     b.t->modules().installFactory(lib::VLConfig::VLLocalNotificationsConfig, [](engine::App&) {
         return Value::record({{"startsDisabled", true},
@@ -260,7 +263,7 @@ TEST(Main, WithRemindersDisabledSuspendSchedulesNothingAndStartKeepsTheBadge) {
     b.system("applicationStart");
     b.system("applicationSuspend");
     EXPECT_TRUE(b.notifications().scheduled().empty());
-    EXPECT_EQ(b.notifications().badge(), 2);
+    EXPECT_EQ(b.notifications().badge(), 0);
 }
 
 TEST(Main, TheReminderSwitchIsTheSetting) {
@@ -279,43 +282,34 @@ TEST(Main, TheReminderSwitchIsTheSetting) {
             return Value::record({{"startsDisabled", startsDisabled},
                                   {"BasicLocalNotification", Value::record({{"alert", "Come and play Skyhopper!"}})}});
         });
+        // What an earlier run stored.
+        if (!c.setting.isNil()) b.t->get<vl::VLSettingsFile>().write(vl::VLLocalNotifications::kEnabledSetting, c.setting);
         b.run();
-        // The boot's global VLSettings is the store the switch reads.
-        auto settings = vl::objectOf<vl::VLSettingsFile>(vl::global(*b.t, "VLSettings"));
-        ASSERT_TRUE(settings);
-        if (!c.setting.isNil()) settings->write(game::kLocalNotificationsEnabledSetting, c.setting);
+        // The boot's global VLSettings is the store the switch was read from.
+        EXPECT_EQ(vl::objectOf<vl::VLSettingsFile>(vl::global(*b.t, "VLSettings")).get(), &b.t->get<vl::VLSettingsFile>());
         b.system("applicationSuspend");
         EXPECT_EQ(b.notifications().scheduled().size(), c.scheduled ? 1u : 0u)
             << c.startsDisabled << " " << c.setting.toString();
     }
 }
 
-TEST(Main, TheHandlerUsesTheReminderModuleWhenThereIsOne) {
+// The options screen's switch: turned off, the reminder goes at once and no suspend brings it
+// back; turned on again, the next suspend schedules it.
+TEST(Main, TheHandlerFollowsTheSwitchOfTheNotificationsModule) {
     Booted b;
-    std::vector<std::string> calls;
-    b.t->modules().installFactory(lib::VLLocalNotifications, [&](engine::App& app) {
-        auto op = [&calls](const char* name) {
-            return vl::Function([&calls, name](const vl::Args& a) {
-                std::string call = name;
-                for (const auto& v : a) {
-                    call += ' ';
-                    call += v.isTable() ? v["alert"].toString() : v.toString();
-                }
-                calls.push_back(call);
-                return Value();
-            });
-        };
-        Value m = Value::record({{"clearBadge", op("clearBadge")},
-                                 {"unregisterAll", op("unregisterAll")},
-                                 {"registerIfEnabled", op("registerIfEnabled")}});
-        vl::setGlobal(app, "VLLocalNotifications", m);
-        return m;
-    });
     b.run();
+    auto& reminders = b.t->get<vl::VLLocalNotifications>();
+    EXPECT_EQ(vl::global(*b.t, "VLLocalNotifications").get("isEnabled"), Value(true));
+    b.system("applicationSuspend");
+    ASSERT_EQ(b.notifications().scheduled().size(), 1u);
+    reminders.setEnableLocalNotifications(false);
+    EXPECT_TRUE(b.notifications().scheduled().empty());
     b.system("applicationResume");
     b.system("applicationSuspend");
-    EXPECT_EQ(calls, (std::vector<std::string>{"clearBadge", "unregisterAll",
-                                               "registerIfEnabled Come and play Skyhopper! 604800 0 0"}));
+    EXPECT_TRUE(b.notifications().scheduled().empty());
+    reminders.setEnableLocalNotifications(true);
+    b.system("applicationSuspend");
+    EXPECT_EQ(b.notifications().scheduled().size(), 1u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/display/Text.hpp"
 #include "engine/display/TouchInput.hpp"
 #include "engine/input/KeyInput.hpp"
+#include "engine/platform/BackendDoubles.hpp"
 #include "engine/platform/LocalNotifications.hpp"
 #include "engine/platform/NativeUi.hpp"
 #include "engine/scene/SceneManager.hpp"
@@ -43,6 +44,7 @@
 #include "vllibrary/VLFB.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLI18n.hpp"
+#include "vllibrary/VLLocalNotifications.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLNotification.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -235,6 +237,24 @@ TEST_F(Menus, TheHomeRowHasTheLeaderboardsOnlyOnIos) {
     ASSERT_TRUE(home->button("btGameCenter"));
     EXPECT_LT(home->button("btFacebook")->x(), home->button("btGameCenter")->x());
     EXPECT_LT(home->button("btGameCenter")->x(), home->button("btMoreGames")->x());
+}
+
+// The leaderboard buttons (iOS) open the game network's leaderboards view, after the event.
+TEST_F(Menus, TheLeaderboardButtonsOpenTheGameNetworksBoards) {
+    t = std::make_unique<TestApp>();
+    auto network = std::make_shared<engine::GameNetworkDouble>(**t);
+    engine::setGameNetwork(**t, network);
+    boot(**t);
+    vl::setGlobal(app(), "platform", Value::record({{"ios", true}}));
+    for (std::string_view scene : {game::gameOverScreenSceneFile, game::homeScreenSceneFile}) {
+        scenes().gotoScene(std::string(scene));
+        settle();
+        engine::DisplayObjectPtr button = scene == game::homeScreenSceneFile ? current<game::ScreenHome>()->button("btGameCenter")
+                                                                             : current<game::ScreenGameOver>()->button("btGameCenter");
+        tap(button);
+    }
+    EXPECT_EQ(network->callsOf("showLeaderboards").size(), 2u);
+    EXPECT_TRUE(log->has("gameCenter"));
 }
 
 TEST_F(Menus, TheHomeBackKeyAsksToLeaveExceptUnderAnOverlay) {
@@ -562,14 +582,14 @@ TEST_F(Options, TwoQuickPressesLeaveEverySwitchAndServiceAsTheyWere) {
     auto& audio = app().get<vl::VLAudio>();
     EXPECT_TRUE(audio.getEnableBgm());
     EXPECT_TRUE(audio.getEnableSfx());
-    EXPECT_TRUE(game::remindersFor(app()).enabled());
+    EXPECT_TRUE(app().get<vl::VLLocalNotifications>().getEnableLocalNotifications());
     EXPECT_TRUE(notifications.scheduled().empty()) << "switching the reminders off cancelled what was scheduled, at once";
     EXPECT_EQ(app().get<vl::VLSettingsFile>().read("kVLBgmEnabled"), Value(true));
 }
 
 TEST_F(Options, TheSwitchesOpenOnWhatTheServicesSay) {
     app().get<vl::VLAudio>().setEnableSfx(false);
-    game::remindersFor(app()).setEnabled(false);
+    app().get<vl::VLLocalNotifications>().setEnableLocalNotifications(false);
     auto screen = open();
     EXPECT_EQ(shown(screen->bgmButton()), "ON");
     EXPECT_EQ(shown(screen->sfxButton()), "OFF");

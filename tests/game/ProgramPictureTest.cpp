@@ -66,7 +66,9 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndKeepsTheBackKeyForTheLibrary) 
     ASSERT_EQ(found, 0);
     ASSERT_FALSE(id.empty()) << "the window did not appear";
 
-    // Widen the 480 x 720 window to 600 x 720: 1.5 pixels a unit, bars of 60 pixels each side.
+    // Widen the 480 x 720 window to 600 x 720: 1.5 pixels a unit, 400 units across, of which the
+    // window shows the 384 the game's full-screen art covers (576 pixels), bars of 12 pixels
+    // each side.
     ASSERT_EQ(run(xdo + "windowsize --sync " + id + " 600 720").second, 0);
     const std::string capture = dir.file("window.png");
     std::optional<engine::Picture> window;
@@ -74,15 +76,16 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndKeepsTheBackKeyForTheLibrary) 
         const auto c = p.at(px, py);
         return c[0] == 0 && c[1] == 0 && c[2] == 0;
     };
-    // Inside the bars the content is drawn: nearly every pixel lit.
+    // Inside the bars the screen is drawn, the content and the margins beside it: nearly every
+    // pixel lit.
     auto lit = [&](const engine::Picture& p) {
         long n = 0;
         for (int py = 0; py < 720; py += 8)
-            for (int px = 64; px < 536; px += 8)
+            for (int px = 16; px < 584; px += 8)
                 if (!black(p, px, py)) ++n;
         return n;
     };
-    const long mostly = (720 / 8) * (472 / 8) * 9 / 10;
+    const long mostly = (720 / 8) * (568 / 8) * 9 / 10;
     // The resized frame shows once the program has drawn again; read back until it does. Right
     // after the resize the window may still be all black (bars and content alike), and while the
     // start-up's screens fade in the content is still dark in places: a frame counts once its
@@ -90,8 +93,8 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndKeepsTheBackKeyForTheLibrary) 
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (run(env + " timeout 10 import -window " + id + " png:" + capture).second != 0) continue;
         window = engine::readPicture(capture);
-        if (window && window->width == 600 && window->height == 720 && black(*window, 20, 360) &&
-            black(*window, 580, 360) && lit(*window) > mostly)
+        if (window && window->width == 600 && window->height == 720 && black(*window, 5, 360) &&
+            black(*window, 595, 360) && lit(*window) > mostly)
             break;
         window.reset();
     }
@@ -99,7 +102,7 @@ TEST(ProgramWindow, OpensLetterboxedTakesClicksAndKeepsTheBackKeyForTheLibrary) 
 
     // A click in the content and one in a bar; the program takes both and goes on.
     ASSERT_EQ(run(xdo + "mousemove --window " + id + " 300 360 click 1").second, 0);
-    ASSERT_EQ(run(xdo + "mousemove --window " + id + " 20 360 click 1").second, 0);
+    ASSERT_EQ(run(xdo + "mousemove --window " + id + " 5 360 click 1").second, 0);
     EXPECT_TRUE(program->running());
     // Escape is the back key. The library's back-key stack owns it: with no listener on the
     // stack it is swallowed, and the program goes on (a read-back of the window lets it run).

@@ -20,48 +20,13 @@
 #include "game/Screens/ScreenHome/ScreenHome.hpp"
 #include "game/Screens/ScreenPause/ScreenPause.hpp"
 #include "game/Screens/ScreenShop/ScreenTabShop.hpp"
+#include "tests/game/BootedGame.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLCredits.hpp"
 
 namespace {
 
-struct Road : ::testing::Test {
-    testing_support::TempDir dir;
-    std::unique_ptr<engine::App> app;
-
-    void SetUp() override {
-        engine::AppOptions options;
-        options.headless = true;
-        options.seed = 20261227;
-        options.dataDir = dir.file("data");
-        app = std::make_unique<engine::App>(options);
-        app->console().capture();
-        game::boot(*app);
-        app->get<engine::Accelerometer>().start();
-        settle();
-    }
-    engine::SceneManager& scenes() { return app->get<engine::SceneManager>(); }
-    void frames(int n) { app->runtime().advanceFrames(n); }
-    void settle() {
-        frames(1);
-        for (int i = 0; i < 240 && (scenes().isTransitioning() || scenes().pendingCount() > 0); ++i) frames(1);
-    }
-    void tapAt(double x, double y) {
-        app->get<engine::TouchInput>().touchBegan(3, x, y);
-        frames(1);
-        app->get<engine::TouchInput>().touchEnded(3, x, y);
-        frames(1);
-    }
-    void tap(const engine::DisplayObjectPtr& o) {
-        ASSERT_TRUE(o);
-        const engine::Bounds b = o->contentBounds();
-        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-        settle();
-    }
-    template <class S>
-    std::shared_ptr<S> current() {
-        return std::dynamic_pointer_cast<S>(scenes().currentScene());
-    }
+struct Road : game_testing::BootedGame {
     // The start button, then nothing: the hero rides the platforms up until it is carried out
     // of the top (each continue offer left to run out).
     std::shared_ptr<game::ScreenGameOver> playUntilGameOver() {
@@ -105,6 +70,8 @@ TEST_F(Road, HomeRunGameOverHomeShopAndTheNextRun) {
     settle();
     EXPECT_TRUE(current<game::ScreenTabShop>());
     EXPECT_FALSE(scenes().overlay());
+    // Home and the shop each ask for the menu music the screen before them started: no failure.
+    EXPECT_FALSE(app->console().contains("Failed on"));
 }
 
 TEST_F(Road, AfterContinueTheBackKeyPausesTheRunAgain) {
@@ -136,6 +103,8 @@ TEST_F(Road, RetryFromGameOverOpensTheShopOnTheUpgradesTab) {
     auto shop = current<game::ScreenTabShop>();
     ASSERT_TRUE(shop);
     EXPECT_EQ(shop->tab(), 2);
+    // The game-over screen started the menu music; the shop's request for it is no failure.
+    EXPECT_FALSE(app->console().contains("Failed on"));
 }
 
 }  // namespace

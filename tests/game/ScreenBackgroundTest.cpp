@@ -2,6 +2,7 @@
 // screen's width, and how the clouds come, move and go on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -35,8 +36,9 @@ TEST(ScreenBackground, TheHomeVariantIsLightTheOthersHaveTheStatueUnderTheShade)
     EXPECT_EQ(home->child(4), home->clouds());
     auto shade = std::dynamic_pointer_cast<engine::Rect>(dark->child(7));
     ASSERT_TRUE(shade);
-    EXPECT_DOUBLE_EQ(shade->width(), 320);
-    EXPECT_DOUBLE_EQ(shade->height(), 480);
+    // It covers as much as a window may show around the screen: the full-screen art's size.
+    EXPECT_DOUBLE_EQ(shade->width(), 384);
+    EXPECT_DOUBLE_EQ(shade->height(), 512);
     EXPECT_NEAR(std::get<engine::Color>(shade->fill()).a, 190 / 255.0, 1e-12);
     // The statue stands 48 units into the floor, whose bottom is the screen's.
     auto statue = dark->child(6);
@@ -50,12 +52,15 @@ TEST(ScreenBackground, TheHomeVariantIsLightTheOthersHaveTheStatueUnderTheShade)
     EXPECT_DOUBLE_EQ(dark->child(3)->xScale(), -1);
 }
 
+// The strips reach past both edges of the screen and of the widest screen a window shows (the
+// full-screen art's 384 units), with whole tiles added on both sides so that the tiles stand
+// where they would on the screen alone.
 TEST(ScreenBackground, TheTilesReachBothEdgesOfAWideScreen) {
     struct Case {
         double windowWidth;
         std::size_t skyTiles, floorTiles;
     };
-    for (const Case c : {Case{320, 17, 5}, Case{360, 19, 6}, Case{480, 26, 7}}) {
+    for (const Case c : {Case{320, 21, 7}, Case{360, 21, 6}, Case{480, 26, 7}}) {
         SCOPED_TRACE(c.windowWidth);
         TestApp t;
         t->get<engine::Display>().setLetterbox(engine::Letterbox::fit(c.windowWidth, 480));
@@ -67,8 +72,9 @@ TEST(ScreenBackground, TheTilesReachBothEdgesOfAWideScreen) {
         EXPECT_EQ(floor->images().size(), c.floorTiles);
         for (const auto& strip : {sky, floor}) {
             const engine::Bounds b = strip->contentBounds();
-            EXPECT_LE(b.xMin, -c.windowWidth / 2 + 1e-9);
-            EXPECT_GE(b.xMax, c.windowWidth / 2 - 1e-9);
+            const double half = std::max(c.windowWidth, 384.0) / 2;
+            EXPECT_LE(b.xMin, -half + 1e-9);
+            EXPECT_GE(b.xMax, half - 1e-9);
         }
     }
 }

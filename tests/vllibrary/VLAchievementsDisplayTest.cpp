@@ -17,6 +17,7 @@
 #include "engine/render/Picture.hpp"
 #include "tests/support/PictureCompare.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/GameCenter.hpp"
 #include "vllibrary/VLAchievementsDisplay.hpp"
 #include "vllibrary/VLAchievementsManager.hpp"
 #include "vllibrary/VLAchievementsReporter.hpp"
@@ -204,8 +205,7 @@ TEST(AchievementBanner, ABannerShowsWhatTheInfoHas) {
 
 TEST(AchievementBanner, TheBannerFlagDecidesWhoShowsAndStopping) {
     Banners b;
-    auto network = std::make_shared<engine::GameNetworkDouble>(*b.t);
-    engine::setGameNetwork(*b.t, network);
+    auto network = testing_support::gameCenter(*b.t, testing_support::gameCenterAchievements({"first", "second"}));
     b.t->get<vl::AchievementsReporter>();
     auto m = b.manager(2);
     m->loadedAchievements()[1].set("achievementID", "first");

@@ -1,18 +1,21 @@
-// The achievements reporter between a real achievements manager and the game network (the
-// platform's double, or a VLGameNetwork module of the build) and the Facebook client: which
-// achievements are unlocked and with which banner flag, the phases ignored, the desktop without
-// a game network, the Facebook step's conditions (the build's client among them), and shutdown
-// and init.
+// The achievements reporter between a real achievements manager, the game network (VLGameNetwork
+// over the platform's double on the Apple store) and the Facebook client: which achievements
+// are unlocked and with which banner flag, the phases ignored, ids the network lacks, the
+// desktop without a game network, the Facebook step's conditions (the build's client among
+// them), and shutdown and init.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform/BackendDoubles.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/GameCenter.hpp"
 #include "vllibrary/VLAchievementsManager.hpp"
 #include "vllibrary/VLAchievementsReporter.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -48,13 +51,14 @@ Lines unlocks(const engine::GameNetworkDouble& network) {
     return out;
 }
 
+// A Game Center build whose game network knows the given achievements.
 struct Reporting {
-    Reporting() {
-        engine::setGameNetwork(*t, network);
+    explicit Reporting(const Value& networkConfig = testing_support::gameCenterAchievements({"kAchievementFirstWin"}))
+        : network(testing_support::gameCenter(*t, networkConfig)) {
         t->get<vl::AchievementsReporter>();
     }
     testing_support::TestApp t;
-    std::shared_ptr<engine::GameNetworkDouble> network = std::make_shared<engine::GameNetworkDouble>(*t);
+    std::shared_ptr<engine::GameNetworkDouble> network;
 };
 
 TEST(VLAchievementsReporter, UnlocksWhatTheGameNetworkKnowsWithTheBannerFlag) {
@@ -85,26 +89,18 @@ TEST(VLAchievementsReporter, UnlocksWhatTheGameNetworkKnowsWithTheBannerFlag) {
     EXPECT_EQ(unlocks(*r.network).size(), before + 1) << "init twice listens once";
 }
 
-TEST(VLAchievementsReporter, TheBuildsGameNetworkModuleComesFirstAndTheDesktopHasNone) {
+TEST(VLAchievementsReporter, AnIdTheGameNetworkLacksAndTheDesktopReportNothing) {
     {
-        Reporting r;
-        std::vector<vl::Args> calls;
-        r.t->modules().installFactory(lib::VLGameNetwork, [&calls](engine::App&) {
-            return Value::record({{"unlockAchievement", vl::Function([&calls](const vl::Args& a) {
-                                       calls.push_back(a);
-                                       return Value();
-                                   })}});
-        });
+        Reporting r(testing_support::gameCenterAchievements({"kAchievementOther"}));
         vl::AchievementsManager::create(*r.t, config())->postEvent("win", 1);
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].at(0), Value("kAchievementFirstWin"));
-        EXPECT_TRUE(calls[0].at(1).isNil()) << "no callback";
-        EXPECT_EQ(calls[0].at(2), Value(true));
-        EXPECT_TRUE(unlocks(*r.network).empty()) << "the module speaks to the platform itself";
+        EXPECT_TRUE(unlocks(*r.network).empty());
+        EXPECT_EQ(r.t->get<vl::VLGameNetwork>().isAchievementUnlocked("kAchievementFirstWin"), std::nullopt);
+        EXPECT_EQ(r.t->get<vl::VLGameNetwork>().isAchievementUnlocked("kAchievementOther"), false);
     }
     testing_support::TestApp desktop;
     desktop->get<vl::AchievementsReporter>();
     EXPECT_NO_THROW(vl::AchievementsManager::create(*desktop, config())->postEvent("win", 1));
+    EXPECT_EQ(desktop->get<vl::VLGameNetwork>().isAchievementUnlocked("kAchievementFirstWin"), std::nullopt);
 }
 
 TEST(VLAchievementsReporter, FacebookOnlyWhenLoggedInAndTheClientCanComplete) {

@@ -48,8 +48,8 @@ TEST(VLActivityIndicator, ThePluginOnAndroidFiveAndLaterAndTheEnginesOwnElsewher
 TEST(VLActivityIndicator, ReplacingTheNativeIndicatorRoutesEveryCallerThroughTheChoice) {
     testing_support::TestApp t;
     auto& facts = t->get<engine::DeviceInfo>().facts();
-    facts.platformName = "android";
-    facts.osVersion = "9";
+    facts.platformName = std::string("android");
+    facts.osVersion = std::string("9");
     engine::ScriptedModule dialog(vl::ActivityIndicator::kPlugin);
     dialog.returns("setActivityIndicator");
     t->get<engine::NativeModules>().install(vl::ActivityIndicator::kPlugin, dialog.value());

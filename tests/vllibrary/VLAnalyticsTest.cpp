@@ -399,6 +399,8 @@ TEST(VLAnalyticsErrors, ErrorHitsGoToTheCrashReporterAndTheGlobalIsTheSameOperat
 TEST(VLAnalyticsErrors, WithoutACrashReporterThePrintingTrackerStandsIn) {
     for (bool debug : {false, true}) {
         Analytics an(debugOptions(debug));
+        // A build without the crash reporter.
+        an.t->modules().installFactory(lib::VLCrashlytics, [](engine::App&) { return Value(); });
         an.facade().sendErrorHit("Something failed", std::string("trace"));
         EXPECT_TRUE(an.t->console().contains("VLAnalytics :: debug :: Sending error hit: Something failed"));
         // Debug builds also show it as a recoverable error.
@@ -406,6 +408,7 @@ TEST(VLAnalyticsErrors, WithoutACrashReporterThePrintingTrackerStandsIn) {
     }
     // Once the facade is gone, the global's callers print.
     testing_support::TestApp t;
+    t->modules().installFactory(lib::VLCrashlytics, [](engine::App&) { return Value(); });
     t->put<VLAnalytics>(std::make_shared<VLAnalytics>(*t));
     t->put<VLAnalytics>(nullptr);
     ASSERT_TRUE(vl::global(*t, "__vlSendErrorHit").isFunction());

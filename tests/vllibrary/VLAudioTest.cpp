@@ -202,6 +202,26 @@ TEST(VLAudio, ATitlesEndlessMusicMemberPlaysUntilTheTitleIsStopped) {
     EXPECT_FALSE(stopped->ok);
 }
 
+// Screens that follow each other ask for the menu music each: the music plays on, unbroken.
+TEST(VLAudio, MusicThatPlaysAlreadyGoesOnAndAnswersItsChannel) {
+    Rig rig;
+    auto m = rig.music("menu");
+    rig.audio().loadSound(m);
+    const int first = rig.play(m);
+    ASSERT_GT(first, 0);
+    rig.frames(30);
+    const double volume = rig.engine().getVolume(first);
+    rig.backend->clearCalls();
+    EXPECT_EQ(rig.play(m), first);
+    EXPECT_FALSE(rig.warned("Failed on")) << "asking again is no failure";
+    EXPECT_TRUE(rig.backend->callTexts().empty()) << "nothing restarts it";
+    EXPECT_DOUBLE_EQ(rig.engine().getVolume(first), volume);
+    // Once it has stopped, the next request starts it again.
+    rig.audio().stopSound(m);
+    EXPECT_GT(rig.play(m), 0);
+    EXPECT_FALSE(rig.warned("Failed on"));
+}
+
 // ---- channels, volume, pitch, fades ----
 
 TEST(VLAudio, ChannelCandidatesAreTriedInOrderAndAFailureIsReported) {

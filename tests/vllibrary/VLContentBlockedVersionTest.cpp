@@ -254,7 +254,7 @@ TEST(VersionGate, OpensTheForcedUpdateOnAStackOfItsOwnThatClosesUnlessTheRemoteV
         const std::string what = "VersionBlockerPopupDoesntClose = " + c.doesntClose.toString();
         TestApp t;
         std::vector<std::string> log, answers;
-        persistence_testing::TagSourceDouble::install(*t, lib::VLGTM, "gtm", &log)
+        persistence_testing::TagSourceDouble::install(*t, lib::VLNatives::VLGTM, "gtm", &log)
             ->data.set("VersionBlockerPopupDoesntClose", c.doesntClose);
         t->get<vl::VLVersionChecker>().showBlockedVersionPopup(vl::Function([&](const vl::Args& a) {
             answers.push_back(a.at(0).toString());

@@ -45,12 +45,12 @@ struct Recorder {
                                        return [this, name, stack, what](vl::GameObject&, const Args& args) {
                                            std::string line = name + " " + what;
                                            EXPECT_EQ(args.at(0).asObjectOf<ContentStack>(), stack.lock()) << line;
-                                           for (std::size_t i = 1; i < args.size(); ++i) line += " " + args[i].toString();
+                                           for (std::size_t i = 1; i < args.size(); ++i) (line += ' ') += args[i].toString();
                                            log.push_back(line);
                                        };
                                    };
                                    std::string made = name + " new";
-                                   for (std::size_t i = 1; i < a.size(); ++i) made += " " + a[i].toString();
+                                   for (std::size_t i = 1; i < a.size(); ++i) (made += ' ') += a[i].toString();
                                    log.push_back(made);
                                    return Value(vl::GameObjectGroup::create(
                                        app, {.onStart = hook("start"), .onStop = hook("stop")}));

@@ -26,7 +26,10 @@ constexpr const char* kPaused = "kStatePaused";
 
 std::string argsText(const Args& a) {
     std::string s;
-    for (const auto& v : a) s += (s.empty() ? "" : ",") + v.toString();
+    for (const auto& v : a) {
+        if (!s.empty()) s += ',';
+        s += v.toString();
+    }
     return s;
 }
 

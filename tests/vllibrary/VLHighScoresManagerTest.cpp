@@ -2,9 +2,12 @@
 // record is stored.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/platform/BackendDoubles.hpp"
+#include "tests/vllibrary/GameCenter.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLHighScoresManager.hpp"
@@ -55,15 +58,17 @@ TEST(VLHighScoresManager, PostsFirstAndStoresUnderItsKeyOrFile) {
     testing_support::TempDir data;
     engine::AppOptions options;
     options.dataDir = data.path();
-    std::vector<std::pair<Value, Value>> posted;
-    auto network = [&posted](engine::App& app) {
-        app.modules().installFactory(lib::VLGameNetwork, [&posted](engine::App& a) {
-            (void)a;
-            return Value::record({{"postHighScore", vl::Function([&posted](const vl::Args& args) {
-                                       posted.emplace_back(args.at(0), args.at(1));
-                                       return Value();
-                                   })}});
-        });
+    // The scores reach Game Center's boards through the engine's game network.
+    std::shared_ptr<engine::GameNetworkDouble> double_;
+    auto network = [&double_](engine::App& app) {
+        double_ = testing_support::gameCenter(
+            app, Value::record({{"leaderboards", Value::record({{"board", Value::record({{"gamecenterID", "gc.board"}})},
+                                                                {"rb", Value::record({{"gamecenterID", "gc.rb"}})}})}}));
+    };
+    auto posted = [&double_] {
+        std::vector<std::pair<Value, Value>> out;
+        for (const auto& c : double_->callsOf("setHighScore")) out.emplace_back(c.args["category"], c.args["value"]);
+        return out;
     };
     Value config = Value::record({{"categories",
                                    Value::record({{"plain", Value::record({{"leaderboard", "board"}})},
@@ -79,8 +84,9 @@ TEST(VLHighScoresManager, PostsFirstAndStoresUnderItsKeyOrFile) {
         manager->addScoreToCategory("plain", 40);
         manager->addScoreToCategory("records", Value::record({{"points", 8}}));
         manager->addScoreToCategory("unconfigured", 1);  // no leaderboard
-        EXPECT_EQ(posted, (std::vector<std::pair<Value, Value>>{{"board", 40}, {"rb", 8}}));
+        EXPECT_EQ(posted(), (std::vector<std::pair<Value, Value>>{{"gc.board", 40}, {"gc.rb", 8}}));
         EXPECT_EQ(manager->getHighScoresForCategory("plain"), Scores{40}) << "the other categories stay as stored";
+        double_.reset();  // the double's timers die with this App
     }
     testing_support::TestApp t(options);
     Value stored = t->get<vl::VLSettingsFile>().read("kHighScoresSettingsKey");

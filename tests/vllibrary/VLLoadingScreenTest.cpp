@@ -42,25 +42,34 @@ TEST(LaunchImages, TheTableOfDevices) {
         LaunchScreen screen;
         std::vector<LaunchImage> tried;
     };
-    const std::vector<Case> cases = {
+    auto screen = [](const char* platform, bool iPad, double width, double height, bool dense) {
+        LaunchScreen s;
+        s.platformName = std::string(platform);
+        s.iPad = iPad;
+        s.screenWidth = width;
+        s.screenHeight = height;
+        s.dense = dense;
+        return s;
+    };
+    const Case cases[] = {
         // portrait
-        {{"android", false, 320, 568, true}, {tall, plain, iphone}},
-        {{"winphone", false, 320, 480, false}, {plain, iphone}},
-        {{"iphone os", false, 320, 568, true}, {tall, iphone2x}},
-        {{"iphone os", false, 320, 480, true}, {iphone2x}},
-        {{"iphone os", false, 320, 480, false}, {iphone}},
-        {{"iphone os", true, 360, 480, true},
+        {screen("android", false, 320, 568, true), {tall, plain, iphone}},
+        {screen("winphone", false, 320, 480, false), {plain, iphone}},
+        {screen("iphone os", false, 320, 568, true), {tall, iphone2x}},
+        {screen("iphone os", false, 320, 480, true), {iphone2x}},
+        {screen("iphone os", false, 320, 480, false), {iphone}},
+        {screen("iphone os", true, 360, 480, true),
          {{"Default-Portrait@2x~ipad.png", 360, 480}, {"Default@2x~ipad.png", 360, 480}, {"Default@2x~iphone.png", 360, 480}}},
-        {{"linux", false, 320, 480, false},
+        {screen("linux", false, 320, 480, false),
          {{"Default-Portrait~ipad.png", 360, 480}, {"Default~ipad.png", 360, 480}, {"Default~iphone.png", 360, 480}}},
         // landscape
-        {{"android", false, 568, 320, false}, {turned(tall), turned(plain)}},
-        {{"android", false, 480, 320, false}, {turned(plain)}},
-        {{"iphone os", false, 568, 320, false}, {turned(tall)}},
-        {{"iphone os", false, 480, 320, true}, {turned(iphone2x)}},
-        {{"iphone os", false, 480, 320, false}, {turned(iphone)}},
-        {{"iphone os", true, 480, 360, true}, {{"Default-Landscape@2x~ipad.png", 480, 360}}},
-        {{"mac os x", false, 480, 360, false}, {{"Default-Landscape~ipad.png", 480, 360}}},
+        {screen("android", false, 568, 320, false), {turned(tall), turned(plain)}},
+        {screen("android", false, 480, 320, false), {turned(plain)}},
+        {screen("iphone os", false, 568, 320, false), {turned(tall)}},
+        {screen("iphone os", false, 480, 320, true), {turned(iphone2x)}},
+        {screen("iphone os", false, 480, 320, false), {turned(iphone)}},
+        {screen("iphone os", true, 480, 360, true), {{"Default-Landscape@2x~ipad.png", 480, 360}}},
+        {screen("mac os x", false, 480, 360, false), {{"Default-Landscape~ipad.png", 480, 360}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen.platformName + " " + std::to_string(c.screen.screenWidth) + "x" +

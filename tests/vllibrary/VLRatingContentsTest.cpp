@@ -48,7 +48,7 @@ std::string textOf(const engine::DisplayObjectPtr& object) {
 // prompt at the tenth game over.
 struct Flow {
     explicit Flow(Value remoteValues = Value::table()) {
-        remote = persistence_testing::TagSourceDouble::install(a.app(), lib::VLGTM, "gtm", &tagLog);
+        remote = persistence_testing::TagSourceDouble::install(a.app(), lib::VLNatives::VLGTM, "gtm", &tagLog);
         for (const auto& [k, v] : remoteValues.asTable()->entries()) remote->data.set(k, v);
         (void)vl::defaultNotificationCentre(a.app())->registerCallback(
             vl::Signal{"VLContents"}, Value(vl::Function([this](const vl::Args&) {

@@ -8,6 +8,7 @@
 #include "engine/App.hpp"
 #include "engine/Events.hpp"
 #include "engine/display/Display.hpp"
+#include "engine/display/Shapes.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLDevices.hpp"
@@ -41,6 +42,12 @@ TEST(VLScreenDimensions, TheGlobalsFollowTheLetterboxOfTheScreen) {
         {"landscape content", engine::Letterbox::fit(480, 320, 480, 320), "Desktop", 240, 160, 0, 0, 480, 320, 0, 0},
         {"landscape content on a wider screen", engine::Letterbox::fit(960, 480, 480, 320), "Desktop", 240, 160, -80,
          0, 640, 320, 0, 0},
+        // A window that shows at most 384 x 512 units (the game's full-screen art): more would
+        // be bars, which are no part of the screen.
+        {"a wide window bounded to 384 x 512", engine::Letterbox::fit(800, 500, 320, 480, 384, 512), "Desktop", 160,
+         240, -32, 0, 384, 480, 0, 0},
+        {"a tall window bounded to 384 x 512", engine::Letterbox::fit(480, 1080, 320, 480, 384, 512), "Desktop", 160,
+         240, 0, -16, 320, 512, 0, 0},
         // Wider than tall: the design frame turns to 480 x 320 around the centre.
         {"portrait content on a 4:3 landscape screen", engine::Letterbox::fit(800, 600), "Desktop", 160, 240, -160, 0,
          640, 480, -80, 80},
@@ -101,6 +108,46 @@ TEST(VLScreenDimensions, AResizeRecomputesTheGlobalsAndTellsTheDefaultCentre) {
         EXPECT_EQ(t->get<vl::ScreenDimensions>().contentWidth(), s.width);
     }
     EXPECT_EQ(told, 2);
+}
+
+// Items built at an edge keep to it through every change of the screen, and one that is gone
+// is no trouble.
+TEST(VLScreenDimensions, ItemsAtAnEdgeFollowItWhenTheScreenChanges) {
+    testing_support::TestApp t;
+    const vl::ScreenGeometry g0 = vl::screenGeometry(*t);
+    struct Item {
+        vl::ScreenEdge horizontal, vertical;
+        double dx, dy;  // from that point of the screen
+        engine::DisplayObjectPtr object;
+    };
+    auto edge = [](vl::ScreenEdge e, double start, double end) {
+        return e == vl::ScreenEdge::Start ? start : e == vl::ScreenEdge::End ? end : (start + end) / 2;
+    };
+    std::vector<Item> items = {{vl::ScreenEdge::End, vl::ScreenEdge::Start, -32, 18, nullptr},
+                               {vl::ScreenEdge::Start, vl::ScreenEdge::End, 66, -42, nullptr},
+                               {vl::ScreenEdge::Centre, vl::ScreenEdge::Centre, 0, 20, nullptr}};
+    for (Item& i : items) {
+        i.object = engine::Rect::create(10, 10);
+        i.object->setPosition(edge(i.horizontal, g0.screenLeft, g0.screenRight) + i.dx,
+                              edge(i.vertical, g0.screenTop, g0.screenBottom) + i.dy);
+        vl::followScreenEdges(*t, i.object, i.horizontal, i.vertical);
+    }
+    auto gone = engine::Rect::create(10, 10);
+    vl::followScreenEdges(*t, gone, vl::ScreenEdge::End, vl::ScreenEdge::End);
+    gone.reset();
+    for (const engine::Letterbox& fit : {engine::Letterbox::fit(800, 600), engine::Letterbox::fit(600, 1200),
+                                         engine::Letterbox::fit(800, 500, 320, 480, 384, 512),
+                                         engine::Letterbox::fit(480, 720)}) {
+        t->get<engine::Display>().setLetterbox(fit);
+        t->runtime().queueEvent(engine::makeEvent("resize"));
+        t->runtime().advanceFrames(1);
+        const vl::ScreenGeometry g = vl::screenGeometry(*t);
+        SCOPED_TRACE(testing::Message() << g.screenWidth << " x " << g.screenHeight);
+        for (const Item& i : items) {
+            EXPECT_DOUBLE_EQ(i.object->x(), edge(i.horizontal, g.screenLeft, g.screenRight) + i.dx);
+            EXPECT_DOUBLE_EQ(i.object->y(), edge(i.vertical, g.screenTop, g.screenBottom) + i.dy);
+        }
+    }
 }
 
 TEST(VLScreenDimensions, ImmersiveModeIsWantedOnlyOnGoogleBuildsThatForceIt) {

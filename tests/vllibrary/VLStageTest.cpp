@@ -33,7 +33,7 @@ struct Rig {
         t->get<engine::Display>().stage()->insert(group);
         heard = t->runtime().addEventListener("stage", [this](const Value& e) {
             std::string line = e.get("phase").toString();
-            if (Value item = e.get("item"); !item.isNil()) line += ":" + item.get("label").toString();
+            if (Value item = e.get("item"); !item.isNil()) line.append(":").append(item.get("label").toString());
             events.push_back(line);
             return false;
         });

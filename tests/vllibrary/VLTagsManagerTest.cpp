@@ -21,7 +21,7 @@ struct Tags {
         run = install.start();
         if (debug) vl::configVL(run->app()).debug = true;
         omniata = TagSourceDouble::install(run->app(), lib::VLOmniata, "omniata", &log);
-        gtm = TagSourceDouble::install(run->app(), lib::VLGTM, "gtm", &log);
+        gtm = TagSourceDouble::install(run->app(), lib::VLNatives::VLGTM, "gtm", &log);
     }
     vl::VLTagsManager& manager() { return run->app().get<vl::VLTagsManager>(); }
     std::unique_ptr<persistence_testing::Run> run;

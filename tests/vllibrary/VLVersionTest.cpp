@@ -255,7 +255,7 @@ TEST(VLVersionChecker, TheGateBlocksOnlyAMinimumAboveTheBuildsCode) {
         Start s(install, c.buildCode ? std::optional<std::string>("1.0") : std::nullopt,
                 Value::record({{"version", 1}}), c.buildCode.value_or(""));
         std::vector<std::string> log;
-        auto gtm = TagSourceDouble::install(s.app(), lib::VLGTM, "gtm", &log);
+        auto gtm = TagSourceDouble::install(s.app(), lib::VLNatives::VLGTM, "gtm", &log);
         gtm->data.set("MinimumVersionCode", c.minimum);
         auto& gate = s.app().get<vl::VLVersionChecker>();
         EXPECT_EQ(gate.validateAppVersion(), c.valid) << c.what;

@@ -10,7 +10,7 @@
 namespace vl {
 
 namespace {
-void complete(const Value& record, const char* key, const Value& value) {
+void completeOld(const Value& record, const char* key, const Value& value) {
     if (record.get(key).isNil()) record.set(key, value);
 }
 
@@ -31,10 +31,10 @@ std::shared_ptr<ButtonBaseOld> ButtonBaseOld::create(engine::App& app, std::shar
     if (!config) config = std::make_shared<ButtonOldConfig>();
     if (!config->style.isTable()) config->style = Value::table();
     const Value& style = config->style;
-    complete(style, "font", Value(engine::Fonts::kSystemFont));
-    complete(style, "fontSize", 12.0);
-    complete(style, "labelColor", Value::table());
-    complete(style.get("labelColor"), "default", Value::array({0.0, 0.0, 0.0, 1.0}));
+    completeOld(style, "font", Value(engine::Fonts::kSystemFont));
+    completeOld(style, "fontSize", 12.0);
+    completeOld(style, "labelColor", Value::table());
+    completeOld(style.get("labelColor"), "default", Value::array({0.0, 0.0, 0.0, 1.0}));
 
     auto look = std::shared_ptr<ButtonBaseOld>(new ButtonBaseOld());
     look->setConfig(config);

@@ -12,7 +12,7 @@
 namespace vl {
 
 namespace {
-Value skeletonModule(engine::App& app) {
+Value buttonSkeletonModule(engine::App& app) {
     const Value module = require(app, libModule(app, modules::VLSkeleton));
     if (!module.isTable() && !module.isObject())
         throw Error("ERROR : VLWidget.ButtonBaseSkeleton : new - the skeletal-animation module vlspine.VLSkeleton is missing");
@@ -56,7 +56,7 @@ Value defaultSkeletonConfig() {
 }
 
 std::shared_ptr<ButtonBaseSkeleton> ButtonBaseSkeleton::create(engine::App& app, std::shared_ptr<ButtonSkeletonConfig> config) {
-    const Value module = skeletonModule(app);
+    const Value module = buttonSkeletonModule(app);
     if (!config) config = std::make_shared<ButtonSkeletonConfig>();
     config->skeleton = VLTable::insertDefaultKeys(config->skeleton.isTable() ? config->skeleton : Value::table(),
                                                   defaultSkeletonConfig());
@@ -117,7 +117,7 @@ void ButtonBaseSkeleton::bind(Binder<ButtonBaseSkeleton>& b) {
     });
 }
 
-ButtonBaseSkeletonModule::ButtonBaseSkeletonModule(engine::App& app) : ModuleObject(app) { (void)skeletonModule(app); }
+ButtonBaseSkeletonModule::ButtonBaseSkeletonModule(engine::App& app) : ModuleObject(app) { (void)buttonSkeletonModule(app); }
 
 void ButtonBaseSkeletonModule::bind(Binder<ButtonBaseSkeletonModule>& b) {
     b.name("ButtonBaseSkeleton")

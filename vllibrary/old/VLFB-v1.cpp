@@ -8,7 +8,6 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLPausableTimer.hpp"
-#include "vllibrary/VLPausableTimer.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLServiceAddresses.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -18,41 +17,42 @@
 
 namespace vl {
 
-namespace {
-Value failure() { return Value::record({{"isError", true}}); }
+Value FacebookV1::failure() { return Value::record({{"isError", true}}); }
 
 // What the console is shown of a record: any token left out, any token in a text hidden.
-void dump(engine::App& app, const char* heading, const Value& value) {
-    app.console().print(heading);
+void FacebookV1::dump(const char* heading, const Value& value) {
+    app().console().print(heading);
     Value shown = value;
     if (value.isTable()) {
         shown = Value::table();
         for (const auto& [k, v] : value.asTable()->entries())
             if (k != Value("token") && k != Value("access_token")) shown.set(k, v);
     }
-    for (const auto& chunk : printTableChunks(app, shown)) app.console().print(withoutToken(chunk));
+    for (const auto& chunk : printTableChunks(app(), shown)) app().console().print(withoutToken(chunk));
 }
 
-bool matches(const Value& entry, const Value& filters) {
+bool FacebookV1::matchesFilters(const Value& entry, const Value& filters) {
     if (!filters.isTable()) return true;
     for (const auto& [k, v] : filters.asTable()->entries())
         if (!entry.isTable() || entry.get(k) != v) return false;
     return true;
 }
-}  // namespace
 
 void FacebookV1::Config::schema(Schema<Config>& s) {
     s.field("appId", &Config::appId).field("appToken", &Config::appToken).field("timeoutTime", &Config::timeoutTime);
 }
 
-FacebookV1::FacebookV1(engine::App& app)
+FacebookV1::FacebookV1(engine::App& app, double timeoutMs, bool globalConfig)
     : ModuleObject(app), library_(Native::plugin(app, kLibrary, Native::Missing::Quiet)), buffer_(Value::table()) {
-    const Value config = require(app, configModule(app, modules::VLConfig::VLFBConfig));
+    Value config = require(app, configModule(app, modules::VLConfig::VLFBConfig));
+    if (!config.isTable() && globalConfig) config = global(app, "configVLFB");
+    const Value timeout = config.isTable() ? config.get("timeoutTime") : Value();
     if (config.isTable())
         config_ = fromValue<Config>(Value::record({{"appId", config.get("appId")},
                                                    {"appToken", config.get("appToken")},
-                                                   {"timeoutTime", config.get("timeoutTime")}}),
-                                    {&app.console(), "VLFB-v1", "load"});
+                                                   {"timeoutTime", timeout}}),
+                                    {&app.console(), globalConfig ? "VLFB-v2" : "VLFB-v1", "load"});
+    if (timeout.isNil()) config_.timeoutTime = timeoutMs;
 }
 
 Value FacebookV1::defaultPermissions() {
@@ -66,13 +66,15 @@ bool FacebookV1::didLogin() const {
 
 // ---- the queue ----
 
+bool FacebookV1::failWithoutLibrary(const RequestPtr& request) {
+    if (library_.present()) return false;
+    // No library to answer (the desktop): the request ends at once, as a failure.
+    if (request->callback) (void)protectedCall([&] { request->callback(failure()); });
+    return true;
+}
+
 void FacebookV1::makeRequest(const RequestPtr& request) {
-    if (!request) return;
-    if (!library_.present()) {
-        // No library to answer (the desktop): the request ends at once, as a failure.
-        if (request->callback) (void)protectedCall([&] { request->callback(failure()); });
-        return;
-    }
+    if (!request || failWithoutLibrary(request)) return;
     if (current_) {
         queue_.push_front(request);
         return;
@@ -95,7 +97,7 @@ void FacebookV1::send(const RequestPtr& request) {
                                  {"params", request->params},
                                  {"action", request->action},
                                  {"cleanbuffer", request->cleanbuffer}});
-    dump(app(), "MAKING REQUEST OLD", shown);
+    dump("MAKING REQUEST OLD", shown);
     current_ = request;
     if (request->cleanbuffer) buffer_ = Value::table();
     std::weak_ptr<FacebookV1> self = std::static_pointer_cast<FacebookV1>(shared_from_this());
@@ -125,13 +127,12 @@ void FacebookV1::send(const RequestPtr& request) {
     }
 }
 
-void FacebookV1::finish() {
+void FacebookV1::finish(const Value& answer) {
     const RequestPtr request = current_;
     if (!request) return;
     if (timeout_) timeout_->cancel();
     timeout_ = nullptr;
-    dump(app(), "FINISH currentRequest", buffer_);
-    const Value answer = buffer_;
+    dump("FINISH currentRequest", answer);
     if (request->callback) {
         if (auto error = protectedCall([&] { request->callback(answer); }))
             app().console().print("Failed on request callback: " + *error);
@@ -149,19 +150,24 @@ void FacebookV1::timedOut() {
     if (!current_) return;
     ++owed_[std::string(eventTypeOf(current_->type))];  // its answer, should it come, is dropped
     buffer_ = failure();
-    finish();
+    finish(buffer_);
 }
 
 // ---- the library's events ----
 
 void FacebookV1::onEvent(const Value& event) {
-    dump(app(), "FB LISTENER", event);
+    dump("FB LISTENER", event);
     const std::string type = event.get("type").stringOr("");
     if (auto owed = owed_.find(type); owed != owed_.end() && owed->second > 0) {
         --owed->second;
         return;
     }
     if (!current_ || type != eventTypeOf(current_->type)) return;
+    handleEvent(event);
+}
+
+void FacebookV1::handleEvent(const Value& event) {
+    const std::string type = event.get("type").stringOr("");
     if (event.get("isError").truthy()) {
         (void)app().get<engine::NativeUi>().showAlert("FB-Error", event.get("response").toString(), {"OK"});
         std::deque<RequestPtr> dropped;
@@ -169,7 +175,7 @@ void FacebookV1::onEvent(const Value& event) {
         for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)  // in the order they were made
             if (const auto& waiting = *it; waiting->callback) (void)protectedCall([&] { waiting->callback(event); });
         buffer_ = event;
-        finish();
+        finish(buffer_);
         return;
     }
     if (type == "session") {
@@ -182,12 +188,29 @@ void FacebookV1::onEvent(const Value& event) {
             queue_.clear();
             app().get<VLSettingsFile>().write(VLFB::kDidLoginKey, false);
         }
-        finish();
+        finish(buffer_);
     } else if (type == "request") {
         processAnswer(decodeJson(event.get("response").stringOr("")));
     } else {
-        finish();
+        finish(buffer_);
     }
+}
+
+std::optional<std::string> FacebookV1::nextPage(const Value& answer) const {
+    const Value next = answer.isTable() ? answer.get("paging").get("next") : Value();
+    const std::string& base = app().get<ServiceAddresses>().facebookGraph;
+    if (!next.isString() || next.asString().rfind(base, 0) != 0) return std::nullopt;
+    return next.asString().substr(base.size());
+}
+
+void FacebookV1::resend(const std::string& path) {
+    const RequestPtr again = current_;
+    again->path = path;
+    again->cleanbuffer = false;
+    if (timeout_) timeout_->cancel();
+    timeout_ = nullptr;
+    current_ = nullptr;
+    send(again);
 }
 
 void FacebookV1::processAnswer(const Value& answer) {
@@ -202,23 +225,17 @@ void FacebookV1::processAnswer(const Value& answer) {
             const Value data = answer.isTable() ? answer.get("data") : Value();
             if (data.isTable())
                 for (const Value& entry : data.asTable()->array())
-                    if (matches(entry, current_->filters)) buffer_.asTable()->push(entry);
-            const Value next = answer.isTable() ? answer.get("paging").get("next") : Value();
-            const std::string base = app().get<ServiceAddresses>().facebookGraph;
-            if (next.isString() && next.asString().rfind(base, 0) == 0) {
-                const RequestPtr again = current_;
-                again->path = withoutToken(next.asString().substr(base.size()));
-                again->cleanbuffer = false;
-                if (timeout_) timeout_->cancel();
-                timeout_ = nullptr;
-                current_ = nullptr;
-                send(again);
+                    if (matchesFilters(entry, current_->filters)) buffer_.asTable()->push(entry);
+            if (auto page = nextPage(answer)) {
+                resend(withoutToken(*page));
                 return;
             }
             break;
         }
+        default:  // the second form's, never made by this one
+            break;
     }
-    finish();
+    finish(buffer_);
 }
 
 // ---- operations ----

@@ -29,6 +29,8 @@
 // - without the library (the desktop) a request ends at once with {isError = true};
 // - ids and the achievement address are URL-escaped where they enter a path; the application
 //   token never reaches the console (dumps leave out `token` and hide every access_token).
+// Its queue, the library's calls, the time-out and the paging are what the second form
+// (VLFB-v2.hpp) builds on: it overrides how a request is let out and how an event is handled.
 #include <deque>
 #include <functional>
 #include <map>
@@ -61,7 +63,9 @@ public:
         double timeoutTime = 30000;
         static void schema(Schema<Config>& s);
     };
-    enum class Processor { None, Store, List };
+    // Store and List are this form's (the buffer); Decode, Paged and PostResult the second's
+    // (the event's response).
+    enum class Processor { None, Store, List, Decode, Paged, PostResult };
     struct Request {
         FBRequestType type = FBRequestType::Request;
         Value permissions;  // a login's
@@ -73,10 +77,12 @@ public:
         bool cleanbuffer = false;
         Processor processor = Processor::None;
         Value filters;  // the list processor's
+        bool queuePush = false;         // the second form: when it waits, it goes out next
+        bool permissionsAsked = false;  // the second form: a login for its permissions was made
     };
     using RequestPtr = std::shared_ptr<Request>;
 
-    explicit FacebookV1(engine::App& app);
+    explicit FacebookV1(engine::App& app) : FacebookV1(app, 30000, false) {}
     VL_BOUND(FacebookV1);
 
     void login(FacebookCallback callback = {}, const Value& permissions = {});
@@ -94,17 +100,44 @@ public:
     void completeAchievement(const std::string& achievementUrl, FacebookCallback callback = {});
     bool didLogin() const;
 
-    void makeRequest(const RequestPtr& request);
+    virtual void makeRequest(const RequestPtr& request);
     bool loggedIn() const { return loggedIn_; }
     const std::optional<std::string>& userId() const { return userId_; }
     std::size_t waiting() const { return queue_.size(); }
     bool busy() const { return current_ != nullptr; }
 
+protected:
+    // `timeoutMs` unless the configuration sets one; with `globalConfig` the global
+    // `configVLFB` stands in for an absent configuration module.
+    FacebookV1(engine::App& app, double timeoutMs, bool globalConfig);
+    static Value failure();
+    // Whether every field of `filters` (a record; nil: none) has its value in `entry`.
+    static bool matchesFilters(const Value& entry, const Value& filters);
+    // Prints `heading` and `value` with every token left out or hidden.
+    void dump(const char* heading, const Value& value);
+    // A request that cannot go out (no library): its callback gets {isError = true} at once.
+    bool failWithoutLibrary(const RequestPtr& request);
+    // Puts the request in flight and hands it to the library, its time-out started.
+    void send(const RequestPtr& request);
+    // Ends the request in flight: `answer` to its callback, then the next waiting one goes out.
+    void finish(const Value& answer);
+    // The part of an answer's `paging.next` link after the Graph endpoint's address, if any.
+    std::optional<std::string> nextPage(const Value& answer) const;
+    // Sends the request in flight again (its next page), with a fresh time-out.
+    void resend(const std::string& path);
+    // An event of the request in flight's kind (late answers of timed-out ones already dropped).
+    virtual void handleEvent(const Value& event);
+
+    Native library_;
+    Config config_;
+    bool loggedIn_ = false;
+    RequestPtr current_;
+    std::deque<RequestPtr> queue_;  // new ones at the front, the next from the back
+    Value buffer_;
+
 private:
     static Value defaultPermissions();
     RequestPtr graph(std::string path, Processor processor, FacebookCallback callback, bool cleanbuffer = true);
-    void send(const RequestPtr& request);
-    void finish();
     void timedOut();
     void onEvent(const Value& event);
     void processAnswer(const Value& answer);
@@ -113,13 +146,7 @@ private:
     // POSTs `query` under the user's path to the Graph endpoint with the application token.
     void postToGraph(const std::string& query, std::function<void(bool ok, const Value& answer)> done);
 
-    Native library_;
-    Config config_;
-    bool loggedIn_ = false;
     std::optional<std::string> userId_;
-    RequestPtr current_;
-    std::deque<RequestPtr> queue_;  // new ones at the front, the next from the back
-    Value buffer_;
     std::shared_ptr<PausableTimer> timeout_;
     std::map<std::string, int, std::less<>> owed_;  // answers owed by timed-out requests, by event type
     std::vector<engine::ScopedConnection> posts_;

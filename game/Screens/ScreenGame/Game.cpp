@@ -145,34 +145,82 @@ void Game::build() {
     registerNotifications();
 }
 
-// The shaft's wall: rows of the background tile that follow half of the camera's rise.
+// The shaft's wall: a parallax group of one layer, rows of the background tile one screen wide
+// and 141 high, endless up and down, following half of the camera's vertical movement and none
+// of its horizontal one. Its tiles come from the pool "parallaxBackgroundTiles" (14, all made
+// here); a tile the layer lets go of is hidden, kept in the controller and offered back to the
+// pool, and only one the full pool refuses is destroyed.
 void Game::addGameBackground() {
     const vl::ScreenGeometry g = vl::screenGeometry(app_);
-    parallaxBackground_ = engine::Group::create();
-    parallaxBackground_->setPosition(g.screenLeft, 0);
-    backgroundRows_ = engine::Group::create();
-    parallaxBackground_->insert(backgroundRows_);
-    const int columns = static_cast<int>(std::floor(g.screenWidth / 141)) + 1;
-    const int rows = static_cast<int>(std::ceil(g.screenHeight / 141)) + 2;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            auto tile =
-                vl::imageFromImageSheet(app_, gameSheet_.imageSheet, *gameSheet_.sheetInfo, "background_ingame", true);
-            if (!tile) continue;
-            tile->setAnchor(0, 0);
-            tile->setPosition(c * 140.0, (r - 1) * 141.0);
-            backgroundRows_->insert(tile);
-        }
+    auto pool = caches_->addCacheForId(vl::Value(str(kParallaxBackgroundTilesCache)), kParallaxBackgroundTiles);
+    for (std::size_t i = 0; i < kParallaxBackgroundTiles; ++i) {
+        auto tile = makeTile();
+        tile->setVisible(false);
+        insert(tile);
+        (void)pool->addObjectToCache(vl::Value(std::static_pointer_cast<vl::Object>(tile)));
+    }
+    std::weak_ptr<Game> weak = weakSelf();
+    vl::GridImage image;
+    image.image = vl::Value(vl::Function([weak](const vl::Args&) -> vl::Value {
+        auto self = weak.lock();
+        if (!self) return {};
+        return vl::Value(std::static_pointer_cast<vl::Object>(self->takeBackgroundTile()));
+    }));
+    vl::ParallaxLayer layer;
+    layer.grid.images = {{image}};
+    layer.grid.width = g.screenWidth;
+    layer.grid.height = 141;
+    layer.grid.exitOffsetTop = 1;
+    layer.grid.exitOffsetBottom = 1;
+    layer.grid.loopsX = false;
+    layer.grid.loopsY = true;
+    layer.velocityFactorX = 0;
+    layer.velocityFactorY = 0.5;
+    layer.zIndex = 1;
+    parallaxBackground_ = vl::Parallax::create(app_, {layer});
+    std::weak_ptr<vl::GridController> grid = parallaxBackground_->layers().front();
+    parallaxBackground_->layers().front()->stage().removeItem = [weak, grid](vl::VLStage&, const vl::Value& tile) {
+        if (auto g = grid.lock()) g->freeCellOf(tile);
+        if (auto self = weak.lock())
+            self->recycleBackgroundTile(tile);
+        else if (auto object = tile.asObjectOf<engine::DisplayObject>())
+            object->removeSelf();
+    };
+    parallaxBackground_->setX(g.screenLeft);
+    parallaxBackground_->setY(g.centerY);
     insert(parallaxBackground_);
 }
 
-void Game::updateBackground(double cameraY) {
-    // A frame asks twice (the scroll, then the camera's focus), mostly for the same height.
-    if (cameraY == backgroundCameraY_ && backgroundRows_->x() == 0 && backgroundRows_->y() == backgroundShift_) return;
-    const double shift = std::fmod(cameraY * 0.5, 141.0);
-    backgroundCameraY_ = cameraY;
-    backgroundShift_ = shift < 0 ? shift + 141 : shift;
-    backgroundRows_->setPosition(0, backgroundShift_);
+// A row of "background_ingame": enough copies to cover the screen's width, each overlapping
+// the one before by a unit, one unit taller than its row so that rows overlap too.
+engine::DisplayObjectPtr Game::makeTile() {
+    const double tiles = std::floor(vl::screenGeometry(app_).screenWidth / 141) + 1;
+    vl::TiledImageParams p;
+    p.image.imageSheet = gameSheet_.imageSheet;
+    p.image.sheetInfo = vl::Value(std::const_pointer_cast<vl::SheetInfo>(gameSheet_.sheetInfo));
+    p.image.name = "background_ingame";
+    p.image.usePlainImage = true;
+    p.horizontalTiles = tiles;
+    p.width = tiles * 141;
+    p.height = 142;
+    p.tileOffsetX = -1;
+    return vl::VLStyle::newTiledImage(app_, p);
+}
+
+engine::DisplayObjectPtr Game::takeBackgroundTile() {
+    const vl::Value pooled = caches_->getObjectFromCacheId(vl::Value(str(kParallaxBackgroundTilesCache)));
+    engine::DisplayObjectPtr tile = pooled.asObjectOf<engine::DisplayObject>();
+    if (!tile) tile = makeTile();
+    tile->setVisible(true);
+    return tile;
+}
+
+void Game::recycleBackgroundTile(const vl::Value& tile) {
+    auto object = tile.asObjectOf<engine::DisplayObject>();
+    if (!object) return;
+    object->setVisible(false);
+    insert(object);
+    if (!caches_->addObjectToCacheId(vl::Value(str(kParallaxBackgroundTilesCache)), tile)) object->removeSelf();
 }
 
 void Game::installStateMachine() {
@@ -354,6 +402,7 @@ void Game::onEnterInitial() {
     const vl::ScreenGeometry g = vl::screenGeometry(app_);
     addEventListeners();
     setHeroPosition(g.centerX, g.screenTop + 125);
+    parallaxBackground_->loadPosition(0, 0);
     updateCameraFocus(0, 0);
     resetVariables();
     continueButton_->setVisible(false);

@@ -14,8 +14,10 @@
 //   Ended    - the score goes to the high scores, the coins to the ledger, and 1250 ms later
 //              kGameOverNotification (score, the category's high-score list, coins). Final.
 //
-// The tree, bottom to top: the backdrop, the shaft wall (rows of "background_ingame" following
-// half the camera's rise), the camera group (the platform stage's group, the hero, the magnet
+// The tree, bottom to top: the backdrop, the shaft wall (a vl::Parallax of one layer on the tile
+// grid: rows of "background_ingame" a screen wide and 141 high, factors x 0 and y 0.5, placed on
+// every camera update; its tiles pass between the layer and the pool "parallaxBackgroundTiles"
+// of 14, kept hidden in the controller group), the camera group (the platform stage's group, the hero, the magnet
 // and smasher sensors joined to the hero, the pickups' group, the ball), the touch area of touch
 // steering, the frozen layer (blue through the mask "mask_frozen.png"), the continue button
 // (button style 21); the start overlay (box style 3, header style 2 "GET READY...", button style
@@ -29,7 +31,9 @@
 // the side wrap, the camera, and on ticks 1, 11, 21 ... the platform stage's update and the top
 // check; the numbers are the pure functions of RunSteering.hpp. Collisions dispatch on the
 // `bodyId` field of the other body's host; a change of bodies waits a frame (deferred outcomes
-// are 1 ms timers).
+// are 1 ms timers). A hole-breaking platform's floor is broken by the run itself
+// (breakHoleFloor; the platform's vanish is never sent): its fixture leaves the body a frame
+// after a ball's landing, 400 ms after a step.
 //
 // The per-tick work lives in GameLoop.cpp, scoring, markings and power-ups in GameSpecials.cpp.
 // Every delayed step is one of the controller's timers (TimerControls): they pause with the run,
@@ -57,7 +61,9 @@
 #include "game/Screens/ScreenGame/GameConfiguration.hpp"
 #include "game/Screens/ScreenGame/GameWavesManager.hpp"
 #include "game/Screens/ScreenGame/Hero.hpp"
+#include "vllibrary/VLCache.hpp"
 #include "vllibrary/VLChronometer.hpp"
+#include "vllibrary/VLGridController.hpp"
 #include "vllibrary/VLStateMachine.hpp"
 #include "vllibrary/VLSteeringControl.hpp"
 #include "vllibrary/VLTimer.hpp"
@@ -103,6 +109,13 @@ inline constexpr double kGameOverDispatchDelay = 1250;
 inline constexpr double kContinueStepDelay = 1000;
 inline constexpr int kContinueCount = 3;
 inline constexpr int kShakeFrames = 25;
+// The background's tile pool: its id and size (all of them made with the run).
+inline constexpr std::string_view kParallaxBackgroundTilesCache = "parallaxBackgroundTiles";
+inline constexpr std::size_t kParallaxBackgroundTiles = 14;
+// The hole floor: the fixture the hero touches (numbered from 1 in the platform's body), and
+// the wait before its tiles fall when not landed on as a ball, ms.
+inline constexpr int kHoleFloorFixture = 2;
+inline constexpr double kHoleFloorBreakDelay = 500;
 
 class Game : public engine::Group,
              public vl::TimerControls,
@@ -228,7 +241,9 @@ public:
     const std::shared_ptr<Platform>& initialPlatform() const { return initialPlatform_; }
     const WaveSpeed& speed() const { return speed_; }
     std::optional<int> goalPlatformCount() const { return goalPlatformCount_; }
-    const engine::GroupPtr& parallaxBackground() const { return parallaxBackground_; }
+    const std::shared_ptr<vl::Parallax>& parallaxBackground() const { return parallaxBackground_; }
+    // The controller's object pools (the background tiles' among them).
+    vl::CachePools& caches() { return *caches_; }
     const engine::ImagePtr& highScoreMarking() const { return highScoreMarking_; }
     const engine::ImagePtr& lastScoreMarking() const { return lastScoreMarking_; }
 
@@ -251,11 +266,14 @@ private:
     void onEnterEnded();
     void onRestartingGame();
 
+    void breakHoleFloor(const std::shared_ptr<Platform>& platform, bool ball);
     void showStartOverlay();
     void wanderShield(const engine::SpritePtr& sprite);
     void addInitialPlatform();
     void addGameBackground();
-    void updateBackground(double cameraY);
+    engine::DisplayObjectPtr makeTile();
+    engine::DisplayObjectPtr takeBackgroundTile();
+    void recycleBackgroundTile(const vl::Value& tile);
     void finishPlatformStage();
     void steer(bool touch, std::optional<double> velocityX);
     void updateSprites(double target, double vy, double m, double fallThreshold);
@@ -286,9 +304,8 @@ private:
     RunParameters params_;
     vl::ImageSheetWithInfo gameSheet_;
 
-    engine::GroupPtr parallaxBackground_, backgroundRows_;
-    // The camera height the rows were last placed for, and their shift then.
-    double backgroundCameraY_ = std::numeric_limits<double>::quiet_NaN(), backgroundShift_ = 0;
+    std::shared_ptr<vl::CachePools> caches_ = std::make_shared<vl::CachePools>();
+    std::shared_ptr<vl::Parallax> parallaxBackground_;
     engine::GroupPtr platformStageSubgroup_, itemsSubgroup_;
     std::shared_ptr<Hero> hero_;
     std::shared_ptr<MagneticEffect> magneticSensor_;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "engine/App.hpp"
+#include "engine/Random.hpp"
+#include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
 #include "game/Screens/ScreenGame/Block.hpp"
@@ -17,6 +19,7 @@
 #include "game/Screens/ScreenGame/RunObjects.hpp"
 #include "game/Screens/ScreenGame/RunSteering.hpp"
 #include "game/Screens/ScreenGame/SmasherEffect.hpp"
+#include "game/Sprites/SpritePlatform.hpp"
 #include "vllibrary/VLAccelerometerControl.hpp"
 #include "vllibrary/VLCredits.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -26,7 +29,7 @@
 namespace game {
 
 namespace {
-std::string str(std::string_view v) { return std::string(v); }
+std::string loopText(std::string_view v) { return std::string(v); }
 }  // namespace
 
 void Game::playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume) {
@@ -67,7 +70,6 @@ void Game::move() {
     if (state() != kGameStateStarted) return;
     const double f = frozen_ ? run::kFrozenScrollFactor : 1;
     cameraGroup_->setPosition(cameraGroup_->x() + speed_.x * f, cameraGroup_->y() - speed_.y * f);
-    updateBackground(cameraGroup_->y());
 }
 
 void Game::touchEventListener(const vl::TouchControlEvent& event) {
@@ -183,7 +185,8 @@ void Game::updateCameraFocus(std::optional<double> x, std::optional<double> y) {
     const double cx = x.value_or(0);
     const double cy = y ? *y : run::cameraY(cameraGroup_->y(), hero_->y(), g.screenBottom, params_.adsOffset);
     cameraGroup_->setPosition(cx, cy);
-    updateBackground(cy);
+    // The wall follows half of the camera's vertical movement (its layer's factors: 0 and 0.5).
+    parallaxBackground_->setPosition(g.centerX - 80, cy + g.screenHeight / 2);
 }
 
 bool Game::checkPositionInLimits(double, double y) const { return y > params_.screenLimits.top; }
@@ -192,7 +195,7 @@ void Game::checkHeroPosition() {
     const double hx = hero_->x() + cameraGroup_->x();
     const double hy = hero_->y() + cameraGroup_->y() + hero_->contentHeight() / 2;
     if (checkPositionInLimits(hx, hy)) return;
-    const bool canContinue = app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
+    const bool canContinue = app_.get<vl::VLCredits>().getCredits(loopText(kCreditContinue)) > 0;
     std::weak_ptr<Game> weak = weakSelf();
     HeroInputParams die;
     die.finishGame = [weak, canContinue] {
@@ -248,6 +251,54 @@ void Game::stageEventListener(const vl::StageEvent& event) {
 
 // ---- collisions ----
 
+// The wooden floor over a hole-breaking platform's hole cracks (the run breaks it itself; the
+// platform's own vanish is never sent). A frame later the crack sounds and the floor's tiles
+// take the break sequence and, after the delay, drop and turn; the floor's fixture leaves the
+// body at once in ball form, else 400 ms later, with a second crack; the tiles hide when their
+// break sequence loops.
+void Game::breakHoleFloor(const std::shared_ptr<Platform>& platform, bool ball) {
+    std::weak_ptr<Game> weak = weakSelf();
+    std::weak_ptr<Platform> weakPlatform = platform;
+    (void)startTimer(1, [weak, weakPlatform, ball](const vl::TimerEvent&) {
+        auto self = weak.lock();
+        auto p = weakPlatform.lock();
+        if (!self || !p) return;
+        const double delay = ball ? 0 : kHoleFloorBreakDelay;
+        const double time = 600 - delay;
+        self->playGameSound(&VLAudioConfig::kSFXPlatformCrack);
+        auto& random = self->app_.random();
+        for (const auto& sprite : p->sprites()) {
+            sprite->setSequence(std::string(ball ? kSequencePlatformBreakFast : kSequencePlatformBreak));
+            sprite->play();
+            vl::TweenParams tween;
+            tween.x = sprite->x() + random.real() * 0.05 * time;
+            tween.y = sprite->y() + (0.096 + random.real() * 0.015) * time;
+            tween.rotation = (-0.1 + random.real() * 0.2) * time;
+            tween.time = time;
+            tween.delay = delay;
+            tween.transition = "linear";
+            p->startTransition(vl::VLTransitionImproved::to(self->app_, vl::TweenObject(sprite), tween));
+        }
+        auto takeFloorAway = [weak, weakPlatform] {
+            auto self = weak.lock();
+            auto p = weakPlatform.lock();
+            if (!self || !p) return;
+            self->playGameSound(&VLAudioConfig::kSFXPlatformCrack);
+            p->removeRawShape(kHoleFloorFixture - 1);
+        };
+        if (ball)
+            takeFloorAway();
+        else
+            (void)self->startTimer(delay - 100, [takeFloorAway](const vl::TimerEvent&) { takeFloorAway(); });
+        if (p->sprites().empty()) return;
+        (void)p->sprites().front()->on<engine::SpriteEvent>(weakPlatform, [weakPlatform](const engine::SpriteEvent& e) {
+            if (e.phase != engine::SpritePhase::Loop) return;
+            if (auto p = weakPlatform.lock())
+                for (const auto& sprite : p->sprites()) sprite->setVisible(false);
+        });
+    });
+}
+
 void Game::collisionEventListener(const engine::CollisionEvent& event, bool ofBall) {
     const bool ball = heroInBallForm();
     if (ball != ofBall) return;
@@ -279,13 +330,10 @@ void Game::collisionEventListener(const engine::CollisionEvent& event, bool ofBa
             (void)startTimer(1, [p, ball](const vl::TimerEvent&) {
                 if (auto pl = p.lock()) pl->vanish({}, ball);
             });
-        } else if (type == kPlatformTypeHoleBreak && event.otherElement == 2 &&
+        } else if (type == kPlatformTypeHoleBreak && event.otherElement == kHoleFloorFixture &&
                    !vl::Value(platform).get("floorStartedDestroying").truthy()) {
             vl::Value(platform).set("floorStartedDestroying", true);
-            std::weak_ptr<Platform> p = platform;
-            (void)startTimer(1, [p, ball](const vl::TimerEvent&) {
-                if (auto pl = p.lock()) pl->vanish({}, ball);
-            });
+            breakHoleFloor(platform, ball);
         } else if (type == kPlatformTypeIce && !hero_->onIce) {
             hero_->decelerateVelocity(platform->configuration().decelerationFactor.value_or(10));
             if (auto b = hero_->ballBody()) b->setFriction(0);
@@ -357,7 +405,7 @@ void Game::resolveBlockCollision(const std::shared_ptr<Block>& block) {
         p.finishGame = [weak] {
             auto self = weak.lock();
             if (!self) return;
-            const bool canContinue = self->app_.get<vl::VLCredits>().getCredits(str(kCreditContinue)) > 0;
+            const bool canContinue = self->app_.get<vl::VLCredits>().getCredits(loopText(kCreditContinue)) > 0;
             self->send(canContinue ? kGameInputEnd : kGameInputFinish);
         };
         hero_->transitionWithInput(kHeroInputHit, p);

@@ -21,13 +21,13 @@
 namespace game {
 
 namespace {
-std::string str(std::string_view v) { return std::string(v); }
+std::string specialText(std::string_view v) { return std::string(v); }
 }  // namespace
 
 void Game::setScore(double platformPoints) {
     platformPoints_ = platformPoints;
     score_ = run::scoreOf(platformPoints);
-    vl::defaultNotificationCentre(app_)->notify(str(kScoreChangedNotification),
+    vl::defaultNotificationCentre(app_)->notify(specialText(kScoreChangedNotification),
                                                 {vl::Value(score_), vl::Value(platformPoints_)});
 }
 
@@ -38,17 +38,17 @@ void Game::increasePlatformCount(int count) { increaseScore(count * pointsPerPla
 void Game::resetScore() {
     platformPoints_ = 0;
     score_ = 0;
-    vl::defaultNotificationCentre(app_)->notify(str(kScoreChangedNotification), {vl::Value(0), vl::Value(0)});
+    vl::defaultNotificationCentre(app_)->notify(specialText(kScoreChangedNotification), {vl::Value(0), vl::Value(0)});
 }
 
 void Game::increaseCoins(int coins) {
     coins_ += coins;
-    vl::defaultNotificationCentre(app_)->notify(str(kCoinsChangedNotification), {vl::Value(coins_)});
+    vl::defaultNotificationCentre(app_)->notify(specialText(kCoinsChangedNotification), {vl::Value(coins_)});
 }
 
 void Game::resetCoins() {
     coins_ = 0;
-    vl::defaultNotificationCentre(app_)->notify(str(kCoinsChangedNotification), {vl::Value(0)});
+    vl::defaultNotificationCentre(app_)->notify(specialText(kCoinsChangedNotification), {vl::Value(0)});
 }
 
 // ---- markings ----
@@ -197,10 +197,10 @@ void Game::startShieldSpecial(std::optional<int> layers) {
     const int n = layers.value_or(static_cast<int>(params_.powerUp(kPowerUpShield)));
     hero_->shieldLayers = n;
     if (n < 1 || n > 3) return;
-    shieldEffect_ = app_.get<SpriteEffects>().create({.type = str(kShieldEffect), .id = n});
+    shieldEffect_ = app_.get<SpriteEffects>().create({.type = specialText(kShieldEffect), .id = n});
     if (!shieldEffect_) return;
     hero_->insert(shieldEffect_);
-    shieldEffect_->setSequence(str(kEffectLoopSequence));
+    shieldEffect_->setSequence(specialText(kEffectLoopSequence));
     shieldEffect_->play();
     wanderShield(shieldEffect_);
 }

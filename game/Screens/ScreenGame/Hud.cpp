@@ -54,10 +54,28 @@ std::shared_ptr<Hud> Hud::create(engine::App& app, HudOptions options) {
     return hud;
 }
 
+void Hud::placeBorder() {
+    const vl::ScreenGeometry screen = vl::screenGeometry(app_);
+    if (border_) border_->removeSelf();
+    border_ = vl::VLStyle::newBorder(app_, {.style = style::kBorderHud,
+                                            .x = (screen.screenLeft + screen.screenRight) / 2,
+                                            .y = (screen.screenTop + screen.screenBottom) / 2,
+                                            .width = screen.screenWidth,
+                                            .height = screen.screenHeight});
+    insert(0, border_);
+}
+
 void Hud::build() {
     const vl::ScreenGeometry screen = vl::screenGeometry(app_);
-    border_ = vl::VLStyle::newBorder(app_, {.style = style::kBorderHud});
-    insert(border_);
+    placeBorder();
+    std::weak_ptr<Hud> weakHud = std::static_pointer_cast<Hud>(self());
+    (void)vl::defaultNotificationCentre(app_)->registerCallback(
+        vl::Signal{"VLScreenDimensionsChanged"}, Value(vl::Function([weakHud](const vl::Args&) {
+            if (auto hud = weakHud.lock(); hud && !hud->isRemoved()) hud->placeBorder();
+            return Value();
+        })),
+        weakHud);
+    using vl::ScreenEdge;
 
     auto counter = [&](double x) {
         auto text = vl::VLStyle::newText(app_, {.style = style::kTextCounter, .label = "0", .x = x,
@@ -68,6 +86,8 @@ void Hud::build() {
     };
     scoreText_ = counter(screen.screenLeft + 82);
     coinText_ = counter(screen.screenRight - 32);
+    vl::followScreenEdges(app_, scoreText_, ScreenEdge::Start, ScreenEdge::Start);
+    vl::followScreenEdges(app_, coinText_, ScreenEdge::End, ScreenEdge::Start);
 
     if (bestScore_) {
         vl::ImageParams marker;
@@ -83,12 +103,14 @@ void Hud::build() {
                                                      .orientation = {0, 1}});
         progressBar_->setPosition(screen.screenRight - 15, screen.screenTop + 155);
         insert(progressBar_);
+        vl::followScreenEdges(app_, progressBar_, ScreenEdge::End, ScreenEdge::Start);
     }
 
     highScoreImage_ = vl::VLStyle::newImage(app_, gameFrame("popup_newhighscore"));
     highScoreImage_->setPosition(screen.centerX, screen.centerY);
     highScoreImage_->setVisible(false);
     insert(highScoreImage_);
+    vl::followScreenEdges(app_, highScoreImage_, ScreenEdge::Centre, ScreenEdge::Centre);
 
     std::weak_ptr<Hud> weak = std::static_pointer_cast<Hud>(self());
     pauseButton_ = vl::VLStyle::newButton(app_, {.id = "pauseButton", .style = style::kButtonHudPause,
@@ -97,6 +119,7 @@ void Hud::build() {
                                                      if (auto hud = weak.lock()) hud->pauseGame();
                                                  }});
     insert(pauseButton_);
+    vl::followScreenEdges(app_, pauseButton_, ScreenEdge::Centre, ScreenEdge::Start);
 }
 
 void Hud::addEventListeners() {

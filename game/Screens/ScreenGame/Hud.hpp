@@ -9,6 +9,9 @@
 // notifications freeze and thaw its tweens and timers, a restart or a continue hides the popup.
 // Its pause button posts the pause notification unless the hero is dying.
 //
+// Its parts keep to the screen's edges when the geometry changes (a window resized during the
+// run): the frame is made again at the screen's new size, the rest follow their edges.
+//
 // Progress: the best score b gives highScore = b^(1/1.1), the platform points at which the best
 // score is reached (score = floor(points^1.1)); the bar shows min(100, 100 x points / highScore).
 // Reaching 100 plays the popup once; the bar then stays full for the run (a restart's score 0
@@ -89,6 +92,8 @@ public:
 
 private:
     void build();
+    // The frame along the top, at the screen's size, in place of the one before.
+    void placeBorder();
     // One step of the popup, held under kHighScoreTransition in place of the step before.
     void popupStep(vl::TweenParams params);
 

@@ -475,6 +475,19 @@ void Platform::removeFloors() {
         if (std::find(floorFixtures_.begin(), floorFixtures_.end(), i) == floorFixtures_.end()) kept.push_back(rawShapes_[i]);
     rawShapes_ = std::move(kept);
     floorFixtures_.clear();
+    rebuildBody();
+}
+
+void Platform::removeRawShape(std::size_t index) {
+    if (index >= rawShapes_.size()) return;
+    rawShapes_.erase(rawShapes_.begin() + static_cast<std::ptrdiff_t>(index));
+    std::erase(floorFixtures_, index);
+    for (std::size_t& f : floorFixtures_)
+        if (f > index) --f;
+    rebuildBody();
+}
+
+void Platform::rebuildBody() {
     auto& world = app_.get<engine::PhysicsWorld>();
     world.removeBody(*this);
     engine::BodyDef def;

@@ -9,7 +9,8 @@
 //   normal, ice   Default --kPlatformInputVanish--> Vanish (hides, loses body and sensor)
 //   moving        Default (entry: picks the start x) --kPlatformInputStart--> Moving (shuttles)
 //   full break    Default --kPlatformInputVanish--> Vanish (cracks, falls apart, goes through)
-//   hole break    Default --kPlatformInputVanish--> Vanish (the floor cracks and goes)
+//   hole break    Default --kPlatformInputVanish--> Vanish (the floor cracks and goes); a run
+//                 never sends it: it breaks the floor it lands on itself (Game::breakHoleFloor)
 // The initial state is loaded without its entry action; the platform stage's resetState runs it.
 //
 // Geometry (W = tiles x tileWidth, the origin at the centre, tiles numbered from 1): tile t
@@ -228,6 +229,9 @@ public:
     const std::vector<std::shared_ptr<engine::Sprite>>& sprites() const { return sprites_; }
     // The fixtures in body order (the run rebuilds the body from them after a floor breaks).
     const std::vector<engine::FixtureDef>& rawShapes() const { return rawShapes_; }
+    // Takes the fixture at `index` (0-based, body order) out of rawShapes and gives the
+    // platform a new static body made of the rest; nothing for an index beyond them.
+    void removeRawShape(std::size_t index);
     const std::vector<PlatformRect>& platformRects() const { return platformRects_; }
     // The largest section's ends, in the parent's coordinates of a platform standing at x 160.
     double leftOfLargestSection() const override { return leftOfLargest_; }
@@ -272,6 +276,7 @@ private:
     // move with the tween's own completion callback.
     void moveTween(double time, double x, double y, vl::TweenCallback onComplete);
     void removeFloors();
+    void rebuildBody();
     void disappear();
     // Each obstacle's and each pickup's pause or resume (PlatformPlacement.cpp).
     void pauseCarried();

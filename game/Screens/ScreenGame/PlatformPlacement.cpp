@@ -18,7 +18,7 @@ namespace game {
 namespace {
 
 constexpr double kMinDistance = 30;
-constexpr double kScreenMargin = 20;
+constexpr double kPlacementMargin = 20;
 constexpr double kSpikesRightOffset = 46, kSpikesLeftOffset = 45;
 constexpr double kSpikesMargin = 68;
 constexpr int kAttempts = 10;
@@ -46,8 +46,8 @@ std::optional<double> Platform::sortPosition(double reference, std::optional<std
     };
     std::vector<Usable> usable;
     for (const PlatformRect& r : platformRects_) {
-        const double left = std::max({g.screenLeft + kScreenMargin, limitLeft, reference + r.x + h});
-        const double right = std::min({g.screenRight - kScreenMargin, limitRight, reference + r.x + r.width - h});
+        const double left = std::max({g.screenLeft + kPlacementMargin, limitLeft, reference + r.x + h});
+        const double right = std::min({g.screenRight - kPlacementMargin, limitRight, reference + r.x + r.width - h});
         if (right >= left) usable.push_back({left, right - left});
     }
     if (usable.empty()) return std::nullopt;

@@ -20,7 +20,7 @@
 namespace game {
 
 namespace {
-std::string str(std::string_view v) { return std::string(v); }
+std::string screenText(std::string_view v) { return std::string(v); }
 
 vl::Value callback(std::function<void(const vl::Args&)> f) {
     return vl::Value(vl::Function([f = std::move(f)](const vl::Args& args) {
@@ -82,7 +82,7 @@ void ScreenGame::show(const engine::SceneEvent& e) {
     // (subject, payload...): the game-over payload is (score, high-score list, coins).
     using Handler = void (*)(ScreenGame&, const vl::Args&);
     auto hear = [&](std::string_view name, Handler handler) {
-        return centre->registerCallback(str(name), callback([weak, handler](const vl::Args& a) {
+        return centre->registerCallback(screenText(name), callback([weak, handler](const vl::Args& a) {
             if (auto self = weak.lock()) handler(*self, a);
         }), weak);
     };
@@ -137,7 +137,7 @@ bool ScreenGame::canPause() const { return game_ && !paused_ && !game_->heroIsDy
 
 bool ScreenGame::requestPause() {
     if (!canPause()) return false;
-    vl::defaultNotificationCentre(app_)->notify(str(kPauseNotification));
+    vl::defaultNotificationCentre(app_)->notify(screenText(kPauseNotification));
     return true;
 }
 
@@ -158,7 +158,7 @@ void ScreenGame::gameOverListener(const vl::Value& score, const vl::Value& highS
 void ScreenGame::pauseEventListener() {
     removePauseBeforeExitListener();
     paused_ = true;
-    app_.get<engine::SceneManager>().showOverlay(str(pauseScreenSceneFile),
+    app_.get<engine::SceneManager>().showOverlay(screenText(pauseScreenSceneFile),
                                                  {.effect = "crossFade", .time = 400, .isModal = true});
 }
 
@@ -169,7 +169,7 @@ void ScreenGame::resumeEventListener() {
 
 void ScreenGame::pauseGameBeforeExit(const std::string& type) {
     if (type != "applicationSuspend" && type != "applicationExit") return;
-    if (game_ && !game_->heroIsDying()) vl::defaultNotificationCentre(app_)->notify(str(kPauseNotification));
+    if (game_ && !game_->heroIsDying()) vl::defaultNotificationCentre(app_)->notify(screenText(kPauseNotification));
 }
 
 void ScreenGame::addPauseBeforeExitListener() {

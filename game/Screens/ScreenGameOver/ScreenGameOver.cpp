@@ -18,6 +18,7 @@
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
 #include "vllibrary/VLCredits.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScoreNormalizer.hpp"
@@ -79,6 +80,8 @@ void ScreenGameOver::create(const engine::SceneEvent& e) {
                                              .x = screen.screenLeft + 66, .y = screen.screenTop + 30});
     title->setScale(0.8, 0.8);
     group->insert(title);
+    for (const engine::DisplayObjectPtr& corner : {highScoreHolder_, title})
+        vl::followScreenEdges(app_, corner, vl::ScreenEdge::Start, vl::ScreenEdge::Start);
 
     // 4. The result box.
     const double boxY = screen.centerY - 36;
@@ -190,7 +193,7 @@ void ScreenGameOver::shareAnswered(const vl::Value& result) {
 void ScreenGameOver::gameCenterButtonEvent() {
     buttonSound(app_);
     menu::logEvent(app_, "gameCenter");
-    menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
+    app_.get<vl::VLGameNetwork>().showLeaderboard();
 }
 
 void ScreenGameOver::displayAds() {

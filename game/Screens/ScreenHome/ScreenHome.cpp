@@ -12,6 +12,7 @@
 #include "game/VLStyleConfig.hpp"
 #include "vllibrary/VLAds.hpp"
 #include "vllibrary/VLBackKeyListeners.hpp"
+#include "vllibrary/VLGameNetwork.hpp"
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
@@ -25,7 +26,7 @@ namespace {
 // The play button's art carries its glow; on the 320-wide screen it is drawn at this scale.
 constexpr double kPlayScale = 0.62;
 
-vl::BackKeyListenerStack& backKeys(engine::App& app) {
+vl::BackKeyListenerStack& homeBackKeys(engine::App& app) {
     return *app.get<vl::BackKeyListeners>().getSharedInstance();
 }
 }  // namespace
@@ -71,19 +72,23 @@ void ScreenHome::create(const engine::SceneEvent&) {
                                              vl::global(app_, "configVLStyle")["gameTitle"], {&app_.console(), "ScreenHome", "create"}));
     title_->setPosition(screen.centerX, screen.screenTop + 104);
     group->insert(title_);
+    vl::followScreenEdges(app_, title_, vl::ScreenEdge::Centre, vl::ScreenEdge::Start);
 
     // The bottom row: options, Facebook, leaderboards (iOS), more games.
     const bool ios = menu::isIos(app_);
     const double rowY = screen.screenBottom - 42;
     const double step = ios ? 78 : 100;
     const double first = screen.centerX - step * (ios ? 1.5 : 1);
-    button("btMoreGames", style::kButtonMoreGames, &ScreenHome::moreGamesButtonEvent,
-                        first + step * (ios ? 3 : 2), rowY);
-    button("btSettings", style::kButtonOptions, &ScreenHome::settingsButtonEvent, first, rowY);
-    button("btFacebook", style::kButtonFacebook, &ScreenHome::facebookButtonEvent, first + step, rowY);
+    auto atBottom = [this](const engine::DisplayObjectPtr& b) {
+        vl::followScreenEdges(app_, b, vl::ScreenEdge::Centre, vl::ScreenEdge::End);
+    };
+    atBottom(button("btMoreGames", style::kButtonMoreGames, &ScreenHome::moreGamesButtonEvent,
+                    first + step * (ios ? 3 : 2), rowY));
+    atBottom(button("btSettings", style::kButtonOptions, &ScreenHome::settingsButtonEvent, first, rowY));
+    atBottom(button("btFacebook", style::kButtonFacebook, &ScreenHome::facebookButtonEvent, first + step, rowY));
     if (ios)
-        button("btGameCenter", style::kButtonGameCenter, &ScreenHome::gameCenterButtonEvent,
-                             first + step * 2, rowY);
+        atBottom(button("btGameCenter", style::kButtonGameCenter, &ScreenHome::gameCenterButtonEvent,
+                        first + step * 2, rowY));
 
     // The handlers and the background as the view's fields, for dynamic readers.
     const vl::Value fields(std::static_pointer_cast<vl::Object>(group));
@@ -99,7 +104,7 @@ void ScreenHome::show(const engine::SceneEvent& e) {
     if (e.phase != "did") return;
     if (!app_.get<vl::VLSettingsFile>().read("firstPlay").truthy())
         (void)app_.get<vl::VLAds>().showInterstitialIfNoCredits("HomeScreen");
-    backKeys(app_).addHomeBackKeyListener();
+    homeBackKeys(app_).addHomeBackKeyListener();
     auto& sounds = app_.get<VLAudioConfig>();
     app_.get<vl::VLAudio>().stopGroup(sounds.kGameSoundGroup);
     menu::playSound(app_, sounds.kBGMMenu);
@@ -109,12 +114,12 @@ void ScreenHome::hide(const engine::SceneEvent& e) {
     if (e.phase != "will") return;
     if (background_) background_->stop();
     app_.get<vl::VLAds>().ignorePendingInterstitial();
-    backKeys(app_).removeHomeBackKeyListener();
+    homeBackKeys(app_).removeHomeBackKeyListener();
 }
 
-void ScreenHome::overlayBegan(const engine::SceneEvent&) { backKeys(app_).removeHomeBackKeyListener(); }
+void ScreenHome::overlayBegan(const engine::SceneEvent&) { homeBackKeys(app_).removeHomeBackKeyListener(); }
 
-void ScreenHome::overlayEnded(const engine::SceneEvent&) { backKeys(app_).addHomeBackKeyListener(); }
+void ScreenHome::overlayEnded(const engine::SceneEvent&) { homeBackKeys(app_).addHomeBackKeyListener(); }
 
 void ScreenHome::playButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonPlay);
@@ -145,7 +150,7 @@ void ScreenHome::facebookButtonEvent() {
 void ScreenHome::gameCenterButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
     menu::logEvent(app_, "gameCenter");
-    menu::callIfPresent(app_, vl::modules::VLGameNetwork, "showLeaderboard");
+    app_.get<vl::VLGameNetwork>().showLeaderboard();
 }
 
 void ScreenHome::shopButtonEvent() {
@@ -156,7 +161,7 @@ void ScreenHome::shopButtonEvent() {
 
 void ScreenHome::tutorialButtonEvent() {
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
-    backKeys(app_).removeBackKeyListener();
+    homeBackKeys(app_).removeBackKeyListener();
     const std::string tutorial(tutorialScreenSceneFile);
     if (app_.modules().exists(tutorial))
         app_.get<engine::SceneManager>().showOverlay(tutorial, {.effect = "crossFade", .time = kFadeMs, .isModal = true});

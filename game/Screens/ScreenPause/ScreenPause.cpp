@@ -35,6 +35,7 @@ void ScreenPause::create(const engine::SceneEvent&) {
     header_ = vl::VLStyle::newHeader(app_, {.style = style::kHeaderTitle, .label = "Pause", .x = screen.centerX,
                                             .y = screen.screenTop + 70});
     group->insert(header_);
+    vl::followScreenEdges(app_, header_, vl::ScreenEdge::Centre, vl::ScreenEdge::Start);
 
     const auto self = std::static_pointer_cast<ScreenPause>(shared_from_this());
     auto button = [&](const char* id, const char* label, bool (ScreenPause::*method)(), double y) {

@@ -9,6 +9,7 @@
 #include "game/main.hpp"
 #include "vllibrary/VLAudio.hpp"
 #include "vllibrary/VLLegalLinks.hpp"
+#include "vllibrary/VLLocalNotifications.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
 #include "vllibrary/VLShop.hpp"
@@ -76,7 +77,7 @@ void ScreenSettings::create(const engine::SceneEvent&) {
     auto& audio = app_.get<vl::VLAudio>();
     bgmButton_ = addSwitch("Music:", audio.getEnableBgm(), firstRow, &ScreenSettings::bgmButtonEvent);
     sfxButton_ = addSwitch("Sound:", audio.getEnableSfx(), firstRow + kRowStep, &ScreenSettings::sfxButtonEvent);
-    localNotificationsButton_ = addSwitch("Notifications:", remindersFor(app_).enabled(), firstRow + 2 * kRowStep,
+    localNotificationsButton_ = addSwitch("Notifications:", app_.get<vl::VLLocalNotifications>().getEnableLocalNotifications(), firstRow + 2 * kRowStep,
                                           &ScreenSettings::localNotificationsButtonEvent);
     button("btRestore", style::kButtonPause, "RESTORE", &ScreenSettings::restoreButtonEvent, screen.centerX,
            firstRow + 3 * kRowStep - 8)
@@ -145,7 +146,7 @@ void ScreenSettings::sfxButtonEvent() {
 
 void ScreenSettings::localNotificationsButtonEvent() {
     localNotificationsButton_->goToNextState();
-    remindersFor(app_).setEnabled(localNotificationsButton_->currentState().truthy());
+    app_.get<vl::VLLocalNotifications>().setEnableLocalNotifications(localNotificationsButton_->currentState().truthy());
     menu::playSound(app_, app_.get<VLAudioConfig>().kSFXButtonGeneric);
 }
 

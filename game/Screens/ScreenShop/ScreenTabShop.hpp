@@ -63,6 +63,7 @@ public:
     const engine::DisplayObjectPtr& coinCounter() const { return counter_; }
     // "btPlay", "btBack".
     engine::DisplayObjectPtr button(std::string_view id) const { return menu::buttonOf(buttons_, id); }
+    const std::shared_ptr<MenuBackground>& background() const { return background_; }
 
 private:
     void switchTo(double index);

@@ -58,7 +58,7 @@ bool owned(const vl::ProductPtr& p) { return p && p->alreadyBoughtProduct(); }
 // A product gets buy buttons only while it is consumable or not owned yet.
 bool onSale(const vl::ProductPtr& p) { return p && (p->record.consumable || !p->alreadyBoughtProduct()); }
 
-void buttonSound(engine::App& app) { menu::playSound(app, app.get<VLAudioConfig>().kSFXButtonGeneric); }
+void cellButtonSound(engine::App& app) { menu::playSound(app, app.get<VLAudioConfig>().kSFXButtonGeneric); }
 
 }  // namespace
 
@@ -450,7 +450,7 @@ ShopCellPtr TabContent::cellTitled(const std::string& wanted) const {
 }
 
 void TabContent::facebookButtonEvent(ShopCell& cell) {
-    buttonSound(app_);
+    cellButtonSound(app_);
     cell.setBuyButtonsIsVisible(false);
     Value share = cell.facebookShareInfo.isTable() ? cell.facebookShareInfo : facebook::shareRecord(app_, facebook::Share::Game);
     const std::weak_ptr<ShopCell> weak = std::static_pointer_cast<ShopCell>(cell.self());

@@ -67,7 +67,7 @@ TabContent::CellBuilder builderOf(ShopCellKind kind) {
 
 // ---- characters ----
 
-constexpr std::array<std::string_view, 6> kHeroes{kHeroTypeNimbo, kHeroTypePixie, kHeroTypeFloater,
+constexpr std::array<std::string_view, 6> kShopHeroes{kHeroTypeNimbo, kHeroTypePixie, kHeroTypeFloater,
                                                   kHeroTypeBill,  kHeroTypeBadger, kHeroTypeBat};
 
 void selectHero(engine::App& app, const std::weak_ptr<TabContent>& weak, ShopCell& chosen, const std::string& heroType) {
@@ -181,7 +181,7 @@ TabContentPtr TabViews::charsTabView() {
     const Value chosen = a.get<vl::VLSettingsFile>().read(kCurrentHero, Value(std::string(kHeroTypeNimbo)));
     std::vector<ShopCellRecord> records;
     auto weakContent = std::make_shared<std::weak_ptr<TabContent>>();
-    for (std::string_view type : kHeroes) {
+    for (std::string_view type : kShopHeroes) {
         const HeroInfo* info = Hero::newInfo(type);
         if (!info) continue;
         ShopCellRecord r = sellingRecord(a, info->name);

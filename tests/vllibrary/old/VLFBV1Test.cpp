@@ -19,6 +19,7 @@
 #include "engine/platform/NativeUi.hpp"
 #include "engine/platform/ScriptedModule.hpp"
 #include "tests/support/Loopback.hpp"
+#include "tests/vllibrary/old/FirstGenFacebook.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLFB.hpp"
 #include "vllibrary/VLModuleNames.hpp"
@@ -30,54 +31,22 @@
 
 namespace {
 
-using engine::ScriptedModule;
 using vl::FacebookV1;
 using vl::Value;
 
 constexpr const char* kAppToken = "APP|S3CRET";
 
-Value session(const char* phase) { return Value::record({{"type", "session"}, {"phase", phase}}); }
-Value reply(const std::string& json) { return Value::record({{"type", "request"}, {"response", json}}); }
+using legacy_testing::reply;
+using legacy_testing::session;
 
-struct Library {
-    Library() {
-        library.on("login",
-                   [this](const vl::Args& a) {
-                       listener = a.at(1);
-                       return Value();
-                   })
-            .returns("logout")
-            .returns("request")
-            .returns("showDialog");
-        t->get<engine::NativeModules>().install(library.name(), library.value());
-        t->modules().installFactory(vl::modules::VLConfig::VLFBConfig, [](engine::App&) {
-            return Value::record({{"appId", "1234"}, {"appToken", kAppToken}});
-        });
-    }
+struct Library : legacy_testing::FirstGenFacebook {
+    Library() : FirstGenFacebook(Value::record({{"appId", "1234"}, {"appToken", kAppToken}})) {}
     FacebookV1& fb() { return *vl::objectOf<FacebookV1>(vl::require(*t, "VLFB-v1")); }
-    void answer(const Value& event) {
-        ASSERT_TRUE(listener.isFunction());
-        listener.call({event});
-    }
-    std::vector<std::string> paths() const {
-        std::vector<std::string> out;
-        for (const auto& args : library.callsOf("request")) out.push_back(args.at(0).toString());
-        return out;
-    }
     // Logs in through an explicit login, answered.
     void logIn() {
         fb().login();
         answer(session("login"));
     }
-    std::string console() {
-        std::string all;
-        for (const auto& l : t->console().lines()) all += l + "\n";
-        return all;
-    }
-
-    testing_support::TestApp t;
-    ScriptedModule library{"facebook"};
-    Value listener;
 };
 
 TEST(VLFBV1, OnlyTheVersionedNameLoadsIt) {

@@ -12,7 +12,7 @@
 namespace vl {
 
 namespace {
-constexpr const char* kModule = "VLContentFeedback";
+constexpr const char* kFeedbackModule = "VLContentFeedback";
 }
 
 void FeedbackRemoteConfig::schema(Schema<FeedbackRemoteConfig>& s) {
@@ -21,7 +21,7 @@ void FeedbackRemoteConfig::schema(Schema<FeedbackRemoteConfig>& s) {
 }
 
 ContentFeedbackModule::ContentFeedbackModule(engine::App& app) : ModuleObject(app) {
-    const Where where{&app.console(), kModule, "VLFeedbackConfig"};
+    const Where where{&app.console(), kFeedbackModule, "VLFeedbackConfig"};
     remote_ = fromValue<FeedbackRemoteConfig>(app.get<VLTagsManager>().getTableWithoutDefault("VLFeedbackConfig"), where);
     if (remote_.targetContent != kScreening && remote_.targetContent != kRating) {
         where.warn("targetContent '" + remote_.targetContent + "' is not a content it shows; showing " + kScreening);
@@ -52,7 +52,7 @@ engine::DisplayObjectPtr ContentFeedbackModule::newContent(const std::shared_ptr
 }
 
 void ContentFeedbackModule::bind(Binder<ContentFeedbackModule>& b) {
-    b.name(kModule).function("new", [](ContentFeedbackModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
+    b.name(kFeedbackModule).function("new", [](ContentFeedbackModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
         return m.newContent(stack, args);
     });
 }

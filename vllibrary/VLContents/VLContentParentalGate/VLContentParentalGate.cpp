@@ -14,7 +14,7 @@
 namespace vl {
 
 namespace {
-constexpr const char* kModule = "VLContentParentalGate";
+constexpr const char* kParentalGateModule = "VLContentParentalGate";
 
 // The keypad's offsets; a field left out keeps the keypad's own default.
 struct KeypadOffsets {
@@ -55,7 +55,7 @@ std::shared_ptr<ContentParentalGate> ContentParentalGate::create(engine::App& ap
 void ContentParentalGate::build() {
     const Value& sheet = stylesheet_;
     buildShape(sheet);
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kParentalGateModule, "new"};
     const Value images = sheet.get("images");
     const auto box = parentalGate::insertBox(app(), *boxGroup(), sheet, {}, where);
 
@@ -188,7 +188,7 @@ void ContentParentalGate::removeBackKeyHandling() {
 
 void ContentParentalGate::bind(Binder<ContentParentalGate>& b) {
     using C = ContentParentalGate;
-    b.name(kModule).include<engine::Group>().include<GameObject>().include<PopupContent>();
+    b.name(kParentalGateModule).include<engine::Group>().include<GameObject>().include<PopupContent>();
     PopupContent::bindFinish(b);
     b.method("checkAnswer", &C::checkAnswer)
         .property("correctAnswer", [](const C& c) { return c.correctAnswer(); })
@@ -198,7 +198,7 @@ void ContentParentalGate::bind(Binder<ContentParentalGate>& b) {
 
 engine::DisplayObjectPtr ContentParentalGateModule::newContent(const std::shared_ptr<ContentStack>& stack,
                                                                 const Args& args) {
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kParentalGateModule, "new"};
     const Value params = args.empty() ? Value() : args[0];
     auto gate = ContentParentalGate::create(app(), stack, fromValue<ParentalGateParams>(params, where));
     if (params.isTable() && params.get("stylesheet").isNil()) params.set("stylesheet", gate->stylesheet());
@@ -206,7 +206,7 @@ engine::DisplayObjectPtr ContentParentalGateModule::newContent(const std::shared
 }
 
 void ContentParentalGateModule::bind(Binder<ContentParentalGateModule>& b) {
-    b.name(kModule).function("new", [](ContentParentalGateModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
+    b.name(kParentalGateModule).function("new", [](ContentParentalGateModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
         return m.newContent(stack, args);
     });
 }

@@ -18,8 +18,8 @@
 namespace vl {
 
 namespace {
-constexpr const char* kModule = "VLContentRating";
-constexpr const char* kHitCategory = "VL-General";
+constexpr const char* kRatingModule = "VLContentRating";
+constexpr const char* kRatingHitCategory = "VL-General";
 constexpr const char* kHitAction = "Rating";
 
 Value defaults(engine::App& app) {
@@ -41,16 +41,16 @@ void RatingRemoteConfig::schema(Schema<RatingRemoteConfig>& s) {
 
 ContentRatingModule::ContentRatingModule(engine::App& app) : ModuleObject(app) {
     remote_ = fromValue<RatingRemoteConfig>(app.get<VLTagsManager>().getTableWithoutDefault("VLContentRatingConfig"),
-                                            Where{&app.console(), kModule, "VLContentRatingConfig"});
+                                            Where{&app.console(), kRatingModule, "VLContentRatingConfig"});
 }
 
 engine::DisplayObjectPtr ContentRatingModule::newContent(const std::shared_ptr<ContentStack>& stack, const Args& args) {
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kRatingModule, "new"};
     return ContentRating::create(app(), stack, fromValue<RatingContentParams>(args.empty() ? Value() : args[0], where));
 }
 
 void ContentRatingModule::bind(Binder<ContentRatingModule>& b) {
-    b.name(kModule).function("new", [](ContentRatingModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
+    b.name(kRatingModule).function("new", [](ContentRatingModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
         return m.newContent(stack, args);
     });
 }
@@ -105,7 +105,7 @@ engine::GroupPtr ContentRating::button(const std::string& id) const {
 
 void ContentRating::build(const Value& stylesheet) {
     buildShape(stylesheet);
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kRatingModule, "new"};
     const auto& i18n = app().get<VLI18n>();
     const Value dimensions = stylesheet.get("boxDimensions");
     box_ = VLStyle::newBox(app(), {.style = "Default",
@@ -195,13 +195,13 @@ void ContentRating::rate() {
     act([this] {
         if (!app().get<Rate>().rate()) return;
         interaction::post(app(), interaction::kAcceptedRating, {Value(true)});
-        app().get<VLAnalytics>().sendEventHit(kHitCategory, kHitAction, "Ok");
+        app().get<VLAnalytics>().sendEventHit(kRatingHitCategory, kHitAction, "Ok");
     });
 }
 
 void ContentRating::later() {
     act([this] {
-        app().get<VLAnalytics>().sendEventHit(kHitCategory, kHitAction, "Later");
+        app().get<VLAnalytics>().sendEventHit(kRatingHitCategory, kHitAction, "Later");
         interaction::post(app(), interaction::kDelayedRating, {Value(true)});
     });
 }
@@ -209,13 +209,13 @@ void ContentRating::later() {
 void ContentRating::never() {
     act([this] {
         interaction::post(app(), interaction::kRefusedRating, {Value(true)});
-        app().get<VLAnalytics>().sendEventHit(kHitCategory, kHitAction, "Never");
+        app().get<VLAnalytics>().sendEventHit(kRatingHitCategory, kHitAction, "Never");
     });
 }
 
 void ContentRating::bind(Binder<ContentRating>& b) {
     using C = ContentRating;
-    b.name(kModule)
+    b.name(kRatingModule)
         .include<engine::Group>()
         .include<GameObject>()
         .include<PopupContent>();

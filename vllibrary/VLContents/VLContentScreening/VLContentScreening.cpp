@@ -18,12 +18,12 @@
 namespace vl {
 
 namespace {
-constexpr const char* kModule = "VLContentScreening";
+constexpr const char* kScreeningModule = "VLContentScreening";
 constexpr const char* kVoteEvent = "vl_feedback_vote";
-constexpr const char* kHitCategory = "VL-General";
-constexpr const char* kHitAction = "Feedback";
+constexpr const char* kScreeningHitCategory = "VL-General";
+constexpr const char* kScreeningHitAction = "Feedback";
 
-Value defaults(engine::App& app) {
+Value screeningDefaults(engine::App& app) {
     return require(app, libModule(app, modules::VLContents::VLContentFeedback::VLContentFeedbackDefaultData));
 }
 
@@ -62,7 +62,7 @@ void ScreeningRemoteConfig::schema(Schema<ScreeningRemoteConfig>& s) {
 ContentScreeningModule::ContentScreeningModule(engine::App& app)
     : ModuleObject(app), rateAction_(feedback::rateAction(app)), thankAction_(feedback::thankAction(app)) {
     remote_ = fromValue<ScreeningRemoteConfig>(app.get<VLTagsManager>().getTableWithoutDefault("VLContentScreeningConfig"),
-                                               Where{&app.console(), kModule, "VLContentScreeningConfig"});
+                                               Where{&app.console(), kScreeningModule, "VLContentScreeningConfig"});
     engine::App* a = &app;
     directRate_ = Value(Function([a](const Args&) {
         a->get<ContentScreeningModule>().directRate();
@@ -98,13 +98,13 @@ std::vector<StarEntry> ContentScreeningModule::starsOver(const Value& base) cons
 
 engine::DisplayObjectPtr ContentScreeningModule::newContent(const std::shared_ptr<ContentStack>& stack,
                                                             const Args& args) {
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kScreeningModule, "new"};
     return ContentScreening::create(app(), stack, fromValue<ScreeningParams>(args.empty() ? Value() : args[0], where));
 }
 
 void ContentScreeningModule::bind(Binder<ContentScreeningModule>& b) {
     using M = ContentScreeningModule;
-    b.name(kModule)
+    b.name(kScreeningModule)
         .function("new",
                   [](M& m, const std::shared_ptr<ContentStack>& stack, Args args) { return m.newContent(stack, args); })
         .function("directRate", [](M& m) { m.directRate(); })
@@ -124,7 +124,7 @@ std::shared_ptr<ContentScreening> ContentScreening::create(engine::App& app, con
         return Value();
     }));
     auto& module = app.get<ContentScreeningModule>();
-    const Value data = defaults(app);
+    const Value data = screeningDefaults(app);
     const Value stylesheet = stylesheetParam(app, params.stylesheet, data.get("stylesheet"));
     content->entries_ = module.starsOver(params.stars.isTable() ? params.stars : data.get("stars"));
     const std::string title =
@@ -135,7 +135,7 @@ std::shared_ptr<ContentScreening> ContentScreening::create(engine::App& app, con
 
 void ContentScreening::build(const Value& stylesheet, const std::string& title) {
     buildShape(stylesheet);
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kScreeningModule, "new"};
     double titleWidth = kImageTitleWidth;
     if (const Value boxParams = stylesheet.get("boxParams"); boxParams.isTable()) {
         const double width = boxParams.get("width").numberOr(kDefaultBoxWidth);
@@ -252,7 +252,7 @@ void ContentScreening::later() {
     finish(nullptr);
     auto& analytics = app().get<VLAnalytics>();
     analytics.logEvent(kVoteEvent, Value::record({{"vl_feedback_action", "cancel"}}));
-    analytics.sendEventHit(kHitCategory, kHitAction, "Later");
+    analytics.sendEventHit(kScreeningHitCategory, kScreeningHitAction, "Later");
 }
 
 void ContentScreening::vote() {
@@ -263,7 +263,7 @@ void ContentScreening::vote() {
     interaction::post(app(), interaction::kAcceptedFeedback);
     auto& analytics = app().get<VLAnalytics>();
     analytics.logEvent(kVoteEvent, Value::record({{"vl_feedback_stars", selected_}, {"vl_feedback_action", "review"}}));
-    analytics.sendEventHit(kHitCategory, kHitAction, "Confirm", static_cast<double>(selected_));
+    analytics.sendEventHit(kScreeningHitCategory, kScreeningHitAction, "Confirm", static_cast<double>(selected_));
     std::weak_ptr<ContentScreening> weak = std::static_pointer_cast<ContentScreening>(popupSelf());
     std::weak_ptr<ContentStack> holder = stackOr(nullptr);
     finish(nullptr, [weak, holder, action] {
@@ -284,12 +284,12 @@ void ContentScreening::runStarAction(const Value& action, const std::shared_ptr<
         target->pushContentAndStart(action.get("config"), {params});
         return;
     }
-    (void)runAction(app(), action.get("config"), params, kModule);
+    (void)runAction(app(), action.get("config"), params, kScreeningModule);
 }
 
 void ContentScreening::bind(Binder<ContentScreening>& b) {
     using C = ContentScreening;
-    b.name(kModule)
+    b.name(kScreeningModule)
         .include<engine::Group>()
         .include<GameObject>()
         .include<PopupContent>();

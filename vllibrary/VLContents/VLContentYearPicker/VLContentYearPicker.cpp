@@ -18,7 +18,7 @@
 namespace vl {
 
 namespace {
-constexpr const char* kModule = "VLContentYearPicker";
+constexpr const char* kYearPickerModule = "VLContentYearPicker";
 constexpr int kYearsBack = 100;
 
 struct Offset {
@@ -75,7 +75,7 @@ std::shared_ptr<ContentYearPicker> ContentYearPicker::create(engine::App& app, c
 void ContentYearPicker::build() {
     const Value& sheet = stylesheet_;
     buildShape(sheet);
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kYearPickerModule, "new"};
     const auto box = parentalGate::insertBox(app(), *boxGroup(), sheet, {.width = 220, .height = 310}, where);
     buildWheel(where);
     parentalGate::insertTitle(app(), *boxGroup(), sheet, "VLContentYearPicker Title", where);
@@ -226,7 +226,7 @@ void ContentYearPicker::removeBackKeyHandling() {
 
 void ContentYearPicker::bind(Binder<ContentYearPicker>& b) {
     using C = ContentYearPicker;
-    b.name(kModule).include<engine::Group>().include<GameObject>().include<PopupContent>();
+    b.name(kYearPickerModule).include<engine::Group>().include<GameObject>().include<PopupContent>();
     PopupContent::bindFinish(b);
     b.property("stylesheet", [](const C& c) { return c.stylesheet(); })
         .property("yearPicker", [](const C& c) { return c.yearPicker(); })
@@ -237,7 +237,7 @@ void ContentYearPicker::bind(Binder<ContentYearPicker>& b) {
 
 engine::DisplayObjectPtr ContentYearPickerModule::newContent(const std::shared_ptr<ContentStack>& stack,
                                                               const Args& args) {
-    const Where where{&app().console(), kModule, "new"};
+    const Where where{&app().console(), kYearPickerModule, "new"};
     const Value params = args.empty() ? Value() : args[0];
     auto picker = ContentYearPicker::create(app(), stack, fromValue<YearPickerParams>(params, where));
     if (params.isTable() && params.get("stylesheet").isNil()) params.set("stylesheet", picker->stylesheet());
@@ -245,7 +245,7 @@ engine::DisplayObjectPtr ContentYearPickerModule::newContent(const std::shared_p
 }
 
 void ContentYearPickerModule::bind(Binder<ContentYearPickerModule>& b) {
-    b.name(kModule).function("new", [](ContentYearPickerModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
+    b.name(kYearPickerModule).function("new", [](ContentYearPickerModule& m, const std::shared_ptr<ContentStack>& stack, Args args) {
         return m.newContent(stack, args);
     });
 }

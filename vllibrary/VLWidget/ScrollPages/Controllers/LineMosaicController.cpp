@@ -280,4 +280,35 @@ void LineMosaicController::stopListening() {
     wheel_.disconnect();
 }
 
+void LineMosaicController::gameObject_onStop(const Args& args) {
+    stopListening();
+    ScrollPagesController::gameObject_onStop(args);
+    ImprovedTransitionControls::cancelAllTransitions();
+}
+
+void LineMosaicController::startFreeMotion(double startOffset) {
+    firstUpdate_ = true;
+    vel_ = 0;
+    oldPos_ = startOffset;
+    listenToArea();
+    listenToFrames();
+    enterFrame();
+    model_->loadVisiblePages();
+}
+
+std::optional<double> LineMosaicController::followOrCoast() {
+    std::optional<double> t = toPos_;
+    if (startPos_ || animating_) {
+        if (t) {
+            vel_ = *t - oldPos_;
+            oldPos_ = *t;
+        }
+    } else {
+        const double size = std::fabs(vel_);
+        vel_ = std::copysign(size > kStopSpeed ? kDecay * size : 0, vel_);
+        if (!t) t = contentOffset() + vel_;
+    }
+    return t;
+}
+
 }  // namespace vl

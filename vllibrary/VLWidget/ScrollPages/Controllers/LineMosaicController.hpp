@@ -62,6 +62,9 @@ class LineMosaicController : public ScrollPagesController {
 public:
     static constexpr const char* kContentAnimation = "contentAnimation";
     static constexpr double kHandOver = 8;  // units a touch on a page's object goes before the area takes it
+    // The free motion's coasting: each frame the speed shrinks by kDecay while it is above
+    // kStopSpeed (units a frame), then it is gone.
+    static constexpr double kDecay = 0.92, kStopSpeed = 1.6;
 
     const std::shared_ptr<engine::Rect>& touchArea() const { return area_; }
     const std::shared_ptr<LineMosaic>& model() const { return model_; }
@@ -76,9 +79,15 @@ public:
     // touch area (the object gets a "cancelled" copy), so a drag that begins on a button scrolls.
     std::function<bool(const engine::TouchEvent&)> newTouchListenerForObjects(std::function<bool(const engine::TouchEvent&)> listener);
 
-    // Pausing pauses the controller's tweens with its timers; resuming resumes them.
+    // The free motion's speed (units a frame) and the target it last followed.
+    double vel() const { return vel_; }
+    double oldPos() const { return oldPos_; }
+
+    // Pausing pauses the controller's tweens with its timers; resuming resumes them. Stopping
+    // cuts the listeners, then every tween of the controller.
     void gameObject_onPause(const Args& args) override;
     void gameObject_onResume(const Args& args) override;
+    void gameObject_onStop(const Args& args) override;
 
     // The shared face: `touchArea`, `toPos`, `animatingContent` and newTouchListenerForObjects.
     static void bind(Binder<LineMosaicController>& b);
@@ -124,6 +133,14 @@ protected:
     void listenToFrames();
     void stopListening();
 
+    // The start of the free-scrolling controllers: at rest at `startOffset`, the drags, wheel
+    // and frames heard, one frame step, the visible pages loaded.
+    void startFreeMotion(double startOffset);
+    // The free motion's target this frame: while a drag or a content move runs, `toPos`, whose
+    // last change is the speed; otherwise the coast (the speed decays) from the offset, unless
+    // `toPos` is set.
+    std::optional<double> followOrCoast();
+
     engine::App& app_;
     std::weak_ptr<ScrollPages> pages_;
     std::shared_ptr<LineMosaic> model_;
@@ -131,6 +148,8 @@ protected:
     std::shared_ptr<engine::ProxyTarget> target_;  // the field `toPos`, for the content's tween
     std::optional<double> toPos_{}, startPos_{}, startTouchPos_{};
     bool animating_ = false;
+    double vel_ = 0, oldPos_ = 0;
+    bool firstUpdate_ = true;  // the first frame step places the content even where it stands
     engine::ScopedConnection frames_, touch_, wheel_;
 };
 

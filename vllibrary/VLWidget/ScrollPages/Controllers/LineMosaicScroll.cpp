@@ -29,37 +29,14 @@ double LineMosaicScroll::minOffset() const { return std::min(0.0, config_.scroll
 
 void LineMosaicScroll::gameObject_onStart(const Args& args) {
     LineMosaicController::gameObject_onStart(args);
-    firstUpdate_ = true;
-    vel_ = 0;
-    oldPos_ = -config_.startPosition.value_or(0);
     if (config_.startPosition && !toPos_) toPos_ = -*config_.startPosition;
-    listenToArea();
-    listenToFrames();
-    enterFrame();
-    model_->loadVisiblePages();
-}
-
-void LineMosaicScroll::gameObject_onStop(const Args& args) {
-    stopListening();
-    LineMosaicController::gameObject_onStop(args);
-    ImprovedTransitionControls::cancelAllTransitions();
+    startFreeMotion(-config_.startPosition.value_or(0));
 }
 
 // ---- the frame step ----
 
 void LineMosaicScroll::enterFrame() {
-    std::optional<double> t = toPos_;
-    if (startPos_ || animating_) {
-        if (t) {
-            vel_ = *t - oldPos_;
-            oldPos_ = *t;
-        }
-    } else {
-        // Coasting: the speed shrinks while it is above the stop speed, then it is gone.
-        const double size = std::fabs(vel_);
-        vel_ = std::copysign(size > kStopSpeed ? kDecay * size : 0, vel_);
-        if (!t) t = contentOffset() + vel_;
-    }
+    const std::optional<double> t = followOrCoast();
     if (!t || (*t == contentOffset() && !firstUpdate_)) return;
     firstUpdate_ = false;
     toPos_.reset();  // a running move writes it again each frame

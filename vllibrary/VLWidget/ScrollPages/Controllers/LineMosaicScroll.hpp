@@ -47,7 +47,6 @@ struct LineMosaicScrollConfig {
 class LineMosaicScroll : public LineMosaicController {
 public:
     using Config = LineMosaicScrollConfig;
-    static constexpr double kDecay = 0.92, kStopSpeed = 1.6;
 
     // Raises "ERROR : LineMosaicScroll : new - a line mosaic model is needed" for another model.
     static std::shared_ptr<LineMosaicScroll> create(const ScrollPagesPtr& scrollPages, Config config);
@@ -70,13 +69,10 @@ public:
     void enterFrame() override;
 
     // ---- fields ----
-    double vel() const { return vel_; }
-    double oldPos() const { return oldPos_; }
     // The content offset's range: min(0, scrollSize - totalScrollableSize) .. 0.
     double minOffset() const;
 
     void gameObject_onStart(const Args& args) override;
-    void gameObject_onStop(const Args& args) override;
 
 private:
     LineMosaicScroll(engine::App& app, std::weak_ptr<ScrollPages> pages, Config config)
@@ -85,8 +81,6 @@ private:
     bool wheel(const engine::WheelEvent& e) override;
 
     Config config_;
-    double vel_ = 0, oldPos_ = 0;
-    bool firstUpdate_ = true;
 };
 
 // The module "vllibrary.VLWidget.ScrollPages.Controllers.LineMosaicScroll": `new(scrollPages, config)`.

@@ -31,39 +31,14 @@ std::shared_ptr<LineMosaicSnapScroll> LineMosaicSnapScroll::create(const ScrollP
 // ---- life cycle ----
 
 void LineMosaicSnapScroll::gameObject_onStart(const Args& args) {
-    ScrollPagesController::gameObject_onStart(args);
-    firstUpdate_ = true;
-    vel_ = 0;
-    oldPos_ = -config_.startPosition.value_or(0);
-    listenToArea();
-    listenToFrames();
-    enterFrame();
-    model_->loadVisiblePages();
-}
-
-void LineMosaicSnapScroll::gameObject_onStop(const Args& args) {
-    stopListening();
-    ScrollPagesController::gameObject_onStop(args);
-    ImprovedTransitionControls::cancelAllTransitions();
+    LineMosaicController::gameObject_onStart(args);
+    startFreeMotion(-config_.startPosition.value_or(0));
 }
 
 // ---- the frame step ----
 
 void LineMosaicSnapScroll::enterFrame() {
-    std::optional<double> t = toPos_;
-    if (!snapping_) {
-        if (startPos_ || animating_) {
-            if (t) {
-                vel_ = *t - oldPos_;
-                oldPos_ = *t;
-            }
-        } else {
-            // Coasting: the speed shrinks while it is above the stop speed, then it is gone.
-            const double size = std::fabs(vel_);
-            vel_ = std::copysign(size > kStopSpeed ? kDecay * size : 0, vel_);
-            if (!t) t = contentOffset() + vel_;
-        }
-    }
+    std::optional<double> t = snapping_ ? toPos_ : followOrCoast();
     const double offset = contentOffset();
     if (t && (*t != offset || firstUpdate_)) {
         firstUpdate_ = false;

@@ -51,7 +51,6 @@ struct LineMosaicSnapScrollConfig {
 class LineMosaicSnapScroll : public LineMosaicController {
 public:
     using Config = LineMosaicSnapScrollConfig;
-    static constexpr double kDecay = 0.92, kStopSpeed = 1.6;
 
     // Raises "LineMosaicSnapScroll :: Error known issue when leftFocusOffset and rightFocusOffset
     // are different" when they differ, and "ERROR : LineMosaicSnapScroll : new - a line mosaic
@@ -77,14 +76,11 @@ public:
     void snap(std::optional<double> index = std::nullopt);
 
     // ---- fields ----
-    double vel() const { return vel_; }
-    double oldPos() const { return oldPos_; }
     bool snappingContent() const { return snapping_; }
     double leftFocusOffset() const { return config_.leftFocusOffset; }
     double rightFocusOffset() const { return config_.rightFocusOffset; }
 
     void gameObject_onStart(const Args& args) override;
-    void gameObject_onStop(const Args& args) override;
 
 private:
     LineMosaicSnapScroll(engine::App& app, std::weak_ptr<ScrollPages> pages, Config config)
@@ -93,8 +89,7 @@ private:
     bool wheel(const engine::WheelEvent& e) override;
 
     Config config_;
-    double vel_ = 0, oldPos_ = 0;
-    bool firstUpdate_ = true, snapping_ = false;
+    bool snapping_ = false;
     double focusedIndex_ = 1;
 };
 

@@ -52,9 +52,7 @@ void LineSnapScroll::gameObject_onStart(const Args& args) {
 
 void LineSnapScroll::gameObject_onStop(const Args& args) {
     listening_ = false;
-    stopListening();
     LineMosaicController::gameObject_onStop(args);
-    ImprovedTransitionControls::cancelAllTransitions();
     animating_ = false;
     needsSnap_ = false;
 }
