@@ -6,6 +6,14 @@ function(skyhopper_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(SKYHOPPER_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # g++ 12's flow warnings of the optimiser take some inlined standard-library string and
+    # variant code for overlapping or out-of-bounds accesses that cannot happen; in optimised
+    # builds they are printed but do not fail the build (every other warning does).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds -Wno-error=stringop-overflow
+                                 -Wno-error=restrict -Wno-error=maybe-uninitialized>)
+    endif()
   endif()
 endfunction()
 

@@ -8,6 +8,7 @@
 #include "vllibrary/VLBuildSettingsInfo.hpp"
 #include "vllibrary/VLDevices.hpp"
 #include "vllibrary/VLFB.hpp"
+#include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLI18n.hpp"
 #include "vllibrary/VLModuleNames.hpp"
 #include "vllibrary/VLRequire.hpp"
@@ -94,7 +95,7 @@ void Share::shareNow(const Value& requestParams) {
                                               {"url", url},
                                               {"image", image.isNil() ? Value::table() : Value::array({image})}}));
     } else if (platformFlag(app, "winphone")) {
-        const Value wrapper = require(app, kWPShareWrapper);
+        const Value wrapper = require(app, libModule(app, modules::VLWPWrappers::WPShareWrapper));
         const Value share = wrapper.get("share");
         if (share.isFunction())
             share.call({Value("WinPhone"),

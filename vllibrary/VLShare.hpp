@@ -40,7 +40,6 @@ struct ShareParams {
 
 class Share : public ModuleObject {
 public:
-    static constexpr const char* kWPShareWrapper = "vllibrary.VLWPWrappers.WPShareWrapper";
     static constexpr const char* kFacebookAlertTitle = "Facebook Share";
 
     explicit Share(engine::App& app) : ModuleObject(app) {}

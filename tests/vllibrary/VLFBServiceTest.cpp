@@ -15,6 +15,7 @@
 #include "engine/platform/NativeModules.hpp"
 #include "engine/platform/ScriptedModule.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/FacebookPlugin.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLAsyncData.hpp"
 #include "vllibrary/VLFB.hpp"
@@ -43,18 +44,7 @@ struct Events : vl::AnalyticsModule {
 
 struct ServiceApp {
     explicit ServiceApp(bool didLogin = false) {
-        plugin
-            .on("setFBConnectListener",
-                [this](const vl::Args& a) {
-                    listener = a.at(0);
-                    return Value();
-                })
-            .on("getCurrentAccessToken", [this](const vl::Args&) { return token; })
-            .returns("login")
-            .returns("logout")
-            .returns("request")
-            .returns("showDialog");
-        t->get<engine::NativeModules>().install(plugin.name(), plugin.value());
+        testing_support::installFacebookPlugin(*t, plugin, listener, token);
         http = std::make_shared<engine::HttpDouble>(*t);
         t->put<engine::Http>(http);
         t->get<vl::ServiceAddresses>().facebookGraph = "http://graph.test/";

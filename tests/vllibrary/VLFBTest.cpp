@@ -20,6 +20,7 @@
 #include "engine/platform/NativeUiDouble.hpp"
 #include "engine/platform/ScriptedModule.hpp"
 #include "tests/support/TestApp.hpp"
+#include "tests/vllibrary/FacebookPlugin.hpp"
 #include "vllibrary/VLAnalytics.hpp"
 #include "vllibrary/VLFB.hpp"
 #include "vllibrary/VLI18n.hpp"
@@ -77,18 +78,7 @@ struct Answers {
 struct Facebook {
     explicit Facebook(engine::AppOptions options = {}, Value config = {}, const char* platform = nullptr) : t(options) {
         if (platform) t->get<engine::DeviceInfo>().facts().platformName = platform;
-        plugin
-            .on("setFBConnectListener",
-                [this](const vl::Args& a) {
-                    listener = a.at(0);
-                    return Value();
-                })
-            .on("getCurrentAccessToken", [this](const vl::Args&) { return token; })
-            .returns("login")
-            .returns("logout")
-            .returns("request")
-            .returns("showDialog");
-        t->get<engine::NativeModules>().install(plugin.name(), plugin.value());
+        testing_support::installFacebookPlugin(*t, plugin, listener, token);
         t->modules().installFactory(lib::VLNatives::VLGoogleAnalytics, [h = hits](engine::App&) { return Value(h); });
         t->modules().installFactory(lib::VLCrashlytics, [e = errors](engine::App&) { return Value(e); });
         if (!config.isNil())

@@ -9,6 +9,7 @@
 
 #include "engine/App.hpp"
 #include "engine/platform/DeviceInfo.hpp"
+#include "engine/platform/HostDouble.hpp"
 #include "engine/platform/NativeUiDouble.hpp"
 #include "tests/support/TestApp.hpp"
 #include "vllibrary/VLFB.hpp"
@@ -86,6 +87,19 @@ TEST(VLShare, OnAndroidTheSocialPopupGetsServiceMessageLinkAndImageList) {
     // The message is localised with its variables (no translation: the key interpolated).
     const std::string message = popup.options.get("message").stringOr("");
     EXPECT_EQ(message.find("%{"), std::string::npos) << message;
+}
+
+TEST(VLShare, OnWindowsPhoneTheHostsShareSheetGetsMessageLinkAndFile) {
+    ShareApp a("winphone");
+    auto host = engine::HostDouble::attach(*a.t);
+    a.share(Value::record({{"message", "I flew far"}, {"link", "https://game.test/"}, {"image", image()}}));
+    const auto shares = host->callsOf("WP8-VLShare");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].get("url"), Value("https://game.test/"));
+    EXPECT_EQ(shares[0].get("filename"), Value("shot.png"));
+    EXPECT_NE(shares[0].get("message").stringOr("").find("I flew far"), std::string::npos);
+    EXPECT_TRUE(a.ui->shownPopups().empty());
+    EXPECT_TRUE(a.errors.empty());
 }
 
 TEST(VLShare, BeforeIOS7AndOnTheDesktopAPostWithACaptionGoesToFacebookNamedAfterTheApp) {
