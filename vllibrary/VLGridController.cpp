@@ -7,6 +7,7 @@
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
+#include "engine/Pool.hpp"
 #include "engine/Random.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Group.hpp"
@@ -124,16 +125,16 @@ void GridController::addBufferParamsForColumnRow(int column, int row) {
     const auto [imageColumn, imageRow] = imageIndexForIndex(column, row);
     if (!imageColumn || !imageRow) return;
     const engine::Point centre = positionForIndex(column, row);
-    stage_->addParamsToBuffer(Value::record({{"x", centre.x},
-                                             {"y", centre.y},
-                                             {"column", column},
-                                             {"imageColumn", *imageColumn},
-                                             {"row", row},
-                                             {"imageRow", *imageRow},
-                                             {"triggerX", centre.x},
-                                             {"triggerY", centre.y},
-                                             {"triggerWidth", params_.width},
-                                             {"triggerHeight", params_.height}}));
+    auto cell = std::allocate_shared<GridCellRecord>(engine::PoolAllocator<GridCellRecord>{});
+    cell->x = cell->triggerX = centre.x;
+    cell->y = cell->triggerY = centre.y;
+    cell->triggerWidth = params_.width;
+    cell->triggerHeight = params_.height;
+    cell->column = column;
+    cell->imageColumn = *imageColumn;
+    cell->row = row;
+    cell->imageRow = *imageRow;
+    stage_->addParamsToBuffer(Value(std::move(cell)));
 }
 
 void GridController::updateBoundaryBuffer() {
@@ -157,14 +158,22 @@ void GridController::updateBoundaryBuffer() {
 }
 
 Value GridController::buildTile(const Value& cell) {
-    const int column = static_cast<int>(cell.get("column").asNumber()), row = static_cast<int>(cell.get("row").asNumber());
+    // A cell this grid buffered is read typed; a record an owner buffered, by name.
+    const auto* typed = dynamic_cast<const GridCellRecord*>(cell.isObject() ? cell.asObject().get() : nullptr);
+    auto number = [&](const char* field, double GridCellRecord::*member) {
+        return typed ? typed->*member : cell.get(field).asNumber();
+    };
+    auto whole = [&](const char* field, int GridCellRecord::*member) {
+        return typed ? typed->*member : static_cast<int>(cell.get(field).asNumber());
+    };
+    const int column = whole("column", &GridCellRecord::column), row = whole("row", &GridCellRecord::row);
     addIndexToBoundary(column, row);
     setOccupiedForColumnRow(true, column, row);
-    const int ic = static_cast<int>(cell.get("imageColumn").asNumber()), ir = static_cast<int>(cell.get("imageRow").asNumber());
+    const int ic = whole("imageColumn", &GridCellRecord::imageColumn), ir = whole("imageRow", &GridCellRecord::imageRow);
     const GridImage entry = !params_.images.empty() ? params_.images[ir - 1][ic - 1]
                             : params_.getImageForCoordinates ? params_.getImageForCoordinates(*this, ic, ir)
                                                              : GridImage{};
-    const double x = cell.get("x").asNumber(), y = cell.get("y").asNumber();
+    const double x = number("x", &GridCellRecord::x), y = number("y", &GridCellRecord::y);
     engine::DisplayObjectPtr object;
     if (entry.image.isFunction())
         object = entry.image().asObjectOf<engine::DisplayObject>();
@@ -388,6 +397,21 @@ ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where) {
     std::tie(layer.velocityFactorX, layer.velocityFactorY) = axes(own.velocityFactor, 1.0);
     layer.zIndex = static_cast<std::size_t>(std::max(1.0, own.zIndex));
     return layer;
+}
+
+void GridCellRecord::bind(Binder<GridCellRecord>& b) {
+    using C = GridCellRecord;
+    b.name("VLGridController")
+        .property("x", &C::x)
+        .property("y", &C::y)
+        .property("column", &C::column)
+        .property("imageColumn", &C::imageColumn)
+        .property("row", &C::row)
+        .property("imageRow", &C::imageRow)
+        .property("triggerX", &C::triggerX)
+        .property("triggerY", &C::triggerY)
+        .property("triggerWidth", &C::triggerWidth)
+        .property("triggerHeight", &C::triggerHeight);
 }
 
 void GridController::bind(Binder<GridController>& b) {

@@ -83,6 +83,19 @@ struct GridParams {
 // values, called with the grid controller first) and `loops` (a flag or a record of `x`, `y`).
 GridParams gridParamsFrom(const Value& record, const Where& where);
 
+// A cell waiting in the grid's buffer: its centre, its numbers and its image's, with the cell
+// as its trigger. The stage reads it typed; by name it has the fields of a cell record (`x`,
+// `y`, `column`, `imageColumn`, `row`, `imageRow`, `triggerX`, `triggerY`, `triggerWidth`,
+// `triggerHeight`). Made in pooled blocks: the ring of cells is buffered again every update.
+class GridCellRecord : public StageRecord {
+public:
+    VL_BOUND(GridCellRecord);
+    std::string typeName() const override { return "gridCell"; }
+    StageTrigger stageTrigger() const override { return {triggerX, triggerY, triggerWidth, triggerHeight}; }
+    double x = 0, y = 0, triggerX = 0, triggerY = 0, triggerWidth = 0, triggerHeight = 0;
+    int column = 0, imageColumn = 0, row = 0, imageRow = 0;
+};
+
 class GridController : public Object {
 public:
     GridController(engine::App& app, GridParams params);

@@ -74,6 +74,38 @@ TEST(VLGridController, RowsAreBuiltAndRemovedAsTheCameraMoves) {
     EXPECT_EQ(group->numChildren(), grid->stage().items().size());
 }
 
+// A buffered cell reads by name as a cell record; a record an owner buffers itself is built by
+// its fields too.
+TEST(VLGridController, BufferedCellsReadByNameAndOwnersRecordsAreBuilt) {
+    testing_support::TestApp t;
+    auto group = engine::Group::create();
+    t->get<engine::Display>().stage()->insert(group);
+    vl::GridParams p = shaft(group);
+    p.images = {{vl::GridImage{tileBuilder()}, vl::GridImage{tileBuilder()}}};  // 2 columns
+    auto grid = vl::GridController::create(*t, p);
+    bool found = false;
+    for (const Value& r : grid->stage().itemParamsBuffer()) {
+        if (r.get("column").asNumber() != 1 || r.get("row").asNumber() != 5) continue;
+        found = true;
+        EXPECT_DOUBLE_EQ(r.get("x").asNumber(), 160);
+        EXPECT_DOUBLE_EQ(r.get("y").asNumber(), 4 * 141 + 70.5);
+        EXPECT_DOUBLE_EQ(r.get("triggerX").asNumber(), 160);
+        EXPECT_DOUBLE_EQ(r.get("triggerY").asNumber(), 4 * 141 + 70.5);
+        EXPECT_DOUBLE_EQ(r.get("triggerWidth").asNumber(), 320);
+        EXPECT_DOUBLE_EQ(r.get("triggerHeight").asNumber(), 141);
+        EXPECT_EQ(r.get("imageColumn").asNumber(), 1);
+        EXPECT_EQ(r.get("imageRow").asNumber(), 1);
+    }
+    EXPECT_TRUE(found);
+
+    grid->finish();
+    grid->stage().addItemToStage(Value::record({{"x", 480.0}, {"y", 70.5}, {"column", 2}, {"row", 1},
+                                                {"imageColumn", 2}, {"imageRow", 1}}));
+    EXPECT_TRUE(grid->getOccupiedForColumnRow(2, 1));
+    ASSERT_EQ(grid->stage().items().size(), 1u);
+    EXPECT_DOUBLE_EQ(grid->stage().items().front().get("x").asNumber(), 480);
+}
+
 TEST(VLGridController, ImageIndicesWrapOnLoopingAxesAndEndOnBoundedOnes) {
     testing_support::TestApp t;
     vl::GridParams p;
