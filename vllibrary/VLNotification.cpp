@@ -381,15 +381,27 @@ void NotificationTree::callLevel(Level& level, std::size_t position, const Signa
                                  const Args& payload, Args& results) {
     const std::size_t n = level.list.size();
     if (n == 0) return;
+    if (callDepth_ == scratch_.size()) scratch_.push_back(std::make_unique<CallScratch>());
+    CallScratch& scratch = *scratch_[callDepth_];
+    ++callDepth_;
+    struct Leave {
+        NotificationTree& tree;
+        CallScratch& scratch;
+        ~Leave() {
+            // The arguments are let go at once (they may hold the last reference to something).
+            scratch.plainArgs.clear();
+            scratch.observerArgs.clear();
+            --tree.callDepth_;
+        }
+    } leave{*this, scratch};
     // Plain callbacks by their function, observer entries by the entry itself.
-    std::vector<const void*> called;
+    std::vector<const void*>& called = scratch.called;
+    called.clear();
     called.reserve(n);
-    Args plainArgs;
-    plainArgs.reserve(payload.size() + 1);
+    Args& plainArgs = scratch.plainArgs;
     plainArgs.push_back(subject);
     plainArgs.insert(plainArgs.end(), payload.begin(), payload.end());
-    Args observerArgs;
-    observerArgs.reserve(payload.size() + 2);
+    Args& observerArgs = scratch.observerArgs;
     observerArgs.push_back(Value());
     observerArgs.insert(observerArgs.end(), plainArgs.begin(), plainArgs.end());
 

@@ -148,7 +148,15 @@ private:
     bool debug() const;
     void warnWithStack(std::string_view message, std::string_view operation) const;
 
+    // The working lists of one level's call, kept between posts so that a post allocates
+    // nothing once they have grown; one set per nesting depth (a listener may post again).
+    struct CallScratch {
+        std::vector<const void*> called;
+        Args plainArgs, observerArgs;
+    };
     LevelPtr root_;
+    std::vector<std::unique_ptr<CallScratch>> scratch_;
+    std::size_t callDepth_ = 0;
 };
 
 // ---- centres ----

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/App.hpp"
@@ -72,10 +73,9 @@ std::string Fonts::Library::fileFor(const std::string& name) const {
 }
 
 _TTF_Font* Fonts::Library::handle(const std::string& file, int pixelSize) const {
-    const auto key = std::make_pair(file, pixelSize);
-    if (auto it = handles_.find(key); it != handles_.end()) return it->second;
+    if (auto it = handles_.find(HandleOrder::Key(file, pixelSize)); it != handles_.end()) return it->second;
     TTF_Font* h = ttfReady() ? TTF_OpenFont(file.c_str(), pixelSize) : nullptr;
-    handles_[key] = h;  // a failure is remembered too
+    handles_.emplace(std::make_pair(file, pixelSize), h);  // a failure is remembered too
     return h;
 }
 
@@ -83,8 +83,18 @@ double Fonts::Library::measure(const std::string& file, double size, std::string
     if (text.empty()) return 0;
     if (TTF_Font* h = handle(file, pixelSizeOf(size))) {
         int w = 0, hgt = 0;
-        const std::string s(text);
-        if (TTF_SizeUTF8(h, s.c_str(), &w, &hgt) == 0) return w * size / pixelSizeOf(size);
+        // The call wants a terminated text: short ones are copied on the stack.
+        char small[64];
+        std::string large;
+        const char* terminated = small;
+        if (text.size() < sizeof small) {
+            std::memcpy(small, text.data(), text.size());
+            small[text.size()] = '\0';
+        } else {
+            large.assign(text);
+            terminated = large.c_str();
+        }
+        if (TTF_SizeUTF8(h, terminated, &w, &hgt) == 0) return w * size / pixelSizeOf(size);
     }
     return 0.55 * size * static_cast<double>(codePoints(text));
 }

@@ -54,7 +54,18 @@ public:
 
     private:
         std::string resourceDir_;
-        mutable std::map<std::pair<std::string, int>, _TTF_Font*> handles_;
+        // By file and pixel size; found by a view of the file's name, without a copy of it.
+        struct HandleOrder {
+            using is_transparent = void;
+            using Key = std::pair<std::string_view, int>;
+            static Key view(const std::pair<std::string, int>& k) { return {k.first, k.second}; }
+            static Key view(const Key& k) { return k; }
+            template <class A, class B>
+            bool operator()(const A& a, const B& b) const {
+                return view(a) < view(b);
+            }
+        };
+        mutable std::map<std::pair<std::string, int>, _TTF_Font*, HandleOrder> handles_;
     };
     const std::shared_ptr<Library>& library() const { return library_; }
 

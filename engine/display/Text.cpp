@@ -1,6 +1,8 @@
 #include "engine/display/Text.hpp"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/App.hpp"
 
@@ -16,19 +18,19 @@ std::size_t sequenceLength(unsigned char c) {
     return 1;
 }
 
-std::vector<std::string> splitWords(const std::string& paragraph) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : paragraph) {
-        if (c == ' ') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word.push_back(c);
+// Calls `f` with each run of characters between spaces, in order (none for only spaces).
+template <class F>
+void forEachWord(std::string_view paragraph, F&& f) {
+    std::size_t i = 0;
+    while (i < paragraph.size()) {
+        if (paragraph[i] == ' ') {
+            ++i;
+            continue;
         }
+        const std::size_t end = std::min(paragraph.find(' ', i), paragraph.size());
+        f(paragraph.substr(i, end - i));
+        i = end;
     }
-    if (!word.empty()) words.push_back(word);
-    return words;
 }
 
 }  // namespace
@@ -68,42 +70,46 @@ void Text::layout() {
     lines_.clear();
     const double size = options_.fontSize;
     const double wrap = options_.width;
-    auto measure = [&](const std::string& s) { return fonts_->measure(file_, size, s); };
-    auto push = [&](const std::string& s) { lines_.push_back({s, measure(s)}); };
+    auto measure = [&](std::string_view s) { return fonts_->measure(file_, size, s); };
+    auto push = [&](std::string_view s) { lines_.push_back({std::string(s), measure(s)}); };
 
     std::size_t begin = 0;
-    const std::string& all = options_.text;
+    const std::string_view all = options_.text;
     while (true) {
         const std::size_t end = all.find('\n', begin);
-        const std::string paragraph = all.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        const std::string_view paragraph = all.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         if (wrap <= 0) {
             push(paragraph);
         } else {
-            std::string line;
-            for (const auto& word : splitWords(paragraph)) {
-                const std::string candidate = line.empty() ? word : line + " " + word;
+            std::string line, candidate;
+            forEachWord(paragraph, [&](std::string_view word) {
+                candidate = line;
+                if (!candidate.empty()) candidate += ' ';
+                candidate += word;
                 if (measure(candidate) <= wrap) {
                     line = candidate;
-                    continue;
+                    return;
                 }
                 if (!line.empty()) push(line);
                 line.clear();
                 // A word wider than the box is cut between characters.
                 if (measure(word) <= wrap) {
                     line = word;
-                    continue;
+                    return;
                 }
                 for (std::size_t i = 0; i < word.size();) {
                     const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(word[i])), word.size() - i);
-                    const std::string ch = word.substr(i, n);
-                    if (!line.empty() && measure(line + ch) > wrap) {
+                    const std::string_view ch = word.substr(i, n);
+                    candidate = line;
+                    candidate += ch;
+                    if (!line.empty() && measure(candidate) > wrap) {
                         push(line);
                         line.clear();
                     }
                     line += ch;
                     i += n;
                 }
-            }
+            });
             push(line);
         }
         if (end == std::string::npos) break;

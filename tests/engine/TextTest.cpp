@@ -76,6 +76,13 @@ TEST(Text, MeasuresWrapsAndAligns) {
     auto empty = Text::create(*t, {});
     EXPECT_DOUBLE_EQ(empty->width(), 0);
     EXPECT_GT(empty->height(), 0);  // one empty line
+
+    // In a box, runs of spaces part words and go; an empty paragraph is an empty line.
+    auto spaced = Text::create(*t, {.text = "  two   words \n\n   ", .fontSize = 14, .width = 200});
+    ASSERT_EQ(spaced->lines().size(), 3u);
+    EXPECT_EQ(spaced->lines()[0].text, "two words");
+    EXPECT_EQ(spaced->lines()[1].text, "");
+    EXPECT_EQ(spaced->lines()[2].text, "");
 }
 
 }  // namespace

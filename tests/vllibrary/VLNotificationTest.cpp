@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,36 @@ TEST(Notification, ListenersMayPostFromInsideANotification) {
     (void)centre->registerCallback("outer", log.listener("outer", [&] { centre->notify("inner"); }));
     centre->notify("outer");
     EXPECT_EQ(log.calls, (std::vector<std::string>{"outer", "inner"}));
+}
+
+// The argument lists a post builds are reused between posts: a nested post must not touch the
+// outer one's, and a post must not keep its payload alive once it returns.
+TEST(Notification, NestedPostsKeepTheirOwnArgumentsAndLetThemGoAfterwards) {
+    testing_support::TestApp t;
+    auto centre = NotificationCentre::create(*t);
+    std::vector<std::string> seen;
+    (void)centre->registerCallback("inner", Function([&](const Args& a) {
+                                       seen.push_back("inner " + a.at(1).toString());
+                                       return Value();
+                                   }));
+    (void)centre->registerCallback("outer", Function([&](const Args& a) {
+                                       seen.push_back("outer " + a.at(1).toString());
+                                       centre->notify("inner", {Value("in"), Value(2)});
+                                       seen.push_back("outer again " + a.at(1).toString() + " " +
+                                                      std::to_string(a.size()));
+                                       return Value();
+                                   }));
+    auto token = NotificationCentre::create(*t);
+    const std::weak_ptr<NotificationCentre> watched = token;
+    centre->notify("outer", {Value("out")});
+    centre->notify("outer", {Value(token)});
+    token.reset();
+    EXPECT_TRUE(watched.expired());
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0], "outer out");
+    EXPECT_EQ(seen[1], "inner in");
+    EXPECT_EQ(seen[2], "outer again out 2");
+    EXPECT_EQ(seen[4], "inner in");
 }
 
 TEST(Notification, TheModuleRecordIsTheDefaultCentreWithNewCreateAndSignal) {

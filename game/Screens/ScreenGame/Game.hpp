@@ -44,6 +44,7 @@
 // it registers are ScopedConnection members or bound to it weakly.
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -78,6 +79,7 @@ class HighScoresManager;
 class VLAccelerometerControl;
 struct StageEvent;
 struct TouchControlEvent;
+struct Signal;
 }
 
 namespace game {
@@ -254,6 +256,8 @@ private:
     std::shared_ptr<Game> self() { return std::static_pointer_cast<Game>(shared_from_this()); }
     std::weak_ptr<Game> weakSelf() { return self(); }
     void send(std::string_view input);
+    // Posts on the default notification centre.
+    void post(const vl::Signal& signal, std::initializer_list<vl::Value> payload);
 
     // state actions
     void onEnterInitial();
@@ -337,6 +341,7 @@ private:
     int score_ = 0;
     double platformPoints_ = 0;
     int coins_ = 0;
+    vl::Args spareArgs_;  // the payload list of post, kept between posts
     int totalPlatformCount_ = 0;
     std::optional<int> goalPlatformCount_;
     std::optional<int> lastScorePlatformCount_, highScorePlatformCount_;

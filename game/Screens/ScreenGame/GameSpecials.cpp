@@ -22,13 +22,32 @@ namespace game {
 
 namespace {
 std::string specialText(std::string_view v) { return std::string(v); }
+
+const vl::Signal& scoreChangedSignal() {
+    static const vl::Signal signal{specialText(kScoreChangedNotification)};
+    return signal;
+}
+
+const vl::Signal& coinsChangedSignal() {
+    static const vl::Signal signal{specialText(kCoinsChangedNotification)};
+    return signal;
+}
 }  // namespace
+
+void Game::post(const vl::Signal& signal, std::initializer_list<vl::Value> payload) {
+    // The payload list is kept between posts; a listener that posts again meanwhile gets a new
+    // one.
+    vl::Args args = std::move(spareArgs_);
+    args.assign(payload.begin(), payload.end());
+    vl::defaultNotificationCentre(app_)->notify(signal, args);
+    args.clear();
+    spareArgs_ = std::move(args);
+}
 
 void Game::setScore(double platformPoints) {
     platformPoints_ = platformPoints;
     score_ = run::scoreOf(platformPoints);
-    vl::defaultNotificationCentre(app_)->notify(specialText(kScoreChangedNotification),
-                                                {vl::Value(score_), vl::Value(platformPoints_)});
+    post(scoreChangedSignal(), {vl::Value(score_), vl::Value(platformPoints_)});
 }
 
 void Game::increaseScore(double points) { setScore(platformPoints_ + points); }
@@ -38,17 +57,17 @@ void Game::increasePlatformCount(int count) { increaseScore(count * pointsPerPla
 void Game::resetScore() {
     platformPoints_ = 0;
     score_ = 0;
-    vl::defaultNotificationCentre(app_)->notify(specialText(kScoreChangedNotification), {vl::Value(0), vl::Value(0)});
+    post(scoreChangedSignal(), {vl::Value(0), vl::Value(0)});
 }
 
 void Game::increaseCoins(int coins) {
     coins_ += coins;
-    vl::defaultNotificationCentre(app_)->notify(specialText(kCoinsChangedNotification), {vl::Value(coins_)});
+    post(coinsChangedSignal(), {vl::Value(coins_)});
 }
 
 void Game::resetCoins() {
     coins_ = 0;
-    vl::defaultNotificationCentre(app_)->notify(specialText(kCoinsChangedNotification), {vl::Value(0)});
+    post(coinsChangedSignal(), {vl::Value(0)});
 }
 
 // ---- markings ----
