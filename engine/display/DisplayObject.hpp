@@ -337,6 +337,8 @@ public:
     void insert(DisplayObjectPtr child);
     // Inserts at the 0-based `index` (clamped to 0..numChildren; 0 = bottom).
     void insert(std::size_t index, DisplayObjectPtr child);
+    // Room for `count` children in all, for a group that is about to be filled.
+    void reserveChildren(std::size_t count) { children_.reserve(count); }
     // Removes a child as its removeSelf() does; false when it is not a child.
     bool remove(std::size_t index);
     bool remove(DisplayObject* child);

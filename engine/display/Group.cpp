@@ -1,6 +1,8 @@
 #include "engine/display/Group.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/Error.hpp"
 
@@ -101,10 +103,33 @@ bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
     return false;
 }
 
+namespace {
+// The children snapshots of finalizeTree, one list per nesting depth, kept with their room so
+// that taking a tree down allocates nothing once they have grown.
+struct Snapshots {
+    std::vector<std::unique_ptr<std::vector<DisplayObjectPtr>>> lists;
+    std::size_t depth = 0;
+};
+thread_local Snapshots snapshots;
+}  // namespace
+
 void Group::finalizeTree() {
     DisplayObject::finalizeTree();
+    if (children_.empty()) return;
     // A snapshot: a finalize listener may remove siblings.
-    const auto snapshot = children_;
+    Snapshots& stack = snapshots;
+    if (stack.depth == stack.lists.size()) stack.lists.push_back(std::make_unique<std::vector<DisplayObjectPtr>>());
+    std::vector<DisplayObjectPtr>& snapshot = *stack.lists[stack.depth];
+    ++stack.depth;
+    struct Leave {
+        Snapshots& stack;
+        std::vector<DisplayObjectPtr>& snapshot;
+        ~Leave() {
+            snapshot.clear();
+            --stack.depth;
+        }
+    } leave{stack, snapshot};
+    snapshot.assign(children_.begin(), children_.end());
     for (const auto& c : snapshot)
         if (!c->isRemoved()) c->finalizeTree();
 }

@@ -30,6 +30,17 @@ namespace game {
 
 namespace {
 std::string loopText(std::string_view v) { return std::string(v); }
+
+// The `bodyId` of what the hero touched. The run's own kinds declare it read-only, so theirs is
+// known without reading the field (which would copy the text twice); anything else is read by
+// name into `readByName`.
+std::string_view collisionBodyId(const vl::ObjectPtr& other, std::string& readByName) {
+    if (dynamic_cast<const Platform*>(other.get())) return kBodyPlatform;
+    if (dynamic_cast<const PlatformSensor*>(other.get())) return kBodyPlatformSensor;
+    if (dynamic_cast<const Item*>(other.get())) return kBodyItem;
+    readByName = vl::Value(other).get("bodyId").stringOr("");
+    return readByName;
+}
 }  // namespace
 
 void Game::playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume) {
@@ -303,8 +314,8 @@ void Game::collisionEventListener(const engine::CollisionEvent& event, bool ofBa
     const bool ball = heroInBallForm();
     if (ball != ofBall) return;
     if (heroIsDying() || !event.other) return;
-    const vl::Value other(event.other);
-    const std::string bodyId = other.get("bodyId").stringOr("");
+    std::string readByName;
+    const std::string_view bodyId = collisionBodyId(event.other, readByName);
     const bool began = event.phase == engine::CollisionPhase::Began;
     std::weak_ptr<Game> weak = weakSelf();
     auto body = hero_->body();

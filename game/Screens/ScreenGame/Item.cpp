@@ -89,9 +89,9 @@ void collectedEntry(Item& item, engine::App& app, const ItemCollectParams& p) {
     }
     std::weak_ptr<Item> weak = weakOf(item);
     std::function<void()> done = p.onComplete;
-    item.spriteEventListener = [weak, done](const vl::Value& e) {
+    item.spriteEventListener = [weak, done](const engine::SpriteEvent& e) {
         auto it = weak.lock();
-        if (!it || e["phase"].asString() != "ended") return;
+        if (!it || e.phase != engine::SpritePhase::Ended) return;
         it->spriteEventListener = nullptr;
         it->sprite->setVisible(false);
         if (done) done();
@@ -178,12 +178,11 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     item->resetState();
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
     std::weak_ptr<Item> weak = item;
-    // The record is made only for a handler that is set.
     (void)item->sprite->on<engine::SpriteEvent>(weak, [weak](const engine::SpriteEvent& e) {
         auto it = weak.lock();
         if (it && it->spriteEventListener) {
             auto handler = it->spriteEventListener;  // it may drop itself
-            handler(e.toValue());
+            handler(e);
         }
     });
     item->lockInPlace(true);

@@ -112,7 +112,7 @@ public:
     // The platform that holds it (none for a coin of the coin rain).
     std::weak_ptr<vl::Object> platform;
     // The handler of the sprite's events, present while collected.
-    std::function<void(const vl::Value& event)> spriteEventListener;
+    std::function<void(const engine::SpriteEvent& event)> spriteEventListener;
 
 };
 

@@ -253,6 +253,7 @@ std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tile
     // Each part's list made once at its size.
     const int middles = std::max(0, noBorders ? count : count - 2);
     section->middle.reserve(static_cast<std::size_t>(middles));
+    section->reserveChildren(static_cast<std::size_t>(std::max(count, 0)));
     int filled = 0;
     if (!noBorders) {
         place("left", section->left);
@@ -287,6 +288,7 @@ void Platform::build() {
               [](const Hole& a, const Hole& b) { return a.position < b.position; });
     // A section and a shape per run of tiles between holes (and a floor per hole).
     const std::size_t runs = params_.holes.size() + 1;
+    imageGroup_->reserveChildren(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
     images_.reserve(runs);
     platformRects_.reserve(runs);
     rawShapes_.reserve(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
@@ -303,9 +305,8 @@ void Platform::build() {
     };
     auto addSection = [&](int first, int last, bool largest) {
         SectionShape shape = newPlatformSectionShape(first, last, largest);
-        rawShapes_.push_back(shape.fixture);
         platformRects_.push_back(shape.rect);
-        return shape;
+        rawShapes_.push_back(std::move(shape.fixture));
     };
 
     int first = 1;
