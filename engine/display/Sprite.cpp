@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "engine/App.hpp"
@@ -25,14 +26,15 @@ struct Sprite::Clock {
     // sifted then.
     bool mayDrop = false;
     // The frames made last, by sheet and the sequence data as given (the same few come back
-    // for every pickup and effect of a run), the most recent last.
+    // for every pickup and effect of a run), the most recently used last: the one left out
+    // when the list is full is the one unused longest.
     struct Made {
         std::weak_ptr<ImageSheet> sheet;
         const ImageSheet* address = nullptr;
         std::vector<SpriteSequence> given;
         std::shared_ptr<const Frames> frames;
     };
-    static constexpr std::size_t kMadeKept = 16;
+    static constexpr std::size_t kMadeKept = 32;
     std::vector<Made> made;
     void add(const std::shared_ptr<Sprite>& s) {
         for (const auto& e : playing)
@@ -170,8 +172,12 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, const std:
     auto& clock = app.get<SpriteClock>();
     std::vector<Clock::Made>& kept = clock.clock_->made;
     std::shared_ptr<const Frames> frames;
-    for (auto it = kept.rbegin(); it != kept.rend() && !frames; ++it)
-        if (it->address == sheet.get() && !it->sheet.expired() && it->given == sequences) frames = it->frames;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->address == sheet.get() && !it->sheet.expired() && it->given == sequences) {
+            frames = it->frames;
+            std::rotate(std::prev(it.base()), it.base(), kept.end());
+            break;
+        }
     if (!frames) {
         frames = makeFrames(*sheet, sequences);
         if (!frames) return nullptr;

@@ -153,6 +153,11 @@ TEST_F(SpriteFixture, SpritesOfTheSameSheetAndSequencesShareTheirFramesAndNothin
     auto c = Sprite::create(*t, second, spin);
     ASSERT_TRUE(c);
     EXPECT_NE(&c->sequences(), &a->sequences());
+    // Frames made again and again stay shared however many others are made between.
+    for (int n = 1; n <= 40; ++n) {
+        ASSERT_TRUE(make({{.name = "spin", .frames = {1, 2}, .time = n * F}}));
+        EXPECT_EQ(&make(spin)->sequences(), &a->sequences()) << n;
+    }
 }
 
 TEST_F(SpriteFixture, RemovedInItsOwnLoopListenerItStops) {

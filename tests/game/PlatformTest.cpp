@@ -2,6 +2,7 @@
 // pass-through sensor, the moving type's legs and the breaking types' timings on the clock.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,43 @@ TEST_F(Platforms, TilesComeFromThePoolsAndGoBack) {
     Platform::cleanCaches(*t);
     EXPECT_EQ(pooled(kPlatformTypeIce, "middle"), 0u);
     EXPECT_TRUE(reused->isRemoved());
+}
+
+// The strip as a player sees it: each section's place, its tiles by part and their places,
+// and the platform's breakable sprites.
+std::vector<double> stripOf(const Platform& p) {
+    std::vector<double> out;
+    for (const auto& s : p.images()) {
+        out.insert(out.end(), {s->x(), double(s->left.size()), double(s->middle.size()), double(s->right.size())});
+        for (const auto* part : {&s->left, &s->middle, &s->right})
+            for (const auto& tile : *part) out.push_back(tile->x());
+    }
+    out.push_back(double(p.sprites().size()));
+    return out;
+}
+
+// A platform taken down leaves its emptied lists for the next ones; what those build must be
+// what a first platform builds, whatever lists it leaves behind.
+TEST_F(Platforms, PlatformsMadeAfterOthersWentAreBuiltAlike) {
+    Platform::initCaches(*t);
+    const std::vector<std::pair<std::string_view, std::vector<Hole>>> cases = {
+        {kPlatformTypeNormal, {{9, 2}}},   {kPlatformTypeFullBreak, {{4, 2}, {12, 3}}}, {kPlatformTypeIce, {}},
+        {kPlatformTypeHoleBreak, {{6, 2}}}, {kPlatformTypeNormal, {{2, 1}}},
+    };
+    std::vector<std::vector<double>> first;
+    for (const auto& [type, holes] : cases) {
+        auto p = make(generated(type, holes));
+        first.push_back(stripOf(*p));
+        p->removeSelf();
+        EXPECT_TRUE(p->images().empty()) << type;
+        EXPECT_TRUE(p->sprites().empty()) << type;
+    }
+    // Again, in the other order, so that each takes lists another type left.
+    for (std::size_t i = cases.size(); i-- > 0;) {
+        auto p = make(generated(cases[i].first, cases[i].second));
+        EXPECT_EQ(stripOf(*p), first[i]) << cases[i].first;
+        p->removeSelf();
+    }
 }
 
 TEST_F(Platforms, RequiredParametersAreChecked) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "engine/App.hpp"
 #include "engine/Error.hpp"
@@ -234,6 +236,49 @@ engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_v
 
 namespace {
 
+// Lists emptied by platforms taken down, with their room kept, for the next platforms to fill:
+// streaming platforms in then allocates no list storage once a run has made a few. At most
+// kMaxSpares of each kind are kept. For the event thread only; made once and never destroyed,
+// since a platform may go after any static.
+struct SpareLists {
+    static constexpr std::size_t kMaxSpares = 64;
+    std::vector<std::vector<engine::DisplayObjectPtr>> tiles;
+    std::vector<std::vector<std::shared_ptr<PlatformSection>>> sections;
+    std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
+};
+
+SpareLists& spareLists() {
+    static SpareLists* const lists = [] {
+        auto* l = new SpareLists;
+        l->tiles.reserve(SpareLists::kMaxSpares);
+        l->sections.reserve(SpareLists::kMaxSpares);
+        l->sprites.reserve(SpareLists::kMaxSpares);
+        return l;
+    }();
+    return *lists;
+}
+
+// Empties `list` and keeps its storage among the spares.
+template <class T>
+void giveBackList(std::vector<std::vector<T>>& spares, std::vector<T>& list) {
+    list.clear();
+    if (list.capacity() > 0 && spares.size() < SpareLists::kMaxSpares) spares.push_back(std::move(list));
+    list.clear();
+}
+
+// Gives the empty `list` room for `room` elements, from a spare that has it when there is one.
+template <class T>
+void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room) {
+    if (room == 0 || list.capacity() >= room) return;
+    for (auto it = spares.rbegin(); it != spares.rend(); ++it)
+        if (it->capacity() >= room) {
+            list = std::move(*it);
+            spares.erase(std::next(it).base());
+            return;
+        }
+    list.reserve(room);
+}
+
 // The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred.
 std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth,
                                           const std::function<engine::DisplayObjectPtr(std::string_view)>& take) {
@@ -252,7 +297,10 @@ std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tile
     };
     // Each part's list made once at its size.
     const int middles = std::max(0, noBorders ? count : count - 2);
-    section->middle.reserve(static_cast<std::size_t>(middles));
+    auto& spares = spareLists().tiles;
+    takeSpareList(spares, section->middle, static_cast<std::size_t>(middles));
+    if (!noBorders && count > 0) takeSpareList(spares, section->left, 1);
+    if (!noBorders && count > 1) takeSpareList(spares, section->right, 1);
     section->reserveChildren(static_cast<std::size_t>(std::max(count, 0)));
     int filled = 0;
     if (!noBorders) {
@@ -289,10 +337,11 @@ void Platform::build() {
     // A section and a shape per run of tiles between holes (and a floor per hole).
     const std::size_t runs = params_.holes.size() + 1;
     imageGroup_->reserveChildren(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
-    images_.reserve(runs);
+    takeSpareList(spareLists().sections, images_, runs);
     platformRects_.reserve(runs);
     rawShapes_.reserve(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
-    if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak) sprites_.reserve(static_cast<std::size_t>(std::max(0, params_.tiles)));
+    if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak)
+        takeSpareList(spareLists().sprites, sprites_, static_cast<std::size_t>(std::max(0, params_.tiles)));
 
     double stripLeft = std::numeric_limits<double>::infinity(), stripRight = -stripLeft;
     auto addToStrip = [&](const std::shared_ptr<PlatformSection>& section, int firstTile) {
@@ -390,11 +439,15 @@ void Platform::installMachine() {
 }
 
 void Platform::vanish(Callback callback, bool isBall) {
+    static const std::string input(kPlatformInputVanish);
     pending_ = {std::move(callback), isBall};
-    transitionWithInput(std::string(kPlatformInputVanish));
+    transitionWithInput(input);
 }
 
-void Platform::start() { transitionWithInput(std::string(kPlatformInputStart)); }
+void Platform::start() {
+    static const std::string input(kPlatformInputStart);
+    transitionWithInput(input);
+}
 
 void Platform::disappear() {
     imageGroup_->setVisible(false);
@@ -597,11 +650,11 @@ void Platform::addPlatformImagesToCache() {
             {"left", &section->left}, {"middle", &section->middle}, {"right", &section->right}};
         for (auto& [part, tiles] : parts) {
             for (const auto& tile : *tiles) poolTile(app_, tile, params_.type, part);
-            tiles->clear();
+            giveBackList(spareLists().tiles, *tiles);
         }
     }
-    images_.clear();
-    sprites_.clear();
+    giveBackList(spareLists().sections, images_);
+    giveBackList(spareLists().sprites, sprites_);
 }
 
 void Platform::finalizeTree() {
