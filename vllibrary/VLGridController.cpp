@@ -24,6 +24,14 @@ int wrapped(int index, int count) {
     return 1 + (m < 0 ? m + count : m);
 }
 
+// A tile's position: a display object's own, else the placeholder record's `x` and `y`.
+engine::Point tilePosition(const Value& tile) {
+    if (tile.isObject())
+        if (const auto* object = detail::castObject<engine::DisplayObject>(tile.asObject().get()))
+            return {object->x(), object->y()};
+    return {tile.get("x").numberOr(0), tile.get("y").numberOr(0)};
+}
+
 }  // namespace
 
 GridController::GridController(engine::App& app, GridParams params) : app_(app), params_(std::move(params)) {
@@ -114,7 +122,8 @@ void GridController::updateBoundary() {
     const auto [maxCol, maxRow] = indexForPosition(frame.right, frame.bottom);
     boundary_ = Boundary{minCol, maxCol, minRow, maxRow};
     for (const Value& tile : stage_->items()) {
-        const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
+        const engine::Point at = tilePosition(tile);
+        const auto [c, r] = indexForPosition(at.x, at.y);
         addIndexToBoundary(c, r);
     }
 }
@@ -194,7 +203,8 @@ void GridController::releaseTile(const Value& tile) {
 }
 
 void GridController::freeCellOf(const Value& tile) {
-    const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
+    const engine::Point at = tilePosition(tile);
+    const auto [c, r] = indexForPosition(at.x, at.y);
     setOccupiedForColumnRow(false, c, r);
 }
 
@@ -202,7 +212,11 @@ void GridController::update() {
     auto self = shared_from_this();
     stage_->update();
     updateBoundary();
+    if (built_ && built_->boundary == *boundary_ && built_->occupiedChanges == occupiedChanges_ &&
+        built_->bufferChanges == stage_->bufferChanges())
+        return;
     updateBoundaryBuffer();
+    built_ = BuiltBuffer{*boundary_, occupiedChanges_, stage_->bufferChanges()};
 }
 
 // ---- parallax ----

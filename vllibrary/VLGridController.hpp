@@ -31,6 +31,7 @@
 // {x, y}), completing every record in place and giving each layer record its `group`. An
 // entry's `image` is a builder or an image params record for VLStyle.newImage. Pairs of results
 // (indexForPosition, positionForIndex) come back as records.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,18 +104,24 @@ public:
     void updateBoundary();
     void addBufferParamsForColumnRow(int column, int row);
     void updateBoundaryBuffer();
-    void setOccupiedForColumnRow(bool occupied, int column, int row) { occupied_[{column, row}] = occupied; }
+    void setOccupiedForColumnRow(bool occupied, int column, int row) {
+        occupied_[{column, row}] = occupied;
+        ++occupiedChanges_;
+    }
     bool getOccupiedForColumnRow(int column, int row) const;
     // Frees the cell of a tile's position. Removing a tile does this after taking the tile off
     // the display; an owner that replaces the stage's `removeItem` hook (to keep its tiles for
     // later) calls it itself.
     void freeCellOf(const Value& tile);
-    // The stage's update, then the boundary and its buffer.
+    // The stage's update, then the boundary and its buffer. The buffer is rebuilt only when
+    // the boundary, a cell's occupation or the buffer itself changed since it was last built
+    // (otherwise it already holds the records a rebuild would give, the same ones).
     void update();
     void finish() { stage_->finish(); }
 
     struct Boundary {
         int minCol = 0, maxCol = 0, minRow = 0, maxRow = 0;
+        bool operator==(const Boundary&) const = default;
     };
     const std::optional<Boundary>& boundary() const { return boundary_; }
     double velocityFactorX = 1, velocityFactorY = 1;
@@ -127,7 +134,15 @@ private:
     int columns_ = 0, rows_ = 0;
     std::shared_ptr<VLStage> stage_;
     std::map<std::pair<int, int>, bool> occupied_;
+    std::uint64_t occupiedChanges_ = 0;
     std::optional<Boundary> boundary_;
+    // What the buffer was last built from by update: the boundary, the occupation's and the
+    // buffer's change counts after it.
+    struct BuiltBuffer {
+        Boundary boundary;
+        std::uint64_t occupiedChanges = 0, bufferChanges = 0;
+    };
+    std::optional<BuiltBuffer> built_;
 };
 
 // A layer record (every grid field, `layerXOffset`, `layerYOffset`, `velocityFactor`: a

@@ -255,6 +255,7 @@ void VLStage::removeAllItemsFromStage() {
     items_.clear();
     toRemove_.clear();
     buffer_.clear();
+    ++bufferChanges_;
 }
 
 void VLStage::finish() {
@@ -270,11 +271,12 @@ void VLStage::addItemToStage(const Value& record) {
 
 void VLStage::buildFromBuffer(const Value& record) {
     addItemToStage(record);
-    erase(buffer_, record);  // by identity: the listeners of "add" may have moved the buffer
+    if (erase(buffer_, record)) ++bufferChanges_;  // by identity: "add" listeners may move the buffer
 }
 
 void VLStage::removeParamsFromBuffer(const Value& recordOrPosition) {
     ++bufferEdits_;
+    ++bufferChanges_;
     if (recordOrPosition.isNumber()) {
         const double at = recordOrPosition.asNumber();
         if (at >= 1 && at <= static_cast<double>(buffer_.size()))
@@ -318,7 +320,7 @@ void VLStage::update(std::optional<double> tick) {
             buildFromBuffer(*it);
             toContent.reset();
         } else if (shouldRemoveParams(*it, *toContent)) {
-            erase(buffer_, *it);
+            if (erase(buffer_, *it)) ++bufferChanges_;
         }
     }
 }
