@@ -133,16 +133,16 @@ void GridController::addBufferParamsForColumnRow(int column, int row) {
     const auto [imageColumn, imageRow] = imageIndexForIndex(column, row);
     if (!imageColumn || !imageRow) return;
     const engine::Point centre = positionForIndex(column, row);
-    stage_->addParamsToBuffer(Value::record({{"x", centre.x},
-                                             {"y", centre.y},
-                                             {"column", column},
-                                             {"imageColumn", *imageColumn},
-                                             {"row", row},
-                                             {"imageRow", *imageRow},
-                                             {"triggerX", centre.x},
-                                             {"triggerY", centre.y},
-                                             {"triggerWidth", params_.width},
-                                             {"triggerHeight", params_.height}}));
+    auto cell = std::make_shared<GridCell>();
+    cell->x = cell->triggerX = centre.x;
+    cell->y = cell->triggerY = centre.y;
+    cell->column = column;
+    cell->row = row;
+    cell->imageColumn = *imageColumn;
+    cell->imageRow = *imageRow;
+    cell->triggerWidth = params_.width;
+    cell->triggerHeight = params_.height;
+    stage_->addParamsToBuffer(Value(std::static_pointer_cast<Object>(cell)));
 }
 
 void GridController::updateBoundaryBuffer() {
@@ -402,6 +402,20 @@ ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where) {
     std::tie(layer.velocityFactorX, layer.velocityFactorY) = axes(own.velocityFactor, 1.0);
     layer.zIndex = static_cast<std::size_t>(std::max(1.0, own.zIndex));
     return layer;
+}
+
+void GridCell::bind(Binder<GridCell>& b) {
+    b.name("VLGridController")
+        .property("x", &GridCell::x)
+        .property("y", &GridCell::y)
+        .property("column", &GridCell::column)
+        .property("imageColumn", &GridCell::imageColumn)
+        .property("row", &GridCell::row)
+        .property("imageRow", &GridCell::imageRow)
+        .property("triggerX", &GridCell::triggerX)
+        .property("triggerY", &GridCell::triggerY)
+        .property("triggerWidth", &GridCell::triggerWidth)
+        .property("triggerHeight", &GridCell::triggerHeight);
 }
 
 void GridController::bind(Binder<GridController>& b) {

@@ -1,8 +1,9 @@
 #pragma once
 // VLGridController: an endless plane of equal cells, tiled from a small matrix of image entries
 // that repeats on the axes the grid loops on; a tile exists only for the cells near the screen.
-// It is an item stage (VLStage) whose items are tiles and whose buffer is rebuilt after every
-// update from the boundary of the tiles present and the ring of cells around it.
+// It is an item stage (VLStage) whose items are tiles and whose buffer holds a GridCell record
+// for each free cell of the boundary of the tiles present and of the ring of cells around it,
+// rebuilt by an update that finds the boundary, a cell's occupation or the buffer changed.
 // Cell (column, row), numbered from 1, covers x from (column - 1) x width to column x width
 // (exclusive) in the group's coordinates, and y likewise; 0 and negative numbers are cells too.
 //
@@ -52,6 +53,18 @@ class App;
 namespace vl {
 
 class GridController;
+
+// The record the grid buffers for a free cell: `x` and `y` (the cell's centre, which is also its
+// trigger's), `column`, `row`, `imageColumn`, `imageRow`, `triggerWidth` and `triggerHeight`
+// (the cell's size), each a field read and written by name; the stage reads it typed.
+class GridCell : public StageRecord {
+public:
+    VL_BOUND(GridCell);
+    std::string typeName() const override { return "gridCell"; }
+    StageTrigger stageTrigger() const override { return {triggerX, triggerY, triggerWidth, triggerHeight}; }
+    double x = 0, y = 0, triggerX = 0, triggerY = 0, triggerWidth = 0, triggerHeight = 0;
+    int column = 0, row = 0, imageColumn = 0, imageRow = 0;
+};
 
 // What a cell shows: `image`, a builder (function value) giving the tile's display object;
 // without one the tile is a placeholder record of the cell. The offsets and their variations

@@ -145,8 +145,10 @@ StageRect VLStage::getRemoveFrameAbsolute() const {
 }
 
 StageRect VLStage::toLocal(const StageRect& r) const {
-    const auto a = group_->contentToLocal(r.left, r.top).value_or(engine::Point{r.left, r.top});
-    const auto b = group_->contentToLocal(r.right, r.bottom).value_or(engine::Point{r.right, r.bottom});
+    // What the group's contentToLocal gives for each corner, with its matrix inverted once.
+    const auto inverse = group_->worldMatrix().inverse();
+    if (!inverse) return r;
+    const engine::Point a = inverse->apply(r.left, r.top), b = inverse->apply(r.right, r.bottom);
     return {a.x, b.x, a.y, b.y};
 }
 
