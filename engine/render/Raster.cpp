@@ -346,4 +346,54 @@ void drawTexturedTriangle(const RgbaPixels& target, const ClipRect& clip, const 
     kFills[static_cast<int>(blend)](target, texture, a, t);
 }
 
+namespace {
+
+template <RasterBlend Mode, bool ModColour, bool ModAlpha>
+void blitRows(const RgbaPixels& target, const RgbaTexels& texture, const TexelRect& s, int x0, int x1, int y0, int y1,
+              int dstX, int dstY, bool flipX, bool flipY, const RasterVertex& colour) {
+    const std::uint32_t mr = colour.r, mg = colour.g, mb = colour.b, ma = colour.a;
+    const std::ptrdiff_t step = flipX ? -4 : 4;
+    for (int y = y0; y < y1; ++y) {
+        const int row = s.y + (flipY ? s.h - 1 - (y - dstY) : y - dstY);
+        const int column = s.x + (flipX ? s.w - 1 - (x0 - dstX) : x0 - dstX);
+        const std::uint8_t* t = texture.data + static_cast<std::ptrdiff_t>(row) * texture.pitch + column * 4;
+        std::uint8_t* d = target.data + static_cast<std::ptrdiff_t>(y) * target.pitch + x0 * 4;
+        for (int x = x0; x < x1; ++x, d += 4, t += step) put<Mode>(d, t, ModColour, ModAlpha, mr, mg, mb, ma);
+    }
+}
+
+template <RasterBlend Mode>
+void blitTinted(const RgbaPixels& target, const RgbaTexels& texture, const TexelRect& s, int x0, int x1, int y0, int y1,
+                int dstX, int dstY, bool flipX, bool flipY, const RasterVertex& colour) {
+    const bool modColour = colour.r != 255 || colour.g != 255 || colour.b != 255;
+    const bool modAlpha = colour.a != 255;
+    if (modColour && modAlpha)
+        blitRows<Mode, true, true>(target, texture, s, x0, x1, y0, y1, dstX, dstY, flipX, flipY, colour);
+    else if (modColour)
+        blitRows<Mode, true, false>(target, texture, s, x0, x1, y0, y1, dstX, dstY, flipX, flipY, colour);
+    else if (modAlpha)
+        blitRows<Mode, false, true>(target, texture, s, x0, x1, y0, y1, dstX, dstY, flipX, flipY, colour);
+    else
+        blitRows<Mode, false, false>(target, texture, s, x0, x1, y0, y1, dstX, dstY, flipX, flipY, colour);
+}
+
+}  // namespace
+
+void blitMirrored(const RgbaPixels& target, const ClipRect& clip, const RgbaTexels& texture, const TexelRect& source,
+                  int dstX, int dstY, bool flipX, bool flipY, const RasterVertex& colour, RasterBlend blend) {
+    if (!target.data || !texture.data || source.w <= 0 || source.h <= 0) return;
+    // Only texels of the texture are read.
+    if (source.x < 0 || source.y < 0 || source.x + source.w > texture.width || source.y + source.h > texture.height)
+        return;
+    const int x0 = std::max({dstX, clip.x, 0}), y0 = std::max({dstY, clip.y, 0});
+    const int x1 = std::min({dstX + source.w, clip.x + clip.w, target.width});
+    const int y1 = std::min({dstY + source.h, clip.y + clip.h, target.height});
+    if (x1 <= x0 || y1 <= y0) return;
+    using Blit = void (*)(const RgbaPixels&, const RgbaTexels&, const TexelRect&, int, int, int, int, int, int, bool,
+                          bool, const RasterVertex&);
+    static constexpr Blit kBlits[] = {blitTinted<RasterBlend::Blend>, blitTinted<RasterBlend::Add>,
+                                      blitTinted<RasterBlend::Modulate>, blitTinted<RasterBlend::Multiply>};
+    kBlits[static_cast<int>(blend)](target, texture, source, x0, x1, y0, y1, dstX, dstY, flipX, flipY, colour);
+}
+
 }  // namespace engine::render

@@ -46,4 +46,15 @@ struct ClipRect {
 void drawTexturedTriangle(const RgbaPixels& target, const ClipRect& clip, const RgbaTexels& texture,
                           const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, RasterBlend blend);
 
+// An unscaled, unturned image mirrored on one axis or both: texels (srcX, srcY, w, h) one to one
+// onto the pixels from (dstX, dstY), read right to left (flipX) and bottom to top (flipY), tinted
+// by `colour` and blended as the triangles are. Each texel lands exactly once, as in an upright
+// blit; the triangles of a mirrored quad would stretch all but one texel row and column over
+// the quad and double one, at a place that depends on how the diagonal runs.
+struct TexelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+void blitMirrored(const RgbaPixels& target, const ClipRect& clip, const RgbaTexels& texture, const TexelRect& source,
+                  int dstX, int dstY, bool flipX, bool flipY, const RasterVertex& colour, RasterBlend blend);
+
 }  // namespace engine::render

@@ -442,7 +442,8 @@ struct StageRenderer::Impl {
         if (a <= 0) return;
         const Box& s = region.source;
         const Box& d = region.dest;
-        if (pixelOffset != 0 && blitUpright(*te, s, d, m, tint, a, blend)) return;
+        if (pixelOffset != 0 && (blitUpright(*te, s, d, m, tint, a, blend) || blitMirrored(*te, s, d, m, tint, a, blend)))
+            return;
         const double tw = te->width, th = te->height;
         auto corner = [&](double x, double y, double u, double v) {
             const Point p = m.apply(x, y);
@@ -482,11 +483,72 @@ struct StageRenderer::Impl {
         return te.pixels;
     }
 
+    // What drawing straight into the software target needs: the target, its clip, the texels
+    // and the blend mode.
+    struct Direct {
+        render::RgbaPixels target;
+        render::ClipRect clip;
+        render::RgbaTexels source;
+        render::RasterBlend mode = render::RasterBlend::Blend;
+    };
+    // Makes the target ready for drawing into it straight (what SDL holds queued is drawn
+    // first); false when that does not apply: no such target, drawing into a mask's layer, no
+    // pixels of the image, or a blend mode of SDL's own.
+    bool beginDirect(TextureEntry& te, BlendMode blend, Direct& direct) {
+        if (!softwareTarget || !maskLayers.empty()) return false;
+        SDL_Surface* texels = pixelsOf(te);
+        if (!texels || SDL_MUSTLOCK(softwareTarget) || SDL_MUSTLOCK(texels)) return false;
+        switch (sdlBlend(blend)) {
+            case SDL_BLENDMODE_BLEND: direct.mode = render::RasterBlend::Blend; break;
+            case SDL_BLENDMODE_ADD: direct.mode = render::RasterBlend::Add; break;
+            case SDL_BLENDMODE_MOD: direct.mode = render::RasterBlend::Modulate; break;
+            case SDL_BLENDMODE_MUL: direct.mode = render::RasterBlend::Multiply; break;
+            default: return false;
+        }
+        flush();
+        SDL_RenderFlush(r);
+        direct.clip = {0, 0, softwareTarget->w, softwareTarget->h};
+        if (SDL_RenderIsClipEnabled(r)) {
+            SDL_Rect c;
+            SDL_RenderGetClipRect(r, &c);
+            direct.clip = {c.x, c.y, c.w, c.h};
+        }
+        direct.target = {static_cast<std::uint8_t*>(softwareTarget->pixels), softwareTarget->w, softwareTarget->h,
+                         softwareTarget->pitch};
+        direct.source = {static_cast<const std::uint8_t*>(texels->pixels), texels->w, texels->h, texels->pitch};
+        return true;
+    }
+
+    // Mirrored and unscaled on the software renderer: texel for texel into the target, like the
+    // upright blit (the corners rounded as the triangles' are); false when it does not apply.
+    bool blitMirrored(TextureEntry& te, const Box& s, const Box& d, const Matrix& m, const Color& tint, double a,
+                      BlendMode blend) {
+        if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0 || (m.a > 0 && m.d > 0)) return false;
+        const Point p0 = m.apply(d.x, d.y), p1 = m.apply(d.x + d.width, d.y + d.height);
+        const long left = std::lround(std::min(p0.x, p1.x)), right = std::lround(std::max(p0.x, p1.x));
+        const long top = std::lround(std::min(p0.y, p1.y)), bottom = std::lround(std::max(p0.y, p1.y));
+        const render::TexelRect src{static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)),
+                                    static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height))};
+        if (src.w <= 0 || src.h <= 0 || right - left != src.w || bottom - top != src.h) return false;
+        Direct direct;
+        if (!beginDirect(te, blend, direct)) return false;
+        render::RasterVertex colour;
+        colour.r = toByte(tint.r);
+        colour.g = toByte(tint.g);
+        colour.b = toByte(tint.b);
+        colour.a = toByte(a);
+        render::blitMirrored(direct.target, direct.clip, direct.source, src, static_cast<int>(left),
+                             static_cast<int>(top), m.a < 0, m.d < 0, colour, direct.mode);
+        ++stats.drawCalls;
+        ++stats.direct;
+        return true;
+    }
+
     // Draws a textured mesh of one tint straight into the software target, in draw order
     // (what SDL holds queued is drawn first); false when it does not apply: no such target,
     // drawing into a mask's layer, or no pixels of the image.
     bool drawDirect(TextureEntry& te, const Mesh& mesh, BlendMode blend) {
-        if (!softwareTarget || !maskLayers.empty() || mesh.empty()) return false;
+        if (mesh.empty()) return false;
         // SDL takes two triangles that make an upright rectangle as a scaled blit, not as
         // triangles: those stay SDL's, so the pixels stay its own.
         float xs[2] = {mesh.vertices[0].x, mesh.vertices[0].x}, ys[2] = {mesh.vertices[0].y, mesh.vertices[0].y};
@@ -502,28 +564,9 @@ struct StageRenderer::Impl {
             }
         }
         if (upright) return false;
-        SDL_Surface* texels = pixelsOf(te);
-        if (!texels || SDL_MUSTLOCK(softwareTarget) || SDL_MUSTLOCK(texels)) return false;
-        render::RasterBlend mode = render::RasterBlend::Blend;
-        switch (sdlBlend(blend)) {
-            case SDL_BLENDMODE_BLEND: mode = render::RasterBlend::Blend; break;
-            case SDL_BLENDMODE_ADD: mode = render::RasterBlend::Add; break;
-            case SDL_BLENDMODE_MOD: mode = render::RasterBlend::Modulate; break;
-            case SDL_BLENDMODE_MUL: mode = render::RasterBlend::Multiply; break;
-            default: return false;
-        }
-        flush();
-        SDL_RenderFlush(r);
-        render::ClipRect clip{0, 0, softwareTarget->w, softwareTarget->h};
-        if (SDL_RenderIsClipEnabled(r)) {
-            SDL_Rect c;
-            SDL_RenderGetClipRect(r, &c);
-            clip = {c.x, c.y, c.w, c.h};
-        }
-        const render::RgbaPixels target{static_cast<std::uint8_t*>(softwareTarget->pixels), softwareTarget->w,
-                                        softwareTarget->h, softwareTarget->pitch};
-        const render::RgbaTexels source{static_cast<const std::uint8_t*>(texels->pixels), texels->w, texels->h,
-                                        texels->pitch};
+        Direct direct;
+        if (!beginDirect(te, blend, direct)) return false;
+        const auto& [target, clip, source, mode] = direct;
         // The colours as SDL is given them.
         auto& corners = directCorners;
         corners.clear();

@@ -397,6 +397,54 @@ TEST_F(PixelFixture, ImagesAtWholeUnitsKeepTheirPixelsAndShareOneTexture) {
     EXPECT_EQ(renderer.stats().textures, 1u);
 }
 
+// A mirrored image at natural size is its texels mirrored one for one: every texel once, none
+// doubled, on either axis and on both (the popups' flipped end tiles must meet their
+// neighbours without a step), tinted and see-through as an upright one is.
+TEST_F(PixelFixture, MirroredImagesAtWholeUnitsShowEveryTexelOnceMirrored) {
+    constexpr int kW = 5, kH = 3;
+    std::vector<std::uint32_t> px(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) px[i] = rgba(i * 16, 255 - i * 16, (i % kW) * 60);
+    ASSERT_TRUE(testing_support::writePng(t.dir.file("strip.png"), kW, kH, px));
+    struct Case {
+        double xScale, yScale;
+        bool flipX, flipY;
+    };
+    const Case cases[] = {{-1, 1, true, false}, {1, -1, false, true}, {-1, -1, true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        auto image = Image::create(*t, t.dir.file("strip.png"));
+        ASSERT_TRUE(image);
+        image->setAnchor(0, 0);
+        image->setXScale(c.xScale);
+        image->setYScale(c.yScale);
+        // Anchored at its top left, a mirrored image extends left of and above its position.
+        add(image, 20 + n * 20 + (c.flipX ? kW : 0), 20 + (c.flipY ? kH : 0));
+        ++n;
+    }
+    auto faded = Image::create(*t, t.dir.file("strip.png"));
+    faded->setAnchor(0, 0);
+    faded->setXScale(-1);
+    faded->setAlpha(0.5);
+    faded->setFillColor(1, 0.5, 1);
+    add(faded, 100 + kW, 20);
+    PictureRenderer renderer(*t);
+    const Picture p = renderer.render();
+    n = 0;
+    for (const Case& c : cases) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int i = (c.flipY ? kH - 1 - y : y) * kW + (c.flipX ? kW - 1 - x : x);
+                expectPixel(p, 20 + n * 20 + x, 20 + y, {i * 16, 255 - i * 16, (i % kW) * 60}, 0);
+            }
+        expectPixel(p, 20 + n * 20 + kW, 20, {0, 0, 0}, 0);  // nothing beyond its last column
+        ++n;
+    }
+    for (int x = 0; x < kW; ++x) {
+        const int i = kW - 1 - x;
+        expectPixel(p, 100 + x, 20, {i * 16 / 2, (255 - i * 16) / 4, (i % kW) * 60 / 2}, 2);
+    }
+}
+
 TEST_F(PixelFixture, MaskShowsWhereItsImageIsWhiteAndNothingOutsideIt) {
     // A 16 x 16 mask, white on its left half, black on its right.
     std::vector<std::uint32_t> px(16 * 16);
