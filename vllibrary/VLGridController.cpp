@@ -25,6 +25,14 @@ int wrapped(int index, int count) {
     return 1 + (m < 0 ? m + count : m);
 }
 
+// A tile's position: a display object's own, else the placeholder record's `x` and `y`.
+engine::Point tilePosition(const Value& tile) {
+    if (tile.isObject())
+        if (const auto* object = detail::castObject<engine::DisplayObject>(tile.asObject().get()))
+            return {object->x(), object->y()};
+    return {tile.get("x").numberOr(0), tile.get("y").numberOr(0)};
+}
+
 }  // namespace
 
 GridController::GridController(engine::App& app, GridParams params) : app_(app), params_(std::move(params)) {
@@ -115,7 +123,8 @@ void GridController::updateBoundary() {
     const auto [maxCol, maxRow] = indexForPosition(frame.right, frame.bottom);
     boundary_ = Boundary{minCol, maxCol, minRow, maxRow};
     for (const Value& tile : stage_->items()) {
-        const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
+        const engine::Point at = tilePosition(tile);
+        const auto [c, r] = indexForPosition(at.x, at.y);
         addIndexToBoundary(c, r);
     }
 }
@@ -125,16 +134,17 @@ void GridController::addBufferParamsForColumnRow(int column, int row) {
     const auto [imageColumn, imageRow] = imageIndexForIndex(column, row);
     if (!imageColumn || !imageRow) return;
     const engine::Point centre = positionForIndex(column, row);
-    auto cell = std::allocate_shared<GridCellRecord>(engine::PoolAllocator<GridCellRecord>{});
+    // Pooled blocks: the ring of cells is buffered again whenever the boundary moves.
+    auto cell = std::allocate_shared<GridCell>(engine::PoolAllocator<GridCell>{});
     cell->x = cell->triggerX = centre.x;
     cell->y = cell->triggerY = centre.y;
+    cell->column = column;
+    cell->row = row;
+    cell->imageColumn = *imageColumn;
+    cell->imageRow = *imageRow;
     cell->triggerWidth = params_.width;
     cell->triggerHeight = params_.height;
-    cell->column = column;
-    cell->imageColumn = *imageColumn;
-    cell->row = row;
-    cell->imageRow = *imageRow;
-    stage_->addParamsToBuffer(Value(std::move(cell)));
+    stage_->addParamsToBuffer(Value(std::static_pointer_cast<Object>(cell)));
 }
 
 void GridController::updateBoundaryBuffer() {
@@ -159,21 +169,21 @@ void GridController::updateBoundaryBuffer() {
 
 Value GridController::buildTile(const Value& cell) {
     // A cell this grid buffered is read typed; a record an owner buffered, by name.
-    const auto* typed = dynamic_cast<const GridCellRecord*>(cell.isObject() ? cell.asObject().get() : nullptr);
-    auto number = [&](const char* field, double GridCellRecord::*member) {
+    const auto* typed = dynamic_cast<const GridCell*>(cell.isObject() ? cell.asObject().get() : nullptr);
+    auto number = [&](const char* field, double GridCell::*member) {
         return typed ? typed->*member : cell.get(field).asNumber();
     };
-    auto whole = [&](const char* field, int GridCellRecord::*member) {
+    auto whole = [&](const char* field, int GridCell::*member) {
         return typed ? typed->*member : static_cast<int>(cell.get(field).asNumber());
     };
-    const int column = whole("column", &GridCellRecord::column), row = whole("row", &GridCellRecord::row);
+    const int column = whole("column", &GridCell::column), row = whole("row", &GridCell::row);
     addIndexToBoundary(column, row);
     setOccupiedForColumnRow(true, column, row);
-    const int ic = whole("imageColumn", &GridCellRecord::imageColumn), ir = whole("imageRow", &GridCellRecord::imageRow);
+    const int ic = whole("imageColumn", &GridCell::imageColumn), ir = whole("imageRow", &GridCell::imageRow);
     const GridImage entry = !params_.images.empty() ? params_.images[ir - 1][ic - 1]
                             : params_.getImageForCoordinates ? params_.getImageForCoordinates(*this, ic, ir)
                                                              : GridImage{};
-    const double x = number("x", &GridCellRecord::x), y = number("y", &GridCellRecord::y);
+    const double x = number("x", &GridCell::x), y = number("y", &GridCell::y);
     engine::DisplayObjectPtr object;
     if (entry.image.isFunction())
         object = entry.image().asObjectOf<engine::DisplayObject>();
@@ -203,7 +213,8 @@ void GridController::releaseTile(const Value& tile) {
 }
 
 void GridController::freeCellOf(const Value& tile) {
-    const auto [c, r] = indexForPosition(tile.get("x").numberOr(0), tile.get("y").numberOr(0));
+    const engine::Point at = tilePosition(tile);
+    const auto [c, r] = indexForPosition(at.x, at.y);
     setOccupiedForColumnRow(false, c, r);
 }
 
@@ -211,7 +222,11 @@ void GridController::update() {
     auto self = shared_from_this();
     stage_->update();
     updateBoundary();
+    if (built_ && built_->boundary == *boundary_ && built_->occupiedChanges == occupiedChanges_ &&
+        built_->bufferChanges == stage_->bufferChanges())
+        return;
     updateBoundaryBuffer();
+    built_ = BuiltBuffer{*boundary_, occupiedChanges_, stage_->bufferChanges()};
 }
 
 // ---- parallax ----
@@ -399,19 +414,18 @@ ParallaxLayer parallaxLayerFrom(const Value& record, const Where& where) {
     return layer;
 }
 
-void GridCellRecord::bind(Binder<GridCellRecord>& b) {
-    using C = GridCellRecord;
+void GridCell::bind(Binder<GridCell>& b) {
     b.name("VLGridController")
-        .property("x", &C::x)
-        .property("y", &C::y)
-        .property("column", &C::column)
-        .property("imageColumn", &C::imageColumn)
-        .property("row", &C::row)
-        .property("imageRow", &C::imageRow)
-        .property("triggerX", &C::triggerX)
-        .property("triggerY", &C::triggerY)
-        .property("triggerWidth", &C::triggerWidth)
-        .property("triggerHeight", &C::triggerHeight);
+        .property("x", &GridCell::x)
+        .property("y", &GridCell::y)
+        .property("column", &GridCell::column)
+        .property("imageColumn", &GridCell::imageColumn)
+        .property("row", &GridCell::row)
+        .property("imageRow", &GridCell::imageRow)
+        .property("triggerX", &GridCell::triggerX)
+        .property("triggerY", &GridCell::triggerY)
+        .property("triggerWidth", &GridCell::triggerWidth)
+        .property("triggerHeight", &GridCell::triggerHeight);
 }
 
 void GridController::bind(Binder<GridController>& b) {

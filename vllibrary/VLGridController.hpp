@@ -1,8 +1,9 @@
 #pragma once
 // VLGridController: an endless plane of equal cells, tiled from a small matrix of image entries
 // that repeats on the axes the grid loops on; a tile exists only for the cells near the screen.
-// It is an item stage (VLStage) whose items are tiles and whose buffer is rebuilt after every
-// update from the boundary of the tiles present and the ring of cells around it.
+// It is an item stage (VLStage) whose items are tiles and whose buffer holds a GridCell record
+// for each free cell of the boundary of the tiles present and of the ring of cells around it,
+// rebuilt by an update that finds the boundary, a cell's occupation or the buffer changed.
 // Cell (column, row), numbered from 1, covers x from (column - 1) x width to column x width
 // (exclusive) in the group's coordinates, and y likewise; 0 and negative numbers are cells too.
 //
@@ -31,6 +32,7 @@
 // {x, y}), completing every record in place and giving each layer record its `group`. An
 // entry's `image` is a builder or an image params record for VLStyle.newImage. Pairs of results
 // (indexForPosition, positionForIndex) come back as records.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +53,19 @@ class App;
 namespace vl {
 
 class GridController;
+
+// The record the grid buffers for a free cell: `x` and `y` (the cell's centre, which is also its
+// trigger's), `column`, `row`, `imageColumn`, `imageRow`, `triggerWidth` and `triggerHeight`
+// (the cell's size), each a field read and written by name; the stage reads it typed. Cells are
+// made in pooled blocks, since the ring of cells is buffered again whenever the boundary moves.
+class GridCell : public StageRecord {
+public:
+    VL_BOUND(GridCell);
+    std::string typeName() const override { return "gridCell"; }
+    StageTrigger stageTrigger() const override { return {triggerX, triggerY, triggerWidth, triggerHeight}; }
+    double x = 0, y = 0, triggerX = 0, triggerY = 0, triggerWidth = 0, triggerHeight = 0;
+    int column = 0, row = 0, imageColumn = 0, imageRow = 0;
+};
 
 // What a cell shows: `image`, a builder (function value) giving the tile's display object;
 // without one the tile is a placeholder record of the cell. The offsets and their variations
@@ -83,19 +98,6 @@ struct GridParams {
 // values, called with the grid controller first) and `loops` (a flag or a record of `x`, `y`).
 GridParams gridParamsFrom(const Value& record, const Where& where);
 
-// A cell waiting in the grid's buffer: its centre, its numbers and its image's, with the cell
-// as its trigger. The stage reads it typed; by name it has the fields of a cell record (`x`,
-// `y`, `column`, `imageColumn`, `row`, `imageRow`, `triggerX`, `triggerY`, `triggerWidth`,
-// `triggerHeight`). Made in pooled blocks: the ring of cells is buffered again every update.
-class GridCellRecord : public StageRecord {
-public:
-    VL_BOUND(GridCellRecord);
-    std::string typeName() const override { return "gridCell"; }
-    StageTrigger stageTrigger() const override { return {triggerX, triggerY, triggerWidth, triggerHeight}; }
-    double x = 0, y = 0, triggerX = 0, triggerY = 0, triggerWidth = 0, triggerHeight = 0;
-    int column = 0, imageColumn = 0, row = 0, imageRow = 0;
-};
-
 class GridController : public Object {
 public:
     GridController(engine::App& app, GridParams params);
@@ -116,18 +118,24 @@ public:
     void updateBoundary();
     void addBufferParamsForColumnRow(int column, int row);
     void updateBoundaryBuffer();
-    void setOccupiedForColumnRow(bool occupied, int column, int row) { occupied_[{column, row}] = occupied; }
+    void setOccupiedForColumnRow(bool occupied, int column, int row) {
+        occupied_[{column, row}] = occupied;
+        ++occupiedChanges_;
+    }
     bool getOccupiedForColumnRow(int column, int row) const;
     // Frees the cell of a tile's position. Removing a tile does this after taking the tile off
     // the display; an owner that replaces the stage's `removeItem` hook (to keep its tiles for
     // later) calls it itself.
     void freeCellOf(const Value& tile);
-    // The stage's update, then the boundary and its buffer.
+    // The stage's update, then the boundary and its buffer. The buffer is rebuilt only when
+    // the boundary, a cell's occupation or the buffer itself changed since it was last built
+    // (otherwise it already holds the records a rebuild would give, the same ones).
     void update();
     void finish() { stage_->finish(); }
 
     struct Boundary {
         int minCol = 0, maxCol = 0, minRow = 0, maxRow = 0;
+        bool operator==(const Boundary&) const = default;
     };
     const std::optional<Boundary>& boundary() const { return boundary_; }
     double velocityFactorX = 1, velocityFactorY = 1;
@@ -140,7 +148,15 @@ private:
     int columns_ = 0, rows_ = 0;
     std::shared_ptr<VLStage> stage_;
     std::map<std::pair<int, int>, bool> occupied_;
+    std::uint64_t occupiedChanges_ = 0;
     std::optional<Boundary> boundary_;
+    // What the buffer was last built from by update: the boundary, the occupation's and the
+    // buffer's change counts after it.
+    struct BuiltBuffer {
+        Boundary boundary;
+        std::uint64_t occupiedChanges = 0, bufferChanges = 0;
+    };
+    std::optional<BuiltBuffer> built_;
 };
 
 // A layer record (every grid field, `layerXOffset`, `layerYOffset`, `velocityFactor`: a

@@ -145,8 +145,10 @@ StageRect VLStage::getRemoveFrameAbsolute() const {
 }
 
 StageRect VLStage::toLocal(const StageRect& r) const {
-    const auto a = group_->contentToLocal(r.left, r.top).value_or(engine::Point{r.left, r.top});
-    const auto b = group_->contentToLocal(r.right, r.bottom).value_or(engine::Point{r.right, r.bottom});
+    // What the group's contentToLocal gives for each corner, with its matrix inverted once.
+    const auto inverse = group_->worldMatrix().inverse();
+    if (!inverse) return r;
+    const engine::Point a = inverse->apply(r.left, r.top), b = inverse->apply(r.right, r.bottom);
     return {a.x, b.x, a.y, b.y};
 }
 
@@ -255,6 +257,7 @@ void VLStage::removeAllItemsFromStage() {
     items_.clear();
     toRemove_.clear();
     buffer_.clear();
+    ++bufferChanges_;
 }
 
 void VLStage::finish() {
@@ -270,11 +273,12 @@ void VLStage::addItemToStage(const Value& record) {
 
 void VLStage::buildFromBuffer(const Value& record) {
     addItemToStage(record);
-    erase(buffer_, record);  // by identity: the listeners of "add" may have moved the buffer
+    if (erase(buffer_, record)) ++bufferChanges_;  // by identity: "add" listeners may move the buffer
 }
 
 void VLStage::removeParamsFromBuffer(const Value& recordOrPosition) {
     ++bufferEdits_;
+    ++bufferChanges_;
     if (recordOrPosition.isNumber()) {
         const double at = recordOrPosition.asNumber();
         if (at >= 1 && at <= static_cast<double>(buffer_.size()))
@@ -318,7 +322,7 @@ void VLStage::update(std::optional<double> tick) {
             buildFromBuffer(*it);
             toContent.reset();
         } else if (shouldRemoveParams(*it, *toContent)) {
-            erase(buffer_, *it);
+            if (erase(buffer_, *it)) ++bufferChanges_;
         }
     }
 }

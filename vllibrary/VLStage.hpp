@@ -127,10 +127,12 @@ public:
     void clearBuffer() {
         buffer_.clear();
         ++bufferEdits_;
+        ++bufferChanges_;
     }
     void addParamsToBuffer(const Value& record) {
         buffer_.insert(buffer_.begin(), record);
         ++bufferEdits_;
+        ++bufferChanges_;
     }
     // A number is a 1-based buffer position; anything else is looked up by identity.
     void removeParamsFromBuffer(const Value& recordOrPosition);
@@ -146,6 +148,9 @@ public:
     const std::vector<Value>& items() const { return items_; }
     const std::vector<Value>& itemParamsBuffer() const { return buffer_; }
     const std::vector<Value>& itemsToRemove() const { return toRemove_; }
+    // Counts every change of the buffer, the stage's own (a record built or dropped) included:
+    // an owner that sees the same count again knows the buffer holds what it held then.
+    std::uint64_t bufferChanges() const { return bufferChanges_; }
     double tick() const { return tick_; }
     const std::shared_ptr<engine::Group>& group() const { return group_; }
     const StageConfiguration& configuration() const { return config_; }
@@ -183,6 +188,7 @@ private:
     std::array<std::vector<Value>, 3> scratch_;
     double tick_ = 0;
     std::uint64_t bufferEdits_ = 0;  // changes of the buffer through the operations
+    std::uint64_t bufferChanges_ = 0;  // every change of the buffer (bufferChanges())
 };
 
 // The module "vllibrary.VLStage": `new` {group, configuration}. The default insert edges are

@@ -106,6 +106,43 @@ TEST(VLGridController, BufferedCellsReadByNameAndOwnersRecordsAreBuilt) {
     EXPECT_DOUBLE_EQ(grid->stage().items().front().get("x").asNumber(), 480);
 }
 
+TEST(VLGridController, TheBufferIsRebuiltOnlyWhenTheBoundaryOccupationOrBufferChanged) {
+    testing_support::TestApp t;
+    auto group = engine::Group::create();
+    t->get<engine::Display>().stage()->insert(group);
+    auto grid = vl::GridController::create(*t, shaft(group));
+    const std::vector<Value> before = grid->stage().itemParamsBuffer();
+    ASSERT_EQ(before.size(), 2u);
+    // A buffered cell reads by name as a record does.
+    const Value& cell = before.front();
+    EXPECT_EQ(cell.get("triggerHeight"), Value(141));
+    EXPECT_EQ(cell.get("x"), cell.get("triggerX"));
+    EXPECT_EQ(grid->positionForIndex(static_cast<int>(cell.get("column").asNumber()),
+                                     static_cast<int>(cell.get("row").asNumber())).y,
+              cell.get("y").asNumber());
+
+    group->setY(-10);  // no cell enters or leaves: the same records stay buffered
+    grid->update();
+    EXPECT_EQ(grid->stage().itemParamsBuffer(), before);
+
+    grid->stage().clearBuffer();  // the buffer changed: rebuilt with the same cells
+    grid->update();
+    EXPECT_EQ(buffered(*grid), (std::set<Cell>{{1, 0}, {1, 5}}));
+    EXPECT_NE(grid->stage().itemParamsBuffer(), before);
+
+    grid->setOccupiedForColumnRow(true, 1, 5);  // an occupation changed: its cell is left out
+    grid->update();
+    EXPECT_EQ(buffered(*grid), (std::set<Cell>{{1, 0}}));
+
+    grid->setOccupiedForColumnRow(false, 1, 5);  // free again: buffered, then built once in frame
+    grid->update();
+    EXPECT_EQ(buffered(*grid), (std::set<Cell>{{1, 0}, {1, 5}}));
+    group->setY(-100);
+    grid->update();
+    EXPECT_TRUE(tiles(*grid).count({1, 5}));
+    EXPECT_EQ(buffered(*grid), (std::set<Cell>{{1, 0}, {1, 6}}));
+}
+
 TEST(VLGridController, ImageIndicesWrapOnLoopingAxesAndEndOnBoundedOnes) {
     testing_support::TestApp t;
     vl::GridParams p;
