@@ -194,13 +194,53 @@ bool VLStage::shouldRemoveParams(const Value& record, const engine::Matrix& toCo
     return record.get(kIsRemovable).truthy() && rectIsOutOfFrame(paramsRect(record, toContent));
 }
 
+// The local matrices of one parent chain, nearest parent first, taken once while a scan tests
+// items of that parent: an item's world matrix is then its own local matrix multiplied by them in
+// the order worldMatrix() multiplies them, the same to the bit, without asking every group of the
+// chain again (a children-anchored group measures its children for it) for every item.
+struct VLStage::ParentChain {
+    static constexpr std::size_t kDepth = 32;
+    const engine::Group* parent = nullptr;
+    std::array<engine::Matrix, kDepth> locals{};
+    std::size_t depth = 0;
+    bool taken = false, fits = false;
+
+    // Taken again for the next item: what ran since may have moved a group.
+    void invalidate() { taken = false; }
+    engine::Matrix worldOf(const engine::DisplayObject& object) {
+        const engine::Group* p = object.parent();
+        if (!taken || p != parent) {
+            parent = p;
+            depth = 0;
+            fits = true;
+            taken = true;
+            for (const engine::Group* q = p; q; q = q->parent()) {
+                if (depth == kDepth) {
+                    fits = false;
+                    break;
+                }
+                locals[depth++] = q->localMatrix();
+            }
+        }
+        if (!fits) return object.worldMatrix();
+        engine::Matrix m = object.localMatrix();
+        for (std::size_t i = 0; i < depth; ++i) m = locals[i] * m;
+        return m;
+    }
+};
+
 bool VLStage::shouldRemoveItem(const Value& item) const {
+    ParentChain chain;
+    return shouldRemoveItem(item, chain);
+}
+
+bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain) const {
     const engine::DisplayObject* object =
         item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
     if (object) {
         // A part of the item in either frame keeps it (its bounds reach that frame too), which
         // spares the whole union for every item but those about to leave.
-        const engine::Matrix world = object->worldMatrix();
+        const engine::Matrix world = chain.worldOf(*object);
         const auto bounds = [](const StageRect& r) { return engine::Bounds{r.left, r.top, r.right, r.bottom}; };
         if (object->partTouches(world, bounds(getInsertFrameAbsolute())) ||
             object->partTouches(world, bounds(getRemoveFrameAbsolute())))
@@ -305,8 +345,12 @@ void VLStage::update(std::optional<double> tick) {
     for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
     std::vector<Value>& present = *lentPresent;
     present.assign(items_.begin(), items_.end());
+    ParentChain chain;
     for (auto it = present.rbegin(); it != present.rend(); ++it)
-        if (shouldRemoveItem(*it)) removeItemFromStage(*it);
+        if (shouldRemoveItem(*it, chain)) {
+            removeItemFromStage(*it);
+            chain.invalidate();  // the removal's hooks and listeners may move groups
+        }
     updateBuffer();
     // The scan goes over the records as they stand now; once a listener has changed the
     // buffer, each record is checked to be still there before it is looked at.

@@ -179,6 +179,9 @@ private:
     static StageRect paramsRect(const Value& record, const engine::Matrix& toContent);
     bool shouldInsert(const Value& record, const engine::Matrix& toContent);
     bool shouldRemoveParams(const Value& record, const engine::Matrix& toContent) const;
+    // The item test with the local matrices of the items' parent chain taken once for a scan.
+    struct ParentChain;
+    bool shouldRemoveItem(const Value& item, ParentChain& chain) const;
     void buildFromBuffer(const Value& record);
     engine::App& app_;
     std::shared_ptr<engine::Group> group_;

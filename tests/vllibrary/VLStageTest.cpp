@@ -139,6 +139,32 @@ TEST(VLStage, AnUpdateRemovesThenRefillsThenBuildsInOrder) {
     EXPECT_TRUE(stage->firstItem().isNil());
 }
 
+// The scan for items that left measures each item through its groups as they stand: a
+// listener of one item's removal that moves a group the stage's group lies in decides, in the
+// same update, whether the items tested after it leave.
+TEST(VLStage, AGroupMovedWhileAnItemLeavesDecidesForTheItemsTestedAfterIt) {
+    Rig rig;
+    auto outer = engine::Group::create();
+    rig.t->get<engine::Display>().stage()->insert(outer);
+    outer->insert(rig.group);  // the stage's group inside another, which the listener moves
+    auto stage = rig.stage();
+    stage->addItemToStage(Rig::record("leaving", 160, 2000));  // oldest: tested first
+    stage->addItemToStage(Rig::record("kept", 160, 200));
+    ASSERT_EQ(stage->items().size(), 2u);
+    bool moved = false;
+    engine::ScopedConnection mover = rig.t->runtime().addEventListener("stage", [&](const Value& e) {
+        if (e.get("phase") == Value("remove") && !moved) {
+            moved = true;
+            outer->setY(-3000);  // everything under it now lies far above the screen
+        }
+        return false;
+    });
+    rig.events.clear();
+    stage->update();
+    EXPECT_EQ(rig.events, (std::vector<std::string>{"remove:leaving", "didRemove:leaving", "remove:kept", "didRemove:kept"}));
+    EXPECT_TRUE(stage->items().empty());
+}
+
 TEST(VLStage, AListenerThatChangesTheBufferDuringAddCannotDropAnotherRecord) {
     Rig rig;
     auto stage = rig.stage();
