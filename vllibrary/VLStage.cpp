@@ -157,10 +157,9 @@ StageRect VLStage::getItemParamsRect(const Value& record) const { return paramsR
 StageRect VLStage::paramsRect(const Value& record, const engine::Matrix& toContent) {
     if (const StageRecord* typed = typedRecord(record)) return triggerRect(typed->stageTrigger(), toContent);
     static const Value kX("triggerX"), kY("triggerY"), kWidth("triggerWidth"), kHeight("triggerHeight");
-    const double x = record.get(kX).numberOr(0), y = record.get(kY).numberOr(0);
-    const double hw = record.get(kWidth).numberOr(0) / 2, hh = record.get(kHeight).numberOr(0) / 2;
-    const engine::Point a = toContent.apply(x - hw, y - hh), b = toContent.apply(x + hw, y + hh);
-    return {a.x, b.x, a.y, b.y};
+    return triggerRect({record.get(kX).numberOr(0), record.get(kY).numberOr(0), record.get(kWidth).numberOr(0),
+                        record.get(kHeight).numberOr(0)},
+                       toContent);
 }
 
 engine::Point VLStage::getStageOffset() const { return group_->contentToLocal(0, 0).value_or(engine::Point{}); }
@@ -251,11 +250,10 @@ bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain) const {
     // An item without display bounds that records its rectangle (centre x, y and its width and
     // height, in the group's coordinates: the grid's placeholder tiles) leaves by that; any
     // other leaves only when asked.
-    if (!item.get("width").isNumber() || !item.get("height").isNumber()) return false;
-    return rectIsOutOfFrame(getItemParamsRect(Value::record({{"triggerX", item.get("x")},
-                                                             {"triggerY", item.get("y")},
-                                                             {"triggerWidth", item.get("width")},
-                                                             {"triggerHeight", item.get("height")}})));
+    const Value width = item.get("width"), height = item.get("height");
+    if (!width.isNumber() || !height.isNumber()) return false;
+    return rectIsOutOfFrame(triggerRect(
+        {item.get("x").numberOr(0), item.get("y").numberOr(0), width.asNumber(), height.asNumber()}, group_->worldMatrix()));
 }
 
 // ---- events ----
