@@ -1,6 +1,7 @@
 #include "vllibrary/VLStage.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "engine/App.hpp"
@@ -228,6 +229,26 @@ struct VLStage::ParentChain {
     }
 };
 
+// An item leaves when its content bounds meet neither frame. A group that kept its children's
+// bounds (a children-anchored one measured them for its matrix) has them under `world` as a box
+// that holds its content bounds, up to the rounding of another order of products, which the
+// margin covers; under a matrix that neither turns nor shears the box is those bounds. So a box
+// grown by the margin that meets neither frame leaves, and an unturned box shrunk by it that
+// meets one stays; anything else is measured as for any item.
+std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, const engine::Matrix& world) const {
+    const engine::Bounds* kept = group.keptChildrenBounds();
+    if (!kept || kept->empty()) return std::nullopt;  // an empty group is its origin
+    const engine::Bounds t = kept->transformed(world);
+    const double reach = std::max({std::fabs(t.xMin), std::fabs(t.xMax), std::fabs(t.yMin), std::fabs(t.yMax),
+                                   std::fabs(world.tx), std::fabs(world.ty)});
+    const double margin = 1e-3 + 1e-9 * reach;
+    if (rectIsOutOfFrame({t.xMin - margin, t.xMax + margin, t.yMin - margin, t.yMax + margin})) return true;
+    if (world.b == 0 && world.c == 0 && t.xMax - t.xMin > 2 * margin && t.yMax - t.yMin > 2 * margin &&
+        !rectIsOutOfFrame({t.xMin + margin, t.xMax - margin, t.yMin + margin, t.yMax - margin}))
+        return false;
+    return std::nullopt;
+}
+
 bool VLStage::shouldRemoveItem(const Value& item) const {
     ParentChain chain;
     return shouldRemoveItem(item, chain);
@@ -237,9 +258,11 @@ bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain) const {
     const engine::DisplayObject* object =
         item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
     if (object) {
+        const engine::Matrix world = chain.worldOf(*object);
+        if (object->kind() == engine::DisplayObject::Kind::Group)
+            if (auto leaves = leavesByKeptBounds(static_cast<const engine::Group&>(*object), world)) return *leaves;
         // A part of the item in either frame keeps it (its bounds reach that frame too), which
         // spares the whole union for every item but those about to leave.
-        const engine::Matrix world = chain.worldOf(*object);
         const auto bounds = [](const StageRect& r) { return engine::Bounds{r.left, r.top, r.right, r.bottom}; };
         if (object->partTouches(world, bounds(getInsertFrameAbsolute())) ||
             object->partTouches(world, bounds(getRemoveFrameAbsolute())))

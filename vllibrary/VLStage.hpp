@@ -182,6 +182,8 @@ private:
     // The item test with the local matrices of the items' parent chain taken once for a scan.
     struct ParentChain;
     bool shouldRemoveItem(const Value& item, ParentChain& chain) const;
+    // Whether a group with kept bounds leaves, decided by their box alone where it can be.
+    std::optional<bool> leavesByKeptBounds(const engine::Group& group, const engine::Matrix& world) const;
     void buildFromBuffer(const Value& record);
     engine::App& app_;
     std::shared_ptr<engine::Group> group_;

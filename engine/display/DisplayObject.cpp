@@ -77,22 +77,26 @@ void DisplayObject::notifyMoved() {
 
 void DisplayObject::setX(double x) {
     x_ = x;
+    geometryChanged();
     notifyMoved();
 }
 
 void DisplayObject::setY(double y) {
     y_ = y;
+    geometryChanged();
     notifyMoved();
 }
 
 void DisplayObject::setPosition(double x, double y) {
     x_ = x;
     y_ = y;
+    geometryChanged();
     notifyMoved();
 }
 
 void DisplayObject::setRotation(double degrees) {
     rotation_ = degrees;
+    geometryChanged();
     notifyMoved();
 }
 
@@ -102,6 +106,7 @@ void DisplayObject::setTransformFromBody(double x, double y, double rotationDegr
     x_ = x;
     y_ = y;
     rotation_ = rotationDegrees;
+    geometryChanged();
 }
 
 Matrix DisplayObject::localMatrix() const {
@@ -285,14 +290,14 @@ bool DisplayObject::setProperty(std::string_view n, double v) {
     if (setExtraProperty(n, v)) return true;
     if (n == "x") setX(v);
     else if (n == "y") setY(v);
-    else if (n == "xScale") xScale_ = v;
-    else if (n == "yScale") yScale_ = v;
+    else if (n == "xScale") setXScale(v);
+    else if (n == "yScale") setYScale(v);
     else if (n == "rotation") setRotation(v);
     else if (n == "alpha") setAlpha(v);
     else if (n == "width") return setWidth(v);
     else if (n == "height") return setHeight(v);
-    else if (n == "anchorX") anchorX_ = v;
-    else if (n == "anchorY") anchorY_ = v;
+    else if (n == "anchorX") setAnchorX(v);
+    else if (n == "anchorY") setAnchorY(v);
     else if (n == "maskX") maskX_ = v;
     else if (n == "maskY") maskY_ = v;
     else if (n == "maskScaleX") maskScaleX_ = v;

@@ -101,9 +101,19 @@ public:
     double xScale() const { return xScale_; }
     double yScale() const { return yScale_; }
     // A negative scale mirrors.
-    void setXScale(double s) { xScale_ = s; }
-    void setYScale(double s) { yScale_ = s; }
-    void setScale(double sx, double sy) { xScale_ = sx; yScale_ = sy; }
+    void setXScale(double s) {
+        xScale_ = s;
+        geometryChanged();
+    }
+    void setYScale(double s) {
+        yScale_ = s;
+        geometryChanged();
+    }
+    void setScale(double sx, double sy) {
+        xScale_ = sx;
+        yScale_ = sy;
+        geometryChanged();
+    }
     // Degrees, clockwise on screen.
     double rotation() const { return rotation_; }
     void setRotation(double degrees);
@@ -112,9 +122,19 @@ public:
     // uses them only when it anchors its children (Group::setAnchorChildren).
     double anchorX() const { return anchorX_; }
     double anchorY() const { return anchorY_; }
-    void setAnchorX(double a) { anchorX_ = a; }
-    void setAnchorY(double a) { anchorY_ = a; }
-    void setAnchor(double ax, double ay) { anchorX_ = ax; anchorY_ = ay; }
+    void setAnchorX(double a) {
+        anchorX_ = a;
+        geometryChanged();
+    }
+    void setAnchorY(double a) {
+        anchorY_ = a;
+        geometryChanged();
+    }
+    void setAnchor(double ax, double ay) {
+        anchorX_ = ax;
+        anchorY_ = ay;
+        geometryChanged();
+    }
     // 0..1 (clamped); multiplies down the tree.
     double alpha() const { return alpha_; }
     void setAlpha(double a);
@@ -282,6 +302,10 @@ protected:
     // "finalize" (Group overrides to reach its children).
     virtual void finalizeTree();
     void notifyMoved();
+    // Tells the groups above that this object's box, or where it lies in its parent, changed:
+    // each measures its children again when next asked (Group::childrenBounds). Every setter of
+    // a geometry that boundsIn() or localMatrix() reads calls it, subclasses' own included.
+    inline void geometryChanged() const;
 
 private:
     friend class Group;
@@ -346,7 +370,17 @@ public:
     // Children-anchored: the group's position names where its anchor fraction of the
     // children's bounding box lies (off by default: the position is the children's origin).
     bool anchorChildren() const { return anchorChildren_; }
-    void setAnchorChildren(bool on) { anchorChildren_ = on; }
+    void setAnchorChildren(bool on) {
+        anchorChildren_ = on;
+        geometryChanged();
+    }
+
+    // The children's bounds in the group's own space, boundsIn(Matrix{}) to the bit, measured
+    // when first asked after a change below the group and kept until the next: what a
+    // children-anchored group's matrix, width() and height() read.
+    const Bounds& childrenBounds() const;
+    // The same when kept, without measuring: nullptr after a change below not measured since.
+    const Bounds* keptChildrenBounds() const { return boundsKept_ ? &childrenBounds() : nullptr; }
 
     Matrix localMatrix() const override;
     // The children's bounds in the group's own space; writes are ignored.
@@ -368,10 +402,27 @@ private:
     friend class DisplayObject;
     // Takes the child out of the list without marking it removed.
     void detach(DisplayObject* child);
+    // Something below changed: the kept bounds of this group and of the groups above go.
+    // The walk stops at a group that already told the groups above since it was last measured
+    // with them (they have nothing kept then: see Group.cpp).
+    void childrenChanged() {
+        for (Group* g = this; g; g = g->parent_) {
+            g->boundsKept_ = false;
+            if (g->aboveTold_) return;
+            g->aboveTold_ = true;
+        }
+    }
     std::vector<DisplayObjectPtr> children_;
     bool anchorChildren_ = false;
+    mutable bool boundsKept_ = false;  // bounds_ holds the children's bounds
+    mutable bool aboveTold_ = false;   // the groups above were told of a change since this one was measured
+    mutable Bounds bounds_;
     mutable std::size_t touchHint_ = 0;  // the child that touched in the last partTouches
 };
+
+inline void DisplayObject::geometryChanged() const {
+    if (parent_) parent_->childrenChanged();
+}
 
 using GroupPtr = std::shared_ptr<Group>;
 

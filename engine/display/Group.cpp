@@ -1,6 +1,9 @@
 #include "engine/display/Group.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -45,6 +48,7 @@ void Group::insert(std::size_t index, DisplayObjectPtr c) {
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), c);
     c->parent_ = this;
+    childrenChanged();
 }
 
 bool Group::remove(std::size_t index) {
@@ -66,28 +70,81 @@ void Group::detach(DisplayObject* c) {
     DisplayObjectPtr keep = *it;  // dies with the caller's own reference, not inside erase
     children_.erase(it);
     c->parent_ = nullptr;
+    childrenChanged();
 }
 
 Matrix Group::localMatrix() const {
     Matrix m = DisplayObject::localMatrix();
     if (anchorChildren_) {
-        Bounds b = boundsIn(Matrix{});
+        const Bounds& b = childrenBounds();
         if (!b.empty())
             m = m * Matrix::translation(-(b.xMin + anchorX() * b.width()), -(b.yMin + anchorY() * b.height()));
     }
     return m;
 }
 
-double Group::width() const { return boundsIn(Matrix{}).width(); }
-double Group::height() const { return boundsIn(Matrix{}).height(); }
+double Group::width() const { return childrenBounds().width(); }
+double Group::height() const { return childrenBounds().height(); }
+
+// Kept bounds. A change of any object's geometry tells its parent, which walks up dropping what
+// each group kept (childrenChanged). The walk may stop at a group marked `aboveTold_` because
+// of this rule: a marked group has nothing kept above it. Marking happens only in that walk, which
+// drops everything kept above before it stops; and a group keeps its bounds only right after
+// measuring them, which visits every group below it through boundsIn, and every visit clears the
+// mark — so no marked group is left below a group that keeps bounds.
+namespace {
+#ifndef NDEBUG
+// Debug builds measure again wherever kept bounds are read and stop on a difference: a geometry
+// setter that does not tell its parent shows at once, in the test that uses it.
+thread_local bool groupBoundsChecking = false;
+#endif
+}  // namespace
+
+const Bounds& Group::childrenBounds() const {
+    if (!boundsKept_) {
+        bounds_ = boundsIn(Matrix{});
+        boundsKept_ = true;
+    }
+#ifndef NDEBUG
+    else if (!groupBoundsChecking) {
+        groupBoundsChecking = true;
+        const Bounds now = boundsIn(Matrix{});
+        groupBoundsChecking = false;
+        const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+        if (!same(now.xMin, bounds_.xMin) || !same(now.yMin, bounds_.yMin) || !same(now.xMax, bounds_.xMax) ||
+            !same(now.yMax, bounds_.yMax)) {
+            std::fprintf(stderr, "engine: a group's kept bounds are stale: a geometry setter did not tell its parent\n");
+            std::abort();
+        }
+    }
+#endif
+    return bounds_;
+}
 
 Bounds Group::boundsIn(const Matrix& toTarget) const {
+    aboveTold_ = false;
     Bounds b;
     for (const auto& c : children_) b.add(c->boundsIn(toTarget * c->localMatrix()));
     return b;
 }
 
 bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
+    // With bounds kept, their box under `toTarget` holds every child's (up to the rounding of a
+    // different order of products, which the margin covers): clear of the frame, nothing
+    // touches; inside it, every leaf does, and there is one.
+    if (boundsKept_) {
+        if (bounds_.empty()) return false;
+        const Bounds t = bounds_.transformed(toTarget);
+        const double reach = std::max({std::fabs(t.xMin), std::fabs(t.xMax), std::fabs(t.yMin), std::fabs(t.yMax),
+                                       std::fabs(toTarget.tx), std::fabs(toTarget.ty)});
+        const double margin = 1e-3 + 1e-9 * reach;
+        if (t.xMax + margin < frame.xMin || t.xMin - margin > frame.xMax || t.yMax + margin < frame.yMin ||
+            t.yMin - margin > frame.yMax)
+            return false;
+        if (t.xMin - margin >= frame.xMin && t.xMax + margin <= frame.xMax && t.yMin - margin >= frame.yMin &&
+            t.yMax + margin <= frame.yMax)
+            return true;
+    }
     // Whether a child touches does not depend on the order the children are asked in, so the
     // walk starts at the one that touched last time: a strip wider than the frame that moves
     // through it finds its touching part at once.
@@ -136,6 +193,7 @@ void Group::finalizeTree() {
 
 void Group::markRemoved() {
     DisplayObject::markRemoved();
+    boundsKept_ = false;
     std::vector<DisplayObjectPtr> released;
     released.swap(children_);
     for (const auto& c : released) {

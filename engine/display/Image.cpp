@@ -92,11 +92,13 @@ std::shared_ptr<Image> Image::fromFrame(const ImageSheetPtr& sheet, std::size_t 
 
 bool Image::setWidth(double w) {
     width_ = w;
+    geometryChanged();
     return true;
 }
 
 bool Image::setHeight(double h) {
     height_ = h;
+    geometryChanged();
     return true;
 }
 

@@ -11,11 +11,13 @@ std::shared_ptr<Rect> Rect::create(double w, double h) { return std::shared_ptr<
 
 bool Rect::setWidth(double w) {
     width_ = w;
+    geometryChanged();
     return true;
 }
 
 bool Rect::setHeight(double h) {
     height_ = h;
+    geometryChanged();
     return true;
 }
 
@@ -76,7 +78,10 @@ Line::Line(double x1, double y1, double x2, double y2) : origin_{x1, y1} {
     setStrokeWidth(1);
 }
 
-void Line::append(double x, double y) { points_.push_back({x - origin_.x, y - origin_.y}); }
+void Line::append(double x, double y) {
+    points_.push_back({x - origin_.x, y - origin_.y});
+    geometryChanged();
+}
 
 double Line::width() const { return boundsIn(Matrix{}).width(); }
 double Line::height() const { return boundsIn(Matrix{}).height(); }

@@ -52,7 +52,10 @@ public:
     Kind kind() const override { return Kind::Circle; }
     std::string typeName() const override { return "circle"; }
     double radius() const { return radius_; }
-    void setRadius(double r) { radius_ = r < 0 ? 0 : r; }
+    void setRadius(double r) {
+        radius_ = r < 0 ? 0 : r;
+        geometryChanged();
+    }
     double width() const override { return 2 * radius_; }
     double height() const override { return 2 * radius_; }
     // The centre in local space (the origin when the anchor is the centre).

@@ -162,6 +162,7 @@ Sprite::Sprite(ImageSheetPtr sheet, std::shared_ptr<const Frames> frames, std::w
 
 void Sprite::select(std::size_t sequence) {
     current_ = sequence;
+    geometryChanged();  // another sequence's frames: another size
     count_ = frames_->resolved[sequence].size();
     period_ = frames_->periods[sequence];
     timed_ = frames_->sequences[sequence].time > 0;
@@ -190,7 +191,7 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, const std:
 }
 
 void Sprite::reset() {
-    index_ = 0;
+    show(0);
     rebase(0);
     passes_ = 0;
     fresh_ = true;
@@ -233,7 +234,7 @@ bool Sprite::setSequence(std::string_view name) {
 
 void Sprite::setFrame(std::size_t n) {
     const std::size_t count = numFrames();
-    index_ = std::clamp<std::size_t>(n, 1, count) - 1;
+    show(std::clamp<std::size_t>(n, 1, count) - 1);
     if (ended_) {
         ended_ = false;
         passes_ = 0;
@@ -308,7 +309,7 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
         ++passes_;
         const int loops = seq().loopCount;
         if (loops > 0 && passes_ >= loops) {
-            index_ = count - 1;
+            show(count - 1);
             rebase(period);
             playing_ = false;
             fresh_ = true;
@@ -317,12 +318,12 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
             return;
         }
         rebase(std::max(0.0, position() - period));
-        index_ = frameAt(position());
+        show(frameAt(position()));
         const std::size_t sequenceBefore = current_;
         dispatchPhase(SpritePhase::Loop);
         if (!playing_ || isRemoved() || current_ != sequenceBefore) return;
     }
-    index_ = frameAt(position());
+    show(frameAt(position()));
 }
 
 // ---- SpriteClock ----

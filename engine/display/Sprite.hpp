@@ -129,6 +129,13 @@ private:
     double period_ = 0;
     bool timed_ = false;
     std::size_t index_ = 0;   // 0-based frame in the sequence
+    // Shows another frame of the sequence (its size may differ).
+    void show(std::size_t index) {
+        if (index != index_) {
+            index_ = index;
+            geometryChanged();
+        }
+    }
     // Within the pass, in clock ticks (time > 0) or display frames (time 0): position_ plus
     // run_ steps at the time scale, so the scale multiplies once rather than adding up.
     double position() const { return position_ + static_cast<double>(run_) * timeScale_; }

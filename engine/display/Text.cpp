@@ -120,6 +120,7 @@ void Text::layout() {
     for (const auto& l : lines_) widest = std::max(widest, l.width);
     boxWidth_ = wrap > 0 ? wrap : widest;
     boxHeight_ = options_.height > 0 ? options_.height : lineHeight_ * static_cast<double>(lines_.size());
+    geometryChanged();
 }
 
 Point Text::lineOrigin(std::size_t index) const {

@@ -325,6 +325,7 @@ void Button::build(ButtonOptions o) {
         lookW_ = look_->width();
         lookH_ = look_->height();
     }
+    geometryChanged();  // the look's size places the button (localMatrix)
     if (mode_ != Mode::Text) placeLabel();
 
     if (o_.extraContent) {

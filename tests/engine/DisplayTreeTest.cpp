@@ -123,6 +123,138 @@ TEST(DisplayTree, ChildrenAnchoredGroupPlacesItsChildrenBox) {
     expectBounds(g->contentBounds(), 160, 240, 280, 310);
 }
 
+// A children-anchored group keeps its children's bounds between changes: every kind of change
+// below it, however deep, must reach it. Each case changes one thing after the bounds were
+// kept; the group's matrix and size must then be what measuring afresh gives.
+TEST(DisplayTree, AChildrenAnchoredGroupFollowsEveryChangeBelowIt) {
+    struct Tree {
+        GroupPtr outer = Group::create(), anchored = Group::create(), inner = Group::create(), nested = Group::create(),
+                 elsewhere = Group::create();
+        std::shared_ptr<Rect> rect = Rect::create(40, 20);
+        std::shared_ptr<Circle> circle = Circle::create(5);
+        std::shared_ptr<Line> line = Line::create(0, 0, 10, 10);
+        std::shared_ptr<Rect> deep = Rect::create(10, 10);
+        Tree() {
+            outer->insert(anchored);
+            outer->insert(elsewhere);
+            anchored->setAnchorChildren(true);
+            anchored->setPosition(100, 100);
+            anchored->insert(inner);
+            anchored->insert(nested);
+            inner->insert(rect);
+            inner->insert(circle);
+            inner->insert(line);
+            rect->setPosition(30, 5);
+            circle->setPosition(-20, 0);
+            nested->setAnchorChildren(true);
+            nested->setPosition(0, 40);
+            nested->insert(deep);
+            nested->insert(Rect::create(10, 10));
+            deep->setPosition(0, 30);
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Tree&);
+    };
+    const Case cases[] = {
+        {"a leaf's x", [](Tree& t) { t.rect->setX(90); }},
+        {"a leaf's y", [](Tree& t) { t.rect->setY(-70); }},
+        {"a leaf's position", [](Tree& t) { t.rect->setPosition(-60, 60); }},
+        {"a leaf's rotation", [](Tree& t) { t.rect->setRotation(45); }},
+        {"a leaf's x scale", [](Tree& t) { t.rect->setXScale(3); }},
+        {"a leaf's y scale", [](Tree& t) { t.rect->setYScale(-2); }},
+        {"a leaf's scale", [](Tree& t) { t.rect->setScale(2, 2); }},
+        {"a leaf's anchor", [](Tree& t) { t.rect->setAnchor(0, 1); }},
+        {"a leaf's anchor x", [](Tree& t) { t.rect->setAnchorX(1); }},
+        {"a leaf's anchor y", [](Tree& t) { t.rect->setAnchorY(1); }},
+        {"a rectangle's width", [](Tree& t) { t.rect->setWidth(200); }},
+        {"a rectangle's height", [](Tree& t) { t.rect->setHeight(90); }},
+        {"a circle's radius", [](Tree& t) { t.circle->setRadius(60); }},
+        {"a line's new point", [](Tree& t) { t.line->append(-90, 80); }},
+        {"x scale by name", [](Tree& t) { t.rect->setProperty("xScale", 4); }},
+        {"anchor by name", [](Tree& t) { t.rect->setProperty("anchorY", 1); }},
+        {"width by name", [](Tree& t) { t.rect->setProperty("width", 150); }},
+        {"a body's write-back", [](Tree& t) { t.circle->setTransformFromBody(70, -50, 30); }},
+        {"the inner group's place", [](Tree& t) { t.inner->setPosition(25, -15); }},
+        {"the inner group's turn", [](Tree& t) { t.inner->setRotation(90); }},
+        {"a nested anchored group's child", [](Tree& t) { t.deep->setPosition(80, 80); }},
+        {"a nested group anchoring", [](Tree& t) { t.nested->setAnchorChildren(false); }},
+        {"a child inserted", [](Tree& t) {
+             auto r = Rect::create(10, 10);
+             r->setPosition(-100, -100);
+             t.inner->insert(r);
+         }},
+        {"a child removed", [](Tree& t) { t.rect->removeSelf(); }},
+        {"a child moved out", [](Tree& t) { t.elsewhere->insert(t.rect); }},
+        {"a group emptied by removal", [](Tree& t) { t.inner->removeSelf(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        const Matrix before = t.anchored->localMatrix();  // measured and kept
+        (void)t.outer->contentBounds();
+        c.change(t);
+        const Bounds b = t.anchored->boundsIn(Matrix{});
+        const Bounds& kept = t.anchored->childrenBounds();
+        EXPECT_EQ(kept.xMin, b.xMin);
+        EXPECT_EQ(kept.yMin, b.yMin);
+        EXPECT_EQ(kept.xMax, b.xMax);
+        EXPECT_EQ(kept.yMax, b.yMax);
+        const Matrix m = t.anchored->localMatrix();
+        EXPECT_EQ(m.tx, 100 - (b.xMin + 0.5 * b.width()));
+        EXPECT_EQ(m.ty, 100 - (b.yMin + 0.5 * b.height()));
+        EXPECT_TRUE(m.tx != before.tx || m.ty != before.ty) << "the change moves the children's box";
+        EXPECT_EQ(t.anchored->width(), b.width());
+        EXPECT_EQ(t.anchored->height(), b.height());
+        // Measured again, and changed again: the second change reaches it too.
+        t.nested->setX(t.nested->x() - 500);
+        const Bounds again = t.anchored->boundsIn(Matrix{});
+        EXPECT_EQ(t.anchored->childrenBounds().xMin, again.xMin);
+        EXPECT_LT(again.xMin, b.xMin);
+    }
+}
+
+// With its bounds kept, a group answers whether a part touches a frame from their box when the
+// box lies clear of the frame or inside it, and asks its children otherwise: the answers are the
+// children's in every case, edges and near misses included.
+TEST(DisplayTree, PartTouchesAnswersAsTheChildrenDoWithBoundsKept) {
+    // Two 10 x 10 squares at the ends of a 100-wide strip: the box 0..100 x 0..10, empty between.
+    auto strip = Group::create();
+    for (double x : {5.0, 95.0}) {
+        auto r = Rect::create(10, 10);
+        r->setPosition(x, 5);
+        strip->insert(r);
+    }
+    strip->setAnchorChildren(true);
+    strip->setAnchor(0, 0);
+    (void)strip->localMatrix();  // keeps the bounds
+    struct Case {
+        const char* what;
+        Bounds frame;
+        bool touches;
+    };
+    const Case cases[] = {
+        {"inside", Bounds::of(-10, -10, 110, 20), true},
+        {"clear to the right", Bounds::of(101, 0, 200, 10), false},
+        {"clear below", Bounds::of(0, 10.5, 100, 30), false},
+        {"its right edge", Bounds::of(100, 0, 200, 10), true},
+        {"a hair off its right edge", Bounds::of(100.0000001, 0, 200, 10), false},
+        {"across one square", Bounds::of(-5, -5, 5, 5), true},
+        {"in the gap between the squares", Bounds::of(20, 0, 80, 10), false},
+        {"a hair off the left square", Bounds::of(10.0000001, 0, 80, 10), false},
+    };
+    const Matrix world = strip->localMatrix();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(strip->partTouches(world, c.frame), c.touches);
+    }
+    auto empty = Group::create();
+    empty->setAnchorChildren(true);
+    (void)empty->localMatrix();
+    EXPECT_FALSE(empty->partTouches(Matrix{}, Bounds::of(-1e9, -1e9, 1e9, 1e9)));
+}
+
 TEST(DisplayTree, ShapesBounds) {
     auto c = Circle::create(10);
     c->setPosition(50, 50);

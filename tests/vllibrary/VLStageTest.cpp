@@ -165,6 +165,55 @@ TEST(VLStage, AGroupMovedWhileAnItemLeavesDecidesForTheItemsTestedAfterIt) {
     EXPECT_TRUE(stage->items().empty());
 }
 
+// Children-anchored groups (tiled images) leave by the box of their kept bounds where it decides,
+// and by their measured bounds elsewhere: the outcome is the measured rule's in every case,
+// edges, near misses, gaps and turned groups included. The frame is -30..350 x -30..510.
+TEST(VLStage, ChildrenAnchoredItemsLeaveExactlyWhenTheirBoundsMeetNoFrame) {
+    struct Case {
+        const char* what;
+        double centreY;  // of a 500 x 40 strip of two 40 x 40 squares at its ends, centred at x 160
+        double rotation;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside, wider than the frame", 200, 0, true},
+        {"far above", -500, 0, false},
+        {"its bottom edge on the frame's top edge", -50, 0, true},
+        {"a hair above the frame's top edge", -50.0000001, 0, false},
+        {"its top edge on the frame's bottom edge", 530, 0, true},
+        {"a hair below", 530.0000001, 0, false},
+        {"turned, inside", 200, 30, true},
+        {"turned, far below", 2000, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        auto stage = rig.stage();
+        Value record = Value::table();
+        record.set("newItem", vl::Function([&c](const vl::Args&) {
+                       auto strip = engine::Group::create();
+                       for (double x : {-230.0, 230.0}) {
+                           auto square = engine::Rect::create(40, 40);
+                           square->setX(x);
+                           strip->insert(square);
+                       }
+                       strip->setAnchorChildren(true);
+                       strip->setPosition(160, c.centreY);
+                       strip->setRotation(c.rotation);
+                       return Value(std::static_pointer_cast<vl::Object>(strip));
+                   }));
+        stage->addItemToStage(record);
+        ASSERT_EQ(stage->items().size(), 1u);
+        auto strip = stage->items().front().asObjectOf<engine::Group>();
+        ASSERT_TRUE(strip);
+        const engine::Bounds b = strip->contentBounds();
+        EXPECT_EQ(!stage->rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax}), c.kept) << "the measured rule";
+        stage->update();  // tests the item once, its bounds kept since its matrix was taken
+        EXPECT_EQ(stage->items().size(), c.kept ? 1u : 0u);
+        stage->finish();
+    }
+}
+
 TEST(VLStage, AListenerThatChangesTheBufferDuringAddCannotDropAnotherRecord) {
     Rig rig;
     auto stage = rig.stage();
