@@ -204,47 +204,80 @@ struct VLStage::ParentChain {
     std::array<engine::Matrix, kDepth> locals{};
     std::size_t depth = 0;
     bool taken = false, fits = false;
+    engine::Matrix parentWorld;  // the parent's world matrix, multiplied in the same order
+    // The stage's frames, taken with the chain.
+    bool framesTaken = false;
+    StageRect insertFrame{}, removeFrame{};
 
-    // Taken again for the next item: what ran since may have moved a group.
-    void invalidate() { taken = false; }
-    engine::Matrix worldOf(const engine::DisplayObject& object) {
-        const engine::Group* p = object.parent();
-        if (!taken || p != parent) {
-            parent = p;
-            depth = 0;
-            fits = true;
-            taken = true;
-            for (const engine::Group* q = p; q; q = q->parent()) {
-                if (depth == kDepth) {
-                    fits = false;
-                    break;
-                }
-                locals[depth++] = q->localMatrix();
+    // Taken again for the next item: what ran since may have moved a group or changed a frame.
+    void invalidate() { taken = framesTaken = false; }
+    void takeFrames(const VLStage& stage) {
+        if (framesTaken) return;
+        insertFrame = stage.getInsertFrameAbsolute();
+        removeFrame = stage.getRemoveFrameAbsolute();
+        framesTaken = true;
+    }
+    // rectIsOutOfFrame with the frames taken.
+    bool outOfFrames(const StageRect& r) const {
+        return !rectIntersectsRect(r, removeFrame) && !rectIntersectsRect(r, insertFrame);
+    }
+    void take(const engine::Group* p) {
+        if (taken && p == parent) return;
+        parent = p;
+        depth = 0;
+        fits = true;
+        taken = true;
+        for (const engine::Group* q = p; q; q = q->parent()) {
+            if (depth == kDepth) {
+                fits = false;
+                break;
             }
+            locals[depth++] = q->localMatrix();
         }
+        parentWorld = depth ? locals[0] : engine::Matrix{};
+        for (std::size_t i = 1; i < depth; ++i) parentWorld = locals[i] * parentWorld;
+    }
+    engine::Matrix worldOf(const engine::DisplayObject& object) {
+        take(object.parent());
         if (!fits) return object.worldMatrix();
         engine::Matrix m = object.localMatrix();
         for (std::size_t i = 0; i < depth; ++i) m = locals[i] * m;
         return m;
     }
+    // The world matrix up to the rounding of another order of products: the parent's world
+    // matrix times the object's local one.
+    engine::Matrix nearWorldOf(const engine::DisplayObject& object) {
+        take(object.parent());
+        return fits ? parentWorld * object.localMatrix() : object.worldMatrix();
+    }
 };
 
 // An item leaves when its content bounds meet neither frame. A group that kept its children's
 // bounds (a children-anchored one measured them for its matrix) has them under `world` as a box
-// that holds its content bounds, up to the rounding of another order of products, which the
-// margin covers; under a matrix that neither turns nor shears the box is those bounds. So a box
+// that holds its content bounds, up to the rounding of another order of products (here and in
+// `world`, which may be multiplied in another order than worldMatrix()), which the margin covers;
+// under a matrix that neither turns nor shears the box is those bounds. So a box
 // grown by the margin that meets neither frame leaves, and an unturned box shrunk by it that
 // meets one stays; anything else is measured as for any item.
-std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, const engine::Matrix& world) const {
+std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, ParentChain& chain) const {
     const engine::Bounds* kept = group.keptChildrenBounds();
     if (!kept || kept->empty()) return std::nullopt;  // an empty group is its origin
-    const engine::Bounds t = kept->transformed(world);
-    const double reach = std::max({std::fabs(t.xMin), std::fabs(t.xMax), std::fabs(t.yMin), std::fabs(t.yMax),
-                                   std::fabs(world.tx), std::fabs(world.ty)});
+    const engine::Matrix world = chain.nearWorldOf(group);
+    const bool unturned = world.b == 0 && world.c == 0;
+    engine::Bounds t;
+    if (unturned) {  // two corners say it
+        t.add(world.apply(kept->xMin, kept->yMin));
+        t.add(world.apply(kept->xMax, kept->yMax));
+    } else {
+        t = kept->transformed(world);
+    }
+    const double reach = std::max(std::max(std::fabs(t.xMin), std::fabs(t.xMax)), std::max(std::fabs(t.yMin), std::fabs(t.yMax))) +
+                         std::fabs(world.tx) + std::fabs(world.ty);
     const double margin = 1e-3 + 1e-9 * reach;
-    if (rectIsOutOfFrame({t.xMin - margin, t.xMax + margin, t.yMin - margin, t.yMax + margin})) return true;
-    if (world.b == 0 && world.c == 0 && t.xMax - t.xMin > 2 * margin && t.yMax - t.yMin > 2 * margin &&
-        !rectIsOutOfFrame({t.xMin + margin, t.xMax - margin, t.yMin + margin, t.yMax - margin}))
+    chain.takeFrames(*this);
+    if (chain.outOfFrames({t.xMin - margin, t.xMax + margin, t.yMin - margin, t.yMax + margin})) return true;
+    if (unturned && t.xMax - t.xMin > 2 * margin && t.yMax - t.yMin > 2 * margin &&
+        !chain.outOfFrames({t.xMin + margin, t.xMax - margin, t.yMin + margin, t.yMax - margin}))
         return false;
     return std::nullopt;
 }
@@ -258,9 +291,9 @@ bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain) const {
     const engine::DisplayObject* object =
         item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
     if (object) {
-        const engine::Matrix world = chain.worldOf(*object);
         if (object->kind() == engine::DisplayObject::Kind::Group)
-            if (auto leaves = leavesByKeptBounds(static_cast<const engine::Group&>(*object), world)) return *leaves;
+            if (auto leaves = leavesByKeptBounds(static_cast<const engine::Group&>(*object), chain)) return *leaves;
+        const engine::Matrix world = chain.worldOf(*object);
         // A part of the item in either frame keeps it (its bounds reach that frame too), which
         // spares the whole union for every item but those about to leave.
         const auto bounds = [](const StageRect& r) { return engine::Bounds{r.left, r.top, r.right, r.bottom}; };

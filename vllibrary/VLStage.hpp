@@ -183,7 +183,7 @@ private:
     struct ParentChain;
     bool shouldRemoveItem(const Value& item, ParentChain& chain) const;
     // Whether a group with kept bounds leaves, decided by their box alone where it can be.
-    std::optional<bool> leavesByKeptBounds(const engine::Group& group, const engine::Matrix& world) const;
+    std::optional<bool> leavesByKeptBounds(const engine::Group& group, ParentChain& chain) const;
     void buildFromBuffer(const Value& record);
     engine::App& app_;
     std::shared_ptr<engine::Group> group_;
