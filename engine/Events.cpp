@@ -1,6 +1,7 @@
 #include "engine/Events.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace engine {
@@ -80,7 +81,11 @@ Connection EventDispatcher::addEntry(std::string_view name, Call call, std::weak
     e->owner = std::move(owner);
     e->bound = bound;
     auto it = lists_.find(name);
-    if (it == lists_.end()) it = lists_.emplace(std::string(name), List()).first;
+    if (it == lists_.end()) {
+        it = lists_.emplace(std::string(name), List()).first;
+        for (Remembered& r : remembered_)
+            if (!r.list) r = {};  // a type remembered without a list may have one now
+    }
     it->second.entries.push_back(e);
     return Connection(e);
 }
@@ -109,10 +114,14 @@ Connection EventDispatcher::add(std::string_view name, std::weak_ptr<EventListen
 EventDispatcher::List* EventDispatcher::listFor(const EventPayload& payload) {
     const void* type = payload.typeKey();
     if (!type) return listOf(payload.name());
-    Remembered& r = remembered_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % remembered_.size()];
+    // The type keys are single bytes, often side by side: the slot comes from all of the
+    // address's bits (Fibonacci hashing), so that neighbouring types do not take turns in one.
+    constexpr int kSlotBits = std::countr_zero(std::tuple_size_v<decltype(remembered_)>);
+    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15u;
+    Remembered& r = remembered_[static_cast<std::size_t>(mixed >> (64 - kSlotBits))];
     if (r.type == type) return r.list;
     List* list = listOf(payload.name());
-    if (list) r = {type, list};  // a list that does not exist yet is looked up again next time
+    r = {type, list};  // no list yet is remembered too, until a list is made (addEntry)
     return list;
 }
 

@@ -204,8 +204,8 @@ private:
     static void compact(List& list);
     List* listOf(std::string_view name);
     const List* listOf(std::string_view name) const;
-    // The list of a payload's name; a typed event's is remembered by its type (the lists stay
-    // where they are until clear() drops them).
+    // The list of a payload's name (nullptr: none yet); a typed event's is remembered by its
+    // type (the lists stay where they are until clear() drops them).
     List* listFor(const EventPayload& payload);
 
     std::unordered_map<std::string, List, NameHash, std::equal_to<>> lists_;
@@ -213,7 +213,7 @@ private:
         const void* type = nullptr;
         List* list = nullptr;
     };
-    std::array<Remembered, 4> remembered_{};
+    std::array<Remembered, 4> remembered_{};  // a power of two
 };
 
 }  // namespace engine

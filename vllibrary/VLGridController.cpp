@@ -117,8 +117,9 @@ void GridController::addIndexToBoundary(int column, int row) {
     boundary_->maxRow = std::max(boundary_->maxRow, row);
 }
 
-void GridController::updateBoundary() {
-    const StageRect frame = stage_->getInsertFrame();
+void GridController::updateBoundary() { updateBoundaryIn(stage_->getInsertFrame()); }
+
+void GridController::updateBoundaryIn(const StageRect& frame) {
     const auto [minCol, minRow] = indexForPosition(frame.left, frame.top);
     const auto [maxCol, maxRow] = indexForPosition(frame.right, frame.bottom);
     boundary_ = Boundary{minCol, maxCol, minRow, maxRow};
@@ -220,8 +221,12 @@ void GridController::freeCellOf(const Value& tile) {
 
 void GridController::update() {
     auto self = shared_from_this();
-    stage_->update();
-    updateBoundary();
+    // The stage's update took the group's world matrix after its last listener: the frame is
+    // measured with it rather than walking the group's parents again.
+    if (const std::optional<engine::Matrix> world = stage_->update())
+        updateBoundaryIn(stage_->getInsertFrame(*world));
+    else
+        updateBoundary();
     if (built_ && built_->boundary == *boundary_ && built_->occupiedChanges == occupiedChanges_ &&
         built_->bufferChanges == stage_->bufferChanges())
         return;

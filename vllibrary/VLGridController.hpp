@@ -141,6 +141,8 @@ public:
     double velocityFactorX = 1, velocityFactorY = 1;
 
 private:
+    // updateBoundary() with the stage's insert frame given.
+    void updateBoundaryIn(const StageRect& frame);
     Value buildTile(const Value& cell);
     void releaseTile(const Value& tile);
     engine::App& app_;

@@ -145,9 +145,9 @@ StageRect VLStage::getRemoveFrameAbsolute() const {
             config_.stageExitOffsetTop.value_or(in.top), config_.stageExitOffsetBottom.value_or(in.bottom)};
 }
 
-StageRect VLStage::toLocal(const StageRect& r) const {
+StageRect VLStage::toLocal(const StageRect& r, const engine::Matrix& groupWorld) {
     // What the group's contentToLocal gives for each corner, with its matrix inverted once.
-    const auto inverse = group_->worldMatrix().inverse();
+    const auto inverse = groupWorld.inverse();
     if (!inverse) return r;
     const engine::Point a = inverse->apply(r.left, r.top), b = inverse->apply(r.right, r.bottom);
     return {a.x, b.x, a.y, b.y};
@@ -388,7 +388,7 @@ void VLStage::updateBuffer() {
     if (addNewItemParamsToBuffer) addNewItemParamsToBuffer(*this);
 }
 
-void VLStage::update(std::optional<double> tick) {
+std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     auto self = shared_from_this();  // a listener may drop the owner's last hold
     tick_ = tick ? *tick : tick_ + 1;
     // The lists walked below are copies (listeners may change the stage's own), kept in storage
@@ -407,22 +407,35 @@ void VLStage::update(std::optional<double> tick) {
         }
     updateBuffer();
     // The scan goes over the records as they stand now; once a listener has changed the
-    // buffer, each record is checked to be still there before it is looked at.
+    // buffer, each record is checked to be still there before it is looked at. Until the scan
+    // first builds or drops a record the buffer is what a copy of it would hold (the tests run
+    // no code of others), so the copy, of the records not passed yet, is taken only then.
     std::vector<Value>& records = *lentRecords;
-    records.assign(buffer_.begin(), buffer_.end());
+    records.reserve(buffer_.size());  // its room grows as it did when the copy was always taken
+    bool copied = false;
     const std::uint64_t edits = bufferEdits_;
     // The group's matrix, taken again after the listeners of an "add" (they may move it).
     std::optional<engine::Matrix> toContent;
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), *it) == buffer_.end()) continue;
+    for (std::size_t i = buffer_.size(); i-- > 0;) {
+        const Value& record = copied ? records[i] : buffer_[i];
+        if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), record) == buffer_.end()) continue;
         if (!toContent) toContent = group_->worldMatrix();
-        if (config_.shouldAddItemOnUpdate && shouldInsert(*it, *toContent)) {
-            buildFromBuffer(*it);
+        const bool insert = config_.shouldAddItemOnUpdate && shouldInsert(record, *toContent);
+        if (!insert && !shouldRemoveParams(record, *toContent)) continue;
+        if (!copied) {
+            records.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            copied = true;
+        }
+        if (insert) {
+            buildFromBuffer(records[i]);
             toContent.reset();
-        } else if (shouldRemoveParams(*it, *toContent)) {
-            if (erase(buffer_, *it)) ++bufferChanges_;
+        } else if (erase(buffer_, records[i])) {
+            ++bufferChanges_;
         }
     }
+    // Nothing that may move a group ran after it was taken (the tests and the erasing run no
+    // code of others).
+    return toContent;
 }
 
 void VLStage::bind(Binder<VLStage>& b) {

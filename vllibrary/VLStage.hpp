@@ -122,7 +122,10 @@ public:
     // ---- operations ----
     void init() { update(); }
     void finish();
-    void update(std::optional<double> tick = std::nullopt);
+    // Gives the group's world matrix as the update leaves it when the update took it after the
+    // last hook or listener it ran (what an owner asking for the frame at once would compute
+    // again), else nothing.
+    std::optional<engine::Matrix> update(std::optional<double> tick = std::nullopt);
     void setConfiguration(const StageConfiguration& configuration);
     void clearBuffer() {
         buffer_.clear();
@@ -160,6 +163,10 @@ public:
     StageRect getInsertFrameAbsolute() const;
     StageRect getRemoveFrameAbsolute() const;
     StageRect getInsertFrame() const { return toLocal(getInsertFrameAbsolute()); }
+    // The same, with the group's world matrix given (as update() gave it).
+    StageRect getInsertFrame(const engine::Matrix& groupWorld) const {
+        return toLocal(getInsertFrameAbsolute(), groupWorld);
+    }
     StageRect getRemoveFrame() const { return toLocal(getRemoveFrameAbsolute()); }
     bool rectIsInFrame(const StageRect& r) const { return rectIntersectsRect(r, getInsertFrameAbsolute()); }
     bool rectIsOutOfFrame(const StageRect& r) const {
@@ -174,7 +181,8 @@ public:
     void dispatchStageEvent(StagePhase phase, const Value& item = {});
 
 private:
-    StageRect toLocal(const StageRect& r) const;
+    StageRect toLocal(const StageRect& r) const { return toLocal(r, group_->worldMatrix()); }
+    static StageRect toLocal(const StageRect& r, const engine::Matrix& groupWorld);
     // The record tests with the group's matrix to content coordinates given.
     static StageRect paramsRect(const Value& record, const engine::Matrix& toContent);
     bool shouldInsert(const Value& record, const engine::Matrix& toContent);

@@ -1,5 +1,7 @@
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,6 +235,48 @@ TEST(Events, ATypedEventOnlyTypedListenersHearMakesNoRecord) {
     owner.reset();
     d.dispatch(p);
     EXPECT_EQ(heard, 1);
+}
+
+// Typed events of several kinds sent to one dispatcher, in turn and before any of them has a
+// listener: each reaches exactly the listeners of its own name, those added after it was first
+// sent without a listener included, and after clear() none.
+template <int K>
+struct Kind {
+    static constexpr std::string_view kName = K == 0 ? "kind0" : K == 1 ? "kind1" : K == 2 ? "kind2" : K == 3 ? "kind3" : K == 4 ? "kind4" : "kind5";
+    vl::Value toValue() const { return makeEvent(kName); }
+    static Kind fromValue(const vl::Value&) { return {}; }
+};
+
+template <int K>
+void sendKind(EventDispatcher& d) {
+    Kind<K> e;
+    d.dispatch(e);
+}
+
+TEST(Events, TypedEventsOfManyKindsReachTheirOwnListenersWhateverWasSentBefore) {
+    EventDispatcher d;
+    std::vector<std::string> heard;
+    auto sendAll = [&] {
+        heard.clear();
+        [&]<int... K>(std::integer_sequence<int, K...>) { (..., sendKind<K>(d)); }(std::make_integer_sequence<int, 6>{});
+        return heard;
+    };
+    EXPECT_TRUE(sendAll().empty());  // no lists yet
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+        (..., (void)d.on<Kind<K>>([&](const Kind<K>&) { heard.emplace_back(Kind<K>::kName); }));
+    }(std::make_integer_sequence<int, 6>{});
+    const std::vector<std::string> all{"kind0", "kind1", "kind2", "kind3", "kind4", "kind5"};
+    EXPECT_EQ(sendAll(), all);
+    EXPECT_EQ(sendAll(), all);  // the remembered lists again
+    (void)d.add("kind3", [&](const vl::Value&) {
+        heard.emplace_back("kind3 by name");
+        return false;
+    });
+    EXPECT_EQ(sendAll(), (std::vector<std::string>{"kind0", "kind1", "kind2", "kind3", "kind3 by name", "kind4", "kind5"}));
+    d.clear();
+    EXPECT_TRUE(sendAll().empty());
+    (void)d.on<Kind<5>>([&](const Kind<5>&) { heard.emplace_back("kind5 after clear"); });
+    EXPECT_EQ(sendAll(), std::vector<std::string>{"kind5 after clear"});
 }
 
 }  // namespace

@@ -143,6 +143,30 @@ TEST(VLGridController, TheBufferIsRebuiltOnlyWhenTheBoundaryOccupationOrBufferCh
     EXPECT_EQ(buffered(*grid), (std::set<Cell>{{1, 0}, {1, 6}}));
 }
 
+// The boundary is measured with the group where the stage's update left it: a listener of a
+// tile's "add" that moves the group moves the frame the boundary is taken in.
+TEST(VLGridController, TheBoundaryIsMeasuredWhereTheUpdateLeftTheGroup) {
+    for (const bool moves : {false, true}) {
+        SCOPED_TRACE(moves ? "moved by an add listener" : "left in place");
+        testing_support::TestApp t;
+        auto group = engine::Group::create();
+        t->get<engine::Display>().stage()->insert(group);
+        auto grid = vl::GridController::create(*t, shaft(group));
+        engine::ScopedConnection mover = t->runtime().addEventListener("stage", [&](const Value& e) {
+            if (moves && e.get("phase") == Value("add")) group->setY(group->y() - 1000);
+            return false;
+        });
+        group->setY(-100);  // row 5 enters
+        grid->update();
+        ASSERT_TRUE(tiles(*grid).count({1, 5}));
+        ASSERT_TRUE(grid->boundary());
+        const vl::GridController::Boundary after = *grid->boundary();
+        grid->updateBoundary();  // measured afresh from the group as it stands
+        EXPECT_EQ(*grid->boundary(), after);
+        EXPECT_EQ(after.maxRow > 10, moves);
+    }
+}
+
 TEST(VLGridController, ImageIndicesWrapOnLoopingAxesAndEndOnBoundedOnes) {
     testing_support::TestApp t;
     vl::GridParams p;

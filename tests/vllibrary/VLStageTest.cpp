@@ -230,6 +230,29 @@ TEST(VLStage, AListenerThatChangesTheBufferDuringAddCannotDropAnotherRecord) {
     listener.disconnect();
 }
 
+// The buffer is scanned oldest first: a record that left is dropped, those in frame are built
+// in turn, and one that an "add" listener takes out of the buffer meanwhile is not built.
+TEST(VLStage, TheBufferScanDropsAndBuildsInTurnWhileListenersChangeTheBuffer) {
+    Rig rig;
+    auto stage = rig.stage();
+    Value gone = Rig::record("gone", 100, 3000, Value::record({{"isRemovable", true}}));
+    Value first = Rig::record("first", 100, 100), second = Rig::record("second", 100, 200);
+    Value third = Rig::record("third", 100, 300), later = Rig::record("later", 100, 2000);
+    for (const Value& r : {gone, first, second, third}) stage->addParamsToBuffer(r);
+    auto listener = rig.t->runtime().addEventListener("stage", [&](const Value& e) {
+        if (e.get("phase").toString() == "add" && e.get("item").get("label") == Value("first")) {
+            stage->removeParamsFromBuffer(third);
+            stage->addParamsToBuffer(later);  // below the screen: stays buffered
+        }
+        return false;
+    });
+    rig.events.clear();
+    stage->update();
+    EXPECT_EQ(rig.events, (std::vector<std::string>{"add:first", "add:second"}));
+    EXPECT_EQ(stage->itemParamsBuffer(), std::vector<Value>{later});
+    listener.disconnect();
+}
+
 TEST(VLStage, WithoutBuildingOnUpdateRemovableRecordsStillLeave) {
     Rig rig;
     auto stage = rig.stage({.shouldAddItemOnUpdate = false});
