@@ -199,7 +199,7 @@ bool VLStage::shouldRemoveParams(const Value& record, const engine::Matrix& toCo
 // the order worldMatrix() multiplies them, the same to the bit, without asking every group of the
 // chain again (a children-anchored group measures its children for it) for every item.
 struct VLStage::ParentChain {
-    static constexpr std::size_t kDepth = 32;
+    static constexpr std::size_t kDepth = 12;  // deeper chains take worldMatrix()
     const engine::Group* parent = nullptr;
     std::array<engine::Matrix, kDepth> locals{};
     std::size_t depth = 0;
@@ -397,14 +397,22 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     std::vector<Value>& queued = *lentQueued;
     queued.swap(toRemove_);
     for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
+    // The items are tested newest last, from a copy: removals run listeners. Until the first
+    // removal the items are what the copy would hold (the tests run no code of others), so the
+    // copy, of the items not passed yet, is taken only then.
     std::vector<Value>& present = *lentPresent;
-    present.assign(items_.begin(), items_.end());
+    present.reserve(items_.size());  // its room grows as it did when the copy was always taken
+    bool itemsCopied = false;
     ParentChain chain;
-    for (auto it = present.rbegin(); it != present.rend(); ++it)
-        if (shouldRemoveItem(*it, chain)) {
-            removeItemFromStage(*it);
-            chain.invalidate();  // the removal's hooks and listeners may move groups
+    for (std::size_t i = items_.size(); i-- > 0;) {
+        if (!shouldRemoveItem(itemsCopied ? present[i] : items_[i], chain)) continue;
+        if (!itemsCopied) {
+            present.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            itemsCopied = true;
         }
+        removeItemFromStage(present[i]);
+        chain.invalidate();  // the removal's hooks and listeners may move groups
+    }
     updateBuffer();
     // The scan goes over the records as they stand now; once a listener has changed the
     // buffer, each record is checked to be still there before it is looked at. Until the scan
