@@ -152,6 +152,33 @@ TEST(StateMachine, AnActionThatRaisesDoesNotLeaveTheMachineInTransition) {
     EXPECT_EQ(m.state(), "C");
 }
 
+// The machine keeps no copy of the state's name: the state left must still reach the transition
+// action when the exit action installs another definition and the first one is let go.
+TEST(StateMachine, TheStateLeftReachesTheTransitionActionWhenTheExitInstallsAnotherDefinition) {
+    const std::string from = "aStateWhoseNameIsTooLongToBeShort", to = "anotherStateWithAVeryLongName";
+    std::vector<std::string> seen;
+    auto second = std::make_shared<StateMachine::States>();
+    (*second)[to] = StateMachine::State{};
+    (*second)[from] = StateMachine::State{};
+    auto first = std::make_shared<StateMachine::States>();
+    (*first)[to] = StateMachine::State{};
+    (*first)[from] = StateMachine::State{
+        {},
+        [second, from](StateMachine& m, const Args&) { m.addStateMachine({from, std::nullopt, second}); },
+        {{"go", StateMachine::Target(to, [&seen](StateMachine& m, const Args&, const std::string& left,
+                                                 const std::string& next) {
+              seen = {left, next, m.state()};
+          })}}};
+    StateMachine m({from, std::nullopt, std::move(first)});  // the machine holds the only hold
+    m.transitionWithInput("go");
+    EXPECT_EQ(seen, (std::vector<std::string>{from, to, from}));
+    EXPECT_EQ(m.state(), to);
+    EXPECT_EQ(m.states(), second);
+    // An installation whose initial state is unknown leaves no name of the old definition.
+    EXPECT_THROW(m.addStateMachine({"missing", std::nullopt, std::make_shared<StateMachine::States>()}), vl::Error);
+    EXPECT_EQ(m.state(), "");
+}
+
 TEST(StateMachine, StatesMustBeNamedAndKnown) {
     Fixture f;
     StateMachine m(f.definition());

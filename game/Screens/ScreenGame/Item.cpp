@@ -164,6 +164,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     if (!c) throw vl::Error("ERROR : Item : new - no item type " + params.type);
     // Pickups stream through a run: their storage is pooled.
     auto item = std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app);
+    item->reserveChildren(2);  // the sprite and its overlay
     item->sprite = app.get<SpriteItem>().create({.type = params.type});
     item->insert(item->sprite);
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
@@ -172,18 +173,18 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().bodyDef(c->fixture));
     vl::addImprovedTransitionControlsToTable(*item);
     vl::addTimerControlsToTable(*item);
-    item->type = params.type;
+    item->type = std::move(params.type);
     item->configuration = c;
     item->addStateMachine({.initialState = std::string(kItemStateInitial), .initialParameters = {}, .states = itemStates(c->watermelon)});
     item->resetState();
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
-    std::weak_ptr<Item> weak = item;
-    (void)item->sprite->on<engine::SpriteEvent>(weak, [weak](const engine::SpriteEvent& e) {
-        auto it = weak.lock();
-        if (it && it->spriteEventListener) {
-            auto handler = it->spriteEventListener;  // it may drop itself
-            handler(e);
-        }
+    // Bound to the item: it is called only while the item lives, so the plain pointer (which
+    // keeps the listener small enough to need no room of its own) is safe.
+    (void)item->sprite->on<engine::SpriteEvent>(std::weak_ptr<Item>(item), [raw = item.get()](const engine::SpriteEvent& e) {
+        if (!raw->spriteEventListener) return;
+        const std::shared_ptr<Item> held = std::static_pointer_cast<Item>(raw->self());  // the handler may let it go
+        auto handler = raw->spriteEventListener;  // it may drop itself
+        handler(e);
     });
     item->lockInPlace(true);
     return item;

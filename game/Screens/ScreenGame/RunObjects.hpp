@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Pool.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -57,7 +58,10 @@ public:
     std::string typeName() const override { return "inputParams"; }
     P params;
 
-    static vl::Args wrap(P p) { return {vl::Value(std::make_shared<InputParams>(std::move(p)))}; }
+    // Inputs are fed all through a run: the holders' storage is pooled.
+    static vl::Args wrap(P p) {
+        return {vl::Value(std::allocate_shared<InputParams>(engine::PoolAllocator<InputParams>{}, std::move(p)))};
+    }
     // The parameters of an argument list (the defaults when it carries none), valid while the
     // list is.
     static const P& of(const vl::Args& args) {
