@@ -17,6 +17,7 @@ void StateMachine::addStateMachine(Definition definition) {
     state_ = &kNoState;
     states_ = definition.states ? std::move(definition.states) : std::make_shared<const States>();
     queue_.clear();
+    spare_.clear();
     onTransition_ = false;
     loadState(initialState_);
 }
@@ -62,7 +63,14 @@ void StateMachine::resetState(std::optional<Args> parameters) {
 
 void StateMachine::transitionWithInput(const std::string& input, const Args& parameters) {
     if (onTransition_) {
-        queue_.emplace_back(input, parameters);
+        if (spare_.empty()) {
+            queue_.emplace_back(input, parameters);
+        } else {
+            queue_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+            queue_.back().first.assign(input);
+            queue_.back().second.assign(parameters.begin(), parameters.end());
+        }
         return;
     }
     onTransition_ = true;
@@ -84,9 +92,12 @@ void StateMachine::transitionWithInput(const std::string& input, const Args& par
     onTransition_ = false;
     while (!queue_.empty()) {
         // Taken out before it runs: the run may queue more inputs (and move the queue's room).
-        auto [nextInput, nextParameters] = std::move(queue_.front());
+        auto next = std::move(queue_.front());
         queue_.erase(queue_.begin());
-        transitionWithInput(nextInput, nextParameters);
+        transitionWithInput(next.first, next.second);
+        next.first.clear();
+        next.second.clear();  // the parameters are let go as the input is served
+        spare_.push_back(std::move(next));
     }
 }
 

@@ -14,8 +14,9 @@
 // arguments of its operations); the same list reaches the exit, transition and enter actions.
 //
 // Machines are made all through a run (every platform and pickup is one), so a machine costs no
-// heap allocation of its own: the queue takes room only once an input waits, and the current
-// state's name is the definition's own text, never a copy (whatever its length).
+// heap allocation of its own: the queue takes room only once an input waits (and keeps the room
+// of inputs served for later ones), and the current state's name is the definition's own text,
+// never a copy (whatever its length).
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,6 +113,8 @@ private:
     std::optional<Args> initialParameters_;
     std::shared_ptr<const States> states_;
     std::vector<std::pair<std::string, Args>> queue_;
+    // Emptied entries of inputs served, their room kept for the next inputs that wait.
+    std::vector<std::pair<std::string, Args>> spare_;
     const std::string* state_ = &kNoState;  // the current state's key in states_
     const State* current_ = nullptr;  // the current state's record in states_
     bool onTransition_ = false;

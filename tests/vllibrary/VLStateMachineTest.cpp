@@ -97,6 +97,37 @@ TEST(StateMachine, InputsFedDuringATransitionWaitInOrderForTheStateCurrentThen) 
     EXPECT_TRUE(m.stateMachineQueue().empty());
 }
 
+// The room of served inputs is used again: later rounds wait in the same order, each with its
+// own parameters, and an input's parameters are let go once it has been served.
+TEST(StateMachine, QueuedInputsKeepTheirOrderAndParametersRoundAfterRound) {
+    Fixture f;
+    StateMachine m(f.definition());
+    std::vector<std::weak_ptr<vl::Table>> given;
+    f.hooks["enter B"] = [&](StateMachine& machine) {
+        Value p = Value::table();
+        p.set("n", double(given.size()));
+        given.push_back(p.asTable());
+        machine.transitionWithInput("toC", {p});
+        machine.transitionWithInput("aLongInputNameThatNoStateTakes", {Value("ignored")});
+    };
+    f.hooks["enter C"] = [&](StateMachine& machine) { machine.transitionWithInput("toA", {Value("back")}); };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        f.log.clear();
+        m.transitionWithInput("toB", {Value("go")});
+        // The table's parameters print as "table: <address>".
+        const std::vector<std::string> expected = {"exit A(go)",          "enter B(go)", "exit B(table: ",
+                                                   "transition B>C(table: ", "enter C(table: ", "exit C(back)",
+                                                   "enter A(back)"};
+        ASSERT_EQ(f.log.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(f.log[i].rfind(expected[i], 0), 0u) << f.log[i];
+        EXPECT_EQ(m.state(), "A");
+        EXPECT_TRUE(m.stateMachineQueue().empty());
+        ASSERT_EQ(given.size(), static_cast<std::size_t>(round + 1));
+        for (const auto& w : given) EXPECT_TRUE(w.expired());
+    }
+}
+
 TEST(StateMachine, AQueuedInputNoLongerValidIsDroppedAndSetStateActsAtOnce) {
     Fixture f;
     StateMachine m(f.definition());
