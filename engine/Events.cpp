@@ -74,7 +74,7 @@ const EventDispatcher::List* EventDispatcher::listOf(std::string_view name) cons
 }
 
 Connection EventDispatcher::addEntry(std::string_view name, Call call, std::weak_ptr<const void> owner, bool bound) {
-    auto e = std::make_shared<Entry>();
+    auto e = std::allocate_shared<Entry>(PoolAllocator<Entry>{});
     e->dispatcher = this;
     e->name = std::string(name);
     e->call = std::move(call);

@@ -22,11 +22,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "engine/Connection.hpp"
+#include "engine/Pool.hpp"
 #include "engine/Value.hpp"
 
 namespace engine {
@@ -171,15 +172,14 @@ private:
     // The listeners of one name. While a dispatch walks them (`dispatching` > 0) nothing is
     // taken out: a removal marks its entry and the list is compacted once the walk ends, so a
     // dispatch needs no copy of the list and allocates nothing.
+    // Display objects come and go all through a run, most with one listener of one name: the
+    // entries, a list's first room and the lists' nodes come from pooled blocks, so adding that
+    // listener to a new object allocates nothing once the pools have grown.
     struct List {
-        std::vector<std::shared_ptr<Entry>> entries;
+        std::vector<std::shared_ptr<Entry>, PoolAllocator<std::shared_ptr<Entry>>> entries;
         int dispatching = 0;
         bool dirty = false;  // holds entries that ended: compacted once no walk is on
         bool empty() const { return entries.empty(); }
-    };
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
 
     template <TypedEvent E, class F>
@@ -208,7 +208,7 @@ private:
     // type (the lists stay where they are until clear() drops them).
     List* listFor(const EventPayload& payload);
 
-    std::unordered_map<std::string, List, NameHash, std::equal_to<>> lists_;
+    std::map<std::string, List, std::less<>, PoolAllocator<std::pair<const std::string, List>>> lists_;
     struct Remembered {
         const void* type = nullptr;
         List* list = nullptr;

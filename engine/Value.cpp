@@ -271,6 +271,13 @@ Value Table::get(const Value& key) const {
     return slot ? slot->value : Value();
 }
 
+Value Table::getText(std::string_view key) const {
+    if (!live_) return Value();
+    auto it = index_.find(key);
+    if (it == index_.end()) return Value();
+    return slots_[it->second].value;  // nil for a removed key
+}
+
 void Table::set(const Value& key, Value value) {
     if (key.isNil()) throw Error("table index is nil");
     if (key.isNumber() && std::isnan(key.asNumber())) throw Error("table index is NaN");

@@ -240,6 +240,8 @@ public:
     static std::uint64_t createdCount() { return created_.load(std::memory_order_relaxed); }
 
     Value get(const Value& key) const;
+    // The entry of a text key, found without making a Value of the text (nil when absent).
+    Value getText(std::string_view key) const;
     // Sets `key`; nil removes it. Numeric keys that continue the array part join it.
     void set(const Value& key, Value value);
     // Number of elements of the array part (the length operator).
@@ -272,11 +274,17 @@ public:
 
 private:
     // Equality and hashing of keys as raw equality sees them (identity for references).
+    // A text key is also found by a std::string_view (it hashes as the text it holds).
     struct KeyHash {
+        using is_transparent = void;
         std::size_t operator()(const Value& key) const;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
     struct KeyEqual {
+        using is_transparent = void;
         bool operator()(const Value& a, const Value& b) const { return a == b; }
+        bool operator()(const Value& a, std::string_view b) const { return a.isString() && a.asString() == b; }
+        bool operator()(std::string_view a, const Value& b) const { return b.isString() && b.asString() == a; }
     };
     // A hash entry; a nil value marks a removed key, kept (with its place) until a new key is
     // added, so that a traversal standing on it goes on.

@@ -68,7 +68,11 @@ void VLCredits::init() {
     saveCredits();
 }
 
-double VLCredits::getCredits(const std::string& name) const { return credits_.get(Value(name)).numberOr(0); }
+double VLCredits::getCredits(const std::string& name) const {
+    // Asked for every pickup a run places: the ledger is looked up by the text itself.
+    if (credits_.isTable()) return credits_.asTable()->getText(name).numberOr(0);
+    return credits_.get(Value(name)).numberOr(0);
+}
 
 bool VLCredits::saveCredits() {
     bool saved = app().get<VLTableToDisk>().write(credits_, std::string(kFileName));

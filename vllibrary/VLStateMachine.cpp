@@ -8,13 +8,16 @@
 namespace vl {
 
 const StateMachine::Action StateMachine::kNoAction;
+const std::string StateMachine::kNoState;
 
 void StateMachine::addStateMachine(Definition definition) {
     initialState_ = std::move(definition.initialState);
     initialParameters_ = std::move(definition.initialParameters);
-    current_ = nullptr;  // it points into the definition let go here
+    current_ = nullptr;  // they point into the definition let go here
+    state_ = &kNoState;
     states_ = definition.states ? std::move(definition.states) : std::make_shared<const States>();
     queue_.clear();
+    spare_.clear();
     onTransition_ = false;
     loadState(initialState_);
 }
@@ -24,7 +27,7 @@ void StateMachine::loadState(const std::string& state) {
     auto it = states_ ? states_->find(state) : States::const_iterator();
     if (!states_ || it == states_->end())
         throw Error("ERROR : VLStateMachine : loadState - the definition has no state '" + state + "'");
-    state_ = state;
+    state_ = &it->first;
     current_ = &it->second;
 }
 
@@ -43,9 +46,11 @@ void StateMachine::exitState(const Args& parameters) {
 }
 
 void StateMachine::setState(const std::string& to, const TransitionAction& onTransition, const Args& parameters) {
-    // The state left, as it was before the exit action (only a transition action reads it).
-    std::optional<std::string> from;
-    if (onTransition) from = state_;
+    // The state left, as it was before the exit action (only a transition action reads it): the
+    // definition's own key, held with the definition in case the exit action installs another.
+    std::shared_ptr<const States> held;
+    const std::string* from = state_;
+    if (onTransition) held = states_;
     exitState(parameters);
     if (onTransition) onTransition(*this, parameters, *from, to);
     loadState(to);
@@ -58,7 +63,14 @@ void StateMachine::resetState(std::optional<Args> parameters) {
 
 void StateMachine::transitionWithInput(const std::string& input, const Args& parameters) {
     if (onTransition_) {
-        queue_.emplace_back(input, parameters);
+        if (spare_.empty()) {
+            queue_.emplace_back(input, parameters);
+        } else {
+            queue_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+            queue_.back().first.assign(input);
+            queue_.back().second.assign(parameters.begin(), parameters.end());
+        }
         return;
     }
     onTransition_ = true;
@@ -79,9 +91,13 @@ void StateMachine::transitionWithInput(const std::string& input, const Args& par
     }
     onTransition_ = false;
     while (!queue_.empty()) {
-        auto [nextInput, nextParameters] = std::move(queue_.front());
-        queue_.pop_front();
-        transitionWithInput(nextInput, nextParameters);
+        // Taken out before it runs: the run may queue more inputs (and move the queue's room).
+        auto next = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        transitionWithInput(next.first, next.second);
+        next.first.clear();
+        next.second.clear();  // the parameters are let go as the input is served
+        spare_.push_back(std::move(next));
     }
 }
 

@@ -12,13 +12,18 @@
 //
 // Parameters are the list of values an input carries (the game-object life cycle passes the
 // arguments of its operations); the same list reaches the exit, transition and enter actions.
-#include <deque>
+//
+// Machines are made all through a run (every platform and pickup is one), so a machine costs no
+// heap allocation of its own: the queue takes room only once an input waits (and keeps the room
+// of inputs served for later ones), and the current state's name is the definition's own text,
+// never a copy (whatever its length).
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Binding.hpp"
 #include "engine/Value.hpp"
@@ -83,12 +88,14 @@ public:
     virtual void transitionWithInput(const std::string& input, const Args& parameters = {});
 
     // ---- fields ----
-    const std::string& state() const { return state_; }
+    // The current state's name: the definition's key, valid while the definition is installed
+    // (empty before the first state is loaded).
+    const std::string& state() const { return *state_; }
     const std::string& initialState() const { return initialState_; }
     const std::optional<Args>& initialParameters() const { return initialParameters_; }
     const std::shared_ptr<const States>& states() const { return states_; }
     // Waiting inputs with their parameters, oldest first.
-    const std::deque<std::pair<std::string, Args>>& stateMachineQueue() const { return queue_; }
+    const std::vector<std::pair<std::string, Args>>& stateMachineQueue() const { return queue_; }
     // True while transitionWithInput runs a transition.
     bool machineIsOnTransition() const { return onTransition_; }
     // The current state's actions and table.
@@ -105,11 +112,14 @@ private:
     std::string initialState_;
     std::optional<Args> initialParameters_;
     std::shared_ptr<const States> states_;
-    std::deque<std::pair<std::string, Args>> queue_;
-    std::string state_;
+    std::vector<std::pair<std::string, Args>> queue_;
+    // Emptied entries of inputs served, their room kept for the next inputs that wait.
+    std::vector<std::pair<std::string, Args>> spare_;
+    const std::string* state_ = &kNoState;  // the current state's key in states_
     const State* current_ = nullptr;  // the current state's record in states_
     bool onTransition_ = false;
     static const Action kNoAction;
+    static const std::string kNoState;
 };
 
 // `addStateMachine` (target, definition): installs the machine on a target that derives from it.

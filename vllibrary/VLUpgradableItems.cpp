@@ -73,7 +73,7 @@ std::optional<std::pair<int, int>> VLUpgradableItems::getCurrentLevelForItem(con
     for (int level = n; level >= 1; --level) {
         const auto& product = item->ladder.levels[static_cast<std::size_t>(level - 1)].product;
         if (!product) continue;
-        if (ProductPtr p = products.getProduct(*product); p && p->alreadyBoughtProduct()) return std::pair{level, n};
+        if (ProductPtr p = products.getProduct(product); p && p->alreadyBoughtProduct()) return std::pair{level, n};
     }
     return std::pair{1, n};
 }

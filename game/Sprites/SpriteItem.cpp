@@ -32,6 +32,10 @@ SpriteItem::SpriteItem(engine::App& app) : app_(app) {
                                                                  {kPowerUpCoinsRain, "cornucopia"}};
     for (const auto& [type, frame] : powerUps) item(type, namedSequence(*info, kItemIdleSequence, {frame}, 0, 1));
     overlay_ = {sheet, info, {numberedSequence(*info, kSparkleOverlaySequence, "sparkle%d", 1, 6, 500, 0)}};
+    // Pickups first appear in the middle of a run: their frames are resolved now, with the
+    // sheet, so that the sprite clock has them when the first of each type is made.
+    for (const auto& [type, c] : items_) (void)engine::Sprite::create(app_, c.imageSheet, c.sequenceData);
+    (void)engine::Sprite::create(app_, overlay_.imageSheet, overlay_.sequenceData);
 }
 
 const SpriteConfiguration* SpriteItem::configuration(std::string_view type) const {

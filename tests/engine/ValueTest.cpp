@@ -32,6 +32,25 @@ TEST(Value, TablesAreSharedReferences) {
     EXPECT_NE(a, Value::table());  // identity, not content
 }
 
+TEST(Value, ATextKeyIsFoundByItsTextAlone) {
+    Value t = Value::table();
+    const std::string longKey = "aKeyLongerThanAShortText";
+    t.set(longKey, 1);
+    t.set("short", 2);
+    t.set(3, "three");       // a number key is not found by its text
+    t.set(Value(3.5), 4);
+    t.set("gone", 5);
+    t.set("gone", Value());  // removed, its place kept
+    const auto& table = *t.asTable();
+    struct Case {
+        std::string key;
+        Value expected;
+    };
+    for (const Case& c : std::vector<Case>{{longKey, 1}, {"short", 2}, {"3", {}}, {"3.5", {}}, {"gone", {}}, {"", {}}})
+        EXPECT_EQ(table.getText(c.key), c.expected) << c.key;
+    EXPECT_EQ(Value::table().asTable()->getText("short"), Value());
+}
+
 TEST(Value, NilIsDistinctFromFalse) {
     Value t = Value::table();
     t.set("off", false);

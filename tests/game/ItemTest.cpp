@@ -2,6 +2,7 @@
 // the golden watermelon's flight and its "10", pausing, the magnet pulling coins (and never a
 // power-up) towards its centre, and the smasher's flag.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,55 @@ TEST_F(Items, ACollectedCoinPlaysItsAnimationAndSoundThenCompletes) {
     EXPECT_FALSE(coin->spriteEventListener);
     rig.frames(60);
     EXPECT_EQ(completed, 1);
+}
+
+// However the collection is asked for, the completion called is the one of the last request,
+// once, when the collect sequence ends.
+TEST_F(Items, ACollectionCompletesWithTheCompletionOfItsLastRequest) {
+    struct Case {
+        std::string name;
+        std::function<void(Item&, std::vector<std::string>&)> collect;
+        std::vector<std::string> called;
+    };
+    const auto record = [](std::vector<std::string>& log, std::string what) {
+        return [&log, what] { log.push_back(what); };
+    };
+    const Case cases[] = {
+        {"collect()", [&](Item& i, auto& log) { i.collect(record(log, "first")); }, {"first"}},
+        {"the input with its parameters",
+         [&](Item& i, auto& log) { i.transitionWithInput(kItemInputCollect, {record(log, "given")}); },
+         {"given"}},
+        {"collect() again before the end",
+         [&](Item& i, auto& log) {
+             i.collect(record(log, "first"));
+             i.collect(record(log, "second"));
+         },
+         {"second"}},
+        {"collect(), then the input without a completion",
+         [&](Item& i, auto& log) {
+             i.collect(record(log, "first"));
+             i.transitionWithInput(kItemInputCollect);
+         },
+         {}},
+        {"the input, then collect()",
+         [&](Item& i, auto& log) {
+             i.transitionWithInput(kItemInputCollect, {record(log, "given")});
+             i.collect(record(log, "second"));
+         },
+         {"second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto coin = make(kCoinType1, 100, 100);
+        std::vector<std::string> log;
+        c.collect(*coin, log);
+        EXPECT_TRUE(coin->isCollected());
+        rig.frames(25);
+        EXPECT_EQ(log, c.called);
+        EXPECT_FALSE(coin->sprite->isVisible());
+        EXPECT_FALSE(coin->collectCompletion);
+        coin->removeSelf();
+    }
 }
 
 TEST_F(Items, TheWatermelonFliesFromSideToSideUntilCollected) {

@@ -97,6 +97,37 @@ TEST(StateMachine, InputsFedDuringATransitionWaitInOrderForTheStateCurrentThen) 
     EXPECT_TRUE(m.stateMachineQueue().empty());
 }
 
+// The room of served inputs is used again: later rounds wait in the same order, each with its
+// own parameters, and an input's parameters are let go once it has been served.
+TEST(StateMachine, QueuedInputsKeepTheirOrderAndParametersRoundAfterRound) {
+    Fixture f;
+    StateMachine m(f.definition());
+    std::vector<std::weak_ptr<vl::Table>> given;
+    f.hooks["enter B"] = [&](StateMachine& machine) {
+        Value p = Value::table();
+        p.set("n", double(given.size()));
+        given.push_back(p.asTable());
+        machine.transitionWithInput("toC", {p});
+        machine.transitionWithInput("aLongInputNameThatNoStateTakes", {Value("ignored")});
+    };
+    f.hooks["enter C"] = [&](StateMachine& machine) { machine.transitionWithInput("toA", {Value("back")}); };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        f.log.clear();
+        m.transitionWithInput("toB", {Value("go")});
+        // The table's parameters print as "table: <address>".
+        const std::vector<std::string> expected = {"exit A(go)",          "enter B(go)", "exit B(table: ",
+                                                   "transition B>C(table: ", "enter C(table: ", "exit C(back)",
+                                                   "enter A(back)"};
+        ASSERT_EQ(f.log.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(f.log[i].rfind(expected[i], 0), 0u) << f.log[i];
+        EXPECT_EQ(m.state(), "A");
+        EXPECT_TRUE(m.stateMachineQueue().empty());
+        ASSERT_EQ(given.size(), static_cast<std::size_t>(round + 1));
+        for (const auto& w : given) EXPECT_TRUE(w.expired());
+    }
+}
+
 TEST(StateMachine, AQueuedInputNoLongerValidIsDroppedAndSetStateActsAtOnce) {
     Fixture f;
     StateMachine m(f.definition());
@@ -150,6 +181,33 @@ TEST(StateMachine, AnActionThatRaisesDoesNotLeaveTheMachineInTransition) {
     m.transitionWithInput("toA");
     EXPECT_EQ(f.log, (std::vector<std::string>{"exit B", "enter A", "exit A", "enter C"}));
     EXPECT_EQ(m.state(), "C");
+}
+
+// The machine keeps no copy of the state's name: the state left must still reach the transition
+// action when the exit action installs another definition and the first one is let go.
+TEST(StateMachine, TheStateLeftReachesTheTransitionActionWhenTheExitInstallsAnotherDefinition) {
+    const std::string from = "aStateWhoseNameIsTooLongToBeShort", to = "anotherStateWithAVeryLongName";
+    std::vector<std::string> seen;
+    auto second = std::make_shared<StateMachine::States>();
+    (*second)[to] = StateMachine::State{};
+    (*second)[from] = StateMachine::State{};
+    auto first = std::make_shared<StateMachine::States>();
+    (*first)[to] = StateMachine::State{};
+    (*first)[from] = StateMachine::State{
+        {},
+        [second, from](StateMachine& m, const Args&) { m.addStateMachine({from, std::nullopt, second}); },
+        {{"go", StateMachine::Target(to, [&seen](StateMachine& m, const Args&, const std::string& left,
+                                                 const std::string& next) {
+              seen = {left, next, m.state()};
+          })}}};
+    StateMachine m({from, std::nullopt, std::move(first)});  // the machine holds the only hold
+    m.transitionWithInput("go");
+    EXPECT_EQ(seen, (std::vector<std::string>{from, to, from}));
+    EXPECT_EQ(m.state(), to);
+    EXPECT_EQ(m.states(), second);
+    // An installation whose initial state is unknown leaves no name of the old definition.
+    EXPECT_THROW(m.addStateMachine({"missing", std::nullopt, std::make_shared<StateMachine::States>()}), vl::Error);
+    EXPECT_EQ(m.state(), "");
 }
 
 TEST(StateMachine, StatesMustBeNamedAndKnown) {

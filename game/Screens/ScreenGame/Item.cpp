@@ -1,6 +1,7 @@
 #include "game/Screens/ScreenGame/Item.hpp"
 
 #include <array>
+#include <utility>
 
 #include "engine/App.hpp"
 #include "engine/Modules.hpp"
@@ -87,13 +88,17 @@ void collectedEntry(Item& item, engine::App& app, const ItemCollectParams& p) {
         const CollectedSound& s = *item.collectedSound;
         playGameSound(app, s.title, s.volume, 1 + s.pitchMin + app.random().real() * (s.pitchMax - s.pitchMin));
     }
-    std::weak_ptr<Item> weak = weakOf(item);
-    std::function<void()> done = p.onComplete;
-    item.spriteEventListener = [weak, done](const engine::SpriteEvent& e) {
-        auto it = weak.lock();
-        if (!it || e.phase != engine::SpritePhase::Ended) return;
+    // The completion came with collect() (kept in the item) or with the input's parameters.
+    if (!std::exchange(item.collectCompletionGiven, false)) item.collectCompletion = p.onComplete;
+    // Only the item's own sprite listener calls the handler, holding the item meanwhile: the
+    // plain pointer keeps the handler small enough to need no room of its own.
+    item.spriteEventListener = [at = &item](const engine::SpriteEvent& e) {
+        Item* it = at;  // the handler is let go below
+        if (e.phase != engine::SpritePhase::Ended) return;
         it->spriteEventListener = nullptr;
         it->sprite->setVisible(false);
+        std::function<void()> done = std::move(it->collectCompletion);
+        it->collectCompletion = nullptr;
         if (done) done();
     };
 }
@@ -164,6 +169,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     if (!c) throw vl::Error("ERROR : Item : new - no item type " + params.type);
     // Pickups stream through a run: their storage is pooled.
     auto item = std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app);
+    item->reserveChildren(2);  // the sprite and its overlay
     item->sprite = app.get<SpriteItem>().create({.type = params.type});
     item->insert(item->sprite);
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
@@ -172,24 +178,42 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().bodyDef(c->fixture));
     vl::addImprovedTransitionControlsToTable(*item);
     vl::addTimerControlsToTable(*item);
-    item->type = params.type;
+    item->type = std::move(params.type);
     item->configuration = c;
     item->addStateMachine({.initialState = std::string(kItemStateInitial), .initialParameters = {}, .states = itemStates(c->watermelon)});
     item->resetState();
     if (c->collectedSound) item->collectedSound = CollectedSound{app.get<VLAudioConfig>().*(c->collectedSound), 0, 0, c->volume};
-    std::weak_ptr<Item> weak = item;
-    (void)item->sprite->on<engine::SpriteEvent>(weak, [weak](const engine::SpriteEvent& e) {
-        auto it = weak.lock();
-        if (it && it->spriteEventListener) {
-            auto handler = it->spriteEventListener;  // it may drop itself
-            handler(e);
-        }
+    // Bound to the item: it is called only while the item lives, so the plain pointer (which
+    // keeps the listener small enough to need no room of its own) is safe.
+    (void)item->sprite->on<engine::SpriteEvent>(std::weak_ptr<Item>(item), [raw = item.get()](const engine::SpriteEvent& e) {
+        if (!raw->spriteEventListener) return;
+        const std::shared_ptr<Item> held = std::static_pointer_cast<Item>(raw->self());  // the handler may let it go
+        auto handler = raw->spriteEventListener;  // it may drop itself
+        handler(e);
     });
     item->lockInPlace(true);
     return item;
 }
 
 Item::Item(engine::App& app) : RunObject(app) {}
+
+void Item::collect(std::function<void()> onComplete) {
+    // An input that waits carries its completion; one taken at once leaves it in the item, so
+    // that collecting copies no completion (the Collected entry finds it there).
+    if (machineIsOnTransition()) {
+        transitionWithInput(kItemInputCollect, {std::move(onComplete)});
+        return;
+    }
+    collectCompletion = std::move(onComplete);
+    collectCompletionGiven = true;
+    try {
+        vl::StateMachine::transitionWithInput(std::string(kItemInputCollect));
+    } catch (...) {
+        collectCompletionGiven = false;
+        throw;
+    }
+    collectCompletionGiven = false;
+}
 Item::~Item() = default;
 
 void Item::lockInPlace(bool lock) {

@@ -94,7 +94,7 @@ public:
 
     // ---- inputs ----
     // kItemInputCollect with the completion.
-    void collect(std::function<void()> onComplete = {}) { transitionWithInput(kItemInputCollect, {std::move(onComplete)}); }
+    void collect(std::function<void()> onComplete = {});
     bool isCollected() const { return state() == kItemStateCollected; }
 
     // Linear damping 10000 (locked: the dynamic body stays where it was placed) or 0.
@@ -112,7 +112,11 @@ public:
     // The platform that holds it (none for a coin of the coin rain).
     std::weak_ptr<vl::Object> platform;
     // The handler of the sprite's events, present while collected.
-    std::function<void(const engine::SpriteEvent& event)> spriteEventListener;
+    std::function<void(const engine::SpriteEvent& event)> spriteEventListener;    // The completion of the collection under way, called once the collect sequence has ended,
+    // and whether collect() left it here for the Collected entry under way (else the entry takes
+    // the one of the input's parameters).
+    std::function<void()> collectCompletion;
+    bool collectCompletionGiven = false;
 
 };
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Pool.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -57,7 +58,10 @@ public:
     std::string typeName() const override { return "inputParams"; }
     P params;
 
-    static vl::Args wrap(P p) { return {vl::Value(std::make_shared<InputParams>(std::move(p)))}; }
+    // Inputs are fed all through a run: the holders' storage is pooled.
+    static vl::Args wrap(P p) {
+        return {vl::Value(std::allocate_shared<InputParams>(engine::PoolAllocator<InputParams>{}, std::move(p)))};
+    }
     // The parameters of an argument list (the defaults when it carries none), valid while the
     // list is.
     static const P& of(const vl::Args& args) {
@@ -83,21 +87,18 @@ public:
     engine::Body* bodyPtr() const { return engine::PhysicsWorld::bodyPtrOf(*this); }
 
     using vl::StateMachine::transitionWithInput;
-    // Outside a change of this machine, the input's name and its parameters go in storage kept
-    // from input to input (an input that waits in the queue, or an action that keeps the list,
-    // has its own copy), so that feeding an input allocates nothing.
+    // The input's name and its parameters go in storage kept from input to input (an action
+    // that keeps the list, or an input waiting in the queue, holds the holder, and the next input
+    // then takes a new one), so that feeding an input allocates nothing.
     void transitionWithInput(std::string_view input, const P& params) {
         if (machineIsOnTransition()) {
-            vl::StateMachine::transitionWithInput(std::string(input), InputParams<P>::wrap(params));
+            // The queue copies the name and shares the parameters' holder while the input waits.
+            queuedName_.assign(input);
+            vl::StateMachine::transitionWithInput(queuedName_, reuse(queuedArgs_, params));
             return;
         }
         inputName_.assign(input);
-        if (inputArgs_.empty() || inputArgs_.front().asObject().use_count() != 1) {
-            inputArgs_ = InputParams<P>::wrap(params);
-        } else {
-            static_cast<InputParams<P>&>(*inputArgs_.front().asObject()).params = params;
-        }
-        vl::StateMachine::transitionWithInput(inputName_, inputArgs_);
+        vl::StateMachine::transitionWithInput(inputName_, reuse(inputArgs_, params));
     }
     void transitionWithInput(std::string_view input) {
         static const P none{};
@@ -107,9 +108,19 @@ public:
     static const P& paramsOf(const vl::Args& args) { return InputParams<P>::of(args); }
 
 private:
+    // `args` holding `params`: its holder filled anew while nothing else holds it, else a new one.
+    static const vl::Args& reuse(vl::Args& args, const P& params) {
+        if (args.empty() || args.front().asObject().use_count() != 1) {
+            args = InputParams<P>::wrap(params);
+        } else {
+            static_cast<InputParams<P>&>(*args.front().asObject()).params = params;
+        }
+        return args;
+    }
+
     engine::App& app_;
-    std::string inputName_;
-    vl::Args inputArgs_;  // one InputParams<P>, reused while nothing else holds it
+    std::string inputName_, queuedName_;
+    vl::Args inputArgs_, queuedArgs_;  // one InputParams<P> each, reused while nothing else holds it
 };
 
 // Plays a sound record of the game's sound configuration through the sound service.
