@@ -159,13 +159,86 @@ void Platform::cleanCaches(engine::App& app) {
     });
 }
 
+namespace {
+
+// Lists emptied by platforms taken down, with their room kept, for the next platforms to fill:
+// streaming platforms in then allocates no list storage once a run has made a few. At most
+// kMaxSpares of each kind are kept. For the event thread only; made once and never destroyed,
+// since a platform may go after any static.
+struct SpareLists {
+    static constexpr std::size_t kMaxSpares = 64;
+    std::vector<std::vector<engine::DisplayObjectPtr>> tiles;
+    std::vector<std::vector<std::shared_ptr<PlatformSection>>> sections;
+    std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
+    std::vector<std::vector<PlatformRect>> rects;
+    std::vector<std::vector<engine::FixtureDef>> fixtures;
+    // The parameters of platforms that went, their lists and type text keeping their room.
+    std::vector<PlatformParams> params;
+};
+
+SpareLists& spareLists() {
+    static SpareLists* const lists = [] {
+        auto* l = new SpareLists;
+        l->tiles.reserve(SpareLists::kMaxSpares);
+        l->sections.reserve(SpareLists::kMaxSpares);
+        l->sprites.reserve(SpareLists::kMaxSpares);
+        l->rects.reserve(SpareLists::kMaxSpares);
+        l->fixtures.reserve(SpareLists::kMaxSpares);
+        l->params.reserve(SpareLists::kMaxSpares);
+        return l;
+    }();
+    return *lists;
+}
+
+// Empties `list` and keeps its storage among the spares.
+template <class T>
+void giveBackList(std::vector<std::vector<T>>& spares, std::vector<T>& list) {
+    list.clear();
+    if (list.capacity() > 0 && spares.size() < SpareLists::kMaxSpares) spares.push_back(std::move(list));
+    list.clear();
+}
+
+// Gives the empty `list` room for `room` elements, from a spare that has it when there is one.
+template <class T>
+void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room) {
+    if (room == 0 || list.capacity() >= room) return;
+    for (auto it = spares.rbegin(); it != spares.rend(); ++it)
+        if (it->capacity() >= room) {
+            list = std::move(*it);
+            spares.erase(std::next(it).base());
+            return;
+        }
+    list.reserve(room);
+}
+
+// The parameters a platform that went left, else new ones.
+PlatformParams takeSpareParams() {
+    auto& spares = spareLists().params;
+    if (spares.empty()) return {};
+    PlatformParams p = std::move(spares.back());
+    spares.pop_back();
+    return p;
+}
+
+}  // namespace
+
 // ---- construction ----
 
-std::shared_ptr<Platform> Platform::create(engine::App& app, PlatformParams params) {
-    // Platforms, their sections and sensors stream through a run: their storage is pooled.
-    auto platform = std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, std::move(params));
+std::shared_ptr<Platform> Platform::create(engine::App& app, const PlatformParams& params) {
+    // Platforms, their sections and sensors stream through a run: their storage is pooled, and
+    // the parameters are copied into those of a platform that went.
+    PlatformParams copy = takeSpareParams();
+    copy = params;
+    auto platform = std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, std::move(copy));
     platform->build();
     return platform;
+}
+
+Platform::~Platform() {
+    SpareLists& spares = spareLists();
+    if (spares.params.size() < SpareLists::kMaxSpares) spares.params.push_back(std::move(params_));
+    giveBackList(spares.rects, platformRects_);
+    giveBackList(spares.fixtures, rawShapes_);
 }
 
 Platform::Platform(engine::App& app, PlatformParams params) : app_(app), params_(std::move(params)) {
@@ -236,49 +309,6 @@ engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_v
 
 namespace {
 
-// Lists emptied by platforms taken down, with their room kept, for the next platforms to fill:
-// streaming platforms in then allocates no list storage once a run has made a few. At most
-// kMaxSpares of each kind are kept. For the event thread only; made once and never destroyed,
-// since a platform may go after any static.
-struct SpareLists {
-    static constexpr std::size_t kMaxSpares = 64;
-    std::vector<std::vector<engine::DisplayObjectPtr>> tiles;
-    std::vector<std::vector<std::shared_ptr<PlatformSection>>> sections;
-    std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
-};
-
-SpareLists& spareLists() {
-    static SpareLists* const lists = [] {
-        auto* l = new SpareLists;
-        l->tiles.reserve(SpareLists::kMaxSpares);
-        l->sections.reserve(SpareLists::kMaxSpares);
-        l->sprites.reserve(SpareLists::kMaxSpares);
-        return l;
-    }();
-    return *lists;
-}
-
-// Empties `list` and keeps its storage among the spares.
-template <class T>
-void giveBackList(std::vector<std::vector<T>>& spares, std::vector<T>& list) {
-    list.clear();
-    if (list.capacity() > 0 && spares.size() < SpareLists::kMaxSpares) spares.push_back(std::move(list));
-    list.clear();
-}
-
-// Gives the empty `list` room for `room` elements, from a spare that has it when there is one.
-template <class T>
-void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room) {
-    if (room == 0 || list.capacity() >= room) return;
-    for (auto it = spares.rbegin(); it != spares.rend(); ++it)
-        if (it->capacity() >= room) {
-            list = std::move(*it);
-            spares.erase(std::next(it).base());
-            return;
-        }
-    list.reserve(room);
-}
-
 // The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred.
 std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth,
                                           const std::function<engine::DisplayObjectPtr(std::string_view)>& take) {
@@ -338,8 +368,8 @@ void Platform::build() {
     const std::size_t runs = params_.holes.size() + 1;
     imageGroup_->reserveChildren(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
     takeSpareList(spareLists().sections, images_, runs);
-    platformRects_.reserve(runs);
-    rawShapes_.reserve(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
+    takeSpareList(spareLists().rects, platformRects_, runs);
+    takeSpareList(spareLists().fixtures, rawShapes_, params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
     if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak)
         takeSpareList(spareLists().sprites, sprites_, static_cast<std::size_t>(std::max(0, params_.tiles)));
 
@@ -595,10 +625,17 @@ void Platform::addSensor() {
     sensor_->platform_ = sensor_->madeFor_ = std::static_pointer_cast<Platform>(self());
     parent()->insert(sensor_);
     sensor_->setPosition(x(), y() + 3);
-    engine::BodyDef def;
-    def.type = engine::BodyType::Static;
+    // One definition for every sensor, its fixture list keeping its room (event thread only).
+    static engine::BodyDef def = [] {
+        engine::BodyDef d;
+        d.type = engine::BodyType::Static;
+        d.fixtures.reserve(1);
+        return d;
+    }();
+    def.fixtures.clear();
     def.fixtures.push_back(newPlatformSensorShape());
     app_.get<engine::PhysicsWorld>().addBody(*sensor_, def);
+    def.fixtures.clear();
 }
 
 void Platform::removeSensor() {
@@ -670,6 +707,27 @@ void Hole::schema(vl::Schema<Hole>& s) { s.field("position", &Hole::position).fi
 
 void Insets::schema(vl::Schema<Insets>& s) {
     s.field("left", &Insets::left).field("right", &Insets::right).field("top", &Insets::top).field("bottom", &Insets::bottom);
+}
+
+void PlatformParams::reset() {
+    static const PlatformParams defaults;
+    type.assign(defaults.type);
+    tiles = defaults.tiles;
+    tileWidth = defaults.tileWidth;
+    tileHeight = defaults.tileHeight;
+    holes.clear();
+    noHoles = defaults.noHoles;
+    noBorders = defaults.noBorders;
+    centralHole = defaults.centralHole;
+    items.clear();
+    blocks.clear();
+    tileOffset = defaults.tileOffset;
+    groundOffset = defaults.groundOffset;
+    sensorOffset = defaults.sensorOffset;
+    speed = defaults.speed;
+    decelerationFactor = defaults.decelerationFactor;
+    x = defaults.x;
+    y = defaults.y;
 }
 
 void PlatformParams::schema(vl::Schema<PlatformParams>& s) {
