@@ -172,6 +172,8 @@ struct SpareLists {
     std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
     std::vector<std::vector<PlatformRect>> rects;
     std::vector<std::vector<engine::FixtureDef>> fixtures;
+    std::vector<std::vector<std::shared_ptr<Item>>> items;
+    std::vector<std::vector<std::shared_ptr<Block>>> blocks;
     // The parameters of platforms that went, their lists and type text keeping their room.
     std::vector<PlatformParams> params;
 };
@@ -184,6 +186,8 @@ SpareLists& spareLists() {
         l->sprites.reserve(SpareLists::kMaxSpares);
         l->rects.reserve(SpareLists::kMaxSpares);
         l->fixtures.reserve(SpareLists::kMaxSpares);
+        l->items.reserve(SpareLists::kMaxSpares);
+        l->blocks.reserve(SpareLists::kMaxSpares);
         l->params.reserve(SpareLists::kMaxSpares);
         return l;
     }();
@@ -214,7 +218,15 @@ void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, st
 // The parameters a platform that went left, else new ones.
 PlatformParams takeSpareParams() {
     auto& spares = spareLists().params;
-    if (spares.empty()) return {};
+    if (spares.empty()) {
+        // Room for what a generated platform holds, so that the copies into it seldom grow.
+        PlatformParams p;
+        p.type.reserve(31);
+        p.holes.reserve(4);
+        p.items.reserve(4);
+        p.blocks.reserve(4);
+        return p;
+    }
     PlatformParams p = std::move(spares.back());
     spares.pop_back();
     return p;
@@ -239,6 +251,8 @@ Platform::~Platform() {
     if (spares.params.size() < SpareLists::kMaxSpares) spares.params.push_back(std::move(params_));
     giveBackList(spares.rects, platformRects_);
     giveBackList(spares.fixtures, rawShapes_);
+    giveBackList(spares.items, items_);
+    giveBackList(spares.blocks, blocks_);
 }
 
 Platform::Platform(engine::App& app, PlatformParams params) : app_(app), params_(std::move(params)) {
@@ -370,6 +384,10 @@ void Platform::build() {
     takeSpareList(spareLists().sections, images_, runs);
     takeSpareList(spareLists().rects, platformRects_, runs);
     takeSpareList(spareLists().fixtures, rawShapes_, params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
+    // What it will carry: the pickups given (a full-break platform's watermelon) and obstacles.
+    const std::size_t pickups = params_.type == kPlatformTypeFullBreak ? 1 : params_.items.size();
+    takeSpareList(spareLists().items, items_, pickups);
+    takeSpareList(spareLists().blocks, blocks_, params_.blocks.size());
     if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak)
         takeSpareList(spareLists().sprites, sprites_, static_cast<std::size_t>(std::max(0, params_.tiles)));
 

@@ -103,7 +103,7 @@ PlatformStage::PlatformStage(engine::App& app, std::shared_ptr<engine::Group> gr
 void PlatformStage::loadPlatforms(int count, const WavePlatforms& platforms) {
     count_ = count;
     platforms_ = platforms;
-    addPlatformParamsToBuffer(count, platforms);
+    bufferBatch(count, platforms);
 }
 
 std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToBuffer(int count,
