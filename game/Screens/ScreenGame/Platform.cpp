@@ -373,8 +373,16 @@ std::shared_ptr<PlatformSection> Platform::newPlatformHoleImage(int /*position*/
                     [&](std::string_view part) { return takeTile(kPlatformTypeFullBreak, part, isSprite); });
 }
 
+namespace {
+// A platform's strip group, a plain group made in a pooled block.
+class PlatformStripGroup : public engine::Group {
+public:
+    PlatformStripGroup() = default;
+};
+}  // namespace
+
 void Platform::build() {
-    imageGroup_ = engine::Group::create();
+    imageGroup_ = std::allocate_shared<PlatformStripGroup>(engine::PoolAllocator<PlatformStripGroup>{});
     insert(0, imageGroup_);
     std::sort(params_.holes.begin(), params_.holes.end(),
               [](const Hole& a, const Hole& b) { return a.position < b.position; });
