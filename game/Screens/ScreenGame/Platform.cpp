@@ -736,24 +736,10 @@ void Insets::schema(vl::Schema<Insets>& s) {
 }
 
 void PlatformParams::reset() {
+    // Member by member copy assignment from the defaults: the lists are emptied and the type
+    // text rewritten in the room they have.
     static const PlatformParams defaults;
-    type.assign(defaults.type);
-    tiles = defaults.tiles;
-    tileWidth = defaults.tileWidth;
-    tileHeight = defaults.tileHeight;
-    holes.clear();
-    noHoles = defaults.noHoles;
-    noBorders = defaults.noBorders;
-    centralHole = defaults.centralHole;
-    items.clear();
-    blocks.clear();
-    tileOffset = defaults.tileOffset;
-    groundOffset = defaults.groundOffset;
-    sensorOffset = defaults.sensorOffset;
-    speed = defaults.speed;
-    decelerationFactor = defaults.decelerationFactor;
-    x = defaults.x;
-    y = defaults.y;
+    *this = defaults;
 }
 
 void PlatformParams::schema(vl::Schema<PlatformParams>& s) {
