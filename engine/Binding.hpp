@@ -187,10 +187,21 @@ struct Convert<std::optional<T>> {
     }
 };
 
-// The array part of a table.
+// Lists read and written as the array part of a table: std::vector, and a list type of our own
+// that declares `using ValueList = void;` beside value_type, push_back, begin and end.
+template <class L>
+struct IsValueList : std::false_type {};
 template <class T>
-    requires(!std::is_same_v<T, Value>)
-struct Convert<std::vector<T>> {
+struct IsValueList<std::vector<T>> : std::bool_constant<!std::is_same_v<T, Value>> {};
+template <class L>
+    requires requires { typename L::ValueList; }
+struct IsValueList<L> : std::true_type {};
+
+// The array part of a table.
+template <class L>
+    requires IsValueList<L>::value
+struct Convert<L> {
+    using T = typename L::value_type;
     static constexpr std::string_view kind = "table";
     static bool fits(const Value& v) {
         if (!v.isTable()) return false;
@@ -198,12 +209,12 @@ struct Convert<std::vector<T>> {
             if (!Convert<T>::fits(item)) return false;
         return true;
     }
-    static std::vector<T> from(const Value& v, const Where& w) {
-        std::vector<T> out;
+    static L from(const Value& v, const Where& w) {
+        L out;
         for (const auto& item : v.asTable()->array()) out.push_back(Convert<T>::from(item, w));
         return out;
     }
-    static Value to(const std::vector<T>& xs)
+    static Value to(const L& xs)
         requires requires(const T& t) { Convert<T>::to(t); }
     {
         Value list = Value::table();

@@ -18,7 +18,7 @@
 
 namespace vl::geometry {
 
-using Shape = std::vector<double>;
+using Shape = engine::VertexList;
 using Part = engine::FixtureDef;
 using Body = std::vector<engine::FixtureDef>;
 

@@ -42,6 +42,7 @@
 
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
+#include "engine/Pool.hpp"
 #include "engine/Value.hpp"
 #include "engine/display/Group.hpp"
 #include "vllibrary/VLStage.hpp"
@@ -119,7 +120,12 @@ public:
     void addBufferParamsForColumnRow(int column, int row);
     void updateBoundaryBuffer();
     void setOccupiedForColumnRow(bool occupied, int column, int row) {
-        occupied_[{column, row}] = occupied;
+        // A free cell is one not listed: the list holds the occupied cells only, in pooled
+        // nodes, so that tiles coming and going as the camera climbs allocate nothing.
+        if (occupied)
+            occupied_.insert_or_assign({column, row}, true);
+        else
+            occupied_.erase({column, row});
         ++occupiedChanges_;
     }
     bool getOccupiedForColumnRow(int column, int row) const;
@@ -149,7 +155,8 @@ private:
     GridParams params_;
     int columns_ = 0, rows_ = 0;
     std::shared_ptr<VLStage> stage_;
-    std::map<std::pair<int, int>, bool> occupied_;
+    std::map<std::pair<int, int>, bool, std::less<std::pair<int, int>>,
+             engine::PoolAllocator<std::pair<const std::pair<int, int>, bool>>> occupied_;
     std::uint64_t occupiedChanges_ = 0;
     std::optional<Boundary> boundary_;
     // What the buffer was last built from by update: the boundary, the occupation's and the

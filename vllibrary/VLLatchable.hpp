@@ -56,7 +56,7 @@ struct LatchableConfig {
     // the group's content bounds (none when they have no area); gravity scale 0, fixed
     // rotation, linear damping 22.
     double density = 1;
-    std::vector<double> shape{};
+    engine::VertexList shape{};
     engine::CollisionFilter collisionFilter{};
 
     std::function<void(Latchable&, const engine::CollisionEvent&)> onCollision{};

@@ -377,7 +377,7 @@ PolygonPoints convexHull(PolygonPoints& pts) {
 }
 
 // Builds the Box2D polygon of a flat vertex list in content units; raises when malformed.
-b2PolygonShape polygonOf(const std::vector<double>& flat) {
+b2PolygonShape polygonOf(const VertexList& flat) {
     const std::size_t n = flat.size() / 2;
     if (flat.size() % 2 != 0 || n < 3 || n > static_cast<std::size_t>(b2_maxPolygonVertices))
         throw vl::Error("physics.addBody: a shape needs 3 to 8 vertices as x, y pairs");

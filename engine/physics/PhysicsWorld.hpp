@@ -30,7 +30,10 @@
 // weighs 1 kg. Polygons are hulled and checked before Box2D sees them (a malformed fixture
 // raises). Joints: pivot, weld and touch (a mouse joint anchored on a hidden ground body); a
 // body's removal removes its joints. The same world and the same inputs step bit-identically.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +72,76 @@ struct CollisionFilter {
     static void schema(vl::Schema<CollisionFilter>& s);
 };
 
+// A flat vertex list x1, y1, x2, y2, ... of a fixture. A polygon's numbers (at most 8
+// vertices) live in place, so that copying a fixture allocates nothing; a longer list, which
+// no polygon accepts but a record may still give (and addBody refuses by name), moves to the
+// heap. Reads and writes as a table of numbers.
+class VertexList {
+public:
+    using value_type = double;
+    using ValueList = void;
+    static constexpr std::size_t kInPlace = 16;
+
+    VertexList() = default;
+    VertexList(std::initializer_list<double> numbers) { assign(numbers.begin(), numbers.end()); }
+    VertexList(const VertexList&) = default;
+    VertexList& operator=(const VertexList&) = default;
+    VertexList(VertexList&& o) noexcept : inPlace_(o.inPlace_), spilled_(std::move(o.spilled_)), size_(o.size_) {
+        o.clear();
+    }
+    VertexList& operator=(VertexList&& o) noexcept {
+        if (this != &o) {
+            inPlace_ = o.inPlace_;
+            spilled_ = std::move(o.spilled_);
+            size_ = o.size_;
+            o.clear();
+        }
+        return *this;
+    }
+    VertexList& operator=(std::initializer_list<double> numbers) {
+        assign(numbers.begin(), numbers.end());
+        return *this;
+    }
+    template <class It>
+    void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first) push_back(*first);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double* data() { return spilled_.empty() ? inPlace_.data() : spilled_.data(); }
+    const double* data() const { return spilled_.empty() ? inPlace_.data() : spilled_.data(); }
+    double* begin() { return data(); }
+    double* end() { return data() + size_; }
+    const double* begin() const { return data(); }
+    const double* end() const { return data() + size_; }
+    double& operator[](std::size_t i) { return data()[i]; }
+    double operator[](std::size_t i) const { return data()[i]; }
+
+    void push_back(double x) {
+        if (size_ < kInPlace) {
+            inPlace_[size_++] = x;
+            return;
+        }
+        if (spilled_.empty()) spilled_.assign(inPlace_.begin(), inPlace_.end());
+        spilled_.push_back(x);
+        ++size_;
+    }
+    void clear() {
+        size_ = 0;
+        spilled_.clear();
+    }
+    bool operator==(const VertexList& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    // The numbers while there are kInPlace or fewer; spilled_ holds them all (and is not
+    // empty) once there are more.
+    std::array<double, kInPlace> inPlace_{};
+    std::vector<double> spilled_;
+    std::size_t size_ = 0;
+};
+
 // One fixture of a body: a convex polygon (`shape`) or else a circle (`radius`).
 struct FixtureDef {
     double density = 1;      // kg per square metre
@@ -78,7 +151,7 @@ struct FixtureDef {
     CollisionFilter filter;
     // Flat vertex list x1, y1, x2, y2, ... in content units in the body's frame: 3 to 8
     // vertices of a convex polygon, in any winding.
-    std::vector<double> shape;
+    VertexList shape;
     // A circle centred on the body's origin, content units; used when `shape` is empty.
     std::optional<double> radius;
 

@@ -23,6 +23,7 @@ using engine::BodyDef;
 using engine::BodyType;
 using engine::FixtureDef;
 using engine::PhysicsWorld;
+using engine::VertexList;
 using testing_support::FakeBodyHost;
 using Host = std::shared_ptr<FakeBodyHost>;
 using Strings = std::vector<std::string>;
@@ -739,6 +740,54 @@ TEST(PhysicsLifetime, HostsMayOutliveTheWorldAndTheWorldItsHosts) {
     survivor->removeSelf();
 }
 
+// ---- vertex lists ---------------------------------------------------------------------------
+
+// A fixture's vertex list keeps a polygon's numbers in place and a longer list on the heap; at
+// either size it copies, moves, compares, empties and converts like the list it stands for.
+TEST(VertexListTest, BehavesAsAListAtEverySize) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{6}, VertexList::kInPlace, VertexList::kInPlace + 1, std::size_t{40}}) {
+        SCOPED_TRACE(n);
+        VertexList list;
+        std::vector<double> want;
+        for (std::size_t i = 0; i < n; ++i) {
+            list.push_back(0.5 * static_cast<double>(i) - 3);
+            want.push_back(0.5 * static_cast<double>(i) - 3);
+        }
+        ASSERT_EQ(list.size(), n);
+        EXPECT_EQ(list.empty(), n == 0);
+        EXPECT_EQ(std::vector<double>(list.begin(), list.end()), want);
+
+        VertexList copy = list;
+        EXPECT_EQ(copy, list);
+        if (n > 0) {
+            copy[n - 1] += 1;  // the copy has numbers of its own
+            EXPECT_FALSE(copy == list);
+            EXPECT_EQ(list[n - 1], want.back());
+        }
+        VertexList moved = std::move(list);
+        EXPECT_EQ(std::vector<double>(moved.begin(), moved.end()), want);
+        EXPECT_TRUE(list.empty());  // NOLINT(bugprone-use-after-move): a moved-from list is empty
+        list.push_back(7);          // and usable again
+        EXPECT_EQ(std::vector<double>(list.begin(), list.end()), std::vector<double>{7});
+
+        VertexList assigned = {1, 2, 3};
+        assigned = moved;
+        EXPECT_EQ(assigned, moved);
+        assigned = std::move(moved);
+        EXPECT_EQ(std::vector<double>(assigned.begin(), assigned.end()), want);
+
+        const vl::Value value = vl::toValue(assigned);
+        ASSERT_TRUE(value.isTable());
+        EXPECT_EQ(value.asTable()->array().size(), n);
+        EXPECT_EQ(vl::fromValue<VertexList>(value), assigned);
+        EXPECT_EQ(vl::fromValue<std::vector<double>>(value), want);
+
+        assigned.clear();
+        EXPECT_TRUE(assigned.empty());
+        EXPECT_EQ(assigned, VertexList{});
+    }
+}
+
 // ---- malformed definitions ------------------------------------------------------------------
 
 TEST_F(PhysicsTest, MalformedFixturesAreRefusedAndLeaveNothingBehind) {
@@ -759,7 +808,7 @@ TEST_F(PhysicsTest, MalformedFixturesAreRefusedAndLeaveNothingBehind) {
     auto host = FakeBodyHost::make("host", 0, 0);
     for (const Case& c : cases) {
         FixtureDef bad;
-        bad.shape = c.shape;
+        bad.shape.assign(c.shape.begin(), c.shape.end());
         bad.radius = c.radius;
         try {
             add(host, {.fixtures = {circleFixture(5), bad}});
@@ -781,7 +830,10 @@ TEST_F(PhysicsTest, PolygonsOfEitherWindingCollideAlike) {
     FixtureDef f = boxFixture(100, 20);
     add(forward, {.type = BodyType::Static, .fixtures = {f}});
     FixtureDef r;
-    for (std::size_t i = f.shape.size(); i >= 2; i -= 2) r.shape.insert(r.shape.end(), {f.shape[i - 2], f.shape[i - 1]});
+    for (std::size_t i = f.shape.size(); i >= 2; i -= 2) {
+        r.shape.push_back(f.shape[i - 2]);
+        r.shape.push_back(f.shape[i - 1]);
+    }
     add(backward, {.type = BodyType::Static, .fixtures = {r}});
     auto a = FakeBodyHost::make("a", 100, 150);
     auto b = FakeBodyHost::make("b", 400, 150);

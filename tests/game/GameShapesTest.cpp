@@ -30,12 +30,12 @@ TEST(GameShapes, AQuarterScaleCopy) {
     const ShapeData quarter = GameShapes::physicsData(0.25);
     const auto hero = quarter.get("hero");
     ASSERT_EQ(hero.size(), 1u);
-    EXPECT_EQ(hero[0].shape, (std::vector<double>{5.875, -19.75, 5.875, 27, -5.125, 27, -5.125, -19.75}));
+    EXPECT_EQ(hero[0].shape, (engine::VertexList{5.875, -19.75, 5.875, 27, -5.125, 27, -5.125, -19.75}));
     EXPECT_FALSE(hero[0].radius);
     EXPECT_EQ(quarter.get("magneticSensor")[0].radius, 131.28425);
     EXPECT_EQ(quarter.get("ball")[0].radius, 23.00125);
     EXPECT_EQ(quarter.get("bobcat")[0].shape,
-              (std::vector<double>{24.625, -29.375, 32.625, 18.875, 32.625, 28.625, -32.625, 28.625, -32.625, 18.875,
+              (engine::VertexList{24.625, -29.375, 32.625, 18.875, 32.625, 28.625, -32.625, 28.625, -32.625, 18.875,
                                    -24.625, -29.375}));
     // Scaling touches the geometry only.
     const auto coin = quarter.get("coin")[0];
@@ -45,7 +45,7 @@ TEST(GameShapes, AQuarterScaleCopy) {
     EXPECT_EQ(coin.filter.maskBits, 34);
     // Without a scale: the stored values.
     const ShapeData stored = GameShapes::physicsData();
-    EXPECT_EQ(stored.get("hero")[0].shape, (std::vector<double>{23.5, -79, 23.5, 108, -20.5, 108, -20.5, -79}));
+    EXPECT_EQ(stored.get("hero")[0].shape, (engine::VertexList{23.5, -79, 23.5, 108, -20.5, 108, -20.5, -79}));
     EXPECT_EQ(stored.get("magneticSensor")[0].radius, 525.137);
 }
 

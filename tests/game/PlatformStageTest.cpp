@@ -246,6 +246,64 @@ TEST_F(Generator, APlatformLeftAboveTheFrameIsNeverBuilt) {
     EXPECT_EQ(stage->itemParamsBuffer().size(), 1u);
 }
 
+// A batch's records as the shaft reads them: each platform's kind, holes, place and what it
+// carries.
+std::vector<std::string> describe(const std::vector<std::shared_ptr<PlatformRecord>>& batch) {
+    std::vector<std::string> out;
+    for (const auto& r : batch) {
+        const PlatformParams& p = r->params;
+        std::string line = p.type + " " + std::to_string(p.tiles) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                           (p.centralHole ? " central" : "") + (p.noHoles ? " noHoles" : "") + (p.noBorders ? " noBorders" : "") +
+                           " speed " + std::to_string(p.speed.value_or(-1)) + " holes";
+        for (const Hole& h : p.holes) line += " " + std::to_string(h.position) + "+" + std::to_string(h.size);
+        for (const ItemRef& i : p.items) line += " item " + i->type;
+        for (const BlockRef& b : p.blocks) line += " block " + b->type;
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Records nobody holds any more are taken again for the next batches, and those batches are
+// what new records would have held; a record someone holds, or one given fields of its own, is
+// never taken again.
+TEST_F(Generator, RecordsTakenAgainHoldWhatNewOnesWould) {
+    std::vector<std::vector<std::string>> shafts[2];
+    for (bool hold : {true, false}) {
+        start(11);
+        std::vector<std::shared_ptr<PlatformRecord>> held;
+        std::set<const PlatformRecord*> seen;
+        bool reused = false;
+        std::weak_ptr<PlatformRecord> marked;
+        for (std::size_t w = 2; w <= 6; ++w) {
+            auto batch = stage->addPlatformParamsToBuffer(6, wave(w));
+            shafts[hold].push_back(describe(batch));
+            for (const auto& r : batch) {
+                reused = reused || seen.count(r.get()) > 0;
+                seen.insert(r.get());
+                EXPECT_TRUE(r->readsTyped());
+                EXPECT_EQ(r->newItem, batch.front()->newItem);
+                EXPECT_NE(r.get(), marked.lock().get());
+            }
+            if (w == 2) {
+                batch.front()->setField(vl::Value("mark"), vl::Value(1.0));
+                marked = batch.front();
+            }
+            if (hold) held.insert(held.end(), batch.begin(), batch.end());
+            stage->clearBuffer();
+        }
+        EXPECT_EQ(reused, !hold);
+        if (!hold) {
+            EXPECT_TRUE(marked.expired());
+        }
+        // A taken record still builds its platform through the stage.
+        auto batch = stage->addPlatformParamsToBuffer(1, wave(1));
+        stage->addItemToStage(vl::Value(batch.front()));
+        ASSERT_EQ(stage->platformItems().size(), 1u);
+        EXPECT_EQ(stage->platformItems()[0]->y(), batch.front()->params.y);
+    }
+    EXPECT_EQ(shafts[0], shafts[1]);
+}
+
 // The run's road over three minutes of the table: the camera climbs at each wave's speed, the
 // stage is updated on every tenth tick and the next wave loads once the current one's platforms
 // were all added. Only a handful of platforms exist at any time, and the waves move on.

@@ -2,6 +2,7 @@
 // pass-through sensor, the moving type's legs and the breaking types' timings on the clock.
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ using namespace game;
 using testing_support::TestApp;
 
 // x1, y1, ... of a box listed right-top, right-bottom, left-bottom, left-top.
-std::vector<double> box(double left, double right, double top, double bottom) {
+engine::VertexList box(double left, double right, double top, double bottom) {
     return {right, top, right, bottom, left, bottom, left, top};
 }
 
@@ -325,7 +326,8 @@ TEST_F(Platforms, TilesComeFromThePoolsAndGoBack) {
 }
 
 // The strip as a player sees it: each section's place, its tiles by part and their places,
-// and the platform's breakable sprites.
+// and the platform's breakable sprites; then what the body is made of (each section's
+// rectangle, each fixture's corners, friction and switches) and the parameters it keeps.
 std::vector<double> stripOf(const Platform& p) {
     std::vector<double> out;
     for (const auto& s : p.images()) {
@@ -334,6 +336,14 @@ std::vector<double> stripOf(const Platform& p) {
             for (const auto& tile : *part) out.push_back(tile->x());
     }
     out.push_back(double(p.sprites().size()));
+    for (const PlatformRect& r : p.platformRects()) out.insert(out.end(), {r.x, r.y, r.width, r.height});
+    for (const engine::FixtureDef& f : p.rawShapes()) {
+        out.insert(out.end(), f.shape.begin(), f.shape.end());
+        out.insert(out.end(), {f.friction, f.density, double(f.isSensor), double(f.filter.maskBits)});
+    }
+    const PlatformParams& c = p.configuration();
+    out.insert(out.end(), {double(c.type.size()), double(c.tiles), double(c.holes.size()), c.x, c.y});
+    for (const Hole& h : c.holes) out.insert(out.end(), {double(h.position), double(h.size)});
     return out;
 }
 
@@ -357,8 +367,39 @@ TEST_F(Platforms, PlatformsMadeAfterOthersWentAreBuiltAlike) {
     for (std::size_t i = cases.size(); i-- > 0;) {
         auto p = make(generated(cases[i].first, cases[i].second));
         EXPECT_EQ(stripOf(*p), first[i]) << cases[i].first;
+        EXPECT_EQ(p->type(), cases[i].first);
         p->removeSelf();
     }
+}
+
+// Parameters taken again (a platform's that went, a stage's record) start from the defaults,
+// whatever they held.
+TEST_F(Platforms, ResetParametersAreTheDefaults) {
+    PlatformParams p = generated(kPlatformTypeMoving, {{3, 2}, {9, 1}});
+    p.noHoles = p.noBorders = p.centralHole = true;
+    p.items.push_back(nullptr);
+    p.blocks.push_back(nullptr);
+    p.groundOffset = {1, 2, 3, 4};
+    p.sensorOffset = {5, 6, 7, 8};
+    p.speed = 0.2;
+    p.decelerationFactor = 0.5;
+    p.reset();
+    const PlatformParams fresh;
+    EXPECT_EQ(p.type, fresh.type);
+    EXPECT_EQ(p.tiles, fresh.tiles);
+    EXPECT_EQ(p.tileWidth, fresh.tileWidth);
+    EXPECT_EQ(p.tileHeight, fresh.tileHeight);
+    EXPECT_TRUE(p.holes.empty());
+    EXPECT_EQ(std::make_tuple(p.noHoles, p.noBorders, p.centralHole),
+              std::make_tuple(fresh.noHoles, fresh.noBorders, fresh.centralHole));
+    EXPECT_TRUE(p.items.empty());
+    EXPECT_TRUE(p.blocks.empty());
+    EXPECT_EQ(p.tileOffset, fresh.tileOffset);
+    for (const auto& [got, want] : {std::pair{p.groundOffset, fresh.groundOffset}, std::pair{p.sensorOffset, fresh.sensorOffset}})
+        EXPECT_EQ(std::make_tuple(got.left, got.right, got.top, got.bottom), std::make_tuple(want.left, want.right, want.top, want.bottom));
+    EXPECT_EQ(p.speed, fresh.speed);
+    EXPECT_EQ(p.decelerationFactor, fresh.decelerationFactor);
+    EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(fresh.x, fresh.y));
 }
 
 TEST_F(Platforms, RequiredParametersAreChecked) {

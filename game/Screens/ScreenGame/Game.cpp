@@ -207,8 +207,16 @@ engine::DisplayObjectPtr Game::makeTile() {
     return vl::VLStyle::newTiledImage(app_, p);
 }
 
+namespace {
+// The background tiles' pool key, made once (tiles are taken and given back all through a run).
+const vl::Value& gameBackgroundTilesKey() {
+    static const vl::Value key{kParallaxBackgroundTilesCache};
+    return key;
+}
+}  // namespace
+
 engine::DisplayObjectPtr Game::takeBackgroundTile() {
-    const vl::Value pooled = caches_->getObjectFromCacheId(vl::Value(str(kParallaxBackgroundTilesCache)));
+    const vl::Value pooled = caches_->getObjectFromCacheId(gameBackgroundTilesKey());
     engine::DisplayObjectPtr tile = pooled.asObjectOf<engine::DisplayObject>();
     if (!tile) tile = makeTile();
     tile->setVisible(true);
@@ -220,7 +228,7 @@ void Game::recycleBackgroundTile(const vl::Value& tile) {
     if (!object) return;
     object->setVisible(false);
     insert(object);
-    if (!caches_->addObjectToCacheId(vl::Value(str(kParallaxBackgroundTilesCache)), tile)) object->removeSelf();
+    if (!caches_->addObjectToCacheId(gameBackgroundTilesKey(), tile)) object->removeSelf();
 }
 
 void Game::installStateMachine() {

@@ -159,13 +159,100 @@ void Platform::cleanCaches(engine::App& app) {
     });
 }
 
+namespace {
+
+// Lists emptied by platforms taken down, with their room kept, for the next platforms to fill:
+// streaming platforms in then allocates no list storage once a run has made a few. At most
+// kMaxSpares of each kind are kept. For the event thread only; made once and never destroyed,
+// since a platform may go after any static.
+struct SpareLists {
+    static constexpr std::size_t kMaxSpares = 64;
+    std::vector<std::vector<engine::DisplayObjectPtr>> tiles;
+    std::vector<std::vector<std::shared_ptr<PlatformSection>>> sections;
+    std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
+    std::vector<std::vector<PlatformRect>> rects;
+    std::vector<std::vector<engine::FixtureDef>> fixtures;
+    std::vector<std::vector<std::shared_ptr<Item>>> items;
+    std::vector<std::vector<std::shared_ptr<Block>>> blocks;
+    // The parameters of platforms that went, their lists and type text keeping their room.
+    std::vector<PlatformParams> params;
+};
+
+SpareLists& spareLists() {
+    static SpareLists* const lists = [] {
+        auto* l = new SpareLists;
+        l->tiles.reserve(SpareLists::kMaxSpares);
+        l->sections.reserve(SpareLists::kMaxSpares);
+        l->sprites.reserve(SpareLists::kMaxSpares);
+        l->rects.reserve(SpareLists::kMaxSpares);
+        l->fixtures.reserve(SpareLists::kMaxSpares);
+        l->items.reserve(SpareLists::kMaxSpares);
+        l->blocks.reserve(SpareLists::kMaxSpares);
+        l->params.reserve(SpareLists::kMaxSpares);
+        return l;
+    }();
+    return *lists;
+}
+
+// Empties `list` and keeps its storage among the spares.
+template <class T>
+void giveBackList(std::vector<std::vector<T>>& spares, std::vector<T>& list) {
+    list.clear();
+    if (list.capacity() > 0 && spares.size() < SpareLists::kMaxSpares) spares.push_back(std::move(list));
+    list.clear();
+}
+
+// Gives the empty `list` room for `room` elements, from a spare that has it when there is one.
+template <class T>
+void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room) {
+    if (room == 0 || list.capacity() >= room) return;
+    for (auto it = spares.rbegin(); it != spares.rend(); ++it)
+        if (it->capacity() >= room) {
+            list = std::move(*it);
+            spares.erase(std::next(it).base());
+            return;
+        }
+    list.reserve(room);
+}
+
+// The parameters a platform that went left, else new ones.
+PlatformParams takeSpareParams() {
+    auto& spares = spareLists().params;
+    if (spares.empty()) {
+        // Room for what a generated platform holds, so that the copies into it seldom grow.
+        PlatformParams p;
+        p.type.reserve(31);
+        p.holes.reserve(4);
+        p.items.reserve(4);
+        p.blocks.reserve(4);
+        return p;
+    }
+    PlatformParams p = std::move(spares.back());
+    spares.pop_back();
+    return p;
+}
+
+}  // namespace
+
 // ---- construction ----
 
-std::shared_ptr<Platform> Platform::create(engine::App& app, PlatformParams params) {
-    // Platforms, their sections and sensors stream through a run: their storage is pooled.
-    auto platform = std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, std::move(params));
+std::shared_ptr<Platform> Platform::create(engine::App& app, const PlatformParams& params) {
+    // Platforms, their sections and sensors stream through a run: their storage is pooled, and
+    // the parameters are copied into those of a platform that went.
+    PlatformParams copy = takeSpareParams();
+    copy = params;
+    auto platform = std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, std::move(copy));
     platform->build();
     return platform;
+}
+
+Platform::~Platform() {
+    SpareLists& spares = spareLists();
+    if (spares.params.size() < SpareLists::kMaxSpares) spares.params.push_back(std::move(params_));
+    giveBackList(spares.rects, platformRects_);
+    giveBackList(spares.fixtures, rawShapes_);
+    giveBackList(spares.items, items_);
+    giveBackList(spares.blocks, blocks_);
 }
 
 Platform::Platform(engine::App& app, PlatformParams params) : app_(app), params_(std::move(params)) {
@@ -236,49 +323,6 @@ engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_v
 
 namespace {
 
-// Lists emptied by platforms taken down, with their room kept, for the next platforms to fill:
-// streaming platforms in then allocates no list storage once a run has made a few. At most
-// kMaxSpares of each kind are kept. For the event thread only; made once and never destroyed,
-// since a platform may go after any static.
-struct SpareLists {
-    static constexpr std::size_t kMaxSpares = 64;
-    std::vector<std::vector<engine::DisplayObjectPtr>> tiles;
-    std::vector<std::vector<std::shared_ptr<PlatformSection>>> sections;
-    std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
-};
-
-SpareLists& spareLists() {
-    static SpareLists* const lists = [] {
-        auto* l = new SpareLists;
-        l->tiles.reserve(SpareLists::kMaxSpares);
-        l->sections.reserve(SpareLists::kMaxSpares);
-        l->sprites.reserve(SpareLists::kMaxSpares);
-        return l;
-    }();
-    return *lists;
-}
-
-// Empties `list` and keeps its storage among the spares.
-template <class T>
-void giveBackList(std::vector<std::vector<T>>& spares, std::vector<T>& list) {
-    list.clear();
-    if (list.capacity() > 0 && spares.size() < SpareLists::kMaxSpares) spares.push_back(std::move(list));
-    list.clear();
-}
-
-// Gives the empty `list` room for `room` elements, from a spare that has it when there is one.
-template <class T>
-void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room) {
-    if (room == 0 || list.capacity() >= room) return;
-    for (auto it = spares.rbegin(); it != spares.rend(); ++it)
-        if (it->capacity() >= room) {
-            list = std::move(*it);
-            spares.erase(std::next(it).base());
-            return;
-        }
-    list.reserve(room);
-}
-
 // The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred.
 std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth,
                                           const std::function<engine::DisplayObjectPtr(std::string_view)>& take) {
@@ -329,8 +373,16 @@ std::shared_ptr<PlatformSection> Platform::newPlatformHoleImage(int /*position*/
                     [&](std::string_view part) { return takeTile(kPlatformTypeFullBreak, part, isSprite); });
 }
 
+namespace {
+// A platform's strip group, a plain group made in a pooled block.
+class PlatformStripGroup : public engine::Group {
+public:
+    PlatformStripGroup() = default;
+};
+}  // namespace
+
 void Platform::build() {
-    imageGroup_ = engine::Group::create();
+    imageGroup_ = std::allocate_shared<PlatformStripGroup>(engine::PoolAllocator<PlatformStripGroup>{});
     insert(0, imageGroup_);
     std::sort(params_.holes.begin(), params_.holes.end(),
               [](const Hole& a, const Hole& b) { return a.position < b.position; });
@@ -338,8 +390,12 @@ void Platform::build() {
     const std::size_t runs = params_.holes.size() + 1;
     imageGroup_->reserveChildren(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
     takeSpareList(spareLists().sections, images_, runs);
-    platformRects_.reserve(runs);
-    rawShapes_.reserve(params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
+    takeSpareList(spareLists().rects, platformRects_, runs);
+    takeSpareList(spareLists().fixtures, rawShapes_, params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
+    // What it will carry: the pickups given (a full-break platform's watermelon) and obstacles.
+    const std::size_t pickups = params_.type == kPlatformTypeFullBreak ? 1 : params_.items.size();
+    takeSpareList(spareLists().items, items_, pickups);
+    takeSpareList(spareLists().blocks, blocks_, params_.blocks.size());
     if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak)
         takeSpareList(spareLists().sprites, sprites_, static_cast<std::size_t>(std::max(0, params_.tiles)));
 
@@ -595,10 +651,17 @@ void Platform::addSensor() {
     sensor_->platform_ = sensor_->madeFor_ = std::static_pointer_cast<Platform>(self());
     parent()->insert(sensor_);
     sensor_->setPosition(x(), y() + 3);
-    engine::BodyDef def;
-    def.type = engine::BodyType::Static;
+    // One definition for every sensor, its fixture list keeping its room (event thread only).
+    static engine::BodyDef def = [] {
+        engine::BodyDef d;
+        d.type = engine::BodyType::Static;
+        d.fixtures.reserve(1);
+        return d;
+    }();
+    def.fixtures.clear();
     def.fixtures.push_back(newPlatformSensorShape());
     app_.get<engine::PhysicsWorld>().addBody(*sensor_, def);
+    def.fixtures.clear();
 }
 
 void Platform::removeSensor() {
@@ -670,6 +733,13 @@ void Hole::schema(vl::Schema<Hole>& s) { s.field("position", &Hole::position).fi
 
 void Insets::schema(vl::Schema<Insets>& s) {
     s.field("left", &Insets::left).field("right", &Insets::right).field("top", &Insets::top).field("bottom", &Insets::bottom);
+}
+
+void PlatformParams::reset() {
+    // Member by member copy assignment from the defaults: the lists are emptied and the type
+    // text rewritten in the room they have.
+    static const PlatformParams defaults;
+    *this = defaults;
 }
 
 void PlatformParams::schema(vl::Schema<PlatformParams>& s) {

@@ -110,6 +110,8 @@ struct PlatformParams {
     std::optional<double> speed;               // moving type: units per ms (required there)
     std::optional<double> decelerationFactor;  // ice type
     double x = 0, y = 0;
+    // Every field back to its default, the lists and the type text keeping their room.
+    void reset();
     // The record of `Platform.new` (the pickups and obstacles a platform carries are given
     // typed only).
     static void schema(vl::Schema<PlatformParams>& s);
@@ -162,8 +164,9 @@ public:
 
     // `new`. Raises vl::Error for a platform without a tile size, a moving one without a speed
     // or a hole, or items or blocks without a tile offset.
-    static std::shared_ptr<Platform> create(engine::App& app, PlatformParams params);
+    static std::shared_ptr<Platform> create(engine::App& app, const PlatformParams& params);
     Platform(engine::App& app, PlatformParams params);
+    ~Platform() override;
     std::string typeName() const override { return "platform"; }
     VL_BOUND(Platform);
 

@@ -44,7 +44,9 @@ std::optional<double> Platform::sortPosition(double reference, std::optional<std
     struct Usable {
         double left, width;
     };
-    std::vector<Usable> usable;
+    // Kept from call to call (event thread only; nothing here calls back).
+    static std::vector<Usable> usable;
+    usable.clear();
     for (const PlatformRect& r : platformRects_) {
         const double left = std::max({g.screenLeft + kPlacementMargin, limitLeft, reference + r.x + h});
         const double right = std::min({g.screenRight - kPlacementMargin, limitRight, reference + r.x + r.width - h});

@@ -86,38 +86,56 @@ PlatformStage::PlatformStage(engine::App& app, std::shared_ptr<engine::Group> gr
     : VLStage(app, std::move(group), configuration), app_(app), initialOffsetY_(initialOffsetY) {
     addNewItemParamsToBuffer = [](VLStage& stage) {
         auto& self = static_cast<PlatformStage&>(stage);
-        if (self.platforms_) self.addPlatformParamsToBuffer(self.count_, *self.platforms_);
+        if (self.platforms_) self.bufferBatch(self.count_, *self.platforms_);
+    };
+    // A record of this stage whose builder is still the stage's own is built directly (the
+    // same call the builder makes, without an argument list); any other by its builder.
+    addItem = [byBuilder = addItem](VLStage& stage, const vl::Value& record) {
+        auto& self = static_cast<PlatformStage&>(stage);
+        auto r = record.asObjectOf<PlatformRecord>();
+        if (!r || self.newItem_.isNil() || r->newItem != self.newItem_) return byBuilder(stage, record);
+        auto platform = self.newPlatformStageItem(r->params);
+        self.group()->insert(platform);
+        return vl::Value(platform);
     };
 }
 
 void PlatformStage::loadPlatforms(int count, const WavePlatforms& platforms) {
     count_ = count;
     platforms_ = platforms;
-    addPlatformParamsToBuffer(count, platforms);
+    bufferBatch(count, platforms);
 }
 
 std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToBuffer(int count,
                                                                                       const WavePlatforms& platforms) {
+    bufferBatch(count, platforms);
+    return batch_;
+}
+
+void PlatformStage::bufferBatch(int count, const WavePlatforms& platforms) {
     const double startY = lastInsertedY_ ? *lastInsertedY_ : initialOffsetY_ + getStageOffset().y;
     const int tiles = platforms.tiles.value_or(kDefaultTiles);
     const TileOffset tileOffset = platforms.tileOffset.value_or(TileOffset{});
     const double centerX = vl::screenGeometry(app_).centerX;
 
     // The type slots: the specials' chances, then plain ones up to the count, shuffled.
-    std::vector<const Chances<SpecialParams>*> slots;
+    std::vector<const Chances<SpecialParams>*>& slots = slots_;
+    slots.clear();
     for (const auto& group : platforms.specials)
         for (int i = 0; i < group.number; ++i) slots.push_back(&group.chances);
     while (slots.size() < static_cast<std::size_t>(std::max(count, 0))) slots.push_back(nullptr);
     shuffle(app_, slots);
 
-    std::vector<std::shared_ptr<PlatformRecord>> batch, candidates;
+    std::vector<std::shared_ptr<PlatformRecord>>&batch = batch_, &candidates = candidates_;
+    batch.clear();
+    candidates.clear();
     double y = startY + wholeIn(app_, platforms.offset);
     for (int n = 0; n < count; ++n) {
         const Chances<SpecialParams>* slot = slots.back();
         slots.pop_back();
         const SpecialRef special = slot ? sortParams(app_, *slot) : nullptr;
-        PlatformParams p;
-        p.type = std::string(kPlatformTypeNormal);
+        auto record = takeRecord();
+        PlatformParams& p = record->params;
         p.tiles = tiles;
         p.tileWidth = kTileWidth;
         p.tileHeight = kTileHeight;
@@ -143,7 +161,6 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
         p.y = y;
         lastInsertedY_ = y;
         y += wholeIn(app_, platforms.offset);
-        auto record = newRecord(std::move(p));
         batch.push_back(record);
         if (record->params.type == kPlatformTypeNormal && record->params.holes.size() <= 1) candidates.push_back(record);
     }
@@ -160,7 +177,8 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
 
     // Coins, then power-ups: a platform drawn at random, drawn again while it holds three or more
     // things (and, for a power-up, while it got one in this batch), ten times at most.
-    std::vector<const PlatformRecord*> withPowerUp;
+    std::vector<const PlatformRecord*>& withPowerUp = withPowerUp_;
+    withPowerUp.clear();
     auto place = [&](const std::vector<ChanceGroup<ItemRecord>>& groups, bool powerUps) {
         if (batch.empty()) return;
         const auto n = static_cast<std::int64_t>(batch.size());
@@ -182,18 +200,41 @@ std::vector<std::shared_ptr<PlatformRecord>> PlatformStage::addPlatformParamsToB
     place(platforms.powerUps, true);
 
     for (const auto& record : batch) addParamsToBuffer(vl::Value(record));
-    return batch;
 }
 
 std::shared_ptr<PlatformRecord> PlatformStage::newRecord(PlatformParams params) {
-    auto record = std::allocate_shared<PlatformRecord>(engine::PoolAllocator<PlatformRecord>{}, std::move(params));
-    std::weak_ptr<PlatformStage> weak = std::static_pointer_cast<PlatformStage>(shared_from_this());
-    record->newItem = vl::Function([weak](const vl::Args& args) -> vl::Value {
-        auto stage = weak.lock();
-        auto r = args.empty() ? nullptr : args[0].asObjectOf<PlatformRecord>();
-        if (!stage || !r) return {};
-        return vl::Value(stage->newPlatformStageItem(r->params));
-    });
+    auto record = takeRecord();
+    record->params = std::move(params);
+    return record;
+}
+
+std::shared_ptr<PlatformRecord> PlatformStage::takeRecord() {
+    if (newItem_.isNil()) {
+        // The builder every record of this stage starts with: the platform of the record it is
+        // called with.
+        std::weak_ptr<PlatformStage> weak = std::static_pointer_cast<PlatformStage>(shared_from_this());
+        newItem_ = vl::Function([weak](const vl::Args& args) -> vl::Value {
+            auto stage = weak.lock();
+            auto r = args.empty() ? nullptr : args[0].asObjectOf<PlatformRecord>();
+            if (!stage || !r) return {};
+            return vl::Value(stage->newPlatformStageItem(r->params));
+        });
+    }
+    // A record nobody else holds any more, that kept to its declared fields, is as good as new
+    // once its parameters are the defaults again (its lists and type text keep their room).
+    std::erase_if(records_, [](const auto& made) { return made.use_count() == 1 && !made->readsTyped(); });
+    std::shared_ptr<PlatformRecord> record;
+    for (auto& made : records_)
+        if (made.use_count() == 1) {
+            record = made;
+            record->params.reset();
+            break;
+        }
+    if (!record) {
+        record = std::allocate_shared<PlatformRecord>(engine::PoolAllocator<PlatformRecord>{}, PlatformParams{});
+        if (records_.size() < kKeptRecords) records_.push_back(record);
+    }
+    record->newItem = newItem_;
     return record;
 }
 

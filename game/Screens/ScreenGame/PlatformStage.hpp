@@ -17,7 +17,10 @@
 // fields (`triggerX`, `triggerY`, `newItem`) the stage reads. `finish` pauses the platforms,
 // finishes the stage, forgets `lastInsertedY` and empties the pools. `newRecord(params)` makes a
 // record this stage builds (the run's start platform goes in with addItemToStage); `sortParams`
-// is the weighted pick.
+// is the weighted pick. Records share the stage's one builder, and a record nobody holds any
+// more (and that kept to its declared fields) is taken again for a later batch, its parameters
+// reset, so that streaming the shaft allocates nothing once a run has made a few; a record
+// whose builder is still the stage's own is built without calling it by name.
 //
 // The dynamic face: `new{group, configuration, initialOffsetY}` (no group raises) makes a stage
 // whose face is the stage's plus `loadPlatforms`, `addPlatformParamsToBuffer`, `newRecord`,
@@ -98,7 +101,21 @@ public:
     VL_BOUND(PlatformStage);
 
 private:
+    // The records kept for reuse (a record is taken again once nobody else holds it).
+    static constexpr std::size_t kKeptRecords = 64;
+    // addPlatformParamsToBuffer without the copy of the batch it gives.
+    void bufferBatch(int count, const WavePlatforms& platforms);
+    // A record with the default parameters and the stage's builder: one made before that nobody
+    // holds any more, else a new one.
+    std::shared_ptr<PlatformRecord> takeRecord();
+
     engine::App& app_;
+    vl::Value newItem_;
+    std::vector<std::shared_ptr<PlatformRecord>> records_;
+    // The generator's working lists, kept from batch to batch.
+    std::vector<const Chances<SpecialParams>*> slots_;
+    std::vector<std::shared_ptr<PlatformRecord>> batch_, candidates_;
+    std::vector<const PlatformRecord*> withPowerUp_;
     double initialOffsetY_;
     std::optional<double> lastInsertedY_;
     std::optional<WavePlatforms> platforms_;
