@@ -208,7 +208,14 @@ private:
     // type (the lists stay where they are until clear() drops them).
     List* listFor(const EventPayload& payload);
 
-    std::map<std::string, List, std::less<>, PoolAllocator<std::pair<const std::string, List>>> lists_;
+    // Names ordered by length first: a lookup compares the bytes of equal lengths only.
+    struct ShortFirst {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        }
+    };
+    std::map<std::string, List, ShortFirst, PoolAllocator<std::pair<const std::string, List>>> lists_;
     struct Remembered {
         const void* type = nullptr;
         List* list = nullptr;
