@@ -53,7 +53,7 @@ struct Interstitial : ::testing::Test {
     void show() {
         module().showInterstitial("GameOverScreen", [this](bool ok) { heard.push_back(ok ? "loaded" : "not loaded"); });
     }
-    bool waitFor(const std::function<bool()>& done) { return testing_support::runFramesUntil(*t, done, 100000); }
+    bool waitFor(const std::function<bool()>& done) { return testing_support::runFramesUntil(*t, done); }
 };
 
 TEST_F(Interstitial, AGetCarriesTheEncodedQueryAndAPostTheSameFormEncodedBody) {
