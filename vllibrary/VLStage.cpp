@@ -1,7 +1,6 @@
 #include "vllibrary/VLStage.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <type_traits>
 
 #include "engine/App.hpp"
@@ -271,9 +270,7 @@ std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, Pare
     } else {
         t = kept->transformed(world);
     }
-    const double reach = std::max(std::max(std::fabs(t.xMin), std::fabs(t.xMax)), std::max(std::fabs(t.yMin), std::fabs(t.yMax))) +
-                         std::fabs(world.tx) + std::fabs(world.ty);
-    const double margin = 1e-3 + 1e-9 * reach;
+    const double margin = engine::roundingMargin(t, world);
     chain.takeFrames(*this);
     if (chain.outOfFrames({t.xMin - margin, t.xMax + margin, t.yMin - margin, t.yMax + margin})) return true;
     if (unturned && t.xMax - t.xMin > 2 * margin && t.yMax - t.yMin > 2 * margin &&

@@ -83,6 +83,16 @@ struct Bounds {
     }
 };
 
+// Bounds mapped by `m` as one box hold what their parts give mapped one by one through products
+// taken in another order, up to the rounding of those products: this margin (target units, from
+// the box's reach and the map's translation) covers that rounding.
+inline double roundingMargin(const Bounds& mapped, const Matrix& m) {
+    const double reach = std::max(std::max(std::fabs(mapped.xMin), std::fabs(mapped.xMax)),
+                                  std::max(std::fabs(mapped.yMin), std::fabs(mapped.yMax))) +
+                         std::fabs(m.tx) + std::fabs(m.ty);
+    return 1e-3 + 1e-9 * reach;
+}
+
 // A rectangle by corner and size (texture pixels or local content units).
 struct Box {
     double x = 0, y = 0, width = 0, height = 0;

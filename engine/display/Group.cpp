@@ -1,7 +1,6 @@
 #include "engine/display/Group.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -135,9 +134,7 @@ bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
     if (boundsKept_) {
         if (bounds_.empty()) return false;
         const Bounds t = bounds_.transformed(toTarget);
-        const double reach = std::max({std::fabs(t.xMin), std::fabs(t.xMax), std::fabs(t.yMin), std::fabs(t.yMax),
-                                       std::fabs(toTarget.tx), std::fabs(toTarget.ty)});
-        const double margin = 1e-3 + 1e-9 * reach;
+        const double margin = roundingMargin(t, toTarget);
         if (t.xMax + margin < frame.xMin || t.xMin - margin > frame.xMax || t.yMax + margin < frame.yMin ||
             t.yMin - margin > frame.yMax)
             return false;
