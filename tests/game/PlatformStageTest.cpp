@@ -252,9 +252,15 @@ std::vector<std::string> describe(const std::vector<std::shared_ptr<PlatformReco
     std::vector<std::string> out;
     for (const auto& r : batch) {
         const PlatformParams& p = r->params;
-        std::string line = p.type + " " + std::to_string(p.tiles) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
-                           (p.centralHole ? " central" : "") + (p.noHoles ? " noHoles" : "") + (p.noBorders ? " noBorders" : "") +
-                           " speed " + std::to_string(p.speed.value_or(-1)) + " holes";
+        std::string line = p.type;
+        line += " " + std::to_string(p.tiles);
+        line += " " + std::to_string(p.x);
+        line += "," + std::to_string(p.y);
+        if (p.centralHole) line += " central";
+        if (p.noHoles) line += " noHoles";
+        if (p.noBorders) line += " noBorders";
+        line += " speed " + std::to_string(p.speed.value_or(-1));
+        line += " holes";
         for (const Hole& h : p.holes) line += " " + std::to_string(h.position) + "+" + std::to_string(h.size);
         for (const ItemRef& i : p.items) line += " item " + i->type;
         for (const BlockRef& b : p.blocks) line += " block " + b->type;
