@@ -114,6 +114,10 @@ struct ContactRecord {
 struct PhysicsWorldCore final : b2ContactListener {
     explicit PhysicsWorldCore(App& a) : app(a), world(b2Vec2(0.0f, 40.0f)) {
         world.SetContactListener(this);
+        // Nothing here applies a force or a torque (bodies move by gravity, velocities, joints
+        // and teleports), so every body's force stays zero and clearing it after each step
+        // would only walk the body list.
+        world.SetAutoClearForces(false);
         b2BodyDef groundDef;  // the anchor of touch joints; no fixtures, no user data
         ground = world.CreateBody(&groundDef);
     }
@@ -277,6 +281,7 @@ struct PhysicsWorldCore final : b2ContactListener {
     // Delivers the recorded contacts in order, including those that listeners cause meanwhile.
     void deliver() {
         if (delivering) return;  // the running delivery picks up what is added
+        if (records.empty()) return;
         delivering = true;
         const std::uint64_t started = generation;
         // The two lists' storage is kept from step to step.
@@ -681,6 +686,7 @@ void PhysicsWorld::copyTo(b2World& out) const {
     out.SetWarmStarting(world.GetWarmStarting());
     out.SetContinuousPhysics(world.GetContinuousPhysics());
     out.SetSubStepping(world.GetSubStepping());
+    out.SetAutoClearForces(world.GetAutoClearForces());
     // Box2D lists bodies, fixtures and joints newest first: each is copied oldest first.
     const auto oldestFirst = [](auto* first) {
         std::vector<decltype(first)> items;

@@ -28,7 +28,9 @@
 //
 // Box2D 2.4.1 would leave a dynamic body without density massless and immovable: such a body
 // weighs 1 kg. Polygons are hulled and checked before Box2D sees them (a malformed fixture
-// raises). Joints: pivot, weld and touch (a mouse joint anchored on a hidden ground body); a
+// raises). No force or torque is ever applied (bodies move by gravity, velocities, joints and
+// their hosts), so the world leaves Box2D's clearing of forces after each step off; whatever
+// comes to apply forces must clear them itself. Joints: pivot, weld and touch (a mouse joint anchored on a hidden ground body); a
 // body's removal removes its joints. The same world and the same inputs step bit-identically.
 #include <algorithm>
 #include <array>

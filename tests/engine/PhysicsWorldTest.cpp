@@ -125,22 +125,36 @@ TEST_F(PhysicsTest, ABareCopyStepsExactlyAsTheWorldDoes) {
     auto ghost = FakeBodyHost::make("ghost", 60, 350);
     (void)add(ghost, {.fixtures = {filtered(boxFixture(16, 16), 2, 0xFFFF & ~1)}});
 
-    b2World copy(b2Vec2(0, 0));
+    // Two copies: one as made, one that clears forces after each step as Box2D does by default
+    // (the world skips that, since it applies none: both must step as the world does).
+    b2World copy(b2Vec2(0, 0)), clearing(b2Vec2(0, 0));
     world.copyTo(copy);
-    std::vector<const b2Body*> copies;  // oldest first: the world's ground body, then ours
-    for (const b2Body* b = copy.GetBodyList(); b; b = b->GetNext()) copies.insert(copies.begin(), b);
+    world.copyTo(clearing);
+    EXPECT_FALSE(copy.GetAutoClearForces());
+    clearing.SetAutoClearForces(true);
+    const auto oldestFirst = [](const b2World& w) {
+        std::vector<const b2Body*> bodies;  // the world's ground body, then ours
+        for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) bodies.insert(bodies.begin(), b);
+        return bodies;
+    };
+    const std::vector<const b2Body*> copies = oldestFirst(copy), cleared = oldestFirst(clearing);
     const std::vector<Host> hosts = {floor, ball, magnet, smasher, slow, ghost};
     ASSERT_EQ(copies.size(), hosts.size() + 1);
+    ASSERT_EQ(cleared.size(), hosts.size() + 1);
     for (int frame = 0; frame < 90; ++frame) {
         frames(1);
-        copy.Step(static_cast<float>(PhysicsWorld::kStepSeconds), PhysicsWorld::kVelocityIterations,
-                  PhysicsWorld::kPositionIterations);
+        for (b2World* w : {&copy, &clearing})
+            w->Step(static_cast<float>(PhysicsWorld::kStepSeconds), PhysicsWorld::kVelocityIterations,
+                    PhysicsWorld::kPositionIterations);
     }
     for (std::size_t i = 1; i < hosts.size(); ++i) {  // the moving ones: hosts follow them exactly
         SCOPED_TRACE(hosts[i]->name);
-        const b2Vec2 p = copies[i + 1]->GetPosition();
-        EXPECT_EQ(static_cast<double>(p.x) * engine::kPhysicsUnitsPerMetre, hosts[i]->x);
-        EXPECT_EQ(static_cast<double>(p.y) * engine::kPhysicsUnitsPerMetre, hosts[i]->y);
+        for (const std::vector<const b2Body*>* bodies : {&copies, &cleared}) {
+            const b2Vec2 p = (*bodies)[i + 1]->GetPosition();
+            EXPECT_EQ(static_cast<double>(p.x) * engine::kPhysicsUnitsPerMetre, hosts[i]->x);
+            EXPECT_EQ(static_cast<double>(p.y) * engine::kPhysicsUnitsPerMetre, hosts[i]->y);
+            EXPECT_EQ((*bodies)[i + 1]->GetAngle(), copies[i + 1]->GetAngle());
+        }
     }
     EXPECT_GT(ghost->y, 420);  // fell through the floor
     EXPECT_LT(slow->y, 390);   // landed on it
