@@ -166,6 +166,13 @@ private:
         std::uint64_t occupiedChanges = 0, bufferChanges = 0;
     };
     std::optional<BuiltBuffer> built_;
+    // The cells of the tiles present as the boundary last took them (nothing: no tiles), with
+    // the stage's item changes and the sum of the tiles' geometry versions then.
+    struct TileCells {
+        std::uint64_t itemChanges = 0, versions = 0;
+        std::optional<Boundary> cells;
+    };
+    std::optional<TileCells> tileCells_;
 };
 
 // A layer record (every grid field, `layerXOffset`, `layerYOffset`, `velocityFactor`: a
