@@ -344,12 +344,20 @@ bool VLStage::shouldRemoveItem(const Value& item) const {
 }
 
 bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain, StayMemo* memo) const {
+    // The memo's item is known without a cast: it is the item held where the memo stands.
+    if (memo && memo->item && item.isObject() && item.asObject().get() == static_cast<const Object*>(memo->item) &&
+        staysByMemo(*memo->item, *memo, chain))
+        return false;
     const engine::DisplayObject* object =
         item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
     if (object) {
         if (object->kind() == engine::DisplayObject::Kind::Group) {
             const auto& group = static_cast<const engine::Group&>(*object);
-            if (memo && staysByMemo(group, *memo, chain)) return false;
+            // A scan measures the bounds of a group that keeps none (a group that does not
+            // anchor its children is never measured otherwise): the box of the bounds then
+            // decides at once, and while the group does not change, later scans skip it or
+            // decide it by the box again instead of walking its parts.
+            if (memo && !group.keptChildrenBounds()) (void)group.childrenBounds();
             if (auto leaves = leavesByKeptBounds(group, chain, memo)) return *leaves;
         }
         const engine::Matrix world = chain.worldOf(*object);
