@@ -18,6 +18,11 @@
 // removes every item (oldest first, with events) and empties the queue and the buffer; `tick`
 // is never reset.
 //
+// The scan decides a group item by the box of its kept bounds where the box tells (measuring
+// them first when none are kept), and remembers a stay so decided: while the item's geometry
+// version and parent are the same and its parent's world matrix has only moved, by less than
+// the room the box had left in the frame it met, the item stays without being tested again.
+//
 // A record of a kind derived from StageRecord is read through its stageTrigger() instead of by
 // field names (the stage's scan reads every buffered record every update), as long as it was
 // given no field beyond its declared ones; one that was is read by name like any record.
