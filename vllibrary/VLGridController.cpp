@@ -25,11 +25,13 @@ int wrapped(int index, int count) {
     return 1 + (m < 0 ? m + count : m);
 }
 
+const engine::DisplayObject* gridTileObject(const Value& tile) {
+    return tile.isObject() ? detail::castObject<engine::DisplayObject>(tile.asObject().get()) : nullptr;
+}
+
 // A tile's position: a display object's own, else the placeholder record's `x` and `y`.
 engine::Point tilePosition(const Value& tile) {
-    if (tile.isObject())
-        if (const auto* object = detail::castObject<engine::DisplayObject>(tile.asObject().get()))
-            return {object->x(), object->y()};
+    if (const auto* object = gridTileObject(tile)) return {object->x(), object->y()};
     return {tile.get("x").numberOr(0), tile.get("y").numberOr(0)};
 }
 
@@ -123,11 +125,39 @@ void GridController::updateBoundaryIn(const StageRect& frame) {
     const auto [minCol, minRow] = indexForPosition(frame.left, frame.top);
     const auto [maxCol, maxRow] = indexForPosition(frame.right, frame.bottom);
     boundary_ = Boundary{minCol, maxCol, minRow, maxRow};
-    for (const Value& tile : stage_->items()) {
-        const engine::Point at = tilePosition(tile);
-        const auto [c, r] = indexForPosition(at.x, at.y);
-        addIndexToBoundary(c, r);
+    // The tiles' cells are taken again only when the tiles or one's geometry changed: with the
+    // same items, the sum of their geometry versions (each only grows) is the same only when
+    // every version is. Placeholder records, read by name, are always read again.
+    const std::vector<Value>& tiles = stage_->items();
+    std::uint64_t versions = 0;
+    bool displayed = true;
+    for (const Value& tile : tiles) {
+        const engine::DisplayObject* object = gridTileObject(tile);
+        if (!object) {
+            displayed = false;
+            break;
+        }
+        versions += object->geometryVersion();
     }
+    std::optional<Boundary> fresh;
+    const std::optional<Boundary>* cells = &fresh;
+    if (displayed && tileCells_ && tileCells_->itemChanges == stage_->itemChanges() && tileCells_->versions == versions) {
+        cells = &tileCells_->cells;
+    } else {
+        for (const Value& tile : tiles) {
+            const engine::Point at = tilePosition(tile);
+            const auto [c, r] = indexForPosition(at.x, at.y);
+            fresh = fresh ? Boundary{std::min(fresh->minCol, c), std::max(fresh->maxCol, c), std::min(fresh->minRow, r),
+                                     std::max(fresh->maxRow, r)}
+                          : Boundary{c, c, r, r};
+        }
+        tileCells_.reset();
+        if (displayed) tileCells_ = TileCells{stage_->itemChanges(), versions, fresh};
+    }
+    if (!*cells) return;
+    // The union of the tiles' cells reaches as far as its two corners.
+    addIndexToBoundary((*cells)->minCol, (*cells)->minRow);
+    addIndexToBoundary((*cells)->maxCol, (*cells)->maxRow);
 }
 
 void GridController::addBufferParamsForColumnRow(int column, int row) {

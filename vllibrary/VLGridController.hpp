@@ -12,9 +12,10 @@
 // others. The insert and remove frames are the screen (read at construction) widened by the
 // margins in cells. Construction loads the screen-sized area at (xInitial, yInitial) and updates
 // once; each update is the stage's update, then the boundary (the insert frame's cells widened
-// by every tile's) and the buffer: the boundary's free cells, then the ring around it (left and
-// right columns, bottom and top rows, the four corners), each only where the axis loops or the
-// cell lies inside the grid. Building marks a cell occupied; removing frees the cell of the
+// by every tile's, taken again only when a tile was added, removed or changed its geometry) and
+// the buffer: the boundary's free cells, then the ring around it (left and right columns,
+// bottom and top rows, the four corners), each only where the axis loops or the cell lies
+// inside the grid. Building marks a cell occupied; removing frees the cell of the
 // tile's position. An entry without a builder gives a placeholder record {x, y, width, height},
 // which the stage removes by that rectangle.
 //
@@ -166,6 +167,13 @@ private:
         std::uint64_t occupiedChanges = 0, bufferChanges = 0;
     };
     std::optional<BuiltBuffer> built_;
+    // The cells of the tiles present as the boundary last took them (nothing: no tiles), with
+    // the stage's item changes and the sum of the tiles' geometry versions then.
+    struct TileCells {
+        std::uint64_t itemChanges = 0, versions = 0;
+        std::optional<Boundary> cells;
+    };
+    std::optional<TileCells> tileCells_;
 };
 
 // A layer record (every grid field, `layerXOffset`, `layerYOffset`, `velocityFactor`: a

@@ -123,6 +123,7 @@ std::shared_ptr<VLStage> VLStage::create(engine::App& app, std::shared_ptr<engin
 
 void VLStage::setConfiguration(const StageConfiguration& configuration) {
     clearBuffer();
+    memosCleared();  // they hold for the frames they were found in
     StageConfiguration next = configuration;
     next.stageOffsetLeft = next.stageOffsetLeft.value_or(*config_.stageOffsetLeft);
     next.stageOffsetRight = next.stageOffsetRight.value_or(*config_.stageOffsetRight);
@@ -199,8 +200,18 @@ bool VLStage::shouldRemoveParams(const Value& record, const engine::Matrix& toCo
 // chain again (a children-anchored group measures its children for it) for every item.
 struct VLStage::ParentChain {
     static constexpr std::size_t kDepth = 12;  // deeper chains take worldMatrix()
+    // A matrix as plain numbers, so that the chain's storage is not filled in before use (only
+    // the first `depth` are ever read).
+    struct Local {
+        double a, b, c, d, tx, ty;
+        Local& operator=(const engine::Matrix& m) {
+            a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
+            return *this;
+        }
+        engine::Matrix matrix() const { return {a, b, c, d, tx, ty}; }
+    };
     const engine::Group* parent = nullptr;
-    std::array<engine::Matrix, kDepth> locals{};
+    std::array<Local, kDepth> locals;
     std::size_t depth = 0;
     bool taken = false, fits = false;
     engine::Matrix parentWorld;  // the parent's world matrix, multiplied in the same order
@@ -233,15 +244,20 @@ struct VLStage::ParentChain {
             }
             locals[depth++] = q->localMatrix();
         }
-        parentWorld = depth ? locals[0] : engine::Matrix{};
-        for (std::size_t i = 1; i < depth; ++i) parentWorld = locals[i] * parentWorld;
+        parentWorld = depth ? locals[0].matrix() : engine::Matrix{};
+        for (std::size_t i = 1; i < depth; ++i) parentWorld = locals[i].matrix() * parentWorld;
     }
     engine::Matrix worldOf(const engine::DisplayObject& object) {
         take(object.parent());
         if (!fits) return object.worldMatrix();
         engine::Matrix m = object.localMatrix();
-        for (std::size_t i = 0; i < depth; ++i) m = locals[i] * m;
+        for (std::size_t i = 0; i < depth; ++i) m = locals[i].matrix() * m;
         return m;
+    }
+    // The world matrix of `group` when the chain holds it: worldMatrix() multiplies the same
+    // matrices in the same order, so the two agree to the bit.
+    const engine::Matrix* worldOfParent(const engine::Group* group) const {
+        return taken && fits && parent == group ? &parentWorld : nullptr;
     }
     // The world matrix up to the rounding of another order of products: the parent's world
     // matrix times the object's local one.
@@ -258,7 +274,8 @@ struct VLStage::ParentChain {
 // under a matrix that neither turns nor shears the box is those bounds. So a box
 // grown by the margin that meets neither frame leaves, and an unturned box shrunk by it that
 // meets one stays; anything else is measured as for any item.
-std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, ParentChain& chain) const {
+std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, ParentChain& chain, StayMemo* memo) const {
+    if (memo) memo->item = nullptr;
     const engine::Bounds* kept = group.keptChildrenBounds();
     if (!kept || kept->empty()) return std::nullopt;  // an empty group is its origin
     const engine::Matrix world = chain.nearWorldOf(group);
@@ -274,22 +291,75 @@ std::optional<bool> VLStage::leavesByKeptBounds(const engine::Group& group, Pare
     chain.takeFrames(*this);
     if (chain.outOfFrames({t.xMin - margin, t.xMax + margin, t.yMin - margin, t.yMax + margin})) return true;
     if (unturned && t.xMax - t.xMin > 2 * margin && t.yMax - t.yMin > 2 * margin &&
-        !chain.outOfFrames({t.xMin + margin, t.xMax - margin, t.yMin + margin, t.yMax - margin}))
+        !chain.outOfFrames({t.xMin + margin, t.xMax - margin, t.yMin + margin, t.yMax - margin})) {
+        if (memo && chain.worldOfParent(group.parent())) rememberStay(group, t, margin, chain, *memo);
         return false;
+    }
     return std::nullopt;
+}
+
+// Remembering a stay. Between two scans of an item whose geometry version is the same (its
+// local matrix and kept bounds unchanged), whose parent is the same and whose parent's world
+// matrix has the same turning part (a, b, c, d to the bit), the box test above differs only by
+// the parent's move (dx, dy): the box is the old one moved by it, up to a few roundings, far
+// below the margin. So the box is remembered shrunk by twice the margin: while it, moved by
+// (dx, dy), still meets the frame it met, the box shrunk by the margin of the new test meets it
+// too (that margin grows by at most 4e-9 per unit moved, which the moves allowed, at most 1e5,
+// keep under the spare margin of 1e-3), and the test would say "stays" again.
+void VLStage::rememberStay(const engine::Group& group, const engine::Bounds& t, double margin, const ParentChain& chain,
+                           StayMemo& memo) {
+    constexpr double kFarthest = 1e5;
+    const double m = 2 * margin;
+    if (!(t.xMax - t.xMin > 2 * m && t.yMax - t.yMin > 2 * m)) return;
+    const StageRect box{t.xMin + m, t.xMax - m, t.yMin + m, t.yMax - m};
+    for (const StageRect* f : {&chain.removeFrame, &chain.insertFrame}) {
+        if (!rectIntersectsRect(box, *f)) continue;
+        memo.item = &group;
+        memo.parent = group.parent();
+        memo.version = group.geometryVersion();
+        memo.parentWorld = *chain.worldOfParent(group.parent());
+        // The moves under which the box still meets the frame (touching edges meet).
+        memo.dxMin = std::max(f->left - box.right, -kFarthest);
+        memo.dxMax = std::min(f->right - box.left, kFarthest);
+        memo.dyMin = std::max(f->top - box.bottom, -kFarthest);
+        memo.dyMax = std::min(f->bottom - box.top, kFarthest);
+        return;
+    }
+}
+
+bool VLStage::staysByMemo(const engine::Group& group, const StayMemo& memo, ParentChain& chain) {
+    if (memo.item != &group || !group.keptChildrenBounds() || group.geometryVersion() != memo.version) return false;
+    chain.take(group.parent());
+    const engine::Matrix* world = chain.worldOfParent(memo.parent);
+    if (!world) return false;
+    const engine::Matrix& was = memo.parentWorld;
+    if (world->a != was.a || world->b != was.b || world->c != was.c || world->d != was.d) return false;
+    const double dx = world->tx - was.tx, dy = world->ty - was.ty;
+    return dx >= memo.dxMin && dx <= memo.dxMax && dy >= memo.dyMin && dy <= memo.dyMax;
 }
 
 bool VLStage::shouldRemoveItem(const Value& item) const {
     ParentChain chain;
-    return shouldRemoveItem(item, chain);
+    return shouldRemoveItem(item, chain, nullptr);
 }
 
-bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain) const {
+bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain, StayMemo* memo) const {
+    // The memo's item is known without a cast: it is the item held where the memo stands.
+    if (memo && memo->item && item.isObject() && item.asObject().get() == static_cast<const Object*>(memo->item) &&
+        staysByMemo(*memo->item, *memo, chain))
+        return false;
     const engine::DisplayObject* object =
         item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
     if (object) {
-        if (object->kind() == engine::DisplayObject::Kind::Group)
-            if (auto leaves = leavesByKeptBounds(static_cast<const engine::Group&>(*object), chain)) return *leaves;
+        if (object->kind() == engine::DisplayObject::Kind::Group) {
+            const auto& group = static_cast<const engine::Group&>(*object);
+            // A scan measures the bounds of a group that keeps none (a group that does not
+            // anchor its children is never measured otherwise): the box of the bounds then
+            // decides at once, and while the group does not change, later scans skip it or
+            // decide it by the box again instead of walking its parts.
+            if (memo && !group.keptChildrenBounds()) (void)group.childrenBounds();
+            if (auto leaves = leavesByKeptBounds(group, chain, memo)) return *leaves;
+        }
         const engine::Matrix world = chain.worldOf(*object);
         // A part of the item in either frame keeps it (its bounds reach that frame too), which
         // spares the whole union for every item but those about to leave.
@@ -331,10 +401,27 @@ void VLStage::dispatchStageEvent(StagePhase phase, const Value& item) {
 
 // ---- items ----
 
+void VLStage::memoInserted(std::size_t at) {
+    if (at >= kStayMemos) return;
+    std::move_backward(stayMemos_.begin() + static_cast<std::ptrdiff_t>(at), stayMemos_.end() - 1, stayMemos_.end());
+    stayMemos_[at] = {};
+}
+
+void VLStage::memoErased(std::size_t at) {
+    if (at >= kStayMemos) return;
+    std::move(stayMemos_.begin() + static_cast<std::ptrdiff_t>(at) + 1, stayMemos_.end(),
+              stayMemos_.begin() + static_cast<std::ptrdiff_t>(at));
+    stayMemos_.back() = {};
+}
+
 void VLStage::removeItemFromStage(const Value& item) {
     if (std::find(items_.begin(), items_.end(), item) == items_.end()) return;
     dispatchStageEvent(StagePhase::Remove, item);
-    erase(items_, item);
+    if (auto at = std::find(items_.begin(), items_.end(), item); at != items_.end()) {
+        memoErased(static_cast<std::size_t>(at - items_.begin()));
+        items_.erase(at);
+        ++itemChanges_;
+    }
     removeItem(*this, item);
     dispatchStageEvent(StagePhase::DidRemove, item);
 }
@@ -346,6 +433,8 @@ void VLStage::removeItemsFromStage(const std::vector<Value>& items) {
 void VLStage::removeAllItemsFromStage() {
     removeItemsFromStage(std::vector<Value>(items_));
     items_.clear();
+    memosCleared();
+    ++itemChanges_;
     toRemove_.clear();
     buffer_.clear();
     ++bufferChanges_;
@@ -359,6 +448,8 @@ void VLStage::finish() {
 void VLStage::addItemToStage(const Value& record) {
     Value item = addItem(*this, record);
     items_.insert(items_.begin(), item);
+    memoInserted(0);
+    ++itemChanges_;
     dispatchStageEvent(StagePhase::Add, item);
 }
 
@@ -402,7 +493,9 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     bool itemsCopied = false;
     ParentChain chain;
     for (std::size_t i = items_.size(); i-- > 0;) {
-        if (!shouldRemoveItem(itemsCopied ? present[i] : items_[i], chain)) continue;
+        // Until the first removal the items stand where their memos do.
+        StayMemo* memo = !itemsCopied && i < kStayMemos ? &stayMemos_[i] : nullptr;
+        if (!shouldRemoveItem(itemsCopied ? present[i] : items_[i], chain, memo)) continue;
         if (!itemsCopied) {
             present.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             itemsCopied = true;
@@ -410,6 +503,8 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
         removeItemFromStage(present[i]);
         chain.invalidate();  // the removal's hooks and listeners may move groups
     }
+    // A refill runs others' code, which may move groups.
+    if (static_cast<double>(buffer_.size()) < config_.minimumBufferSize) chain.invalidate();
     updateBuffer();
     // The scan goes over the records as they stand now; once a listener has changed the
     // buffer, each record is checked to be still there before it is looked at. Until the scan
@@ -424,7 +519,12 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     for (std::size_t i = buffer_.size(); i-- > 0;) {
         const Value& record = copied ? records[i] : buffer_[i];
         if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), record) == buffer_.end()) continue;
-        if (!toContent) toContent = group_->worldMatrix();
+        if (!toContent) {
+            // The scan's chain holds it when the items' parent is the group and nothing ran since.
+            const engine::Matrix* taken = chain.worldOfParent(group_.get());
+            toContent = taken ? *taken : group_->worldMatrix();
+            chain.invalidate();  // taken once: an "add" below may move the group
+        }
         const bool insert = config_.shouldAddItemOnUpdate && shouldInsert(record, *toContent);
         if (!insert && !shouldRemoveParams(record, *toContent)) continue;
         if (!copied) {

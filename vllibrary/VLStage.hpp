@@ -18,6 +18,11 @@
 // removes every item (oldest first, with events) and empties the queue and the buffer; `tick`
 // is never reset.
 //
+// The scan decides a group item by the box of its kept bounds where the box tells (measuring
+// them first when none are kept), and remembers a stay so decided: while the item's geometry
+// version and parent are the same and its parent's world matrix has only moved, by less than
+// the room the box had left in the frame it met, the item stays without being tested again.
+//
 // A record of a kind derived from StageRecord is read through its stageTrigger() instead of by
 // field names (the stage's scan reads every buffered record every update), as long as it was
 // given no field beyond its declared ones; one that was is read by name like any record.
@@ -149,6 +154,8 @@ public:
     Value firstItem() const { return items_.empty() ? Value() : items_.back(); }
     Value lastItem() const { return items_.empty() ? Value() : items_.front(); }
     const std::vector<Value>& items() const { return items_; }
+    // Counts every change of the items list (an item added or removed).
+    std::uint64_t itemChanges() const { return itemChanges_; }
     const std::vector<Value>& itemParamsBuffer() const { return buffer_; }
     const std::vector<Value>& itemsToRemove() const { return toRemove_; }
     // Counts every change of the buffer, the stage's own (a record built or dropped) included:
@@ -189,14 +196,37 @@ private:
     bool shouldRemoveParams(const Value& record, const engine::Matrix& toContent) const;
     // The item test with the local matrices of the items' parent chain taken once for a scan.
     struct ParentChain;
-    bool shouldRemoveItem(const Value& item, ParentChain& chain) const;
-    // Whether a group with kept bounds leaves, decided by their box alone where it can be.
-    std::optional<bool> leavesByKeptBounds(const engine::Group& group, ParentChain& chain) const;
+    // What a scan found of an item that stayed by the box of its kept bounds: the item, its
+    // geometry version and parent then, the parent's world matrix then, and how far that matrix
+    // may move (turning, scaling and shearing not) with the item's box still surely meeting the
+    // frame it met. While all of that holds the box test would say "stays" again (VLStage.cpp).
+    struct StayMemo {
+        const engine::Group* item = nullptr;  // none when null
+        const engine::Group* parent = nullptr;
+        std::uint64_t version = 0;
+        engine::Matrix parentWorld;
+        double dxMin = 0, dxMax = 0, dyMin = 0, dyMax = 0;
+    };
+    bool shouldRemoveItem(const Value& item, ParentChain& chain, StayMemo* memo) const;
+    // Whether a group with kept bounds leaves, decided by their box alone where it can be; a
+    // "stays" decided so is written to `memo` when one is given.
+    std::optional<bool> leavesByKeptBounds(const engine::Group& group, ParentChain& chain, StayMemo* memo) const;
+    static void rememberStay(const engine::Group& group, const engine::Bounds& box, double margin,
+                             const ParentChain& chain, StayMemo& memo);
+    // Whether the memo says the group stays.
+    static bool staysByMemo(const engine::Group& group, const StayMemo& memo, ParentChain& chain);
+    // The memos follow items_ position for position, for the first kStayMemos items.
+    static constexpr std::size_t kStayMemos = 16;
+    void memoInserted(std::size_t at);
+    void memoErased(std::size_t at);
+    void memosCleared() { stayMemos_.fill({}); }
     void buildFromBuffer(const Value& record);
     engine::App& app_;
     std::shared_ptr<engine::Group> group_;
     StageConfiguration config_;
     std::vector<Value> items_, toRemove_, buffer_;
+    std::array<StayMemo, kStayMemos> stayMemos_{};
+    std::uint64_t itemChanges_ = 0;  // itemChanges()
     // The storage of update's copies (engine::Lent).
     std::array<std::vector<Value>, 3> scratch_;
     double tick_ = 0;

@@ -170,6 +170,11 @@ public:
     virtual bool partTouches(const Matrix& toTarget, const Bounds& frame) const;
     // The object's own box in local space (anchor at the origin).
     Bounds localBox() const;
+    // Moves on with every change of what localMatrix() or boundsIn() read: the object's own
+    // geometry, and for a group that keeps its children's bounds any change below it, and every
+    // measuring of them. So a group whose bounds are kept (Group::keptChildrenBounds) at two
+    // moments with one version has the same local matrix and children's bounds at both.
+    std::uint64_t geometryVersion() const { return geometryVersion_; }
 
     // ---- tree ----
     // The parent group, nullptr at the root or when detached (non-owning).
@@ -313,6 +318,7 @@ private:
     bool removed_ = false;
     double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, rotation_ = 0;
     mutable double trigRotation_ = 0, trigCos_ = 1, trigSin_ = 0;  // of the last rotation used
+    mutable std::uint64_t geometryVersion_ = 0;
     double anchorX_ = 0.5, anchorY_ = 0.5;
     double alpha_ = 1;
     bool visible_ = true, hitTestable_ = false;
@@ -407,6 +413,7 @@ private:
     // with them (they have nothing kept then: see Group.cpp).
     void childrenChanged() {
         for (Group* g = this; g; g = g->parent_) {
+            ++g->geometryVersion_;
             g->boundsKept_ = false;
             if (g->aboveTold_) return;
             g->aboveTold_ = true;
@@ -421,6 +428,7 @@ private:
 };
 
 inline void DisplayObject::geometryChanged() const {
+    ++geometryVersion_;
     if (parent_) parent_->childrenChanged();
 }
 

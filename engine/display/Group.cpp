@@ -90,7 +90,9 @@ double Group::height() const { return childrenBounds().height(); }
 // of this rule: a marked group has nothing kept above it. Marking happens only in that walk, which
 // drops everything kept above before it stops; and a group keeps its bounds only right after
 // measuring them, which visits every group below it through boundsIn, and every visit clears the
-// mark — so no marked group is left below a group that keeps bounds.
+// mark — so no marked group is left below a group that keeps bounds. For the same reason a change
+// below a group that keeps bounds always reaches it, and moves its geometryVersion() on, as
+// measuring does: a version seen twice with the bounds kept means nothing below changed between.
 namespace {
 #ifndef NDEBUG
 // Debug builds measure again wherever kept bounds are read and stop on a difference: a geometry
@@ -103,6 +105,7 @@ const Bounds& Group::childrenBounds() const {
     if (!boundsKept_) {
         bounds_ = boundsIn(Matrix{});
         boundsKept_ = true;
+        ++geometryVersion_;
     }
 #ifndef NDEBUG
     else if (!groupBoundsChecking) {

@@ -167,6 +167,38 @@ TEST(VLGridController, TheBoundaryIsMeasuredWhereTheUpdateLeftTheGroup) {
     }
 }
 
+// The boundary keeps the cells of the tiles present from one update to the next only while no
+// tile changed: a tile moved into the row above the boundary (still inside the exit margin, so
+// it stays) widens the boundary at the next update, whether it is a display object moved
+// itself or a placeholder record whose field was written.
+TEST(VLGridController, ATileMovedBetweenUpdatesWidensTheBoundary) {
+    for (const bool placeholders : {false, true}) {
+        SCOPED_TRACE(placeholders ? "a placeholder record" : "a display tile");
+        testing_support::TestApp t;
+        auto group = engine::Group::create();
+        t->get<engine::Display>().stage()->insert(group);
+        vl::GridParams p = shaft(group);
+        if (placeholders) p.images = {{vl::GridImage{}}};
+        auto grid = vl::GridController::create(*t, p);
+        grid->update();
+        ASSERT_TRUE(grid->boundary());
+        const vl::GridController::Boundary before = *grid->boundary();
+        const std::size_t count = grid->stage().items().size();
+        ASSERT_GT(count, 0u);
+        // Into the bottom of the row above the boundary: within one cell of the screen's top.
+        const Value tile = grid->stage().items().front();
+        const double y = (before.minRow - 2) * 141.0 + 140;
+        if (auto object = tile.asObjectOf<engine::DisplayObject>())
+            object->setY(y);
+        else
+            tile.set("y", y);
+        grid->update();
+        ASSERT_EQ(grid->stage().items().size(), count) << "the moved tile stays";
+        EXPECT_EQ(grid->boundary()->minRow, before.minRow - 1);
+        EXPECT_EQ(grid->boundary()->maxRow, before.maxRow);
+    }
+}
+
 TEST(VLGridController, ImageIndicesWrapOnLoopingAxesAndEndOnBoundedOnes) {
     testing_support::TestApp t;
     vl::GridParams p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -209,6 +210,93 @@ TEST(VLStage, ChildrenAnchoredItemsLeaveExactlyWhenTheirBoundsMeetNoFrame) {
         const engine::Bounds b = strip->contentBounds();
         EXPECT_EQ(!stage->rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax}), c.kept) << "the measured rule";
         stage->update();  // tests the item once, its bounds kept since its matrix was taken
+        EXPECT_EQ(stage->items().size(), c.kept ? 1u : 0u);
+        stage->finish();
+    }
+}
+
+// A scan skips the box test of an item that stayed by it, as long as nothing it read can have
+// moved the item past the frame: each case first lets the item stay twice (the skip is then in
+// place), changes one thing, and the next scan must decide as the measured rule does. The item
+// is a children-anchored group hanging from its top edge (anchor 0.5, 0) at y -50 in a group at
+// the origin, 100 x 40 tall, so its box spans y -50..-10; the frame's top edge is y -30, so
+// the item may rise by 20 before it leaves.
+TEST(VLStage, AnItemWhoseBoxTestIsSkippedLeavesExactlyWhenItsBoundsMeetNoFrame) {
+    struct Scene {
+        std::shared_ptr<engine::Group> outer;  // the stage's group's parent
+        std::shared_ptr<engine::Group> item;
+        std::shared_ptr<engine::Rect> body;    // the item's 100 x 40 child
+        std::shared_ptr<engine::Rect> tail;    // a 10 x 10 child 100 below the body's centre
+        vl::VLStage* stage;
+    };
+    struct Case {
+        const char* what;
+        double top;       // the item's y
+        bool withTail;
+        std::function<void(Scene&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"its parent rose by less than the room left", -50, false, [](Scene& s) { s.outer->setY(-19.99); }, true},
+        {"its parent rose by exactly the room: edges touch", -50, false, [](Scene& s) { s.outer->setY(-20); }, true},
+        {"its parent rose by a hair more", -50, false, [](Scene& s) { s.outer->setY(-20.0000001); }, false},
+        {"its parent rose far", -50, false, [](Scene& s) { s.outer->setY(-5000); }, false},
+        {"its parent sank", -50, false, [](Scene& s) { s.outer->setY(300); }, true},
+        {"its parent rose by the room in steps, then a hair more", -50, false,
+         [](Scene& s) {
+             for (double y : {-5.0, -10.0, -15.0, -20.0}) {
+                 s.outer->setY(y);
+                 s.stage->update();
+                 ASSERT_EQ(s.stage->items().size(), 1u) << "after a rise to " << y;
+             }
+             s.outer->setY(-20.0000001);
+         },
+         false},
+        {"its parent moved sideways off the frame", -50, false, [](Scene& s) { s.outer->setX(600); }, false},
+        {"its parent grew", -50, false, [](Scene& s) { s.outer->setScale(3.5, 3.5); }, false},
+        {"its parent turned", -50, false, [](Scene& s) { s.outer->setRotation(180); }, false},
+        {"it rose itself", -50, false, [](Scene& s) { s.item->setY(-71); }, false},
+        {"it shrank", -50, false, [](Scene& s) { s.item->setYScale(0.1); }, false},
+        {"it turned over", -50, false, [](Scene& s) { s.item->setRotation(180); }, false},
+        {"it turned a quarter", -50, false, [](Scene& s) { s.item->setRotation(90); }, true},
+        {"its child shrank", -50, false, [](Scene& s) { s.body->setHeight(10); }, false},
+        {"the child that reached the frame went", -100, true, [](Scene& s) { s.tail->removeSelf(); }, false},
+        {"the frame's top edge moved down past it", -50, false,
+         [](Scene& s) {
+             vl::StageConfiguration c;
+             c.stageOffsetTop = 0;
+             s.stage->setConfiguration(c);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        auto outer = engine::Group::create();
+        rig.t->get<engine::Display>().stage()->insert(outer);
+        outer->insert(rig.group);
+        auto stage = rig.stage();
+        Scene scene{outer, engine::Group::create(), engine::Rect::create(100, 40), engine::Rect::create(10, 10), stage.get()};
+        Value record = Value::table();
+        record.set("newItem", vl::Function([&scene, &c](const vl::Args&) {
+                       scene.item->insert(scene.body);
+                       if (c.withTail) {
+                           scene.tail->setY(100);
+                           scene.item->insert(scene.tail);
+                       }
+                       scene.item->setAnchorChildren(true);
+                       scene.item->setAnchor(0.5, 0);
+                       scene.item->setPosition(160, c.top);
+                       return Value(std::static_pointer_cast<vl::Object>(scene.item));
+                   }));
+        stage->addItemToStage(record);
+        stage->update();
+        stage->update();
+        ASSERT_EQ(stage->items().size(), 1u);
+        c.change(scene);
+        const engine::Bounds b = scene.item->contentBounds();
+        EXPECT_EQ(!stage->rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax}), c.kept) << "the measured rule";
+        stage->update();
         EXPECT_EQ(stage->items().size(), c.kept ? 1u : 0u);
         stage->finish();
     }
