@@ -299,11 +299,13 @@ private:
     void onFrame(double time) {
         // Tweens made during this pass are first called in the next frame.
         const std::size_t n = listening_.size();
+        if (n == 0) return;
+        const engine::Ticks ticks = engine::Runtime::toTicks(time);
         inPass_ = true;
         for (std::size_t i = 0; i < n; ++i) {
             // The entry owns the tween until the pass is over, even if the list grows meanwhile.
             Tween* t = listening_[i].get();
-            if (t->listening_) t->transitFunc(time);
+            if (t->listening_) t->transitFunc(time, ticks);
         }
         inPass_ = false;
         if (dirty_) {
@@ -399,9 +401,8 @@ std::shared_ptr<Tween> TweenEngine::start(const std::shared_ptr<TweenSubject>& s
 
 Tween::Tween(engine::App& app, std::shared_ptr<TweenSubject> subject) : app_(app), obj_(std::move(subject)) {}
 
-void Tween::transitFunc(double frameTime) {
+void Tween::transitFunc(double frameTime, engine::Ticks frame) {
     // Summed in clock ticks, so that a run ends on its exact frame whenever it began.
-    const engine::Ticks frame = engine::Runtime::toTicks(frameTime);
     if (isActive_) {
         passedTicks_ += static_cast<double>(frame - prevTicks_) * timeScale_;
         timePassed_ = passedTicks_ / static_cast<double>(engine::Runtime::kTicksPerMs);

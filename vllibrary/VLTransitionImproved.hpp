@@ -193,7 +193,10 @@ public:
 
     // ---- operations ----
     // The per-frame handler (`transitFunc`) with the frame's time stamp, ms.
-    void transitFunc(double frameTime);
+    void transitFunc(double frameTime) { transitFunc(frameTime, engine::Runtime::toTicks(frameTime)); }
+    // The same with that stamp already on the clock's ticks (the engine's pass takes them once
+    // for all its tweens).
+    void transitFunc(double frameTime, engine::Ticks frameTicks);
     // `completeTransition`: end values, the remaining fractions, the cancel as completed, onComplete.
     void complete();
     // `stepTransition`: the fractions reached and every property eased at t ms of the run.

@@ -41,13 +41,18 @@ struct Sprite::Clock {
             if (e.sprite == s.get() && e.live()) return;
         playing.push_back({s, s.get()});
     }
-    // Whether the sprite's next advance() would raise a "sprite" event (a begin, a loop or the
-    // end): the same test and sums as advance() makes.
-    static bool mayDispatch(const Sprite& s, Ticks now, std::uint64_t frame) {
-        if (!s.playing_ || s.isRemoved() || frame <= s.playFrame_) return false;
-        if (s.pendingBegan_) return true;
+    // The sprite's advance() when it can raise no "sprite" event (no begin, loop or end falls
+    // due), with the same sums; false, with nothing done, when one may fall due.
+    static bool advanceQuietly(Sprite& s, Ticks now, std::uint64_t frame) {
+        if (!s.playing_ || s.isRemoved() || frame <= s.playFrame_) return true;  // advance() does nothing
+        if (s.pendingBegan_) return false;
         const std::int64_t run = s.run_ + (s.timed_ ? now - s.lastTicks_ : 1);
-        return s.position_ + static_cast<double>(run) * s.timeScale_ >= s.period_;
+        const double position = s.position_ + static_cast<double>(run) * s.timeScale_;
+        if (position >= s.period_) return false;
+        s.lastTicks_ = now;
+        s.run_ = run;
+        s.show(s.frameAt(position));
+        return true;
     }
     void tick() {
         const Ticks now = runtime->ticks();
@@ -58,8 +63,10 @@ struct Sprite::Clock {
         for (std::size_t i = 0; i < n && i < playing.size(); ++i) {
             const Entry& e = playing[i];
             if (!e.live()) continue;
-            if (!e.sprite->mayHaveListeners() || !mayDispatch(*e.sprite, now, frame)) {
-                Sprite* sprite = e.sprite;
+            Sprite* sprite = e.sprite;
+            if (advanceQuietly(*sprite, now, frame)) {
+                if (!sprite->playing_) mayDrop = true;
+            } else if (!sprite->mayHaveListeners()) {
                 sprite->advance(now, frame);  // no event can reach code that would drop it
                 if (!sprite->playing_) mayDrop = true;
             } else if (auto s = e.ref.lock()) {
@@ -301,9 +308,6 @@ void Sprite::advance(Ticks now, std::uint64_t frame) {
     const std::size_t count = count_;
     // One pass lasts `time` ms (rounded to ticks), or `count` display frames when time is 0.
     const double period = period_;
-    const auto frameAt = [&](double position) {
-        return std::min(count - 1, static_cast<std::size_t>(position * static_cast<double>(count) / period));
-    };
     run_ += timed_ ? dt : 1;
     while (position() >= period) {
         ++passes_;

@@ -16,6 +16,7 @@
 // The sprite's size is its current frame's untrimmed size; a trimmed frame's pixels are drawn
 // where they lie inside the untrimmed box. Sprites made from the same sheet and sequence data
 // share one resolved copy of it (the sprite clock keeps the last few it made).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -139,6 +140,12 @@ private:
     // Within the pass, in clock ticks (time > 0) or display frames (time 0): position_ plus
     // run_ steps at the time scale, so the scale multiplies once rather than adding up.
     double position() const { return position_ + static_cast<double>(run_) * timeScale_; }
+    // The frame shown at a position of the pass (never negative, and far from 2^63 passes, so
+    // the quotient converts as a signed number alike; beyond the pass it is the last frame).
+    std::size_t frameAt(double position) const {
+        const auto at = static_cast<std::int64_t>(position * static_cast<double>(count_) / period_);
+        return std::min(count_ - 1, static_cast<std::size_t>(at));
+    }
     void rebase(double position) {
         position_ = position;
         run_ = 0;

@@ -187,12 +187,14 @@ void Transitions::stepOne(const std::shared_ptr<Entry>& e, Ticks now) {
 }
 
 void Transitions::step(double now) {
-    // A snapshot in start order: callbacks may start or cancel transitions. Its storage is kept
-    // from frame to frame (a nested step makes its own).
-    Lent<std::vector<std::shared_ptr<Entry>>> snapshot(stepSpare_);
-    for (const auto& [id, e] : live_) snapshot->push_back(e);
-    const Ticks ticks = app_.runtime().ticks();
-    for (const auto& e : *snapshot) stepOne(e, ticks);
+    if (!live_.empty()) {
+        // A snapshot in start order: callbacks may start or cancel transitions. Its storage is
+        // kept from frame to frame (a nested step makes its own).
+        Lent<std::vector<std::shared_ptr<Entry>>> snapshot(stepSpare_);
+        for (const auto& [id, e] : live_) snapshot->push_back(e);
+        const Ticks ticks = app_.runtime().ticks();
+        for (const auto& e : *snapshot) stepOne(e, ticks);
+    }
     hooks_.call(now);
 }
 
