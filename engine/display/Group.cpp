@@ -248,8 +248,10 @@ bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
 
 namespace {
 // The children snapshots of finalizeTree, one list per nesting depth, kept with their room so
-// that taking a tree down allocates nothing once they have grown.
+// that taking a tree down allocates nothing once they have grown. A new one has room for
+// kRoom children at once, which most groups never pass.
 struct Snapshots {
+    static constexpr std::size_t kRoom = 32;
     std::vector<std::unique_ptr<std::vector<DisplayObjectPtr>>> lists;
     std::size_t depth = 0;
 };
@@ -261,7 +263,10 @@ void Group::finalizeTree() {
     if (children_.empty()) return;
     // A snapshot: a finalize listener may remove siblings.
     Snapshots& stack = snapshots;
-    if (stack.depth == stack.lists.size()) stack.lists.push_back(std::make_unique<std::vector<DisplayObjectPtr>>());
+    if (stack.depth == stack.lists.size()) {
+        stack.lists.push_back(std::make_unique<std::vector<DisplayObjectPtr>>());
+        stack.lists.back()->reserve(Snapshots::kRoom);
+    }
     std::vector<DisplayObjectPtr>& snapshot = *stack.lists[stack.depth];
     ++stack.depth;
     struct Leave {
