@@ -247,6 +247,20 @@ std::shared_ptr<Platform> Platform::create(engine::App& app, const PlatformParam
     return platform;
 }
 
+void Platform::reserveSpareLists(std::size_t platforms, int tiles) {
+    SpareLists& spares = spareLists();
+    const std::size_t count = std::min(platforms, SpareLists::kMaxSpares);
+    auto fill = [count](auto& kind, std::size_t room) {
+        while (kind.size() < count) {
+            kind.emplace_back();
+            kind.back().reserve(room);
+        }
+    };
+    fill(spares.items, SpareLists::kCarried);
+    fill(spares.blocks, SpareLists::kCarried);
+    fill(spares.sprites, static_cast<std::size_t>(std::max(tiles, 1)));
+}
+
 Platform::~Platform() {
     SpareLists& spares = spareLists();
     if (spares.params.size() < SpareLists::kMaxSpares) spares.params.push_back(std::move(params_));

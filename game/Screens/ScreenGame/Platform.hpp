@@ -168,6 +168,9 @@ public:
     // `new`. Raises vl::Error for a platform without a tile size, a moving one without a speed
     // or a hole, or items or blocks without a tile offset.
     static std::shared_ptr<Platform> create(engine::App& app, const PlatformParams& params);
+    // Spare pickup, obstacle and sprite lists for `platforms` platforms of up to `tiles` tiles,
+    // made while a run loads: the first platforms of play take them instead of new room.
+    static void reserveSpareLists(std::size_t platforms, int tiles);
     Platform(engine::App& app, PlatformParams params);
     ~Platform() override;
     std::string typeName() const override { return "platform"; }

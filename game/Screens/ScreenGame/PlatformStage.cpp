@@ -219,6 +219,7 @@ void PlatformStage::reserve(std::size_t platforms) {
     const std::size_t records = std::min(2 * platforms, kKeptRecords);
     while (records_.size() < records) records_.push_back(platformStageNewRecord());
     reserveBuffer(2 * platforms);
+    Platform::reserveSpareLists(platforms, kDefaultTiles);
 }
 
 std::shared_ptr<PlatformRecord> PlatformStage::newRecord(PlatformParams params) {
