@@ -458,6 +458,11 @@ void VLStage::buildFromBuffer(const Value& record) {
     if (erase(buffer_, record)) ++bufferChanges_;  // by identity: "add" listeners may move the buffer
 }
 
+void VLStage::reserveBuffer(std::size_t records) {
+    buffer_.reserve(records);
+    scratch_[2].reserve(records);  // update's copy of the buffer
+}
+
 void VLStage::removeParamsFromBuffer(const Value& recordOrPosition) {
     ++bufferEdits_;
     ++bufferChanges_;

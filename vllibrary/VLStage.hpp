@@ -142,6 +142,10 @@ public:
         ++bufferEdits_;
         ++bufferChanges_;
     }
+    // Room for `records` buffered at once, in the buffer and in the update's copy of it, for an
+    // owner that buffers in batches and knows its largest while it loads: buffering and updating
+    // then take no heap room. More still fit, the room growing as before.
+    void reserveBuffer(std::size_t records);
     // A number is a 1-based buffer position; anything else is looked up by identity.
     void removeParamsFromBuffer(const Value& recordOrPosition);
     void removeItemOnUpdate(const Value& item) { toRemove_.push_back(item); }

@@ -10,16 +10,33 @@ namespace vl {
 const StateMachine::Action StateMachine::kNoAction;
 const std::string StateMachine::kNoState;
 
-void StateMachine::addStateMachine(Definition definition) {
-    initialState_ = std::move(definition.initialState);
-    initialParameters_ = std::move(definition.initialParameters);
+void StateMachine::addStateMachine(Definition&& definition) {
+    install(definition.initialState, std::move(definition.initialParameters), std::move(definition.states));
+}
+
+void StateMachine::addStateMachine(const Definition& definition) {
+    install(definition.initialState, definition.initialParameters, definition.states);
+}
+
+void StateMachine::install(const std::string& initialState, std::optional<Args> initialParameters,
+                           std::shared_ptr<const States> states) {
+    initialParameters_ = std::move(initialParameters);
     current_ = nullptr;  // they point into the definition let go here
     state_ = &kNoState;
-    states_ = definition.states ? std::move(definition.states) : std::make_shared<const States>();
+    initialKey_ = nullptr;
+    states_ = states ? std::move(states) : std::make_shared<const States>();
     queue_.clear();
     spare_.clear();
     onTransition_ = false;
-    loadState(initialState_);
+    // A name the definition lacks is kept as given (loading it raises).
+    const auto key = states_->find(initialState);
+    if (key != states_->end()) {
+        initialKey_ = &key->first;
+        initialState_.clear();
+    } else {
+        initialState_ = initialState;
+    }
+    loadState(this->initialState());
 }
 
 void StateMachine::loadState(const std::string& state) {
@@ -58,7 +75,10 @@ void StateMachine::setState(const std::string& to, const TransitionAction& onTra
 }
 
 void StateMachine::resetState(std::optional<Args> parameters) {
-    setState(initialState_, {}, parameters ? *parameters : initialParameters_.value_or(Args{}));
+    // The initial state's name is the definition's key: held with it, in case an exit action
+    // installs another definition.
+    const std::shared_ptr<const States> held = states_;
+    setState(initialState(), {}, parameters ? *parameters : initialParameters_.value_or(Args{}));
 }
 
 void StateMachine::transitionWithInput(const std::string& input, const Args& parameters) {

@@ -66,8 +66,10 @@ public:
     virtual ~StateMachine() = default;
 
     // Installation: takes the definition and loads the initial state (no enter action runs; an
-    // owner that wants it calls resetState right after).
-    void addStateMachine(Definition definition);
+    // owner that wants it calls resetState right after). The machine names its initial state by
+    // the definition's key, so installing a definition its owner keeps copies no name.
+    void addStateMachine(Definition&& definition);
+    void addStateMachine(const Definition& definition);
 
     // ---- operations ----
     // Makes `state` current: its actions and table are the record's (the definition is never
@@ -91,7 +93,7 @@ public:
     // The current state's name: the definition's key, valid while the definition is installed
     // (empty before the first state is loaded).
     const std::string& state() const { return *state_; }
-    const std::string& initialState() const { return initialState_; }
+    const std::string& initialState() const { return initialKey_ ? *initialKey_ : initialState_; }
     const std::optional<Args>& initialParameters() const { return initialParameters_; }
     const std::shared_ptr<const States>& states() const { return states_; }
     // Waiting inputs with their parameters, oldest first.
@@ -109,7 +111,10 @@ public:
     static void bind(Binder<StateMachine>& b);
 
 private:
-    std::string initialState_;
+    void install(const std::string& initialState, std::optional<Args> initialParameters,
+                 std::shared_ptr<const States> states);
+    const std::string* initialKey_ = nullptr;  // the initial state's key in states_, when it has one
+    std::string initialState_;                 // else the name as given
     std::optional<Args> initialParameters_;
     std::shared_ptr<const States> states_;
     std::vector<std::pair<std::string, Args>> queue_;

@@ -343,7 +343,9 @@ const char* kindName(DisplayObject::Kind kind);
 // engine::Group: a display object that holds and draws its children in order (index 0 first,
 // the last child on top). Children are owned by the group; each child's parent() points back.
 // Declared with DisplayObject because the two keep one link together: the child's parent()
-// and the group's list of children.
+// and the group's list of children. The list's room comes from the lists of groups that went
+// when one fits (Group.cpp), so a tree that streams groups through (a scrolling level's
+// sections and pickups) allocates no children storage once a few have gone.
 class Group : public DisplayObject {
 public:
     static std::shared_ptr<Group> create();
@@ -368,7 +370,9 @@ public:
     // Inserts at the 0-based `index` (clamped to 0..numChildren; 0 = bottom).
     void insert(std::size_t index, DisplayObjectPtr child);
     // Room for `count` children in all, for a group that is about to be filled.
-    void reserveChildren(std::size_t count) { children_.reserve(count); }
+    void reserveChildren(std::size_t count) {
+        if (children_.capacity() < count) growChildren(count, count);
+    }
     // Removes a child as its removeSelf() does; false when it is not a child.
     bool remove(std::size_t index);
     bool remove(DisplayObject* child);
@@ -408,6 +412,9 @@ private:
     friend class DisplayObject;
     // Takes the child out of the list without marking it removed.
     void detach(DisplayObject* child);
+    // Gives the children's list room for `count` at least, keeping the children in order: the
+    // room of a list a group let go when one has it (Group.cpp), else new room for `fresh`.
+    void growChildren(std::size_t count, std::size_t fresh);
     // Something below changed: the kept bounds of this group and of the groups above go.
     // The walk stops at a group that already told the groups above since it was last measured
     // with them (they have nothing kept then: see Group.cpp).

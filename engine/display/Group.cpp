@@ -1,6 +1,8 @@
 #include "engine/display/Group.hpp"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,10 +12,95 @@
 
 namespace engine {
 
+namespace {
+
+// The emptied children lists of groups that went, their room kept for the groups filled next.
+// Lists are kept by room in classes of powers of two (1, 2–3, 4–7, ... 32–63), at most
+// kPerClass in each, in place (keeping one allocates nothing); a longer list, or one that finds
+// its class full, is let go. One store a thread: display trees belong to the thread that made
+// them. Groups that go after the store (at the thread's end) let their lists go.
+class GroupSpareChildren {
+public:
+    using List = std::vector<DisplayObjectPtr>;
+    static constexpr std::size_t kClasses = 6;
+    static constexpr std::size_t kPerClass = 32;
+
+    ~GroupSpareChildren() { gone = true; }
+
+    // The store of this thread, nullptr once it went.
+    static GroupSpareChildren* get() {
+        if (gone) return nullptr;
+        thread_local GroupSpareChildren store;
+        return &store;
+    }
+
+    // Moves into the empty `into` the kept list with the least room of at least `count`.
+    bool take(std::size_t count, List& into) {
+        for (std::size_t k = classOf(count); k < kClasses; ++k) {
+            Class& c = classes_[k];
+            std::size_t best = c.count;
+            for (std::size_t i = 0; i < c.count; ++i)
+                if (c.lists[i].capacity() >= count && (best == c.count || c.lists[i].capacity() < c.lists[best].capacity()))
+                    best = i;
+            if (best == c.count) continue;
+            into = std::move(c.lists[best]);
+            if (best != --c.count) c.lists[best] = std::move(c.lists[c.count]);
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps the room of the empty `list` when its class has a place.
+    void keep(List& list) {
+        if (list.capacity() == 0) return;
+        const std::size_t k = classOf(list.capacity());
+        if (k >= kClasses || classes_[k].count == kPerClass) return;
+        Class& c = classes_[k];
+        c.lists[c.count++] = std::move(list);
+    }
+
+private:
+    struct Class {
+        std::array<List, kPerClass> lists;
+        std::size_t count = 0;
+    };
+    // 0 for 1, 1 for 2–3, 2 for 4–7, ...
+    static std::size_t classOf(std::size_t room) {
+        std::size_t k = 0;
+        while (room > 1) {
+            room >>= 1;
+            ++k;
+        }
+        return k;
+    }
+    static thread_local bool gone;
+    std::array<Class, kClasses> classes_;
+};
+
+thread_local bool GroupSpareChildren::gone = false;
+
+// Empties `list` (its children may go with it) and keeps its room for another group.
+void groupLetGoChildren(GroupSpareChildren::List& list) {
+    list.clear();
+    if (GroupSpareChildren* store = GroupSpareChildren::get()) store->keep(list);
+}
+
+}  // namespace
+
 std::shared_ptr<Group> Group::create() { return std::shared_ptr<Group>(new Group()); }
 
 Group::~Group() {
     for (const auto& c : children_) c->parent_ = nullptr;
+    groupLetGoChildren(children_);
+}
+
+void Group::growChildren(std::size_t count, std::size_t fresh) {
+    GroupSpareChildren::List room;
+    GroupSpareChildren* store = GroupSpareChildren::get();
+    if (!store || !store->take(count, room)) room.reserve(std::max(count, fresh));
+    room.insert(room.end(), std::make_move_iterator(children_.begin()), std::make_move_iterator(children_.end()));
+    children_.swap(room);
+    groupLetGoChildren(room);
 }
 
 DisplayObjectPtr Group::child(std::size_t index) const {
@@ -45,6 +132,8 @@ void Group::insert(std::size_t index, DisplayObjectPtr c) {
         old->detach(c.get());
     }
     index = std::min(index, children_.size());
+    if (children_.size() == children_.capacity())
+        growChildren(children_.size() + 1, std::max<std::size_t>(1, 2 * children_.size()));
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), c);
     c->parent_ = this;
     childrenChanged();
@@ -162,8 +251,10 @@ bool Group::partTouches(const Matrix& toTarget, const Bounds& frame) const {
 
 namespace {
 // The children snapshots of finalizeTree, one list per nesting depth, kept with their room so
-// that taking a tree down allocates nothing once they have grown.
+// that taking a tree down allocates nothing once they have grown. A new one has room for
+// kRoom children at once, which most groups never pass.
 struct Snapshots {
+    static constexpr std::size_t kRoom = 32;
     std::vector<std::unique_ptr<std::vector<DisplayObjectPtr>>> lists;
     std::size_t depth = 0;
 };
@@ -175,7 +266,10 @@ void Group::finalizeTree() {
     if (children_.empty()) return;
     // A snapshot: a finalize listener may remove siblings.
     Snapshots& stack = snapshots;
-    if (stack.depth == stack.lists.size()) stack.lists.push_back(std::make_unique<std::vector<DisplayObjectPtr>>());
+    if (stack.depth == stack.lists.size()) {
+        stack.lists.push_back(std::make_unique<std::vector<DisplayObjectPtr>>());
+        stack.lists.back()->reserve(Snapshots::kRoom);
+    }
     std::vector<DisplayObjectPtr>& snapshot = *stack.lists[stack.depth];
     ++stack.depth;
     struct Leave {
@@ -200,6 +294,7 @@ void Group::markRemoved() {
         c->parent_ = nullptr;
         if (!c->isRemoved()) c->markRemoved();
     }
+    groupLetGoChildren(released);
 }
 
 void Group::bind(vl::Binder<Group>& b) {

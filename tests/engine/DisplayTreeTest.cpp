@@ -355,6 +355,103 @@ TEST(DisplayTree, AChildOutlivingItsDroppedGroupHasNoParent) {
     EXPECT_FALSE(r->isRemoved());
 }
 
+// A group that went leaves its children's list, emptied, for the next group that needs room; the
+// group that takes it must be a fresh group in every way: its own children in its own order and
+// parent, its own bounds (not the kept box of the group before), its own listeners.
+TEST(DisplayTree, AGroupFilledInTheRoomAnotherLeftIsAFreshGroup) {
+    enum class Went { Removed, Dropped, DroppedWhileItsChildrenAreHeld };
+    enum class Fill { Reserved, OneByOne, EachAtTheBottom };
+    struct Case {
+        const char* what;
+        Went went;
+        std::size_t before;  // the children of the group that goes (and its room)
+        Fill fill;
+        std::size_t after;  // the children of the group filled next
+    };
+    // Rooms of 33 and more are used by no other test, so the room of a case's first group is the
+    // list with the least room that fits its second when reserved.
+    const Case cases[] = {
+        {"removed, reserved alike", Went::Removed, 33, Fill::Reserved, 33},
+        {"dropped, reserved smaller", Went::Dropped, 35, Fill::Reserved, 34},
+        {"dropped with held children, reserved alike", Went::DroppedWhileItsChildrenAreHeld, 37, Fill::Reserved, 37},
+        {"removed, filled one by one", Went::Removed, 3, Fill::OneByOne, 12},
+        {"dropped, each at the bottom", Went::Dropped, 5, Fill::EachAtTheBottom, 9},
+        {"dropped with held children, one by one", Went::DroppedWhileItsChildrenAreHeld, 2, Fill::OneByOne, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = Group::create();
+        auto old = Group::create();
+        if (c.went == Went::Removed) root->insert(old);
+        old->reserveChildren(c.before);
+        int oldFinalized = 0;
+        std::vector<std::shared_ptr<Rect>> held;
+        for (std::size_t i = 0; i < c.before; ++i) {
+            auto r = Rect::create(2, 2);
+            r->setPosition(1000 + static_cast<double>(i), -1000);
+            (void)r->addEventListener("finalize", [&](const vl::Value&) { ++oldFinalized; return false; });
+            old->insert(r);
+            if (c.went == Went::DroppedWhileItsChildrenAreHeld) held.push_back(r);
+        }
+        expectBounds(old->childrenBounds(), 999, -1001, 1001 + static_cast<double>(c.before - 1), -999);  // kept
+        const void* oldRoom = old->children().data();
+        if (c.went == Went::Removed) {
+            old->removeSelf();
+            EXPECT_EQ(oldFinalized, static_cast<int>(c.before));
+            EXPECT_EQ(old->numChildren(), 0u);
+        } else {
+            old.reset();  // destroyed, never removed
+        }
+
+        auto next = Group::create();
+        root->insert(next);
+        std::vector<std::shared_ptr<Rect>> made;
+        std::vector<std::string> finalized;
+        for (std::size_t i = 0; i < c.after; ++i) {
+            auto r = Rect::create(4, 4);
+            r->setPosition(10 * static_cast<double>(i), 0);
+            (void)r->addEventListener("finalize", [&finalized, i](const vl::Value&) {
+                finalized.push_back(std::to_string(i));
+                return false;
+            });
+            made.push_back(r);
+        }
+        if (c.fill == Fill::Reserved) {
+            next->reserveChildren(c.after);
+            EXPECT_EQ(next->children().data(), oldRoom);  // the room the first group left
+        }
+        for (std::size_t i = 0; i < c.after; ++i) {
+            if (c.fill == Fill::EachAtTheBottom)
+                next->insert(0, made[c.after - 1 - i]);
+            else
+                next->insert(made[i]);
+            EXPECT_EQ(next->childrenBounds().xMax, 10 * static_cast<double>(c.fill == Fill::EachAtTheBottom ? c.after - 1 : i) + 2);
+        }
+        ASSERT_EQ(next->numChildren(), c.after);
+        for (std::size_t i = 0; i < c.after; ++i) {
+            EXPECT_EQ(next->child(i), made[i]) << i;
+            EXPECT_EQ(made[i]->parent(), next.get()) << i;
+        }
+        const double last = 10 * static_cast<double>(c.after - 1);
+        expectBounds(next->childrenBounds(), -2, -2, last + 2, 2);
+        made.front()->setY(-50);  // kept bounds follow a change below
+        expectBounds(next->childrenBounds(), -2, -52, last + 2, 2);
+        EXPECT_TRUE(next->partTouches(Matrix{}, Bounds::of(last, -1, last + 1, 1)));
+        EXPECT_FALSE(next->partTouches(Matrix{}, Bounds::of(999, -1001, 1001, -999)));  // nothing of the first group
+        for (const auto& r : held) {
+            EXPECT_EQ(r->parent(), nullptr);
+            EXPECT_FALSE(r->isRemoved());
+        }
+
+        next->removeSelf();
+        std::vector<std::string> each;
+        for (std::size_t i = 0; i < c.after; ++i) each.push_back(std::to_string(i));
+        EXPECT_EQ(finalized, each);  // every child of its own once, in order
+        EXPECT_EQ(oldFinalized, c.went == Went::Removed ? static_cast<int>(c.before) : 0);
+        EXPECT_EQ(root->numChildren(), 0u);
+    }
+}
+
 TEST(DisplayTree, RemoveSelfInsideItsOwnListenerIsSafe) {
     auto root = Group::create();
     auto r = Rect::create(1, 1);

@@ -273,16 +273,22 @@ std::vector<std::string> describe(const std::vector<std::shared_ptr<PlatformReco
 // what new records would have held; a record someone holds, or one given fields of its own, is
 // never taken again.
 TEST_F(Generator, RecordsTakenAgainHoldWhatNewOnesWould) {
-    std::vector<std::vector<std::string>> shafts[2];
-    for (bool hold : {true, false}) {
+    // Records all kept by the test (every one new), let go (taken again), or let go after the
+    // stage made room for the batches at its load (records made before the first batch).
+    enum class Mode { Hold, Release, ReserveAndRelease };
+    std::vector<std::vector<std::string>> shafts[3];
+    for (Mode mode : {Mode::Hold, Mode::Release, Mode::ReserveAndRelease}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const bool hold = mode == Mode::Hold;
         start(11);
+        if (mode == Mode::ReserveAndRelease) stage->reserve(6);
         std::vector<std::shared_ptr<PlatformRecord>> held;
         std::set<const PlatformRecord*> seen;
         bool reused = false;
         std::weak_ptr<PlatformRecord> marked;
         for (std::size_t w = 2; w <= 6; ++w) {
             auto batch = stage->addPlatformParamsToBuffer(6, wave(w));
-            shafts[hold].push_back(describe(batch));
+            shafts[static_cast<int>(mode)].push_back(describe(batch));
             for (const auto& r : batch) {
                 reused = reused || seen.count(r.get()) > 0;
                 seen.insert(r.get());
@@ -308,6 +314,7 @@ TEST_F(Generator, RecordsTakenAgainHoldWhatNewOnesWould) {
         EXPECT_EQ(stage->platformItems()[0]->y(), batch.front()->params.y);
     }
     EXPECT_EQ(shafts[0], shafts[1]);
+    EXPECT_EQ(shafts[0], shafts[2]);
 }
 
 // The run's road over three minutes of the table: the camera climbs at each wave's speed, the

@@ -210,6 +210,47 @@ TEST(StateMachine, TheStateLeftReachesTheTransitionActionWhenTheExitInstallsAnot
     EXPECT_EQ(m.state(), "");
 }
 
+// The initial state is named by the definition's key: a kept definition installs into any number
+// of machines by reference, the name outlives the definition given, and a reset whose exit action
+// installs another definition (the machine holding the only hold of the first) still finds it.
+TEST(StateMachine, TheInitialStateIsTheDefinitionsKeyForAsLongAsTheMachineNeedsIt) {
+    const std::string initial = "theInitialStateOfAKeptDefinition", other = "anotherStateWithAVeryLongName";
+    StateMachine first, second;
+    {
+        auto states = std::make_shared<StateMachine::States>();
+        (*states)[initial].transitionTable = {{"go", StateMachine::Target(other)}};
+        (*states)[other] = StateMachine::State{};
+        const StateMachine::Definition kept{initial, std::nullopt, states};
+        first.addStateMachine(kept);
+        second.addStateMachine(kept);
+        EXPECT_EQ(kept.initialState, initial);  // installing by reference leaves it whole
+        EXPECT_EQ(&first.initialState(), &states->find(initial)->first);
+    }
+    for (StateMachine* m : {&first, &second}) {
+        EXPECT_EQ(m->initialState(), initial);
+        m->transitionWithInput("go");
+        EXPECT_EQ(m->state(), other);
+        m->resetState();
+        EXPECT_EQ(m->state(), initial);
+    }
+
+    auto replacement = std::make_shared<StateMachine::States>();
+    (*replacement)[initial] = StateMachine::State{};
+    auto only = std::make_shared<StateMachine::States>();
+    (*only)[initial].onExit = [replacement, initial](StateMachine& m, const Args&) {
+        m.addStateMachine({initial, std::nullopt, replacement});
+    };
+    StateMachine m({initial, std::nullopt, std::move(only)});
+    m.resetState();
+    EXPECT_EQ(m.state(), initial);
+    EXPECT_EQ(m.states(), replacement);
+
+    // A name the definition lacks is kept as given.
+    EXPECT_THROW(m.addStateMachine({"missingStateOfSomeLength", std::nullopt, replacement}), vl::Error);
+    EXPECT_EQ(m.initialState(), "missingStateOfSomeLength");
+    EXPECT_EQ(m.state(), "");
+}
+
 TEST(StateMachine, StatesMustBeNamedAndKnown) {
     Fixture f;
     StateMachine m(f.definition());

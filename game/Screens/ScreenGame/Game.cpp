@@ -1,5 +1,7 @@
 #include "game/Screens/ScreenGame/Game.hpp"
 
+#include <algorithm>
+
 #include "engine/App.hpp"
 #include "engine/Random.hpp"
 #include "engine/display/TouchEvent.hpp"
@@ -116,6 +118,10 @@ void Game::build() {
 
     platformStage_ = PlatformStage::create(app_, platformStageSubgroup_, PlatformStage::runConfiguration(app_),
                                            g.screenTop + g.screenHeight);
+    // Room for the largest wave's batch, so that loading waves in play takes no heap room.
+    int largestWave = 0;
+    for (const Wave& w : wavesManager_.waves()) largestWave = std::max(largestWave, w.goalPlatforms);
+    platformStage_->reserve(static_cast<std::size_t>(largestWave));
 
     // The frost: a blue screen seen through the mask, clear in the middle.
     frozenLayer_ = engine::Group::create();

@@ -167,6 +167,9 @@ namespace {
 // since a platform may go after any static.
 struct SpareLists {
     static constexpr std::size_t kMaxSpares = 64;
+    // The room of a new list of pickups or obstacles: the most things the generator puts on one
+    // platform (pickups and obstacles together).
+    static constexpr std::size_t kCarried = 3;
     std::vector<std::vector<engine::DisplayObjectPtr>> tiles;
     std::vector<std::vector<std::shared_ptr<PlatformSection>>> sections;
     std::vector<std::vector<std::shared_ptr<engine::Sprite>>> sprites;
@@ -202,9 +205,11 @@ void giveBackList(std::vector<std::vector<T>>& spares, std::vector<T>& list) {
     list.clear();
 }
 
-// Gives the empty `list` room for `room` elements, from a spare that has it when there is one.
+// Gives the empty `list` room for `room` elements, from a spare that has it when there is one;
+// a new list gets room for `fresh` when that is more: what any platform of its kind needs, so
+// that the spares fit whatever platform comes next.
 template <class T>
-void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room) {
+void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, std::size_t room, std::size_t fresh = 0) {
     if (room == 0 || list.capacity() >= room) return;
     for (auto it = spares.rbegin(); it != spares.rend(); ++it)
         if (it->capacity() >= room) {
@@ -212,19 +217,15 @@ void takeSpareList(std::vector<std::vector<T>>& spares, std::vector<T>& list, st
             spares.erase(std::next(it).base());
             return;
         }
-    list.reserve(room);
+    list.reserve(std::max(room, fresh));
 }
 
 // The parameters a platform that went left, else new ones.
 PlatformParams takeSpareParams() {
     auto& spares = spareLists().params;
     if (spares.empty()) {
-        // Room for what a generated platform holds, so that the copies into it seldom grow.
         PlatformParams p;
-        p.type.reserve(31);
-        p.holes.reserve(4);
-        p.items.reserve(4);
-        p.blocks.reserve(4);
+        p.makeRoom();
         return p;
     }
     PlatformParams p = std::move(spares.back());
@@ -244,6 +245,20 @@ std::shared_ptr<Platform> Platform::create(engine::App& app, const PlatformParam
     auto platform = std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, std::move(copy));
     platform->build();
     return platform;
+}
+
+void Platform::reserveSpareLists(std::size_t platforms, int tiles) {
+    SpareLists& spares = spareLists();
+    const std::size_t count = std::min(platforms, SpareLists::kMaxSpares);
+    auto fill = [count](auto& kind, std::size_t room) {
+        while (kind.size() < count) {
+            kind.emplace_back();
+            kind.back().reserve(room);
+        }
+    };
+    fill(spares.items, SpareLists::kCarried);
+    fill(spares.blocks, SpareLists::kCarried);
+    fill(spares.sprites, static_cast<std::size_t>(std::max(tiles, 1)));
 }
 
 Platform::~Platform() {
@@ -323,8 +338,10 @@ engine::DisplayObjectPtr Platform::takeTile(std::string_view type, std::string_v
 
 namespace {
 
-// The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred.
-std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth,
+// The section's tiles in a row from x 0, each tileWidth wide, anchored left and centred. New
+// lists get room for `room` tiles (the platform's): a section never holds more, so lists that
+// sections leave fit any later section of such a platform.
+std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tileWidth, int room,
                                           const std::function<engine::DisplayObjectPtr(std::string_view)>& take) {
     auto section = std::allocate_shared<PlatformSection>(engine::PoolAllocator<PlatformSection>{});
     double x = 0;
@@ -341,11 +358,12 @@ std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tile
     };
     // Each part's list made once at its size.
     const int middles = std::max(0, noBorders ? count : count - 2);
+    const auto tiles = static_cast<std::size_t>(std::max(room, 0));
     auto& spares = spareLists().tiles;
-    takeSpareList(spares, section->middle, static_cast<std::size_t>(middles));
+    takeSpareList(spares, section->middle, static_cast<std::size_t>(middles), tiles);
     if (!noBorders && count > 0) takeSpareList(spares, section->left, 1);
     if (!noBorders && count > 1) takeSpareList(spares, section->right, 1);
-    section->reserveChildren(static_cast<std::size_t>(std::max(count, 0)));
+    section->reserveChildren(std::max(static_cast<std::size_t>(std::max(count, 0)), tiles));
     int filled = 0;
     if (!noBorders) {
         place("left", section->left);
@@ -363,13 +381,13 @@ std::shared_ptr<PlatformSection> layTiles(int count, bool noBorders, double tile
 
 std::shared_ptr<PlatformSection> Platform::newPlatformSectionImage(int firstTile, int lastTile, bool noBorders) {
     bool isSprite = false;
-    return layTiles(lastTile - firstTile + 1, noBorders, params_.tileWidth,
+    return layTiles(lastTile - firstTile + 1, noBorders, params_.tileWidth, params_.tiles,
                     [&](std::string_view part) { return takeTile(params_.type, part, isSprite); });
 }
 
 std::shared_ptr<PlatformSection> Platform::newPlatformHoleImage(int /*position*/, int size) {
     bool isSprite = false;
-    return layTiles(size, true, params_.tileWidth,
+    return layTiles(size, true, params_.tileWidth, params_.tiles,
                     [&](std::string_view part) { return takeTile(kPlatformTypeFullBreak, part, isSprite); });
 }
 
@@ -394,8 +412,8 @@ void Platform::build() {
     takeSpareList(spareLists().fixtures, rawShapes_, params_.type == kPlatformTypeHoleBreak ? 2 * runs : runs);
     // What it will carry: the pickups given (a full-break platform's watermelon) and obstacles.
     const std::size_t pickups = params_.type == kPlatformTypeFullBreak ? 1 : params_.items.size();
-    takeSpareList(spareLists().items, items_, pickups);
-    takeSpareList(spareLists().blocks, blocks_, params_.blocks.size());
+    takeSpareList(spareLists().items, items_, pickups, SpareLists::kCarried);
+    takeSpareList(spareLists().blocks, blocks_, params_.blocks.size(), SpareLists::kCarried);
     if (typeInfo_->wood || params_.type == kPlatformTypeHoleBreak)
         takeSpareList(spareLists().sprites, sprites_, static_cast<std::size_t>(std::max(0, params_.tiles)));
 
@@ -487,11 +505,17 @@ void Platform::installMachine() {
         };
         return std::make_shared<const States>(std::move(s));
     }();
-    std::shared_ptr<const States> states = plain;
-    if (params_.type == kPlatformTypeMoving) states = moving;
-    if (params_.type == kPlatformTypeFullBreak) states = fullBreak;
-    if (params_.type == kPlatformTypeHoleBreak) states = holeBreak;
-    addStateMachine({std::string(kPlatformStateDefault), std::nullopt, states});
+    // The definitions are kept, so that installing one copies no name.
+    using Definition = vl::StateMachine::Definition;
+    static const Definition plainDefinition{std::string(kPlatformStateDefault), std::nullopt, plain},
+        movingDefinition{std::string(kPlatformStateDefault), std::nullopt, moving},
+        fullBreakDefinition{std::string(kPlatformStateDefault), std::nullopt, fullBreak},
+        holeBreakDefinition{std::string(kPlatformStateDefault), std::nullopt, holeBreak};
+    const Definition* definition = &plainDefinition;
+    if (params_.type == kPlatformTypeMoving) definition = &movingDefinition;
+    if (params_.type == kPlatformTypeFullBreak) definition = &fullBreakDefinition;
+    if (params_.type == kPlatformTypeHoleBreak) definition = &holeBreakDefinition;
+    addStateMachine(*definition);
 }
 
 void Platform::vanish(Callback callback, bool isBall) {
@@ -512,8 +536,7 @@ void Platform::disappear() {
     if (auto callback = std::move(pending_.callback)) callback();
 }
 
-void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
-                     std::function<void(Platform&)> onFirstLoop) {
+void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how, CrackEnd then) {
     auto& random = app_.random();
     const double t = how.time;
     for (const auto& sprite : sprites) {
@@ -528,18 +551,30 @@ void Platform::crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites
         p.transition = std::string(how.easing);
         startTransition(vl::VLTransitionImproved::to(app_, vl::TweenObject(sprite), p));
     }
-    std::weak_ptr<Platform> weak = std::static_pointer_cast<Platform>(self());
-    auto finish = [weak, onFirstLoop = std::move(onFirstLoop)] {
-        auto p = weak.lock();
-        if (!p) return;
-        p->breakListener_ = {};
-        onFirstLoop(*p);
-    };
-    // The sprites start together: the first one's first loop is everyone's.
-    if (sprites.empty()) return finish();
-    breakListener_ = sprites.front()->on<engine::SpriteEvent>([finish](const engine::SpriteEvent& e) {
-        if (e.phase == engine::SpritePhase::Loop) finish();
+    crackEnd_ = std::move(then);
+    // The sprites start together: the first one's first loop is everyone's. The listener's
+    // connection is the platform's own, so it never outlives the platform it points to.
+    if (sprites.empty()) return finishCrack();
+    breakListener_ = sprites.front()->on<engine::SpriteEvent>([this](const engine::SpriteEvent& e) {
+        if (e.phase == engine::SpritePhase::Loop) finishCrack();
     });
+}
+
+void Platform::finishCrack() {
+    const std::shared_ptr<Platform> keep = std::static_pointer_cast<Platform>(self());  // the callback may let it go
+    breakListener_ = {};
+    CrackEnd then = std::move(crackEnd_);
+    crackEnd_ = {};
+    if (then.kind == CrackEnd::Kind::Floors) {
+        if (then.callback) then.callback();
+        removeFloors();
+        return;
+    }
+    if (!then.isBall) app_.get<vl::VLAudio>().playSound(app_.get<VLAudioConfig>().kSFXPlatformCrack);
+    if (then.callback) then.callback();
+    imageGroup_->setVisible(false);
+    if (!then.isBall)
+        if (auto b = body()) b->setBodyActive(false);
 }
 
 void Platform::breakApart(bool isBall, Callback callback) {
@@ -554,13 +589,7 @@ void Platform::breakApart(bool isBall, Callback callback) {
     }
     const Crack how{isBall ? kSequencePlatformBreakFast : kSequencePlatformBreak, delay, 600 - delay, 0.05, 0.096, 0.015,
                     0.15, "linear"};
-    crack(sprites_, how, [isBall, callback = std::move(callback)](Platform& p) {
-        if (!isBall) p.app_.get<vl::VLAudio>().playSound(p.app_.get<VLAudioConfig>().kSFXPlatformCrack);
-        if (callback) callback();
-        p.imageGroup_->setVisible(false);
-        if (!isBall)
-            if (auto b = p.body()) b->setBodyActive(false);
-    });
+    crack(sprites_, how, {CrackEnd::Kind::Apart, isBall, std::move(callback)});
 }
 
 void Platform::breakFloors(Callback callback) {
@@ -571,10 +600,7 @@ void Platform::breakFloors(Callback callback) {
         for (const auto& tile : floor->middle)
             if (auto s = std::dynamic_pointer_cast<engine::Sprite>(tile)) floorSprites.push_back(s);
     crack(floorSprites, {kSequencePlatformBreak, 400, 200, 0.1, 0.12, 0.03, 0.3, "inQuad"},
-          [callback = std::move(callback)](Platform& p) {
-              if (callback) callback();
-              p.removeFloors();
-          });
+          {CrackEnd::Kind::Floors, false, std::move(callback)});
 }
 
 void Platform::removeFloors() {
@@ -740,6 +766,15 @@ void PlatformParams::reset() {
     // text rewritten in the room they have.
     static const PlatformParams defaults;
     *this = defaults;
+}
+
+void PlatformParams::makeRoom() {
+    // A generated platform's type text is under 32 bytes, and it has a few holes, pickups and
+    // obstacles at most.
+    type.reserve(31);
+    holes.reserve(4);
+    items.reserve(4);
+    blocks.reserve(4);
 }
 
 void PlatformParams::schema(vl::Schema<PlatformParams>& s) {

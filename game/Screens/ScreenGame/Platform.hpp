@@ -112,6 +112,9 @@ struct PlatformParams {
     double x = 0, y = 0;
     // Every field back to its default, the lists and the type text keeping their room.
     void reset();
+    // Room in the lists and the type text for what a generated platform holds, so that filling
+    // in a generated platform's parameters seldom grows them.
+    void makeRoom();
     // The record of `Platform.new` (the pickups and obstacles a platform carries are given
     // typed only).
     static void schema(vl::Schema<PlatformParams>& s);
@@ -165,6 +168,9 @@ public:
     // `new`. Raises vl::Error for a platform without a tile size, a moving one without a speed
     // or a hole, or items or blocks without a tile offset.
     static std::shared_ptr<Platform> create(engine::App& app, const PlatformParams& params);
+    // Spare pickup, obstacle and sprite lists for `platforms` platforms of up to `tiles` tiles,
+    // made while a run loads: the first platforms of play take them instead of new room.
+    static void reserveSpareLists(std::size_t platforms, int tiles);
     Platform(engine::App& app, PlatformParams params);
     ~Platform() override;
     std::string typeName() const override { return "platform"; }
@@ -272,8 +278,16 @@ private:
         double delay, time, drift, fall, fallSpread, turn;
         std::string_view easing;
     };
-    void crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how,
-               std::function<void(Platform&)> onFirstLoop);
+    // What a crack ends with once its sprites' first loop is over (after the vanish's callback):
+    // the break-apart's end (the picture goes, and the body unless a ball broke it) or the hole
+    // break's (the floors go). Kept in the platform, so that the sprite listener holds only it.
+    struct CrackEnd {
+        enum class Kind { Apart, Floors } kind = Kind::Apart;
+        bool isBall = false;
+        Callback callback;
+    };
+    void crack(const std::vector<std::shared_ptr<engine::Sprite>>& sprites, const Crack& how, CrackEnd then);
+    void finishCrack();
     void breakApart(bool isBall, Callback callback);
     void breakFloors(Callback callback);
     // move with the tween's own completion callback.
@@ -305,6 +319,7 @@ private:
     std::vector<std::size_t> floorFixtures_;                // their places in rawShapes_
     double drawnWidth_ = 0;
     PendingVanish pending_;
+    CrackEnd crackEnd_;
     engine::ScopedConnection breakListener_;
 };
 

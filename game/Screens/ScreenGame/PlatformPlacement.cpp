@@ -117,31 +117,32 @@ void Platform::addItems(engine::Group& group) {
     }
 }
 
+namespace {
+// One hover leg of a pickup resting at `restY`, toward `up ? rest - reach : rest + reach`; its
+// end starts the other way, for as long as the pickup is on the stage. The legs hold only what
+// they need (in place in the tween's and the timer's callbacks).
+void platformHoverLeg(const std::weak_ptr<Item>& weak, double restY, bool up) {
+    auto it = weak.lock();
+    if (!it || it->isRemoved()) {
+        if (it) it->app().console().print("Warning: item.y is nil. Cancelling transition. item.type ==" + it->type);
+        return;
+    }
+    vl::TweenParams p;
+    p.y = restY + (up ? -kHoverReach : kHoverReach);
+    p.time = kHoverTime;
+    p.transition = "inOutSine";
+    p.onComplete = [weak, restY, up](const vl::Value&) { platformHoverLeg(weak, restY, !up); };
+    it->startTransition(vl::VLTransitionImproved::to(it->app(), vl::TweenObject(std::static_pointer_cast<engine::DisplayObject>(it)), p));
+}
+}  // namespace
+
 void Platform::hover(const std::shared_ptr<Item>& item) {
     const double restY = item->y();
     std::weak_ptr<Item> weak = item;
-    // One leg toward `up ? rest - 3 : rest + 3`, then the other way.
-    auto leg = std::make_shared<std::function<void(bool)>>();
-    *leg = [weak, restY, legRef = std::weak_ptr<std::function<void(bool)>>(leg)](bool up) {
-        auto it = weak.lock();
-        if (!it || it->isRemoved()) {
-            if (it)
-                it->app().console().print("Warning: item.y is nil. Cancelling transition. item.type ==" + it->type);
-            return;
-        }
-        vl::TweenParams p;
-        p.y = restY + (up ? -kHoverReach : kHoverReach);
-        p.time = kHoverTime;
-        p.transition = "inOutSine";
-        auto next = legRef.lock();
-        p.onComplete = [next, up](const vl::Value&) {
-            if (next) (*next)(!up);
-        };
-        it->startTransition(vl::VLTransitionImproved::to(it->app(), vl::TweenObject(std::static_pointer_cast<engine::DisplayObject>(it)), p));
-    };
     auto& app = item->app();
     const bool up = app.random().real() < 0.5;
-    item->startTimer(std::string(kItemHoverTimer), app.random().real() * kHoverWait, [leg, up](const auto&) { (*leg)(up); });
+    item->startTimer(kItemHoverTimer, app.random().real() * kHoverWait,
+                     [weak, restY, up](const auto&) { platformHoverLeg(weak, restY, up); });
 }
 
 void Platform::removeItem(const std::shared_ptr<Item>& item) {

@@ -1,5 +1,6 @@
 #include "game/Screens/ScreenGame/PlatformStage.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,13 @@ void shuffle(engine::App& app, std::vector<T>& list) {
         const auto j = static_cast<std::size_t>(app.random().integer(1, static_cast<std::int64_t>(i)));
         std::swap(list[i - 1], list[j - 1]);
     }
+}
+
+// A record in a pooled block, its parameters the defaults with room for a generated platform's.
+std::shared_ptr<PlatformRecord> platformStageNewRecord() {
+    PlatformParams p;
+    p.makeRoom();
+    return std::allocate_shared<PlatformRecord>(engine::PoolAllocator<PlatformRecord>{}, std::move(p));
 }
 
 }  // namespace
@@ -202,6 +210,18 @@ void PlatformStage::bufferBatch(int count, const WavePlatforms& platforms) {
     for (const auto& record : batch) addParamsToBuffer(vl::Value(record));
 }
 
+void PlatformStage::reserve(std::size_t platforms) {
+    slots_.reserve(platforms);
+    batch_.reserve(platforms);
+    candidates_.reserve(platforms);
+    withPowerUp_.reserve(platforms);
+    records_.reserve(kKeptRecords);
+    const std::size_t records = std::min(2 * platforms, kKeptRecords);
+    while (records_.size() < records) records_.push_back(platformStageNewRecord());
+    reserveBuffer(2 * platforms);
+    Platform::reserveSpareLists(platforms, kDefaultTiles);
+}
+
 std::shared_ptr<PlatformRecord> PlatformStage::newRecord(PlatformParams params) {
     auto record = takeRecord();
     record->params = std::move(params);
@@ -231,7 +251,7 @@ std::shared_ptr<PlatformRecord> PlatformStage::takeRecord() {
             break;
         }
     if (!record) {
-        record = std::allocate_shared<PlatformRecord>(engine::PoolAllocator<PlatformRecord>{}, PlatformParams{});
+        record = platformStageNewRecord();
         if (records_.size() < kKeptRecords) records_.push_back(record);
     }
     record->newItem = newItem_;

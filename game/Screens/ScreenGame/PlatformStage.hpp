@@ -89,6 +89,12 @@ public:
     // Pauses every platform, then the stage's finish; forgets lastInsertedY and empties the
     // tile pools.
     void finish();
+    // Room for batches of up to `platforms` platforms, made while a run loads: the generator's
+    // working lists, records enough for two such batches (a wave loads while the last of the
+    // one before may still wait) with room for a generated platform's parameters, and the
+    // buffer, and spare lists for as many platforms. A larger batch still loads, its room
+    // growing as before.
+    void reserve(std::size_t platforms);
 
     double initialOffsetY() const { return initialOffsetY_; }
     std::optional<double> lastInsertedY() const { return lastInsertedY_; }
