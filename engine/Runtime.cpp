@@ -240,6 +240,12 @@ void Runtime::freeSlot(std::uint32_t slot) {
 
 // ---- timers ----
 
+void Runtime::reserveTimers(std::size_t timers) {
+    slots_.reserve(timers);
+    freeSlots_.reserve(timers);
+    dueHeap_.reserve(timers);
+}
+
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
     const Ticks delay = toTicks(delayMs);
     const std::uint32_t slot = takeSlot();

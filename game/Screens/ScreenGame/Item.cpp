@@ -175,7 +175,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
     item->overlaySprite->setSequence(kSparkleOverlaySequence);
     item->insert(item->overlaySprite);
-    (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().bodyDef(c->fixture));
+    (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().plainBodyDef(c->fixture));
     vl::addImprovedTransitionControlsToTable(*item);
     vl::addTimerControlsToTable(*item);
     item->type = std::move(params.type);
@@ -196,6 +196,11 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
 }
 
 Item::Item(engine::App& app) : RunObject(app) {}
+
+void Item::reserve(engine::App& app, std::size_t items) {
+    // Made as create makes them, so the blocks are of the same size.
+    engine::prefillPool(items, [&app] { return std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app); });
+}
 
 void Item::collect(std::function<void()> onComplete) {
     // An input that waits carries its completion; one taken at once leaves it in the item, so

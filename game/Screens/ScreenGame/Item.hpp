@@ -86,6 +86,9 @@ public:
     // "ERROR : Item : new - no item type <type>".
     static std::shared_ptr<Item> create(engine::App& app, Params params = {});
 
+    // Room for `items` pickups at once in their pool, made while a run loads (they stream
+    // through it); more still work.
+    static void reserve(engine::App& app, std::size_t items);
     explicit Item(engine::App& app);
     ~Item() override;
     std::string typeName() const override { return "item"; }
