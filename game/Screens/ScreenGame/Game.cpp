@@ -44,6 +44,12 @@ constexpr std::size_t kRunTimers = 64;
 // The most pickups a run has at once, with room to spare: a few streamed platforms with their
 // rows of coins, and a coin rain.
 constexpr std::size_t kRunItems = 48;
+
+// The continue offer's post, made once (the run makes it as it loads).
+const vl::Signal& continueSignal() {
+    static const vl::Signal signal{std::string(kContinueNotification)};
+    return signal;
+}
 // The popup's swings run under one id; its value for the lookups is made once.
 constexpr std::string_view kGameOverTransition = "gameOverTransition";
 const vl::Value& gameOverTransitionId() {
@@ -77,6 +83,7 @@ void Game::build() {
     vl::VLTransitionImproved::reserve(app_, kRunTweens);
     vl::reserveTimers(app_, kRunTimers);
     Item::reserve(app_, kRunItems);
+    (void)continueSignal();
     auto& physics = app_.get<engine::PhysicsWorld>();
     physics.start();
     physics.setGravity(0, 40);
@@ -594,8 +601,7 @@ void Game::shakeGame() {
 void Game::onEnterContinue() {
     continueButton_->setVisible(true);
     startContinueTimer(kContinueCount);
-    static const vl::Signal continueSignal{str(kContinueNotification)};
-    vl::defaultNotificationCentre(app_)->notify(continueSignal);
+    vl::defaultNotificationCentre(app_)->notify(continueSignal());
 }
 
 void Game::startContinueTimer(int count) {

@@ -47,16 +47,26 @@ void initialEntry(Item& item) {
     item.overlaySprite->play();
 }
 
+// The inputs of the watermelon's flight, which it feeds itself, as texts made once.
+const std::string& flyLeftInput() {
+    static const std::string input(kItemInputFlyLeft);
+    return input;
+}
+const std::string& flyRightInput() {
+    static const std::string input(kItemInputFlyRight);
+    return input;
+}
+
 // One leg of the watermelon's flight, then the other.
-void fly(Item& item, engine::App& app, double toX, std::string_view next) {
+void fly(Item& item, engine::App& app, double toX, const std::string& next) {
     std::weak_ptr<Item> weak = weakOf(item);
     (void)item.startTransition(vl::VLTransitionImproved::to(
         app, std::static_pointer_cast<Item>(item.self()),
         {.x = toX,
          .transition = "inOutSine",
          .time = Item::kFlightTime,
-         .onComplete = [weak, next](const vl::Value&) {
-             if (auto it = weak.lock()) it->vl::StateMachine::transitionWithInput(std::string(next));
+         .onComplete = [weak, next = &next](const vl::Value&) {
+             if (auto it = weak.lock()) it->vl::StateMachine::transitionWithInput(*next);
          }}));
 }
 
@@ -97,7 +107,7 @@ void collectedEntry(Item& item, engine::App& app, const ItemCollectParams& p) {
         if (e.phase != engine::SpritePhase::Ended) return;
         it->spriteEventListener = nullptr;
         it->sprite->setVisible(false);
-        std::function<void()> done = std::move(it->collectCompletion);
+        auto done = std::move(it->collectCompletion);
         it->collectCompletion = nullptr;
         if (done) done();
     };
@@ -122,7 +132,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
         }
         st[s(kItemStateInitial)] = {[](Machine& m, const vl::Args&) {
                                         // A reset is no transition: the flight starts inside it.
-                                        m.transitionWithInput(std::string(kItemInputFlyRight));
+                                        m.transitionWithInput(flyRightInput());
                                         initialEntry(itemOf(m));
                                     },
                                     {},
@@ -133,7 +143,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
                                         Item& item = itemOf(m);
                                         fly(item, item.app(),
                                             vl::screenGeometry(item.app()).screenLeft + Item::kFlightMargin,
-                                            kItemInputFlyRight);
+                                            flyRightInput());
                                     },
                                     {},
                                     {{s(kItemInputCollect), T(s(kItemStateCollected))},
@@ -142,7 +152,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
                                          Item& item = itemOf(m);
                                          fly(item, item.app(),
                                              vl::screenGeometry(item.app()).screenRight - Item::kFlightMargin,
-                                             kItemInputFlyLeft);
+                                             flyLeftInput());
                                      },
                                      {},
                                      {{s(kItemInputCollect), T(s(kItemStateCollected))},
@@ -202,7 +212,7 @@ void Item::reserve(engine::App& app, std::size_t items) {
     engine::prefillPool(items, [&app] { return std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app); });
 }
 
-void Item::collect(std::function<void()> onComplete) {
+void Item::collect(engine::SmallFunction<void()> onComplete) {
     // An input that waits carries its completion; one taken at once leaves it in the item, so
     // that collecting copies no completion (the Collected entry finds it there).
     if (machineIsOnTransition()) {
