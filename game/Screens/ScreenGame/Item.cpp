@@ -210,6 +210,8 @@ Item::Item(engine::App& app) : RunObject(app) {}
 void Item::reserve(engine::App& app, std::size_t items) {
     // Made as create makes them, so the blocks are of the same size.
     engine::prefillPool(items, [&app] { return std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app); });
+    (void)flyLeftInput();
+    (void)flyRightInput();
 }
 
 void Item::collect(engine::SmallFunction<void()> onComplete) {
