@@ -48,13 +48,9 @@ void initialEntry(Item& item) {
 }
 
 // The inputs of the watermelon's flight, which it feeds itself, as texts made once.
-const std::string& flyLeftInput() {
-    static const std::string input(kItemInputFlyLeft);
-    return input;
-}
-const std::string& flyRightInput() {
-    static const std::string input(kItemInputFlyRight);
-    return input;
+const std::string& flyInput(bool left) {
+    static const std::string toLeft(kItemInputFlyLeft), toRight(kItemInputFlyRight);
+    return left ? toLeft : toRight;
 }
 
 // One leg of the watermelon's flight, then the other.
@@ -132,7 +128,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
         }
         st[s(kItemStateInitial)] = {[](Machine& m, const vl::Args&) {
                                         // A reset is no transition: the flight starts inside it.
-                                        m.transitionWithInput(flyRightInput());
+                                        m.transitionWithInput(flyInput(false));
                                         initialEntry(itemOf(m));
                                     },
                                     {},
@@ -143,7 +139,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
                                         Item& item = itemOf(m);
                                         fly(item, item.app(),
                                             vl::screenGeometry(item.app()).screenLeft + Item::kFlightMargin,
-                                            flyRightInput());
+                                            flyInput(false));
                                     },
                                     {},
                                     {{s(kItemInputCollect), T(s(kItemStateCollected))},
@@ -152,7 +148,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
                                          Item& item = itemOf(m);
                                          fly(item, item.app(),
                                              vl::screenGeometry(item.app()).screenRight - Item::kFlightMargin,
-                                             flyLeftInput());
+                                             flyInput(true));
                                      },
                                      {},
                                      {{s(kItemInputCollect), T(s(kItemStateCollected))},
@@ -210,8 +206,7 @@ Item::Item(engine::App& app) : RunObject(app) {}
 void Item::reserve(engine::App& app, std::size_t items) {
     // Made as create makes them, so the blocks are of the same size.
     engine::prefillPool(items, [&app] { return std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app); });
-    (void)flyLeftInput();
-    (void)flyRightInput();
+    (void)flyInput(true);  // both texts
 }
 
 void Item::collect(engine::SmallFunction<void()> onComplete) {
