@@ -10,9 +10,16 @@
 //     std::map<K, V, Less, engine::PoolAllocator<std::pair<const K, V>>> map;
 //     auto sprite = engine::makePooledShared<Sprite>([&](void* at) { return ::new (at) Sprite(...); });
 //         (for a class whose constructor only its own code may call)
+//
+// A pool grows as it is used, so the first time a run needs more blocks than ever before they
+// come from the heap in the middle of play. A module whose objects a run makes in bursts offers
+// a `reserve` (vl::VLTransitionImproved::reserve, vl::reserveTimers) that a game calls while it
+// loads a run, with the most it will need at once; prefillPool is how those fill their pools.
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -91,6 +98,17 @@ std::shared_ptr<T> makePooledShared(Make&& make) {
             PoolAllocator<T>().deallocate(o, 1);
         },
         pool);
+}
+
+// Grows the pool that `make()` draws its blocks from until it holds at least `count` free blocks:
+// makes `count` objects at once (the free blocks are taken first, the rest come from the heap)
+// and lets them all go back. The objects are only made and dropped; what they would do in use
+// (start, register, draw) is up to the caller's `make` to leave out.
+template <class Make>
+void prefillPool(std::size_t count, Make&& make) {
+    std::vector<std::invoke_result_t<Make&>> held;
+    held.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) held.push_back(make());
 }
 
 }  // namespace engine

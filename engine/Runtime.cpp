@@ -240,6 +240,20 @@ void Runtime::freeSlot(std::uint32_t slot) {
 
 // ---- timers ----
 
+void Runtime::reserveTimers(std::size_t timers) {
+    if (slots_.size() < timers) {
+        // The new slots go under the free ones, lowest on top: slots are taken in the order
+        // that growing one at a time would make them.
+        std::vector<std::uint32_t> made;
+        for (auto slot = static_cast<std::uint32_t>(timers); slot-- > slots_.size();) made.push_back(slot);
+        slots_.reserve(timers);
+        while (slots_.size() < timers) slots_.push_back(std::make_unique<Timer>());
+        freeSlots_.insert(freeSlots_.begin(), made.begin(), made.end());
+    }
+    freeSlots_.reserve(slots_.size());
+    dueHeap_.reserve(timers);
+}
+
 TimerId Runtime::startTimer(double delayMs, TimerCallback callback, int iterations) {
     const Ticks delay = toTicks(delayMs);
     const std::uint32_t slot = takeSlot();

@@ -164,6 +164,9 @@ public:
     // ---- timers ----
     // Starts a timer firing after `delayMs`, `iterations` times (0 = endless). A timer never
     // fires in the frame that armed it, so 0 and 1 ms timers fire on the next frame.
+    // Room in the timer lists for `timers` timers at once (for a game's load: the lists then do
+    // not grow in play until more run together).
+    void reserveTimers(std::size_t timers);
     TimerId startTimer(double delayMs, TimerCallback callback, int iterations = 1);
     // The same, ended once `owner` is gone: when it next comes due it is cancelled uncalled.
     TimerId startTimer(double delayMs, std::weak_ptr<const void> owner, TimerCallback callback, int iterations = 1);

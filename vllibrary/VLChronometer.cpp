@@ -11,6 +11,14 @@
 
 namespace vl {
 
+namespace {
+// The timer's id as the controls look it up, made once (a chronometer pauses at every death).
+const Value& chronometerTimerId() {
+    static const Value id(kChronometerTimer);
+    return id;
+}
+}  // namespace
+
 void ChronometerParams::schema(Schema<ChronometerParams>& s) {
     using P = ChronometerParams;
     s.field("tick", &P::tick)
@@ -112,14 +120,14 @@ void Chronometer::start() {
 void Chronometer::stop() {
     paused_.reset();
     stoped_ = true;
-    stopTimer(Value(kChronometerTimer));
+    stopTimer(chronometerTimerId());
 }
 
 void Chronometer::pause() {
     if (paused_.value_or(false) || stoped_) return;
     paused_ = true;
     update();
-    pauseTimer(Value(kChronometerTimer));
+    pauseTimer(chronometerTimerId());
 }
 
 void Chronometer::resume() {
@@ -127,7 +135,7 @@ void Chronometer::resume() {
     paused_ = false;
     originTicks_ += app_.runtime().ticks() - referenceTicks_;  // the paused span is not counted
     markReference();
-    resumeTimer(Value(kChronometerTimer));
+    resumeTimer(chronometerTimerId());
 }
 
 void Chronometer::reset() {

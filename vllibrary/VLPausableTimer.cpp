@@ -6,6 +6,7 @@
 #include "engine/Modules.hpp"
 #include "engine/Pool.hpp"
 #include "vllibrary/VLModuleNames.hpp"
+#include "vllibrary/VLTable.hpp"
 
 namespace vl {
 
@@ -140,6 +141,16 @@ std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, Timer
     h->arm(duration * h->speed_, count < 0 ? 1 : count);
     app.get<PausableTimerModule>().add(h);
     return h;
+}
+
+void reserveTimers(engine::App& app, std::size_t timers) {
+    app.runtime().reserveTimers(timers);
+    // Made as newTimer makes them (neither armed nor registered), so the blocks are of its size.
+    engine::prefillPool(timers, [&app] {
+        return std::allocate_shared<PausableTimer>(engine::PoolAllocator<PausableTimer>{}, app, 0.0, TimerCallback{},
+                                                   1, TimerOptions{});
+    });
+    reserveWeakIdMap<PausableTimer>(timers);
 }
 
 // ---- conversions ----

@@ -124,6 +124,10 @@ private:
 // 0 repeats without end, and a count below 0 ends after the first firing.
 std::shared_ptr<PausableTimer> newTimer(engine::App& app, double duration, TimerCallback callback, int count = 1,
                                         TimerOptions options = {});
+// Room for `timers` handles live at once, made while a game loads: pooled handles and registry
+// entries, and the runtime's timer lists, so that a burst of delayed calls in play (a coin rain
+// drops one a coin) takes nothing from the heap. A burst past it still works: they grow as before.
+void reserveTimers(engine::App& app, std::size_t timers);
 
 // The module "vllibrary.VLPausableTimer" (app.get<PausableTimerModule>()): the speed factor, a
 // live field of the module's value, and the operations over every handle.

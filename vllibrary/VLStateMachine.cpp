@@ -121,6 +121,17 @@ void StateMachine::transitionWithInput(const std::string& input, const Args& par
     }
 }
 
+void StateMachine::reserveQueue(std::size_t inputs, std::size_t nameLength) {
+    queue_.reserve(inputs);
+    // Every entry is in the queue, the spares or on its way between them (a served one).
+    spare_.reserve(inputs);
+    while (spare_.size() + queue_.size() < inputs) {
+        auto& entry = spare_.emplace_back();
+        entry.first.reserve(nameLength);
+        entry.second.reserve(1);
+    }
+}
+
 // ---- the module's steps ----
 
 void transitionMachineWithInput(StateMachine& m, const std::string& input, const Args& parameters) {

@@ -88,6 +88,10 @@ public:
     // Feeds one input (queued while a transition runs). An input without an entry in the current
     // table is ignored.
     virtual void transitionWithInput(const std::string& input, const Args& parameters = {});
+    // Room for `inputs` inputs waiting at once, with names up to `nameLength` bytes and one
+    // parameter each, so that queueing them takes nothing from the heap (for a machine made at a
+    // load and fed all through play). More still wait: the queue grows as before.
+    void reserveQueue(std::size_t inputs, std::size_t nameLength);
 
     // ---- fields ----
     // The current state's name: the definition's key, valid while the definition is installed

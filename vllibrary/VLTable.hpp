@@ -124,6 +124,13 @@ template <class T>
 using WeakIdMap = std::map<Value, std::weak_ptr<T>, Value::TextKeyLess,
                            engine::PoolAllocator<std::pair<const Value, std::weak_ptr<T>>>>;
 
+// Fills the pool of WeakIdMap<T>'s entries with at least `count` free ones (engine::prefillPool).
+template <class T>
+void reserveWeakIdMap(std::size_t count) {
+    WeakIdMap<T> map;
+    for (std::size_t i = 0; i < count; ++i) map.emplace(Value(static_cast<double>(i)), std::weak_ptr<T>());
+}
+
 template <class T>
 std::shared_ptr<T> liveEntry(WeakIdMap<T>& map, const Value& id) {
     auto it = map.find(id);

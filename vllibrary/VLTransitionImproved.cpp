@@ -294,6 +294,10 @@ public:
         if (it != stack_.end()) stack_.erase(it);
     }
     const std::vector<std::shared_ptr<Tween>>& stack() const { return stack_; }
+    void reserve(std::size_t tweens) {
+        listening_.reserve(tweens);
+        stack_.reserve(tweens);
+    }
 
 private:
     void onFrame(double time) {
@@ -697,6 +701,18 @@ void resumeAll(engine::App& app) {
 }
 
 const std::vector<std::shared_ptr<Tween>>& transitionStack(engine::App& app) { return app.get<TweenEngine>().stack(); }
+
+void reserve(engine::App& app, std::size_t tweens) {
+    app.get<TweenEngine>().reserve(tweens);
+    // Made as TweenEngine::start and tweenSubject make them, so the blocks are of the same size.
+    engine::prefillPool(tweens, [&app] {
+        return std::allocate_shared<Tween>(engine::PoolAllocator<Tween>{}, app, nullptr);
+    });
+    engine::prefillPool(tweens, [] {
+        return std::allocate_shared<DisplaySubject>(engine::PoolAllocator<DisplaySubject>{}, nullptr);
+    });
+    reserveWeakIdMap<Tween>(tweens);
+}
 
 }  // namespace VLTransitionImproved
 

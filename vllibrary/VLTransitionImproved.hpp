@@ -295,6 +295,11 @@ void pauseAll(engine::App& app);
 void resumeAll(engine::App& app);
 // The live tweens, oldest first.
 const std::vector<std::shared_ptr<Tween>>& transitionStack(engine::App& app);
+// Room for `tweens` tweens live at once, made while a game loads: pooled tweens, display subjects
+// and registry entries, and the engine's lists, so that a burst of tweens in play (a platform
+// breaking apart tweens each of its tiles) takes nothing from the heap. A burst past it still
+// works: the pools and lists grow as before.
+void reserve(engine::App& app, std::size_t tweens);
 
 }  // namespace VLTransitionImproved
 

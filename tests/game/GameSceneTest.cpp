@@ -167,6 +167,47 @@ TEST_F(GameScene, ADeathWithoutContinuesEndsTheRunAndTheSceneLeavesWithTheParams
     EXPECT_EQ(gameOver->params["coins"], Value(4));
 }
 
+// The popup, the rock and the shake of a second game over in one run, after a continue, are
+// those of the first: the popup shows upright on top of the run and swings the same way, and the
+// group shakes for 25 frames again.
+TEST_F(GameScene, ASecondGameOverAfterAContinueShowsAndShakesAsTheFirst) {
+    pressStart();
+    frames(5);
+    struct Seen {
+        std::vector<double> rotations;
+        std::vector<bool> shaken;
+    };
+    auto gameOver = [&] {
+        game().transitionWithInput(std::string(g::kGameInputEnd));
+        EXPECT_EQ(game().state(), g::kGameStateContinue);
+        const auto& popup = game().gameOverImage();
+        EXPECT_TRUE(popup && popup->isVisible());
+        EXPECT_EQ(game().children().back(), popup);
+        Seen seen;
+        for (int f = 0; f < 30; ++f) {
+            seen.rotations.push_back(popup ? popup->rotation() : 99);
+            seen.shaken.push_back(game().x() != 0 || game().y() != 0);
+            frames(1);
+        }
+        return seen;
+    };
+    const Seen first = gameOver();
+    const engine::ImagePtr popup = game().gameOverImage();
+    tap(160, 240);
+    ASSERT_EQ(game().state(), g::kGameStateStarted);
+    EXPECT_FALSE(game().gameOverImage());
+    EXPECT_TRUE(std::find(game().children().begin(), game().children().end(), popup) == game().children().end());
+    frames(3);
+    const Seen second = gameOver();
+    EXPECT_EQ(second.rotations, first.rotations);
+    EXPECT_EQ(first.rotations.front(), 0);
+    // The shake's positions are random: it moves the group within its 25 frames, then stops.
+    for (const Seen* seen : {&first, &second}) {
+        EXPECT_TRUE(std::any_of(seen->shaken.begin(), seen->shaken.begin() + 25, [](bool b) { return b; }));
+        EXPECT_TRUE(std::none_of(seen->shaken.begin() + 26, seen->shaken.end(), [](bool b) { return b; }));
+    }
+}
+
 TEST_F(GameScene, TheContinueOfferCountsDownAndItsButtonSpendsOneCredit) {
     pressStart();
     frames(5);

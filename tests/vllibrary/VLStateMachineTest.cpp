@@ -128,6 +128,34 @@ TEST(StateMachine, QueuedInputsKeepTheirOrderAndParametersRoundAfterRound) {
     }
 }
 
+// Room made for waiting inputs (fewer than wait, as many, more; names shorter and longer than
+// the room) serves the same inputs in the same order with the same parameters as no room made.
+TEST(StateMachine, RoomMadeForWaitingInputsServesThemAsWithout) {
+    struct Room {
+        std::size_t inputs, nameLength;
+    };
+    std::vector<std::string> without;
+    for (const Room room : {Room{0, 0}, Room{1, 2}, Room{3, 64}, Room{8, 8}}) {
+        SCOPED_TRACE(room.inputs);
+        Fixture f;
+        StateMachine m(f.definition());
+        m.reserveQueue(room.inputs, room.nameLength);
+        f.hooks["enter B"] = [&](StateMachine& machine) {
+            machine.transitionWithInput("toC", {Value("first")});
+            machine.transitionWithInput("aLongInputNameThatNoStateTakes", {Value("ignored")});
+            machine.transitionWithInput("toA", {Value("second")});
+        };
+        f.hooks["enter C"] = [&](StateMachine& machine) { machine.transitionWithInput("toA", {Value("back")}); };
+        for (int round = 0; round < 2; ++round) m.transitionWithInput("toB", {Value("go")});
+        EXPECT_TRUE(m.stateMachineQueue().empty());
+        if (without.empty()) {
+            without = f.log;
+            ASSERT_FALSE(without.empty());
+        }
+        EXPECT_EQ(f.log, without);
+    }
+}
+
 TEST(StateMachine, AQueuedInputNoLongerValidIsDroppedAndSetStateActsAtOnce) {
     Fixture f;
     StateMachine m(f.definition());

@@ -341,3 +341,17 @@ TEST(TimerModule, TheDynamicFunctionsGiveTheTypedResultsAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+// Room made for fewer timers than then run at once: none of the room fires, and every timer of
+// the larger burst fires when it should.
+TEST(PausableTimer, RoomMadeForTimersFiresNothingAndABurstPastItStillFires) {
+    testing_support::TestApp t;
+    vl::reserveTimers(*t, 2);
+    Firings fired;
+    std::vector<std::shared_ptr<PausableTimer>> handles;
+    for (int i = 1; i <= 5; ++i) handles.push_back(vl::newTimer(*t, 100.0 * i, fired.callback(*t)));
+    runTo(*t, 1000);
+    expectTimes(fired.at, {100, 200, 300, 400, 500});
+}
+}  // namespace

@@ -546,3 +546,24 @@ TEST(Tween, TheModuleRecordTakesParameterRecords) {
 }
 
 }  // namespace
+
+namespace {
+// Room made for fewer tweens than then run at once: none of the room shows as a tween, and every
+// tween of the larger burst runs to its end as without it.
+TEST(Tween, RoomMadeForTweensShowsNothingAndABurstPastItStillRuns) {
+    testing_support::TestApp t;
+    TI::reserve(*t, 2);
+    EXPECT_TRUE(TI::transitionStack(*t).empty());
+    Calls calls{*t, {}};
+    std::vector<engine::GroupPtr> groups;
+    for (int i = 0; i < 5; ++i) {
+        groups.push_back(engine::Group::create());
+        (void)TI::to(*t, groups.back(), {.x = 10.0 * (i + 1), .time = 90, .onComplete = calls.cb("end " + std::to_string(i))});
+    }
+    EXPECT_EQ(TI::transitionStack(*t).size(), 5u);
+    for (int k = 0; k < 6; ++k) t->runtime().runFrame(kFrame);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(groups[i]->x(), 10.0 * (i + 1)) << i;
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"end 0@6", "end 1@6", "end 2@6", "end 3@6", "end 4@6"}));
+    EXPECT_TRUE(TI::transitionStack(*t).empty());
+}
+}  // namespace

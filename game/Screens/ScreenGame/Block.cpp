@@ -32,6 +32,16 @@ constexpr double kBobcatDestroyVolume = 1.4;
 
 Block& blockOf(Machine& m) { return static_cast<Block&>(m); }
 std::string s(std::string_view v) { return std::string(v); }
+// The timers' ids as the controls look them up, made once (obstacles are pooled and reset all
+// through a run).
+const vl::Value& spikesTimerId() {
+    static const vl::Value id(kObstacleSpikesTimer);
+    return id;
+}
+const vl::Value& movementTaskId() {
+    static const vl::Value id(kObstacleMovementTask);
+    return id;
+}
 
 void setBodyActive(Block& b, bool active) {
     if (auto body = b.body()) body->setBodyActive(active);
@@ -40,7 +50,7 @@ void setBodyActive(Block& b, bool active) {
 // ---- rock and snake ----
 
 void idlePicture(Block& b) {
-    if (b.sprite) b.sprite->setSequence(s(kObstacleSequenceIdle));
+    if (b.sprite) b.sprite->setSequence(kObstacleSequenceIdle);
 }
 
 void roll(Block& b, double direction) {
@@ -100,7 +110,7 @@ struct SpikesStep {
 };
 
 void spikesEnter(Block& b, const SpikesStep& step) {
-    b.stopTimer(vl::Value(kObstacleSpikesTimer));
+    b.stopTimer(spikesTimerId());
     if (!b.sprite) return;
     // Three stabs a life: the fourth rest is for good.
     if (step.sequence == kObstacleSequenceIdle && ++b.cyclesCount > Block::kSpikeCycles) return;
@@ -234,20 +244,20 @@ void Block::pause() {
         spritePlaying_ = sprite->isPlaying();
         sprite->pause();
     }
-    pauseTimer(vl::Value(kObstacleSpikesTimer));
-    pauseTimer(vl::Value(kObstacleMovementTask));
+    pauseTimer(spikesTimerId());
+    pauseTimer(movementTaskId());
     for (const engine::SpritePtr& e : effects) e->pause();
 }
 
 void Block::resume() {
     if (sprite && spritePlaying_) sprite->play();
-    resumeTimer(vl::Value(kObstacleSpikesTimer));
-    resumeTimer(vl::Value(kObstacleMovementTask));
+    resumeTimer(spikesTimerId());
+    resumeTimer(movementTaskId());
     for (const engine::SpritePtr& e : effects) e->play();
 }
 
 void Block::resetState(std::optional<vl::Args> parameters) {
-    stopTimer(vl::Value(kObstacleSpikesTimer));
+    stopTimer(spikesTimerId());
     onSequenceEnd_ = nullptr;
     vl::StateMachine::resetState(std::move(parameters));
 }
@@ -307,6 +317,8 @@ BlockModule::BlockModule(engine::App& app) : vl::ModuleObject(app) {
 }
 
 void BlockModule::initCache() {
+    // Every kind's pool id is made here, with the run.
+    for (std::string_view type : {kObstacleTypeBobcat, kObstacleTypeSnake, kObstacleTypeSpikes}) (void)typeId(type);
     for (std::string_view type : {kObstacleTypeBobcat, kObstacleTypeSnake})
         for (std::size_t i = 0; i < kPoolSize; ++i)
             if (!addBlockToCache(Block::create(app(), {.type = std::string(type)}))) break;
@@ -322,11 +334,11 @@ bool BlockModule::addBlockToCache(const std::shared_ptr<Block>& block) {
         body->setAwake(false);
     }
     block->pause();
-    return caches_.addObjectToCacheId(vl::Value(block->type), vl::Value(block));
+    return caches_.addObjectToCacheId(typeId(block->type), vl::Value(block));
 }
 
 std::shared_ptr<Block> BlockModule::getBlockFromCache(const Block::Params& params) {
-    auto block = caches_.getObjectFromCacheId(vl::Value(params.type)).asObjectOf<Block>();
+    auto block = caches_.getObjectFromCacheId(typeId(params.type)).asObjectOf<Block>();
     if (!block) return nullptr;
     if (block->sprite) block->sprite->setVisible(true);
     for (const engine::SpritePtr& e : block->effects) {
@@ -341,6 +353,12 @@ std::shared_ptr<Block> BlockModule::getBlockFromCache(const Block::Params& param
     block->resume();
     block->resetState();
     return block;
+}
+
+const vl::Value& BlockModule::typeId(std::string_view type) {
+    auto it = typeIds_.find(type);
+    if (it == typeIds_.end()) it = typeIds_.emplace(std::string(type), vl::Value(type)).first;
+    return it->second;
 }
 
 void BlockModule::clearBlockCaches() {

@@ -17,6 +17,7 @@
 // weakly in `platform`) or at the screen's edges. An explosion plays the smoke, removes the body
 // and calls back after the smoke's first pass.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,7 +163,12 @@ public:
     std::size_t pooled(std::string_view type);
 
 private:
+    // The pools' id of a type, made once per type (obstacles go to and from the pools all
+    // through a run).
+    const vl::Value& typeId(std::string_view type);
+
     vl::CachePools caches_;
+    std::map<std::string, vl::Value, std::less<>> typeIds_;
 };
 
 }  // namespace game

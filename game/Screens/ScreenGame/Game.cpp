@@ -10,6 +10,7 @@
 #include "game/ModuleNames.hpp"
 #include "game/Screens/ScreenGame/Block.hpp"
 #include "game/Screens/ScreenGame/CoinsRainStage.hpp"
+#include "game/Screens/ScreenGame/Item.hpp"
 #include "game/Screens/ScreenGame/MagneticEffect.hpp"
 #include "game/Screens/ScreenGame/Platform.hpp"
 #include "game/Screens/ScreenGame/PlatformStage.hpp"
@@ -23,6 +24,7 @@
 #include "vllibrary/VLGlobals.hpp"
 #include "vllibrary/VLHighScoresManager.hpp"
 #include "vllibrary/VLNotification.hpp"
+#include "vllibrary/VLPausableTimer.hpp"
 #include "vllibrary/VLRequire.hpp"
 #include "vllibrary/VLScreenDimensions.hpp"
 #include "vllibrary/VLSettingsFile.hpp"
@@ -33,6 +35,29 @@ namespace game {
 
 namespace {
 std::string str(std::string_view v) { return std::string(v); }
+
+// The most tweens a run has live at once, with room to spare: the widest platform (26 tiles)
+// breaking apart tweens every tile, and two of them can crack together while pickups fly to the
+// counter, the coin rain falls and the hero, the popups and the tutorial tween.
+constexpr std::size_t kRunTweens = 96;
+// The most delayed calls a run has live at once, with room to spare: the coin rain's steps, a
+// timer a counted platform, the pickups' and specials' effects, the hero's and the blocks' own.
+constexpr std::size_t kRunTimers = 64;
+// The most pickups a run has at once, with room to spare: a few streamed platforms with their
+// rows of coins, and a coin rain.
+constexpr std::size_t kRunItems = 48;
+
+// The continue offer's post, made once (the run makes it as it loads).
+const vl::Signal& continueSignal() {
+    static const vl::Signal signal{std::string(kContinueNotification)};
+    return signal;
+}
+// The popup's swings run under one id; its value for the lookups is made once.
+constexpr std::string_view kGameOverTransition = "gameOverTransition";
+const vl::Value& gameOverTransitionId() {
+    static const vl::Value id(kGameOverTransition);
+    return id;
+}
 }  // namespace
 
 // ---- construction ----
@@ -55,12 +80,23 @@ std::shared_ptr<Game> makeGame(engine::App& app, RunParameters parameters) {
 
 void Game::build() {
     const vl::ScreenGeometry g = vl::screenGeometry(app_);
+    // Loading the run makes room for what its play makes in bursts, so that no burst takes heap
+    // room in the middle of a frame (a run that needs more still plays: the pools grow).
+    vl::VLTransitionImproved::reserve(app_, kRunTweens);
+    vl::reserveTimers(app_, kRunTimers);
+    Item::reserve(app_, kRunItems);
+    (void)continueSignal();
     auto& physics = app_.get<engine::PhysicsWorld>();
     physics.start();
     physics.setGravity(0, 40);
     app_.get<SpriteHero>().loadHeroSkin(params_.hero.type);
     gameSheet_ = vl::newImageSheet(app_, str(gameResourcesFolder) + "Game-sheet.png",
                                    str(gameResourcesPath) + "Game-sheet");
+    // The game-over popup, made with the run and kept outside the picture until a game over
+    // shows it on top.
+    gameOverPopup_ = vl::imageFromImageSheet(app_, gameSheet_.imageSheet, *gameSheet_.sheetInfo, "popup_gameover", true);
+    gameOverPopupStore_ = engine::Group::create();
+    gameOverPopupStore_->insert(gameOverPopup_);
 
     auto backdrop = engine::Rect::create(g.screenWidth, g.screenHeight);
     backdrop->setPosition(g.centerX, g.centerY);
@@ -508,7 +544,8 @@ void Game::showControlTutorial() {
 }
 
 void Game::hideControlTutorial() {
-    cancelTransition("controlTutorialTransition");
+    static const vl::Value controlTutorialId("controlTutorialTransition");
+    cancelTransition(controlTutorialId);
     if (controlTutorialImage_) controlTutorialImage_->removeSelf();
     controlTutorialImage_.reset();
 }
@@ -523,24 +560,14 @@ void Game::onTransitionToGameOver() {
     app_.get<engine::PhysicsWorld>().pause();
     removeEventListeners();
     chronometer_->pause();
-    if (gameOverImage_) gameOverImage_->removeSelf();
-    gameOverImage_ = vl::imageFromImageSheet(app_, gameSheet_.imageSheet, *gameSheet_.sheetInfo, "popup_gameover", true);
+    // The popup is shown afresh, as a new one would be: upright, in place, over everything.
+    gameOverImage_ = gameOverPopup_;
+    gameOverImage_->setRotation(0);
     gameOverImage_->setPosition(g.centerX, g.centerY - 92);
     insert(gameOverImage_);
     // Rocks between +3 and -3 degrees, 100 ms a swing, until cancelled.
-    std::weak_ptr<Game> weak = weakSelf();
-    auto rock = std::make_shared<std::function<void(double)>>();
-    *rock = [weak, rock = std::weak_ptr<std::function<void(double)>>(rock)](double to) {
-        auto self = weak.lock();
-        auto again = rock.lock();
-        if (!self || !again || !self->gameOverImage_) return;
-        vl::TweenParams swing{.rotation = to, .time = 100};
-        swing.onComplete = [again, to](const vl::Value&) { (*again)(-to); };
-        self->startTransition("gameOverTransition",
-                              vl::VLTransitionImproved::to(self->app_, vl::Value(self->gameOverImage_), std::move(swing)));
-    };
-    rockSwing_ = rock;
-    (*rock)(3);
+    rocking_ = true;
+    rockGameOverImage(3);
     stopTimer("shakeTimer");
     shakeGame();
     const auto& sounds = app_.get<VLAudioConfig>();
@@ -549,14 +576,25 @@ void Game::onTransitionToGameOver() {
     audio.playSound(sounds.kSFXGameOver);
 }
 
+// One swing of the game-over popup to `to` degrees; the next one swings back.
+void Game::rockGameOverImage(double to) {
+    if (!rocking_ || !gameOverImage_) return;
+    std::weak_ptr<Game> weak = weakSelf();
+    vl::TweenParams swing{.rotation = to, .time = 100};
+    swing.onComplete = [weak, to](const vl::Value&) {
+        if (auto self = weak.lock()) self->rockGameOverImage(-to);
+    };
+    startTransition(kGameOverTransition, vl::VLTransitionImproved::to(app_, vl::Value(gameOverImage_), std::move(swing)));
+}
+
 void Game::shakeGame() {
     std::weak_ptr<Game> weak = weakSelf();
-    auto count = std::make_shared<int>(0);
-    startTimer("shakeTimer", 1, [weak, count](const vl::TimerEvent&) {
+    shakeCount_ = 0;
+    startTimer("shakeTimer", 1, [weak](const vl::TimerEvent&) {
         auto self = weak.lock();
         if (!self) return;
         auto& random = self->app_.random();
-        if (++*count >= kShakeFrames) {
+        if (++self->shakeCount_ >= kShakeFrames) {
             self->setPosition(0, 0);
             self->stopTimer("shakeTimer");
             return;
@@ -569,7 +607,7 @@ void Game::shakeGame() {
 void Game::onEnterContinue() {
     continueButton_->setVisible(true);
     startContinueTimer(kContinueCount);
-    vl::defaultNotificationCentre(app_)->notify(str(kContinueNotification));
+    vl::defaultNotificationCentre(app_)->notify(continueSignal());
 }
 
 void Game::startContinueTimer(int count) {
@@ -614,10 +652,10 @@ void Game::onContinuingGame() {
 }
 
 void Game::onTransitionOutOfGameOver() {
-    if (gameOverImage_) gameOverImage_->removeSelf();
+    if (gameOverImage_) gameOverPopupStore_->insert(gameOverImage_);  // out of the picture
     gameOverImage_.reset();
-    cancelTransition("gameOverTransition");
-    rockSwing_.reset();
+    cancelTransition(gameOverTransitionId());
+    rocking_ = false;
     setPosition(0, 0);
     chronometer_->resume();
     addEventListeners();

@@ -300,6 +300,7 @@ private:
     void showControlTutorial();
     void hideControlTutorial();
     void shakeGame();
+    void rockGameOverImage(double to);
     std::shared_ptr<vl::HighScoresManager> highScores();
     void bankRunCoins();
     engine::ImagePtr addMarking(const std::string& frame);
@@ -332,7 +333,10 @@ private:
     engine::GroupPtr gameStartOverlay_;
     engine::widget::ButtonPtr startButton_;
     engine::ImagePtr controlTutorialImage_, gameOverImage_;
-    std::shared_ptr<std::function<void(double)>> rockSwing_;  // the popup's next swing
+    engine::ImagePtr gameOverPopup_;  // made with the run; gameOverImage_ while it shows
+    engine::GroupPtr gameOverPopupStore_;  // holds the popup outside the picture meanwhile
+    bool rocking_ = false;            // the popup swings until the run goes on or ends
+    int shakeCount_ = 0;              // frames of the game-over shake so far
 
     engine::ImagePtr highScoreMarking_, lastScoreMarking_;
     std::optional<double> lastPlatformY_, currentPlatformY_;

@@ -204,8 +204,9 @@ void Game::startFreezeSpecial() {
 }
 
 void Game::stopFreezeSpecial() {
+    static const vl::Value freezeSoundTimer("freezeSoundTimer");  // a text too long to make every game over
     stopTimer("freezeTimer");
-    stopTimer("freezeSoundTimer");
+    stopTimer(freezeSoundTimer);
     frozen_ = false;
     frozenLayer_->setVisible(false);
     stopGameSound(&VLAudioConfig::kSFXPowerupHourglassLoop);

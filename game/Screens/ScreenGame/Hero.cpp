@@ -225,16 +225,22 @@ void deathJump(Hero& h, engine::App& app, const HeroInputParams& p) {
     body->setGravityScale(0);
     body->setSensor(true);
     std::weak_ptr<Hero> weak = std::static_pointer_cast<Hero>(h.self());
-    std::function<void()> finish = p.finishGame;
-    auto fall = [&app, weak, finish](const vl::Value&) {
+    // The steps capture only the hero, so they stay in their callbacks' own room.
+    h.deathJumpFinish = p.finishGame;
+    auto fall = [&app, weak](const vl::Value&) {
         auto hero = weak.lock();
         if (!hero) return;
         hero->startTransition(vl::VLTransitionImproved::to(
-            app, hero, {.vy = kDeathJumpDown, .time = kDeathJumpFall, .onComplete = [weak, finish](const vl::Value&) {
+            app, hero, {.vy = kDeathJumpDown, .time = kDeathJumpFall, .onComplete = [weak](const vl::Value&) {
                 auto hero = weak.lock();
                 if (!hero) return;
                 if (auto b = hero->body()) b->setLinearVelocity(0, kDeathJumpDown);
-                (void)hero->startTimer(kDeathJumpEnd, [finish](const vl::TimerEvent&) {
+                (void)hero->startTimer(kDeathJumpEnd, [weak](const vl::TimerEvent&) {
+                    auto hero = weak.lock();
+                    if (!hero) return;
+                    // Taken out first: finishing may feed the hero its next death jump.
+                    auto finish = std::move(hero->deathJumpFinish);
+                    hero->deathJumpFinish = nullptr;
                     if (finish) finish();
                 });
             }}));
@@ -358,6 +364,25 @@ std::shared_ptr<const Machine::States> heroStates() {
 
 // ---- the hero ----
 
+namespace {
+// The most inputs that wait on the hero at once: a tick feeds it a fall or a run and a turn
+// while one of its transitions may run, and a hit or the die input can come on top of those.
+constexpr std::size_t kHeroWaitingInputs = 4;
+
+// The hero is fed inputs every tick of a run: its input storage is made as it is made, with room
+// for the longest state or input name (the senders' readings of the state are state names).
+void reserveHeroInputs(Hero& hero) {
+    std::size_t longest = 0;
+    for (const auto& [state, record] : *heroStates()) {
+        longest = std::max(longest, state.size());
+        for (const auto& entry : record.transitionTable) longest = std::max(longest, entry.first.size());
+    }
+    HeroInputParams room;
+    room.heroState = std::string(longest, ' ');
+    hero.reserveInputs(kHeroWaitingInputs, longest, room);
+}
+}  // namespace
+
 std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
     auto hero = std::make_shared<Hero>(app);
     hero->sprite = app.get<SpriteHero>().create();
@@ -385,6 +410,7 @@ std::shared_ptr<Hero> Hero::create(engine::App& app, Params params) {
     hero->maximumVelocity = hero->configuration->maximumVelocity;
     hero->accelerationFactor = hero->configuration->accelerationFactor;
     hero->shieldLayers = 0;
+    reserveHeroInputs(*hero);
     return hero;
 }
 
@@ -454,6 +480,20 @@ void Hero::resume() {
 namespace game {
 
 void HeroParams::schema(vl::Schema<HeroParams>& s) { s.field("type", &HeroParams::type); }
+
+void HeroInputParams::assign(const HeroInputParams& o) {
+    hitTime = o.hitTime;
+    stopShieldSpecial = o.stopShieldSpecial;
+    startShieldSpecial = o.startShieldSpecial;
+    finishGame = o.finishGame;
+    if (o.heroState) {
+        if (!heroState) heroState.emplace(std::move(heroStateRoom));
+        heroState->assign(*o.heroState);
+    } else if (heroState) {
+        heroStateRoom = std::move(*heroState);
+        heroState.reset();
+    }
+}
 
 void HeroInputParams::schema(vl::Schema<HeroInputParams>& s) {
     using P = HeroInputParams;

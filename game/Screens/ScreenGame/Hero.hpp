@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/SmallFunction.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -78,11 +79,18 @@ public:
 // The parameters of a hero input (hit, ball hit and die read them).
 struct HeroInputParams {
     std::optional<double> hitTime{};                      // ms; 350 when absent
-    std::function<void()> stopShieldSpecial{};            // a hit took a layer
-    std::function<void(int layers)> startShieldSpecial{}; // layers remain
-    std::function<void()> finishGame{};                   // the death jump is over
+    // The callbacks are kept in place (a run feeds inputs all the time, so copying them between
+    // the queue and the actions takes nothing from the heap).
+    engine::SmallFunction<void()> stopShieldSpecial{};             // a hit took a layer
+    engine::SmallFunction<void(int layers)> startShieldSpecial{};  // layers remain
+    engine::SmallFunction<void()> finishGame{};                    // the death jump is over
     std::optional<std::string> heroState{};               // the sender's reading of the state
     static void schema(vl::Schema<HeroInputParams>& s);
+    // Copies `o` keeping this one's room for the text, also while it is absent (the run copies
+    // the inputs' parameters into kept holders all the time).
+    void assign(const HeroInputParams& o);
+
+    std::string heroStateRoom{};  // heroState's room while it is absent; no value of its own
 };
 
 struct HeroParams {
@@ -146,6 +154,8 @@ public:
     bool isNotPlayingBallRollSound = false;
     std::shared_ptr<engine::Group> ballHero;
     std::weak_ptr<HeroGame> game;
+    // The death jump's finishGame, kept while the jump goes on (its steps hold the hero weakly).
+    engine::SmallFunction<void()> deathJumpFinish;
 
 private:
     bool spritePlaying_ = false;  // at the last pause

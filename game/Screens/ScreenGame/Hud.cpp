@@ -195,7 +195,8 @@ void Hud::displayNewHighScoreAnimation() {
 
 void Hud::hideNewHighScoreAnimation() {
     highScoreImage_->setVisible(false);
-    cancelTransition(Value(kHighScoreTransition));
+    static const Value highScoreTransition(kHighScoreTransition);  // made once: a continue hides it
+    cancelTransition(highScoreTransition);
 }
 
 void Hud::pauseGame() {

@@ -47,16 +47,22 @@ void initialEntry(Item& item) {
     item.overlaySprite->play();
 }
 
+// The inputs of the watermelon's flight, which it feeds itself, as texts made once.
+const std::string& flyInput(bool left) {
+    static const std::string toLeft(kItemInputFlyLeft), toRight(kItemInputFlyRight);
+    return left ? toLeft : toRight;
+}
+
 // One leg of the watermelon's flight, then the other.
-void fly(Item& item, engine::App& app, double toX, std::string_view next) {
+void fly(Item& item, engine::App& app, double toX, const std::string& next) {
     std::weak_ptr<Item> weak = weakOf(item);
     (void)item.startTransition(vl::VLTransitionImproved::to(
         app, std::static_pointer_cast<Item>(item.self()),
         {.x = toX,
          .transition = "inOutSine",
          .time = Item::kFlightTime,
-         .onComplete = [weak, next](const vl::Value&) {
-             if (auto it = weak.lock()) it->vl::StateMachine::transitionWithInput(std::string(next));
+         .onComplete = [weak, next = &next](const vl::Value&) {
+             if (auto it = weak.lock()) it->vl::StateMachine::transitionWithInput(*next);
          }}));
 }
 
@@ -97,7 +103,7 @@ void collectedEntry(Item& item, engine::App& app, const ItemCollectParams& p) {
         if (e.phase != engine::SpritePhase::Ended) return;
         it->spriteEventListener = nullptr;
         it->sprite->setVisible(false);
-        std::function<void()> done = std::move(it->collectCompletion);
+        auto done = std::move(it->collectCompletion);
         it->collectCompletion = nullptr;
         if (done) done();
     };
@@ -122,7 +128,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
         }
         st[s(kItemStateInitial)] = {[](Machine& m, const vl::Args&) {
                                         // A reset is no transition: the flight starts inside it.
-                                        m.transitionWithInput(std::string(kItemInputFlyRight));
+                                        m.transitionWithInput(flyInput(false));
                                         initialEntry(itemOf(m));
                                     },
                                     {},
@@ -133,7 +139,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
                                         Item& item = itemOf(m);
                                         fly(item, item.app(),
                                             vl::screenGeometry(item.app()).screenLeft + Item::kFlightMargin,
-                                            kItemInputFlyRight);
+                                            flyInput(false));
                                     },
                                     {},
                                     {{s(kItemInputCollect), T(s(kItemStateCollected))},
@@ -142,7 +148,7 @@ std::shared_ptr<const Machine::States> itemStates(bool watermelon) {
                                          Item& item = itemOf(m);
                                          fly(item, item.app(),
                                              vl::screenGeometry(item.app()).screenRight - Item::kFlightMargin,
-                                             kItemInputFlyLeft);
+                                             flyInput(true));
                                      },
                                      {},
                                      {{s(kItemInputCollect), T(s(kItemStateCollected))},
@@ -175,7 +181,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
     item->overlaySprite->setSequence(kSparkleOverlaySequence);
     item->insert(item->overlaySprite);
-    (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().bodyDef(c->fixture));
+    (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().plainBodyDef(c->fixture));
     vl::addImprovedTransitionControlsToTable(*item);
     vl::addTimerControlsToTable(*item);
     item->type = std::move(params.type);
@@ -197,7 +203,13 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
 
 Item::Item(engine::App& app) : RunObject(app) {}
 
-void Item::collect(std::function<void()> onComplete) {
+void Item::reserve(engine::App& app, std::size_t items) {
+    // Made as create makes them, so the blocks are of the same size.
+    engine::prefillPool(items, [&app] { return std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app); });
+    (void)flyInput(true);  // both texts
+}
+
+void Item::collect(engine::SmallFunction<void()> onComplete) {
     // An input that waits carries its completion; one taken at once leaves it in the item, so
     // that collecting copies no completion (the Collected entry finds it there).
     if (machineIsOnTransition()) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/SmallFunction.hpp"
 #include "engine/display/DisplayObject.hpp"
 #include "engine/display/Sprite.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -67,7 +68,7 @@ struct CollectedSound {
 };
 
 struct ItemCollectParams {
-    std::function<void()> onComplete{};
+    engine::SmallFunction<void()> onComplete{};  // kept in place: pickups are collected all the time
     static void schema(vl::Schema<ItemCollectParams>& s);
 };
 
@@ -86,6 +87,9 @@ public:
     // "ERROR : Item : new - no item type <type>".
     static std::shared_ptr<Item> create(engine::App& app, Params params = {});
 
+    // Room for `items` pickups at once in their pool, made while a run loads (they stream
+    // through it); more still work.
+    static void reserve(engine::App& app, std::size_t items);
     explicit Item(engine::App& app);
     ~Item() override;
     std::string typeName() const override { return "item"; }
@@ -94,7 +98,7 @@ public:
 
     // ---- inputs ----
     // kItemInputCollect with the completion.
-    void collect(std::function<void()> onComplete = {});
+    void collect(engine::SmallFunction<void()> onComplete = {});
     bool isCollected() const { return state() == kItemStateCollected; }
 
     // Linear damping 10000 (locked: the dynamic body stays where it was placed) or 0.
@@ -112,10 +116,10 @@ public:
     // The platform that holds it (none for a coin of the coin rain).
     std::weak_ptr<vl::Object> platform;
     // The handler of the sprite's events, present while collected.
-    std::function<void(const engine::SpriteEvent& event)> spriteEventListener;    // The completion of the collection under way, called once the collect sequence has ended,
+    engine::SmallFunction<void(const engine::SpriteEvent& event)> spriteEventListener;    // The completion of the collection under way, called once the collect sequence has ended,
     // and whether collect() left it here for the Collected entry under way (else the entry takes
     // the one of the input's parameters).
-    std::function<void()> collectCompletion;
+    engine::SmallFunction<void()> collectCompletion;
     bool collectCompletionGiven = false;
 
 };

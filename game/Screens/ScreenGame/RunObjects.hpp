@@ -13,10 +13,12 @@
 // kBodyBlock). RunShapes is one copy per App of Game-shapes at scale 0.25; InputParams<P>
 // carries an input's typed parameters (callbacks included) through a StateMachine's argument
 // list, so queued inputs keep theirs.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/Pool.hpp"
 #include "engine/Value.hpp"
@@ -37,16 +39,26 @@ namespace game {
 class RunShapes {
 public:
     static constexpr double kScale = 0.25;
-    RunShapes() : data_(GameShapes::physicsData(kScale)) {}
+    RunShapes() : data_(GameShapes::physicsData(kScale)) {
+        for (const auto& entry : data_.data()) plain_.emplace(entry.first, bodyDef(entry.first));
+    }
     const ShapeData& data() const { return data_; }
     // A dynamic body of the named shape's fixtures with the given switches.
     engine::BodyDef bodyDef(std::string_view shape, engine::BodyDef switches = {}) const {
         switches.fixtures = data_.get(shape);
         return switches;
     }
+    // bodyDef(shape) with the default switches, made once per shape (pickups stream through a
+    // run, and copying the fixtures would cost each one heap room). Raises as bodyDef does.
+    const engine::BodyDef& plainBodyDef(std::string_view shape) const {
+        auto it = plain_.find(shape);
+        if (it == plain_.end()) (void)data_.get(shape);  // raises for a name it lacks
+        return it->second;
+    }
 
 private:
     ShapeData data_;
+    std::map<std::string, engine::BodyDef, std::less<>> plain_;
 };
 
 // Typed parameters of one input, carried through a state machine's argument list as its first
@@ -88,17 +100,30 @@ public:
 
     using vl::StateMachine::transitionWithInput;
     // The input's name and its parameters go in storage kept from input to input (an action
-    // that keeps the list, or an input waiting in the queue, holds the holder, and the next input
-    // then takes a new one), so that feeding an input allocates nothing.
+    // that keeps the list holds the holder, and the next input then takes a new one), so that
+    // feeding an input allocates nothing. Waiting inputs each hold a holder of their own until
+    // they are served, so those are kept as a set that grows to the most inputs that waited at
+    // once.
     void transitionWithInput(std::string_view input, const P& params) {
         if (machineIsOnTransition()) {
             // The queue copies the name and shares the parameters' holder while the input waits.
             queuedName_.assign(input);
-            vl::StateMachine::transitionWithInput(queuedName_, reuse(queuedArgs_, params));
+            vl::StateMachine::transitionWithInput(queuedName_, reuse(freeQueuedArgs(), params));
             return;
         }
         inputName_.assign(input);
         vl::StateMachine::transitionWithInput(inputName_, reuse(inputArgs_, params));
+    }
+    // Room made at a load for an object fed inputs all through play: `waiting` inputs waiting at
+    // once (the machine's queue, their holders), names up to `nameLength` bytes, and `params`
+    // copied into every holder (so its texts' room is there too).
+    void reserveInputs(std::size_t waiting, std::size_t nameLength, const P& params) {
+        inputName_.reserve(nameLength);
+        queuedName_.reserve(nameLength);
+        reserveQueue(waiting, nameLength);
+        (void)reuse(inputArgs_, params);
+        queuedArgs_.reserve(waiting);
+        while (queuedArgs_.size() < waiting) (void)reuse(queuedArgs_.emplace_back(), params);
     }
     void transitionWithInput(std::string_view input) {
         static const P none{};
@@ -113,14 +138,26 @@ private:
         if (args.empty() || args.front().asObject().use_count() != 1) {
             args = InputParams<P>::wrap(params);
         } else {
-            static_cast<InputParams<P>&>(*args.front().asObject()).params = params;
+            P& kept = static_cast<InputParams<P>&>(*args.front().asObject()).params;
+            // A parameter type may copy keeping its own room (HeroInputParams::assign).
+            if constexpr (requires { kept.assign(params); })
+                kept.assign(params);
+            else
+                kept = params;
         }
         return args;
+    }
+    // A queued holder that no waiting input holds (a new one when all are held).
+    vl::Args& freeQueuedArgs() {
+        for (vl::Args& args : queuedArgs_)
+            if (args.empty() || args.front().asObject().use_count() == 1) return args;
+        return queuedArgs_.emplace_back();
     }
 
     engine::App& app_;
     std::string inputName_, queuedName_;
-    vl::Args inputArgs_, queuedArgs_;  // one InputParams<P> each, reused while nothing else holds it
+    vl::Args inputArgs_;  // one InputParams<P>, reused while nothing else holds it
+    std::vector<vl::Args> queuedArgs_;  // the same for waiting inputs, one each
 };
 
 // Plays a sound record of the game's sound configuration through the sound service.
