@@ -231,8 +231,9 @@ struct VLStage::ParentChain {
     bool outOfFrames(const StageRect& r) const {
         return !rectIntersectsRect(r, removeFrame) && !rectIntersectsRect(r, insertFrame);
     }
+    bool holds(const engine::Group* p) const { return taken && p == parent; }
     void take(const engine::Group* p) {
-        if (taken && p == parent) return;
+        if (holds(p)) return;
         parent = p;
         depth = 0;
         fits = true;
@@ -329,7 +330,7 @@ void VLStage::rememberStay(const engine::Group& group, const engine::Bounds& t, 
 
 bool VLStage::staysByMemo(const engine::Group& group, const StayMemo& memo, ParentChain& chain) {
     if (memo.item != &group || !group.keptChildrenBounds() || group.geometryVersion() != memo.version) return false;
-    chain.take(group.parent());
+    if (!chain.holds(group.parent())) chain.take(group.parent());
     const engine::Matrix* world = chain.worldOfParent(memo.parent);
     if (!world) return false;
     const engine::Matrix& was = memo.parentWorld;
@@ -530,8 +531,19 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
             toContent = taken ? *taken : group_->worldMatrix();
             chain.invalidate();  // taken once: an "add" below may move the group
         }
-        const bool insert = config_.shouldAddItemOnUpdate && shouldInsert(record, *toContent);
-        if (!insert && !shouldRemoveParams(record, *toContent)) continue;
+        bool insert;
+        if (const StageRecord* typed = typedRecord(record)) {
+            // What shouldInsert and shouldRemoveParams decide for a typed record, from one
+            // trigger and one rectangle (nothing runs between the two questions).
+            const StageTrigger t = typed->stageTrigger();
+            const StageRect r = triggerRect(t, *toContent);
+            const bool inFrame = rectIsInFrame(r);
+            insert = config_.shouldAddItemOnUpdate && inFrame;
+            if (!insert && !(t.removable && !inFrame && !rectIntersectsRect(r, getRemoveFrameAbsolute()))) continue;
+        } else {
+            insert = config_.shouldAddItemOnUpdate && shouldInsert(record, *toContent);
+            if (!insert && !shouldRemoveParams(record, *toContent)) continue;
+        }
         if (!copied) {
             records.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             copied = true;

@@ -387,19 +387,26 @@ TEST(VLStage, TypedRecordsAreReadTypedUntilGivenAFieldOfTheirOwn) {
         double y, size;
         bool removable;
         std::size_t built, buffered;
+        bool adds = true;                // shouldAddItemOnUpdate
+        std::optional<double> exitBottom{};  // the removal frame's bottom (the frame's when none)
     };
     for (const Case& c : {Case{"in frame", 100, 0, false, 1, 0},
                           Case{"its size reaches the frame", 530, 50, false, 1, 0},
                           Case{"below the frame, kept", 600, 10, false, 0, 1},
-                          Case{"below the frame, removable", 600, 10, true, 0, 0}}) {
+                          Case{"below the frame, removable", 600, 10, true, 0, 0},
+                          Case{"below the frame, in the removal frame, removable", 560, 10, true, 0, 1, true, 600},
+                          Case{"below the removal frame too, removable", 700, 10, true, 0, 0, true, 600},
+                          Case{"in frame, not added on update, removable", 100, 0, true, 0, 1, false},
+                          Case{"below the frame, not added on update, removable", 600, 10, true, 0, 0, false}}) {
         SCOPED_TRACE(c.what);
+        auto stageOfCase = rig.stage({.shouldAddItemOnUpdate = c.adds, .stageExitOffsetBottom = c.exitBottom});
         auto spot = std::make_shared<Spot>(160, c.y, c.size, c.removable);
-        stage->addParamsToBuffer(Value(spot));
-        stage->update();
-        EXPECT_EQ(stage->items().size(), c.built);
-        EXPECT_EQ(stage->itemParamsBuffer().size(), c.buffered);
+        stageOfCase->addParamsToBuffer(Value(spot));
+        stageOfCase->update();
+        EXPECT_EQ(stageOfCase->items().size(), c.built);
+        EXPECT_EQ(stageOfCase->itemParamsBuffer().size(), c.buffered);
         EXPECT_GT(spot->typedReads, 0);
-        stage->finish();
+        stageOfCase->finish();
     }
 
     // A trigger tick written to a typed record is an expando: from then on the record is read
