@@ -97,18 +97,19 @@ std::vector<Value> TimerControls::pausedTimerIds() const {
 void TimerControls::pauseTimer(const Value& id) {
     auto h = timer(id);
     if (!h) return;
-    timers_.erase(id);
+    // The entry's own key moves between the maps, so a long id is not copied on every pause.
+    auto entry = timers_.extract(id);
     h->pause();
-    pausedTimers_[id] = std::move(h);
+    pausedTimers_.insert_or_assign(std::move(entry.key()), std::move(h));
 }
 
 void TimerControls::resumeTimer(const Value& id) {
     auto it = pausedTimers_.find(id);
     if (it == pausedTimers_.end()) return;
-    auto h = std::move(it->second);
-    pausedTimers_.erase(it);
+    auto entry = pausedTimers_.extract(it);
+    auto h = std::move(entry.mapped());
     h->resume();
-    timers_[id] = h;
+    timers_.insert_or_assign(std::move(entry.key()), h);
 }
 
 void TimerControls::stopTimer(const Value& id) {

@@ -234,6 +234,36 @@ TEST(TimerControls, PauseResumeAndStopSinglyAndAllAtOnce) {
     EXPECT_EQ(t->runtime().timerCount(), 0u);
 }
 
+TEST(TimerControls, AnIdKeepsItsTimerAcrossRepeatedPausesWhateverItsLength) {
+    // The entry's key moves between the running and the paused map: short and long ids alike
+    // must come back whole, and a second pause or resume in a row must change nothing.
+    for (const std::string& id : {std::string("a"), std::string(64, 'k') + "-chronometer"}) {
+        SCOPED_TRACE(id.size());
+        testing_support::TestApp t;
+        Host host(*t);
+        Firings fired;
+        host.startTimer(id, 1000, fired.callback(*t));
+        runTo(*t, 300);
+        host.pauseTimer(Value(id));
+        host.pauseTimer(Value(id));
+        EXPECT_FALSE(host.timer(Value(id)));
+        ASSERT_EQ(host.pausedTimerIds(), std::vector<Value>{Value(id)});
+        runTo(*t, 800);
+        host.resumeTimer(Value(id));
+        host.resumeTimer(Value(id));
+        EXPECT_TRUE(host.pausedTimerIds().empty());
+        ASSERT_EQ(host.timerIds(), std::vector<Value>{Value(id)});
+        runTo(*t, 1000);
+        host.pauseTimer(Value(id));
+        runTo(*t, 1200);
+        host.resumeTimer(Value(id));
+        runTo(*t, 3000);
+        // The 500 ms and 200 ms paused are not counted: the second-long timer ends at 1,700.
+        expectTimes(fired.at, {1700});
+        EXPECT_FALSE(host.timer(Value(id)));
+    }
+}
+
 TEST(TimerControls, RunningTimersAreHeldWeaklyAndPausedOnesStrongly) {
     testing_support::TestApp t;
     Host host(*t);
