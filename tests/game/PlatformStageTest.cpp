@@ -252,18 +252,26 @@ std::vector<std::string> describe(const std::vector<std::shared_ptr<PlatformReco
     std::vector<std::string> out;
     for (const auto& r : batch) {
         const PlatformParams& p = r->params;
+        // Built piece by piece: g++ 12 at -O3 warns falsely on chains of string operator+.
         std::string line = p.type;
-        line += " " + std::to_string(p.tiles);
-        line += " " + std::to_string(p.x);
-        line += "," + std::to_string(p.y);
+        const auto add = [&line](std::string_view a, const std::string& b) {
+            line += a;
+            line += b;
+        };
+        add(" ", std::to_string(p.tiles));
+        add(" ", std::to_string(p.x));
+        add(",", std::to_string(p.y));
         if (p.centralHole) line += " central";
         if (p.noHoles) line += " noHoles";
         if (p.noBorders) line += " noBorders";
-        line += " speed " + std::to_string(p.speed.value_or(-1));
+        add(" speed ", std::to_string(p.speed.value_or(-1)));
         line += " holes";
-        for (const Hole& h : p.holes) line += " " + std::to_string(h.position) + "+" + std::to_string(h.size);
-        for (const ItemRef& i : p.items) line += " item " + i->type;
-        for (const BlockRef& b : p.blocks) line += " block " + b->type;
+        for (const Hole& h : p.holes) {
+            add(" ", std::to_string(h.position));
+            add("+", std::to_string(h.size));
+        }
+        for (const ItemRef& i : p.items) add(" item ", i->type);
+        for (const BlockRef& b : p.blocks) add(" block ", b->type);
         out.push_back(line);
     }
     return out;
