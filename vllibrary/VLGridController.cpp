@@ -25,6 +25,19 @@ int wrapped(int index, int count) {
     return 1 + (m < 0 ? m + count : m);
 }
 
+// Widens `boundary` to take in the cell (column, row); an empty one becomes that cell.
+template <class Boundary>
+void gridWiden(std::optional<Boundary>& boundary, int column, int row) {
+    if (!boundary) {
+        boundary = Boundary{column, column, row, row};
+        return;
+    }
+    boundary->minCol = std::min(boundary->minCol, column);
+    boundary->maxCol = std::max(boundary->maxCol, column);
+    boundary->minRow = std::min(boundary->minRow, row);
+    boundary->maxRow = std::max(boundary->maxRow, row);
+}
+
 const engine::DisplayObject* gridTileObject(const Value& tile) {
     return tile.isObject() ? detail::castObject<engine::DisplayObject>(tile.asObject().get()) : nullptr;
 }
@@ -108,16 +121,7 @@ void GridController::loadCoordinate(double x, double y) {
         for (int r = row; r < row + rows; ++r) addBufferParamsForColumnRow(c, r);
 }
 
-void GridController::addIndexToBoundary(int column, int row) {
-    if (!boundary_) {
-        boundary_ = Boundary{column, column, row, row};
-        return;
-    }
-    boundary_->minCol = std::min(boundary_->minCol, column);
-    boundary_->maxCol = std::max(boundary_->maxCol, column);
-    boundary_->minRow = std::min(boundary_->minRow, row);
-    boundary_->maxRow = std::max(boundary_->maxRow, row);
-}
+void GridController::addIndexToBoundary(int column, int row) { gridWiden(boundary_, column, row); }
 
 void GridController::updateBoundary() { updateBoundaryIn(stage_->getInsertFrame()); }
 
@@ -147,9 +151,7 @@ void GridController::updateBoundaryIn(const StageRect& frame) {
         for (const Value& tile : tiles) {
             const engine::Point at = tilePosition(tile);
             const auto [c, r] = indexForPosition(at.x, at.y);
-            fresh = fresh ? Boundary{std::min(fresh->minCol, c), std::max(fresh->maxCol, c), std::min(fresh->minRow, r),
-                                     std::max(fresh->maxRow, r)}
-                          : Boundary{c, c, r, r};
+            gridWiden(fresh, c, r);
         }
         tileCells_.reset();
         if (displayed) tileCells_ = TileCells{stage_->itemChanges(), versions, fresh};
