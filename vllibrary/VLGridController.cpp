@@ -133,16 +133,26 @@ void GridController::updateBoundaryIn(const StageRect& frame) {
     // same items, the sum of their geometry versions (each only grows) is the same only when
     // every version is. Placeholder records, read by name, are always read again.
     const std::vector<Value>& tiles = stage_->items();
-    std::uint64_t versions = 0;
-    bool displayed = true;
-    for (const Value& tile : tiles) {
-        const engine::DisplayObject* object = gridTileObject(tile);
-        if (!object) {
-            displayed = false;
-            break;
+    TileObjects& taken = tileObjects_;
+    if (!taken.taken || taken.itemChanges != stage_->itemChanges()) {
+        // Taken again with the items: while the stage's count of item changes stands, it holds
+        // the same items, so the objects taken stay alive and in order.
+        taken.taken = taken.displayed = true;
+        taken.itemChanges = stage_->itemChanges();
+        taken.objects.clear();
+        for (const Value& tile : tiles) {
+            const engine::DisplayObject* object = gridTileObject(tile);
+            if (!object) {
+                taken.displayed = false;
+                break;
+            }
+            taken.objects.push_back(object);
         }
-        versions += object->geometryVersion();
     }
+    const bool displayed = taken.displayed;
+    std::uint64_t versions = 0;
+    if (displayed)
+        for (const engine::DisplayObject* object : taken.objects) versions += object->geometryVersion();
     std::optional<Boundary> fresh;
     const std::optional<Boundary>* cells = &fresh;
     if (displayed && tileCells_ && tileCells_->itemChanges == stage_->itemChanges() && tileCells_->versions == versions) {

@@ -174,6 +174,14 @@ private:
         std::optional<Boundary> cells;
     };
     std::optional<TileCells> tileCells_;
+    // The tiles' display objects, in the stage's order, taken when the stage's count of item
+    // changes was `itemChanges` (none kept when a tile is a placeholder record: `displayed`).
+    struct TileObjects {
+        bool taken = false, displayed = false;
+        std::uint64_t itemChanges = 0;
+        std::vector<const engine::DisplayObject*> objects;
+    };
+    TileObjects tileObjects_;
 };
 
 // A layer record (every grid field, `layerXOffset`, `layerYOffset`, `velocityFactor`: a

@@ -194,10 +194,12 @@ bool VLStage::shouldRemoveParams(const Value& record, const engine::Matrix& toCo
     return record.get(kIsRemovable).truthy() && rectIsOutOfFrame(paramsRect(record, toContent));
 }
 
-// The local matrices of one parent chain, nearest parent first, taken once while a scan tests
-// items of that parent: an item's world matrix is then its own local matrix multiplied by them in
-// the order worldMatrix() multiplies them, the same to the bit, without asking every group of the
-// chain again (a children-anchored group measures its children for it) for every item.
+// One parent of the items a scan tests, taken once while the scan tests items of that parent:
+// the parent's world matrix (what worldMatrix() gives, to the bit: it is worldMatrix()), and,
+// when an item has to be measured, the local matrices of the chain, nearest parent first, so
+// that an item's world matrix is its own local matrix multiplied by them in the order
+// worldMatrix() multiplies them, the same to the bit, without asking every group of the chain
+// again (a children-anchored group measures its children for it) for every item.
 struct VLStage::ParentChain {
     static constexpr std::size_t kDepth = 12;  // deeper chains take worldMatrix()
     // A matrix as plain numbers, so that the chain's storage is not filled in before use (only
@@ -211,10 +213,13 @@ struct VLStage::ParentChain {
         engine::Matrix matrix() const { return {a, b, c, d, tx, ty}; }
     };
     const engine::Group* parent = nullptr;
+    bool taken = false;
+    engine::Matrix parentWorld;  // the parent's world matrix
+    // The locals, taken with the first item measured (most scans decide every item by its memo
+    // or its box, which need the parent's world matrix only).
+    bool localsTaken = false, fits = false;
     std::array<Local, kDepth> locals;
     std::size_t depth = 0;
-    bool taken = false, fits = false;
-    engine::Matrix parentWorld;  // the parent's world matrix, multiplied in the same order
     // The stage's frames, taken with the chain.
     bool framesTaken = false;
     StageRect insertFrame{}, removeFrame{};
@@ -235,36 +240,40 @@ struct VLStage::ParentChain {
     void take(const engine::Group* p) {
         if (holds(p)) return;
         parent = p;
+        taken = true;
+        localsTaken = false;
+        parentWorld = p ? p->worldMatrix() : engine::Matrix{};
+    }
+    void takeLocals() {
+        if (localsTaken) return;
+        localsTaken = true;
         depth = 0;
         fits = true;
-        taken = true;
-        for (const engine::Group* q = p; q; q = q->parent()) {
+        for (const engine::Group* q = parent; q; q = q->parent()) {
             if (depth == kDepth) {
                 fits = false;
                 break;
             }
             locals[depth++] = q->localMatrix();
         }
-        parentWorld = depth ? locals[0].matrix() : engine::Matrix{};
-        for (std::size_t i = 1; i < depth; ++i) parentWorld = locals[i].matrix() * parentWorld;
     }
     engine::Matrix worldOf(const engine::DisplayObject& object) {
         take(object.parent());
+        takeLocals();
         if (!fits) return object.worldMatrix();
         engine::Matrix m = object.localMatrix();
         for (std::size_t i = 0; i < depth; ++i) m = locals[i].matrix() * m;
         return m;
     }
-    // The world matrix of `group` when the chain holds it: worldMatrix() multiplies the same
-    // matrices in the same order, so the two agree to the bit.
+    // The world matrix of `group` when the chain holds it.
     const engine::Matrix* worldOfParent(const engine::Group* group) const {
-        return taken && fits && parent == group ? &parentWorld : nullptr;
+        return taken && parent == group ? &parentWorld : nullptr;
     }
     // The world matrix up to the rounding of another order of products: the parent's world
     // matrix times the object's local one.
     engine::Matrix nearWorldOf(const engine::DisplayObject& object) {
         take(object.parent());
-        return fits ? parentWorld * object.localMatrix() : object.worldMatrix();
+        return parentWorld * object.localMatrix();
     }
 };
 
@@ -328,9 +337,12 @@ void VLStage::rememberStay(const engine::Group& group, const engine::Bounds& t, 
     }
 }
 
-bool VLStage::staysByMemo(const engine::Group& group, const StayMemo& memo, ParentChain& chain) {
-    if (memo.item != &group || !group.keptChildrenBounds() || group.geometryVersion() != memo.version) return false;
-    if (!chain.holds(group.parent())) chain.take(group.parent());
+bool VLStage::staysByMemo(const Value& item, const StayMemo& memo, ParentChain& chain) {
+    // The memo's item is known without a cast: it is the item held where the memo stands.
+    if (!memo.item || !item.isObject() || item.asObject().get() != static_cast<const Object*>(memo.item)) return false;
+    const engine::Group& group = *memo.item;
+    if (!group.keptChildrenBounds() || group.geometryVersion() != memo.version) return false;
+    chain.take(group.parent());
     const engine::Matrix* world = chain.worldOfParent(memo.parent);
     if (!world) return false;
     const engine::Matrix& was = memo.parentWorld;
@@ -345,10 +357,6 @@ bool VLStage::shouldRemoveItem(const Value& item) const {
 }
 
 bool VLStage::shouldRemoveItem(const Value& item, ParentChain& chain, StayMemo* memo) const {
-    // The memo's item is known without a cast: it is the item held where the memo stands.
-    if (memo && memo->item && item.isObject() && item.asObject().get() == static_cast<const Object*>(memo->item) &&
-        staysByMemo(*memo->item, *memo, chain))
-        return false;
     const engine::DisplayObject* object =
         item.isObject() ? detail::castObject<engine::DisplayObject>(item.asObject().get()) : nullptr;
     if (object) {
@@ -486,27 +494,32 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     auto self = shared_from_this();  // a listener may drop the owner's last hold
     tick_ = tick ? *tick : tick_ + 1;
     // The lists walked below are copies (listeners may change the stage's own), kept in storage
-    // that is reused from update to update.
-    engine::Lent<std::vector<Value>> lentQueued(scratch_[0]), lentPresent(scratch_[1]), lentRecords(scratch_[2]);
-    std::vector<Value>& queued = *lentQueued;
-    queued.swap(toRemove_);
-    for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
+    // that is reused from update to update, lent only when a copy is taken; each lent list is
+    // given back at the end of the update, holding what it held until then.
+    using LentList = engine::Lent<std::vector<Value>>;
+    std::optional<LentList> lentQueued, lentPresent, lentRecords;
+    if (!toRemove_.empty()) {
+        std::vector<Value>& queued = *lentQueued.emplace(scratch_[0]);
+        queued.swap(toRemove_);
+        for (auto it = queued.rbegin(); it != queued.rend(); ++it) removeItemFromStage(*it);
+    }
     // The items are tested newest last, from a copy: removals run listeners. Until the first
     // removal the items are what the copy would hold (the tests run no code of others), so the
-    // copy, of the items not passed yet, is taken only then.
-    std::vector<Value>& present = *lentPresent;
-    present.reserve(items_.size());  // its room grows as it did when the copy was always taken
-    bool itemsCopied = false;
+    // copy, of the items not passed yet, is taken only then. Its room grows with the items as it
+    // would if the copy were always taken, so that taking it later needs none.
+    if (scratch_[1].capacity() < items_.size()) scratch_[1].reserve(items_.size());
+    std::vector<Value>* present = nullptr;
     ParentChain chain;
     for (std::size_t i = items_.size(); i-- > 0;) {
         // Until the first removal the items stand where their memos do.
-        StayMemo* memo = !itemsCopied && i < kStayMemos ? &stayMemos_[i] : nullptr;
-        if (!shouldRemoveItem(itemsCopied ? present[i] : items_[i], chain, memo)) continue;
-        if (!itemsCopied) {
-            present.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            itemsCopied = true;
+        StayMemo* memo = !present && i < kStayMemos ? &stayMemos_[i] : nullptr;
+        const Value& item = present ? (*present)[i] : items_[i];
+        if ((memo && staysByMemo(item, *memo, chain)) || !shouldRemoveItem(item, chain, memo)) continue;
+        if (!present) {
+            present = &*lentPresent.emplace(scratch_[1]);
+            present->assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         }
-        removeItemFromStage(present[i]);
+        removeItemFromStage((*present)[i]);
         chain.invalidate();  // the removal's hooks and listeners may move groups
     }
     // A refill runs others' code, which may move groups.
@@ -516,20 +529,23 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     // buffer, each record is checked to be still there before it is looked at. Until the scan
     // first builds or drops a record the buffer is what a copy of it would hold (the tests run
     // no code of others), so the copy, of the records not passed yet, is taken only then.
-    std::vector<Value>& records = *lentRecords;
-    records.reserve(buffer_.size());  // its room grows as it did when the copy was always taken
-    bool copied = false;
+    if (scratch_[2].capacity() < buffer_.size()) scratch_[2].reserve(buffer_.size());
+    std::vector<Value>* records = nullptr;
     const std::uint64_t edits = bufferEdits_;
-    // The group's matrix, taken again after the listeners of an "add" (they may move it).
+    // The group's matrix and the frames, taken again after the listeners of an "add" (they may
+    // move the group or set the configuration).
     std::optional<engine::Matrix> toContent;
+    StageRect insertFrame{}, removeFrame{};
     for (std::size_t i = buffer_.size(); i-- > 0;) {
-        const Value& record = copied ? records[i] : buffer_[i];
+        const Value& record = records ? (*records)[i] : buffer_[i];
         if (bufferEdits_ != edits && std::find(buffer_.begin(), buffer_.end(), record) == buffer_.end()) continue;
         if (!toContent) {
             // The scan's chain holds it when the items' parent is the group and nothing ran since.
             const engine::Matrix* taken = chain.worldOfParent(group_.get());
             toContent = taken ? *taken : group_->worldMatrix();
             chain.invalidate();  // taken once: an "add" below may move the group
+            insertFrame = getInsertFrameAbsolute();
+            removeFrame = getRemoveFrameAbsolute();
         }
         bool insert;
         if (const StageRecord* typed = typedRecord(record)) {
@@ -537,21 +553,21 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
             // trigger and one rectangle (nothing runs between the two questions).
             const StageTrigger t = typed->stageTrigger();
             const StageRect r = triggerRect(t, *toContent);
-            const bool inFrame = rectIsInFrame(r);
+            const bool inFrame = rectIntersectsRect(r, insertFrame);
             insert = config_.shouldAddItemOnUpdate && inFrame;
-            if (!insert && !(t.removable && !inFrame && !rectIntersectsRect(r, getRemoveFrameAbsolute()))) continue;
+            if (!insert && !(t.removable && !inFrame && !rectIntersectsRect(r, removeFrame))) continue;
         } else {
             insert = config_.shouldAddItemOnUpdate && shouldInsert(record, *toContent);
             if (!insert && !shouldRemoveParams(record, *toContent)) continue;
         }
-        if (!copied) {
-            records.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            copied = true;
+        if (!records) {
+            records = &*lentRecords.emplace(scratch_[2]);
+            records->assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         }
         if (insert) {
-            buildFromBuffer(records[i]);
+            buildFromBuffer((*records)[i]);
             toContent.reset();
-        } else if (erase(buffer_, records[i])) {
+        } else if (erase(buffer_, (*records)[i])) {
             ++bufferChanges_;
         }
     }

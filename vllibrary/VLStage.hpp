@@ -217,8 +217,8 @@ private:
     std::optional<bool> leavesByKeptBounds(const engine::Group& group, ParentChain& chain, StayMemo* memo) const;
     static void rememberStay(const engine::Group& group, const engine::Bounds& box, double margin,
                              const ParentChain& chain, StayMemo& memo);
-    // Whether the memo says the group stays.
-    static bool staysByMemo(const engine::Group& group, const StayMemo& memo, ParentChain& chain);
+    // Whether the memo says the item stays.
+    static bool staysByMemo(const Value& item, const StayMemo& memo, ParentChain& chain);
     // The memos follow items_ position for position, for the first kStayMemos items.
     static constexpr std::size_t kStayMemos = 16;
     void memoInserted(std::size_t at);

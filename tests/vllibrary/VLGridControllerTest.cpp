@@ -170,22 +170,34 @@ TEST(VLGridController, TheBoundaryIsMeasuredWhereTheUpdateLeftTheGroup) {
 // The boundary keeps the cells of the tiles present from one update to the next only while no
 // tile changed: a tile moved into the row above the boundary (still inside the exit margin, so
 // it stays) widens the boundary at the next update, whether it is a display object moved
-// itself or a placeholder record whose field was written.
+// itself, one built since the boundary last took the tiles, or a placeholder record whose field
+// was written.
 TEST(VLGridController, ATileMovedBetweenUpdatesWidensTheBoundary) {
-    for (const bool placeholders : {false, true}) {
-        SCOPED_TRACE(placeholders ? "a placeholder record" : "a display tile");
+    struct Case {
+        const char* what;
+        bool placeholders, builtSince;
+    };
+    for (const Case& c : {Case{"a display tile", false, false}, Case{"a display tile built since", false, true},
+                          Case{"a placeholder record", true, false}}) {
+        SCOPED_TRACE(c.what);
         testing_support::TestApp t;
         auto group = engine::Group::create();
         t->get<engine::Display>().stage()->insert(group);
         vl::GridParams p = shaft(group);
-        if (placeholders) p.images = {{vl::GridImage{}}};
+        if (c.placeholders) p.images = {{vl::GridImage{}}};
         auto grid = vl::GridController::create(*t, p);
         grid->update();
+        if (c.builtSince) {  // row 0 comes in above, then the boundary holds still for an update
+            group->setY(100);
+            grid->update();
+            grid->update();
+        }
         ASSERT_TRUE(grid->boundary());
         const vl::GridController::Boundary before = *grid->boundary();
         const std::size_t count = grid->stage().items().size();
         ASSERT_GT(count, 0u);
-        // Into the bottom of the row above the boundary: within one cell of the screen's top.
+        // The newest tile (the one built since, where one was), into the row above the boundary,
+        // its centre one unit above the row of the screen's top: within one cell of that top.
         const Value tile = grid->stage().items().front();
         const double y = (before.minRow - 2) * 141.0 + 140;
         if (auto object = tile.asObjectOf<engine::DisplayObject>())
