@@ -94,6 +94,7 @@ bool Audio::rewind(AudioHandle handle) {
         startVoice(n);
     }
     note("rewind ", handle.id, " = true");
+    wake();
     return true;
 }
 
@@ -239,6 +240,7 @@ int Audio::fade(int channel, double timeMs, double volume) {
         return 1;
     });
     note("fade ", channel, " ", timeMs, " ", volume, " = ", count);
+    wake();
     return count;
 }
 
@@ -258,6 +260,7 @@ int Audio::fadeOut(int channel, double timeMs) {
         return 1;
     });
     note("fadeOut ", channel, " ", timeMs, " = ", count);
+    wake();
     return count;
 }
 
@@ -309,6 +312,7 @@ bool Audio::setPitch(int source, double pitch) {
         backend_->setPitch(source, c->pitch);
     }
     note("setPitch ", source, " ", pitch, " = ", flag(ok));
+    wake();
     return ok;
 }
 
@@ -479,15 +483,25 @@ void Audio::finish(int number, bool completed) const {
     wake();
 }
 
-bool Audio::anyPlaying() const {
-    for (std::uint32_t bits = busy_; bits != 0; bits &= bits - 1)
-        if (channels_[std::countr_zero(bits)].state == State::Playing) return true;
-    return false;
+bool Audio::changesOnItsOwn(const Channel& c) {
+    // A loop without end (of a known length) never ends, and without a fade or a time limit
+    // its gain stays; what moves is its position and playing time, which settle() adds up.
+    // `elapsed` counts whole ticks. `pos` at pitch 1 from a whole number of ticks grows by
+    // whole numbers of ticks, which doubles add exactly (far below 2^53 ticks, thousands of
+    // years), so settling such a channel once after many frames leaves it exactly as settling
+    // it at every frame does. Any other pitch or position rounds its sums, which then depend
+    // on the steps: those channels, and every other play, are settled at every frame.
+    if (c.state != State::Playing) return false;
+    const bool steady = c.loops < 0 && c.lengthMs > 0 && !c.limitMs && !c.fade && c.pitch == 1 && c.pos == std::floor(c.pos);
+    return !steady;
 }
 
 void Audio::wake() const {
     if (tick_.queued()) return;
-    if (pending_.empty() && !anyPlaying()) return;
+    bool needed = !pending_.empty();
+    for (std::uint32_t bits = busy_; bits != 0 && !needed; bits &= bits - 1)
+        needed = changesOnItsOwn(channels_[std::countr_zero(bits)]);
+    if (!needed) return;
     // The service's own task: it goes with the service.
     app_.runtime().queue(tick_);
 }

@@ -214,9 +214,11 @@ private:
     void pushGain(int number) const;
     void startVoice(int number) const;
     bool endedNaturally(const Channel& c) const;
-    // Queues the frame tick when anything needs it.
+    // Queues the frame tick when anything needs it: completions to call, or a channel that
+    // changes on its own (every one but a plain endless loop: see changesOnItsOwn). Called
+    // after every change that can make a channel need it.
     void wake() const;
-    bool anyPlaying() const;
+    static bool changesOnItsOwn(const Channel& c);
     static constexpr std::uint32_t bitOf(int channel) { return std::uint32_t{1} << (channel - 1); }
     void tick();
     // Tells a recording back end of a call: the parts' texts (strings, numbers) in a row.

@@ -1,6 +1,7 @@
 // The audio service's channel state machine on the null back end, on the virtual clock.
 // Sound lengths are multiples of 50 ms so that ends fall on frame times (3 frames = 50 ms).
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -344,6 +345,84 @@ TEST_F(AudioTest, AStreamGoesOnWhereItStoppedUntilRewoundOrPlayedOut) {
     EXPECT_DOUBLE_EQ(null().voice(1).offsetMs, 0);
     runTo(2800);
     EXPECT_FALSE(audio.isChannelPlaying(1));
+}
+
+// What a loop's play showed: the back end's gain of its channel after each frame, its ends, and
+// where a new play of its stream starts after the last stop.
+struct LoopSeen {
+    std::vector<double> gains;
+    std::vector<double> endedAt;
+    double offsetMs = -1;
+    bool operator==(const LoopSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const LoopSeen& s) {
+    os << "{gains";
+    for (double g : s.gains) os << ' ' << g;
+    os << "; ended";
+    for (double t : s.endedAt) os << ' ' << t;
+    return os << "; offset " << s.offsetMs << "}";
+}
+
+// A loop without end at pitch 1 has nothing that falls due, so the service lets it be between
+// calls and brings it up to date at the next one. Whatever it is left to, it must come out as
+// a play that is settled at every frame does (here: one kept company by a long sound, which
+// keeps every frame settling), and a change that makes it move on its own (a fade, a
+// fade-out, another pitch, a pause) must act from the next frame on.
+TEST(AudioEndlessLoopTest, ALoopLeftAloneComesOutAsOneSettledAtEveryFrame) {
+    using Change = std::function<void(Audio&, int channel)>;
+    // 30 frames of the loop, the change, 100 frames more, then the stream stopped and played
+    // again; `company`: a 60 s sound plays on another channel all along.
+    const auto run = [](const Change& change, bool company) {
+        testing_support::TestApp app;
+        Audio& audio = app->get<Audio>();
+        auto& null = dynamic_cast<NullAudioBackend&>(audio.backend());
+        LoopSeen seen;
+        AudioHandle music = audio.loadStream(testing_support::writeWavMs(app.dir.file("music.wav"), 1000));
+        PlayOptions loop = opts(1, -1);
+        loop.onComplete = [&](const AudioCompletion&) { seen.endedAt.push_back(app->runtime().now()); };
+        EXPECT_EQ(audio.play(music, std::move(loop)).channel, 1);
+        if (company) audio.play(audio.loadSound(testing_support::writeWavMs(app.dir.file("long.wav"), 60000)), opts(2));
+        for (int frame = 1; frame <= 130; ++frame) {
+            app->runtime().advanceFrames(1);
+            if (frame == 30) change(audio, 1);
+            seen.gains.push_back(null.voice(1).gain);
+        }
+        audio.stop(1);
+        audio.setPitch(1, 1);
+        app->runtime().advanceFrames(1);
+        if (audio.play(music, opts(1)).channel == 1) seen.offsetMs = null.voice(1).offsetMs;
+        return seen;
+    };
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"left alone", [](Audio&, int) {}},
+        {"paused", [](Audio& a, int ch) { a.pause(ch); }},
+        {"faded", [](Audio& a, int ch) { a.fade(ch, 1000, 0.2); }},
+        {"faded out", [](Audio& a, int ch) { a.fadeOut(ch, 500); }},
+        {"at a pitch whose steps round", [](Audio& a, int ch) { a.setPitch(ch, 4.0 / 3); }},
+        {"rewound", [](Audio& a, int ch) { a.rewind(a.handleOn(ch)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.change, false), run(c.change, true));
+    }
+    // What the plain rule gives, so the comparison above compares something.
+    const LoopSeen alone = run([](Audio&, int) {}, false);
+    EXPECT_DOUBLE_EQ(alone.offsetMs, 130000.0 / 60 - 2000);
+    const LoopSeen faded = run([](Audio& a, int ch) { a.fade(ch, 1000, 0.2); }, false);
+    EXPECT_DOUBLE_EQ(faded.gains[29], 1);
+    EXPECT_NEAR(faded.gains[59], 0.6, 1e-9);  // half way
+    EXPECT_DOUBLE_EQ(faded.gains[129], 0.2);
+    const LoopSeen out = run([](Audio& a, int ch) { a.fadeOut(ch, 500); }, false);
+    EXPECT_EQ(out.endedAt, (std::vector<double>{1000}));  // frame 60
+    // At 4/3 a frame's 1000 ticks come to a sum that rounds: taken in one step it differs.
+    double steps = 30000, once = 30000;
+    for (int i = 0; i < 100; ++i) steps += 1000 * (4.0 / 3);
+    once += 100000 * (4.0 / 3);
+    EXPECT_NE(steps, once);
 }
 
 TEST_F(AudioTest, ATimeLimitEndsThePlayAsCompleted) {
