@@ -311,7 +311,7 @@ struct PhysicsWorldCore final : b2ContactListener {
             stepOnce();
             writeBack();
         }
-        deliver();
+        if (!records.empty()) deliver();  // most steps record no contact
     }
 
     // The link's calls: the host moved, was removed (hostAlive) or is going away.

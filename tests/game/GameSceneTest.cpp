@@ -12,6 +12,7 @@
 #include "engine/App.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/display/TouchInput.hpp"
+#include "engine/input/Accelerometer.hpp"
 #include "game/Screens/ScreenGame/Hero.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "game/Boot.hpp"
@@ -490,6 +491,65 @@ TEST_F(GameScene, TheModuleMakesARunThroughItsDynamicFace) {
     run.get("increasePlatformCount").call({run, Value(2)});
     EXPECT_EQ(run.get("score"), Value(107));
     run.get("teardown").call({run});
+}
+
+// ---- steering ----
+
+// A steering step sends each input only when the state in force at that moment lists it, and
+// gives the turn the state the step began in: here the falling hero's fall input takes it from
+// "a" to "b", and the turn is one "b" lists and "a" does not, so both land in the same tick.
+TEST_F(GameScene, SteeringAsksEachInputOfTheStateInForceAndPassesTheStateTheStepBeganIn) {
+    pressStart();
+    frames(10);  // the hero's own tables have been asked by now
+    auto hero = game().hero();
+    using M = vl::StateMachine;
+    std::vector<std::pair<std::string, std::string>> seen;  // (target, heroState) per transition
+    auto note = [&seen](M&, const vl::Args& args, const std::string&, const std::string& to) {
+        seen.emplace_back(to, g::Hero::paramsOf(args).heroState.value_or("(none)"));
+    };
+    auto states = std::make_shared<M::States>();
+    (*states)["a"] = {{}, {}, {{std::string(g::kHeroInputFall), M::Target("b", note)}}};
+    (*states)["b"] = {{}, {}, {{std::string(g::kHeroInputTurnRight), M::Target("d", note)}}};
+    (*states)["d"] = {};
+    hero->addStateMachine({.initialState = "a", .initialParameters = {}, .states = states});
+    for (int f = 0; f < 120 && hero->state() == "a"; ++f) frames(1);
+    EXPECT_EQ(hero->state(), "d");
+    const std::vector<std::pair<std::string, std::string>> want = {{"b", "(none)"}, {"d", "a"}};
+    EXPECT_EQ(seen, want);
+}
+
+// With the touch control chosen in the settings, a finger held right of the centre runs the
+// hero right and one held left of it runs it left; the tilt moves nothing.
+struct TouchSteeredScene : GameScene {
+    void SetUp() override {
+        t->get<vl::VLSettingsFile>().write(g::kCurrentGameControl, std::string(g::kControlTouch));
+        GameScene::SetUp();
+    }
+    double heroVelocityX() {
+        auto* body = game().hero()->bodyPtr();
+        return body ? body->linearVelocity().x : 0;
+    }
+};
+
+TEST_F(TouchSteeredScene, AHeldFingerSteersTowardsItsSideAndTheTiltDoesNot) {
+    ASSERT_EQ(game().controlType(), g::kControlTouch);
+    pressStart();
+    frames(10);
+    t->get<engine::Accelerometer>().setTiltTarget(1);
+    frames(20);
+    EXPECT_EQ(heroVelocityX(), 0);
+    auto& touch = t->get<engine::TouchInput>();
+    struct Case {
+        double x;
+        double sign;
+    };
+    for (const Case c : {Case{300, 1}, Case{20, -1}}) {
+        touch.touchBegan(++touches, c.x, 400);
+        frames(20);
+        EXPECT_GT(heroVelocityX() * c.sign, 0) << c.x;
+        touch.touchEnded(touches, c.x, 400);
+        frames(1);
+    }
 }
 
 // ---- the numbers of the loop ----

@@ -137,6 +137,7 @@ void Game::build() {
 
     controlType_ = app_.get<vl::VLSettingsFile>().read(kCurrentGameControl, str(kControlAccelerometer)).stringOr(
         str(kControlAccelerometer));
+    touchControl_ = controlType_ == kControlTouch;
     if (controlType_ == kControlAccelerometer) {
         control_ = vl::VLAccelerometerControl::create(
             app_, {.xAcceleration = 1.5, .yAcceleration = 1.5, .frequency = 20,

@@ -49,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Binding.hpp"
 #include "engine/Connection.hpp"
@@ -281,20 +282,30 @@ private:
     void finishPlatformStage();
     void steer(bool touch, std::optional<double> velocityX);
     void updateSprites(double target, double vy, double m, double fallThreshold);
-    bool heroTakes(std::string_view input) const;
-    void sendHeroInput(std::string_view input, const std::string& heroState);
-    // heroTakes' answers for the input constants (by their text's address).
+    // The inputs of a steering step (kSteerInputNames holds their names).
+    enum SteerInput : unsigned { kSteerFall, kSteerIdle, kSteerRunLeft, kSteerRunRight, kSteerTurnLeft, kSteerTurnRight };
+    static constexpr std::size_t kSteerInputs = 6;
+    static constexpr std::array<std::string_view, kSteerInputs> kSteerInputNames{
+        kHeroInputFall, kHeroInputIdle, kHeroInputRunLeft, kHeroInputRunRight, kHeroInputTurnLeft, kHeroInputTurnRight};
+    unsigned heroTakes() const;
+    // Sends the input when `takes` holds it, with the state before the step as its parameters'
+    // heroState (`withState`) or without parameters.
+    void sendHeroInput(SteerInput input, bool withState, unsigned& takes);
+    // heroTakes' answers: per state table, one bit per steering input.
     struct Takes {
         const void* table = nullptr;
-        const char* input = nullptr;
-        std::size_t size = 0;
-        bool takes = false;
+        unsigned inputs = 0;
     };
     mutable std::array<Takes, 8> takes_{};
     mutable std::shared_ptr<const vl::StateMachine::States> takesStates_;
     HeroInputParams steerParams_;      // sendHeroInput's parameters
     std::string heroStateBefore_;      // updateSprites' reading of the hero's state
+    bool heroStateKept_ = false;       // heroStateBefore_ holds the running step's reading
     bool heroInBallForm() const;
+    // state() == kGameStateStarted.
+    bool isStarted() const;
+    mutable std::shared_ptr<const vl::StateMachine::States> startedStates_;  // what startedKey_ is of
+    mutable const std::string* startedKey_ = nullptr;  // kGameStateStarted's key there, if it has one
     void playGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound, double volume = 1);
     void stopGameSound(const vl::SoundInfoPtr VLAudioConfig::*sound);
     void showControlTutorial();
@@ -329,6 +340,7 @@ private:
     std::shared_ptr<vl::SteeringControl> control_;
     const vl::VLAccelerometerControl* tiltControl_ = nullptr;  // control_ when it is the tilt one
     std::string controlType_;
+    bool touchControl_ = false;  // controlType_ is kControlTouch
     engine::widget::ButtonPtr continueButton_;
     engine::GroupPtr gameStartOverlay_;
     engine::widget::ButtonPtr startButton_;

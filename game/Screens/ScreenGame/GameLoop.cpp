@@ -61,7 +61,7 @@ void Game::chronometerEventListener(const vl::ChronometerEvent& event) {
     if (event.phase != vl::ChronometerPhase::TimeChanged || event.target != chronometer_) return;
     const int tickCount = event.tickCount;
     move();
-    if (controlType_ == kControlTouch) {
+    if (touchControl_) {
         if (isAccelerating_ && control_->x())
             increaseHeroVelocity(run::touchOrientation(*control_->x(), vl::screenGeometry(app_).centerX));
         else
@@ -77,8 +77,22 @@ void Game::chronometerEventListener(const vl::ChronometerEvent& event) {
     }
 }
 
+// The state's key is the held definition's own (StateMachine::state), and a held definition
+// never changes, so kGameStateStarted's key, found once per definition, tells the state by its
+// address.
+bool Game::isStarted() const {
+    if (states() != startedStates_) {
+        startedStates_ = states();
+        startedKey_ = nullptr;
+        if (startedStates_)
+            if (auto it = startedStates_->find(loopText(kGameStateStarted)); it != startedStates_->end())
+                startedKey_ = &it->first;
+    }
+    return &state() == startedKey_;
+}
+
 void Game::move() {
-    if (state() != kGameStateStarted) return;
+    if (!isStarted()) return;
     const double f = frozen_ ? run::kFrozenScrollFactor : 1;
     cameraGroup_->setPosition(cameraGroup_->x() + speed_.x * f, cameraGroup_->y() - speed_.y * f);
 }
@@ -128,47 +142,64 @@ void Game::decreaseHeroVelocity() {
     hero_->isNotPlayingBallRollSound = true;
 }
 
-// Whether the hero's state lists the input (an input it does not list is ignored, so sending
-// it would only cost its parameters' allocations every tick).
-bool Game::heroTakes(std::string_view input) const {
-    if (hero_->machineIsOnTransition()) return true;
+// The steering inputs the hero's state lists, one bit each (an input it does not list is
+// ignored, so sending it would only cost its parameters' allocations every tick); all of them
+// while a transition runs (they wait in the machine's queue).
+unsigned Game::heroTakes() const {
+    constexpr unsigned all = (1u << kSteerInputs) - 1;
+    if (hero_->machineIsOnTransition()) return all;
     const auto* table = hero_->transitionTable();
-    if (!table) return false;
-    // The answers per state table and input constant are kept; the definition they come from
-    // is held, so no table of another one can take its place.
+    if (!table) return 0;
+    // The answers per state table are kept; the definition the tables come from is held, so no
+    // table of another one can take a kept one's address.
     if (hero_->states() != takesStates_) {
         takes_ = {};
         takesStates_ = hero_->states();
     }
-    Takes& t = takes_[(reinterpret_cast<std::uintptr_t>(input.data()) >> 3) % takes_.size()];
-    if (t.table != table || t.input != input.data() || t.size != input.size())
-        t = {table, input.data(), input.size(), table->find(input) != table->end()};
-    return t.takes;
+    Takes& t = takes_[(reinterpret_cast<std::uintptr_t>(table) >> 4) % takes_.size()];
+    if (t.table != table) {
+        t.table = table;
+        t.inputs = 0;
+        for (std::size_t i = 0; i < kSteerInputs; ++i)
+            if (table->find(kSteerInputNames[i]) != table->end()) t.inputs |= 1u << i;
+    }
+    return t.inputs;
 }
 
-void Game::sendHeroInput(std::string_view input, const std::string& heroState) {
-    if (!heroTakes(input)) return;
-    // The parameters' storage is kept from input to input.
-    steerParams_.heroState = heroState;
-    hero_->transitionWithInput(input, steerParams_);
+// `takes` is heroTakes() as it was since the step's last input was sent; it is read again after
+// this one is.
+void Game::sendHeroInput(SteerInput input, bool withState, unsigned& takes) {
+    if (!((takes >> input) & 1u)) return;
+    // The state as it was before the step's inputs: nothing before the first one changes it
+    // (the sprite's time scale is all the step sets before), so it is read now.
+    if (!heroStateKept_) {
+        heroStateBefore_ = hero_->state();
+        heroStateKept_ = true;
+    }
+    if (withState) {
+        // The parameters' storage is kept from input to input.
+        steerParams_.heroState = heroStateBefore_;
+        hero_->transitionWithInput(kSteerInputNames[input], steerParams_);
+    } else {
+        hero_->transitionWithInput(kSteerInputNames[input]);
+    }
+    takes = heroTakes();
 }
 
 void Game::updateSprites(double target, double vy, double m, double fallThreshold) {
-    // The state as it was before this step's inputs, in storage kept from tick to tick.
-    heroStateBefore_ = hero_->state();
-    const std::string& s = heroStateBefore_;
-    const double r = run::runningTimeScale(target, m);
+    heroStateKept_ = false;
+    unsigned takes = heroTakes();
     if (vy >= fallThreshold) {
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
-        if (heroTakes(kHeroInputFall)) hero_->transitionWithInput(kHeroInputFall);
+        sendHeroInput(kSteerFall, false, takes);
     } else if (std::fabs(target) <= run::kIdleThreshold) {
         hero_->sprite->setTimeScale(run::kSlowTimeScale);
-        if (heroTakes(kHeroInputIdle)) hero_->transitionWithInput(kHeroInputIdle);
+        sendHeroInput(kSteerIdle, false, takes);
     } else {
-        sendHeroInput(target < 0 ? kHeroInputRunLeft : kHeroInputRunRight, s);
-        hero_->sprite->setTimeScale(r);
+        sendHeroInput(target < 0 ? kSteerRunLeft : kSteerRunRight, true, takes);
+        hero_->sprite->setTimeScale(run::runningTimeScale(target, m));
     }
-    sendHeroInput(target < 0 ? kHeroInputTurnLeft : kHeroInputTurnRight, s);
+    sendHeroInput(target < 0 ? kSteerTurnLeft : kSteerTurnRight, true, takes);
 }
 
 // ---- position, wrap, camera, top ----
