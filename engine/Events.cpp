@@ -90,6 +90,19 @@ Connection EventDispatcher::addEntry(std::string_view name, Call call, std::weak
     return Connection(e);
 }
 
+void EventDispatcher::reserve(std::size_t listeners) {
+    // Each as addEntry takes it: the entry, a new list's first room, a new name's node.
+    reserveBlocks(listeners, [] { return std::allocate_shared<Entry>(PoolAllocator<Entry>{}); });
+    reserveBlocks(listeners, [] {
+        List list;
+        list.entries.emplace_back();
+    });
+    reserveBlocks(listeners, [] {
+        decltype(lists_) lists;
+        lists.emplace(std::string(), List());
+    });
+}
+
 Connection EventDispatcher::add(std::string_view name, ListenerFn fn) {
     return addEntry(name, [fn = std::move(fn)](const EventPayload& p) { return fn(p.record()); }, {}, false);
 }

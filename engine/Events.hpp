@@ -144,6 +144,12 @@ public:
         return addEntry(E::kName, typedCall<E>(std::forward<F>(fn)), std::move(owner), true);
     }
 
+    // Makes room while a game loads for `listeners` listeners added at once, each the first of
+    // its name on an object of its own (what objects made in a burst add): their entries, the
+    // lists' first room and the lists' nodes, as blocks only (engine::reserveBlocks). Past the
+    // room adding still works: the pools grow.
+    static void reserve(std::size_t listeners);
+
     // Removes an object listener; false when it was not registered for `name`.
     bool remove(std::string_view name, const EventListenerObject* object);
     // Removes every listener of every name.

@@ -151,6 +151,8 @@ void reserveTimers(engine::App& app, std::size_t timers) {
                                                    1, TimerOptions{});
     });
     reserveWeakIdMap<PausableTimer>(timers);
+    app.get<PausableTimerModule>().reserve(timers);
+    app.get<TimerArray>().reserve(timers);
 }
 
 // ---- conversions ----
@@ -205,9 +207,17 @@ void addWeakly(std::vector<std::weak_ptr<PausableTimer>>& list, std::size_t& pur
         purgeAt = std::max<std::size_t>(64, list.size() * 2);
     }
 }
+
+// Room for a weak list that never holds more than `live` live handles: it reaches its mark at
+// most, and a purge sets the mark to 64 or twice what lives.
+void reserveWeakly(std::vector<std::weak_ptr<PausableTimer>>& list, std::size_t purgeAt, std::size_t live) {
+    list.reserve(std::max({purgeAt, std::size_t{64}, 2 * live}));
+}
 }  // namespace
 
 void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) { addWeakly(handles_, purgeAt_, handle); }
+
+void PausableTimerModule::reserve(std::size_t live) { reserveWeakly(handles_, purgeAt_, live); }
 
 void PausableTimerModule::forEachLive(void (PausableTimer::*step)()) {
     // Newest first; ended handles leave the list as the walk meets them.
@@ -235,6 +245,8 @@ void PausableTimerModule::cancelAllTimers() {
 // ---- the registry timerArray ----
 
 void TimerArray::add(const std::shared_ptr<PausableTimer>& handle) { addWeakly(list_, purgeAt_, handle); }
+
+void TimerArray::reserve(std::size_t live) { reserveWeakly(list_, purgeAt_, live); }
 
 void TimerArray::remove(const PausableTimer* handle) {
     for (auto it = list_.begin(); it != list_.end(); ++it) {

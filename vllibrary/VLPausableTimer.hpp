@@ -148,6 +148,8 @@ public:
     // Every handle made, oldest first (held weakly).
     void add(const std::shared_ptr<PausableTimer>& handle);
     std::size_t size() const { return handles_.size(); }
+    // Room in the list for `live` handles live at once (reserveTimers).
+    void reserve(std::size_t live);
 
 private:
     void forEachLive(void (PausableTimer::*step)());
@@ -160,6 +162,8 @@ private:
 class TimerArray {
 public:
     void add(const std::shared_ptr<PausableTimer>& handle);
+    // Room in the list for `live` handles live at once (reserveTimers).
+    void reserve(std::size_t live);
     // Takes a handle out (its first position); nothing when it is not there.
     void remove(const PausableTimer* handle);
     // The live handles, in start order.

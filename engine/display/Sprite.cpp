@@ -197,6 +197,13 @@ std::shared_ptr<Sprite> Sprite::create(App& app, ImageSheetPtr sheet, const std:
         [&](void* at) { return ::new (at) Sprite(std::move(sheet), std::move(frames), clock.clock_); });
 }
 
+void Sprite::reserve(std::size_t sprites) {
+    // The block create's makePooledShared takes: its kind depends on Sprite only.
+    reserveBlocks(sprites, [] {
+        return makePooledShared<Sprite>([](void* at) { return ::new (at) Sprite(nullptr, nullptr, {}); });
+    });
+}
+
 void Sprite::reset() {
     show(0);
     rebase(0);

@@ -71,6 +71,9 @@ public:
     // sequences, one unnamed sequence of every frame, time 0. The first sequence is current,
     // at its first frame, not playing.
     static std::shared_ptr<Sprite> create(App& app, ImageSheetPtr sheet, const std::vector<SpriteSequence>& sequences);
+    // Makes room while a game loads for `sprites` sprites made at once (blocks only: no sprite
+    // is made), so that making them in play takes no heap room; past it the pool grows.
+    static void reserve(std::size_t sprites);
 
     Kind kind() const override { return Kind::Sprite; }
     std::string typeName() const override { return "sprite"; }

@@ -159,6 +159,11 @@ struct PhysicsWorldCore final : b2ContactListener {
         records.push_back(std::move(r));
     }
 
+    // Bodies come and go with every object streamed through a run: their storage is pooled.
+    static std::shared_ptr<Body> makeBody() {
+        return makePooledShared<Body>([](void* at) { return ::new (at) Body(); });
+    }
+
     void addBody(const std::shared_ptr<Body>& body) {
         body->slot_ = bodies.size();
         bodies.push_back(body);
@@ -572,6 +577,16 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
+void PhysicsWorld::reserve(std::size_t bodies, std::size_t contacts) {
+    reserveBlocks(bodies, [] { return PhysicsWorldCore::makeBody(); });
+    reserveBlocks(bodies, [] { return std::allocate_shared<Link>(PoolAllocator<Link>{}, std::shared_ptr<Body>()); });
+    core_->bodies.reserve(core_->bodies.size() + bodies);
+    core_->dynamicBodies.reserve(core_->dynamicBodies.size() + bodies);
+    // A delivery swaps the two lists (PhysicsWorldCore::deliver): both need the room.
+    core_->records.reserve(contacts);
+    core_->spareRecords.reserve(contacts);
+}
+
 void PhysicsWorld::start() { core_->running = true; }
 void PhysicsWorld::pause() { core_->running = false; }
 void PhysicsWorld::stop() {
@@ -617,8 +632,7 @@ std::shared_ptr<Body> PhysicsWorld::addBody(BodyHost& host, const BodyDef& def) 
         }
     }
 
-    // Bodies come and go with every object streamed through a run: their storage is pooled.
-    std::shared_ptr<Body> body = makePooledShared<Body>([](void* at) { return ::new (at) Body(); });
+    std::shared_ptr<Body> body = PhysicsWorldCore::makeBody();
     b2BodyDef bd;
     bd.type = def.type == BodyType::Static ? b2_staticBody : b2_dynamicBody;
     bd.position = toWorld(host.hostX(), host.hostY());

@@ -333,6 +333,12 @@ public:
     // while the world runs. Not from inside a collision listener.
     void step();
 
+    // Makes room while a game loads a run for what its play makes: `bodies` bodies more than the
+    // world has (their handles and links as pooled blocks only, the world's lists of them) and
+    // `contacts` contacts that begin or end in one step. Past the room everything still works:
+    // the pools and lists grow. stop() lets the contacts' room go.
+    void reserve(std::size_t bodies, std::size_t contacts);
+
     // Gravity in metres per second squared (y down).
     void setGravity(double gx, double gy);
     PhysicsVec gravity() const;

@@ -239,6 +239,41 @@ TEST_F(PhysicsTest, CollisionsNameBothFixturesOneBasedAndReachTheWorldListener) 
             << line;
 }
 
+// Room made ahead for fewer bodies and contacts than a step then makes (eight balls landing in
+// one step, their ends as they are removed) changes nothing: every contact arrives in the same
+// order and the bodies land where they land without room, or with room to spare.
+TEST(PhysicsRoom, ABurstPastTheRoomArrivesAsWithoutIt) {
+    auto run = [](std::size_t bodies, std::size_t contacts) {
+        testing_support::TestApp app;
+        auto& world = app->get<PhysicsWorld>();
+        world.start();
+        if (bodies || contacts) world.reserve(bodies, contacts);
+        auto floor = FakeBodyHost::make("floor", 160, 400);
+        world.addBody(*floor, {.type = BodyType::Static, .fixtures = {boxFixture(300, 20)}});
+        std::vector<Host> balls;
+        for (int i = 0; i < 8; ++i) {
+            balls.push_back(FakeBodyHost::make("ball" + std::to_string(i), 30.0 + 35 * i, 370));
+            world.addBody(*balls.back(), {.fixtures = {circleFixture(10)}});
+        }
+        Strings heard;
+        (void)app->runtime().addEventListener("collision", [&](const vl::Value& e) {
+            heard.push_back(e["phase"].asString() + " " + e["target"].asObjectOf<FakeBodyHost>()->name + " " +
+                            e["other"].asObjectOf<FakeBodyHost>()->name);
+            return false;
+        });
+        app->runtime().advanceFrames(30);
+        for (const Host& ball : balls) heard.push_back(std::to_string(ball->x) + "," + std::to_string(ball->y));
+        for (const Host& ball : balls) world.removeBody(*ball);
+        app->runtime().advanceFrames(1);
+        return heard;
+    };
+    const Strings plain = run(0, 0);
+    ASSERT_EQ(std::count_if(plain.begin(), plain.end(), [](const std::string& l) { return l.starts_with("began"); }), 8);
+    ASSERT_EQ(std::count_if(plain.begin(), plain.end(), [](const std::string& l) { return l.starts_with("ended"); }), 8);
+    EXPECT_EQ(run(1, 1), plain);
+    EXPECT_EQ(run(64, 64), plain);
+}
+
 TEST_F(PhysicsTest, TypedCollisionListenersHearTheRecordsFieldsAndNoRecordIsMade) {
     auto floor = FakeBodyHost::make("floor", 160, 400);
     addFloor(floor);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/App.hpp"
+#include "engine/Events.hpp"
 #include "engine/Random.hpp"
+#include "engine/display/Sprite.hpp"
 #include "engine/display/TouchEvent.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/Constants.hpp"
@@ -46,6 +48,18 @@ constexpr std::size_t kRunTimers = 64;
 // The most pickups a run has at once, with room to spare: a few streamed platforms with their
 // rows of coins, and a coin rain.
 constexpr std::size_t kRunItems = 48;
+// The most sprites made in play that a run has at once, with room to spare: each pickup's
+// sprite and sparkle, and the effects.
+constexpr std::size_t kRunSprites = 2 * kRunItems + 16;
+// The most listeners that objects made in play have at once, with room to spare: each pickup's
+// sprite hears its frames, and the effects and popups theirs.
+constexpr std::size_t kRunListeners = kRunItems + 16;
+// The most bodies a run adds to its world at once, with room to spare: every pickup, and the
+// streamed platforms with their sensors.
+constexpr std::size_t kRunBodies = kRunItems + 32;
+// The most contacts that begin or end in one step, with room to spare: the hero landing among a
+// row of coins on a platform's sensor while a coin rain lands.
+constexpr std::size_t kRunContacts = 32;
 
 // The continue offer's post, made once (the run makes it as it loads).
 const vl::Signal& continueSignal() {
@@ -85,9 +99,12 @@ void Game::build() {
     vl::VLTransitionImproved::reserve(app_, kRunTweens);
     vl::reserveTimers(app_, kRunTimers);
     Item::reserve(app_, kRunItems);
+    engine::Sprite::reserve(kRunSprites);
+    engine::EventDispatcher::reserve(kRunListeners);
     (void)continueSignal();
     auto& physics = app_.get<engine::PhysicsWorld>();
     physics.start();
+    physics.reserve(kRunBodies, kRunContacts);
     physics.setGravity(0, 40);
     app_.get<SpriteHero>().loadHeroSkin(params_.hero.type);
     gameSheet_ = vl::newImageSheet(app_, str(gameResourcesFolder) + "Game-sheet.png",

@@ -247,6 +247,12 @@ std::shared_ptr<Platform> Platform::create(engine::App& app, const PlatformParam
     return platform;
 }
 
+void Platform::reserve(engine::App& app, std::size_t platforms) {
+    engine::reserveBlocks(platforms, [&app] {
+        return std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, PlatformParams{});
+    });
+}
+
 void Platform::reserveSpareLists(std::size_t platforms, int tiles) {
     SpareLists& spares = spareLists();
     const std::size_t count = std::min(platforms, SpareLists::kMaxSpares);

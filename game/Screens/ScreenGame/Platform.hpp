@@ -171,6 +171,9 @@ public:
     // Spare pickup, obstacle and sprite lists for `platforms` platforms of up to `tiles` tiles,
     // made while a run loads: the first platforms of play take them instead of new room.
     static void reserveSpareLists(std::size_t platforms, int tiles);
+    // Room in create's pool for `platforms` platforms, made while a run loads (blocks only: no
+    // platform is made).
+    static void reserve(engine::App& app, std::size_t platforms);
     Platform(engine::App& app, PlatformParams params);
     ~Platform() override;
     std::string typeName() const override { return "platform"; }

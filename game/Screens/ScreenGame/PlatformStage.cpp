@@ -220,6 +220,7 @@ void PlatformStage::reserve(std::size_t platforms) {
     while (records_.size() < records) records_.push_back(platformStageNewRecord());
     reserveBuffer(2 * platforms);
     Platform::reserveSpareLists(platforms, kDefaultTiles);
+    Platform::reserve(app_, platforms);
 }
 
 std::shared_ptr<PlatformRecord> PlatformStage::newRecord(PlatformParams params) {
