@@ -232,6 +232,11 @@ void Item::lockInPlace(bool lock) {
     if (auto b = body()) b->setLinearDamping(lock ? kLockedDamping : 0);
 }
 
+void Item::finalizeTree() {
+    cancelAllTransitions();
+    RunObject::finalizeTree();
+}
+
 void Item::pause() {
     pauseAllTransitions();
     pauseTimer(vl::Value(kItemHoverTimer));

@@ -12,7 +12,7 @@
 // The body is locked in place (linear damping 10000). The watermelon's Initial entry starts the
 // flight at once (legs to screenRight - 40 and screenLeft + 40, "inOutSine"), and collecting it
 // shows "10" (text style 21) on the stage. `pause` holds its tweens, the hover timer and both
-// sprites.
+// sprites; removing the item cancels its tweens.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +122,10 @@ public:
     engine::SmallFunction<void()> collectCompletion;
     bool collectCompletionGiven = false;
 
+protected:
+    // Removal (the item's own, or its platform's or group's) ends the item's tweens with it,
+    // without their completions: the flight's leg and the hover stop where the item went.
+    void finalizeTree() override;
 };
 
 // The module's state (app.get<ItemModule>()): loading it sets the item states and inputs as
