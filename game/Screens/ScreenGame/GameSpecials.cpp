@@ -120,7 +120,7 @@ namespace game {
 // ---- items ----
 
 void Game::resolveItemEffect(const std::shared_ptr<Item>& item) {
-    const std::string& type = item->type;
+    const std::string_view type = item->type;
     if (type == kCoinType1 || type == kCoinType2) {
         increaseCoins(item->configuration && item->configuration->value ? *item->configuration->value : 1);
         std::weak_ptr<Item> weak = item;

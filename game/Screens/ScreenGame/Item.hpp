@@ -85,7 +85,8 @@ public:
 
     // `new`: the item of a type in kItemStateInitial, locked in place. Another type raises
     // "ERROR : Item : new - no item type <type>".
-    static std::shared_ptr<Item> create(engine::App& app, Params params = {});
+    static std::shared_ptr<Item> create(engine::App& app, std::string_view type);
+    static std::shared_ptr<Item> create(engine::App& app, const Params& params = {}) { return create(app, params.type); }
 
     // Room for `items` pickups at once in their pool, made while a run loads (they stream
     // through it); more still work.
@@ -110,7 +111,8 @@ public:
     // ---- fields ----
     engine::SpritePtr sprite;
     engine::SpritePtr overlaySprite;
-    std::string type;
+    // The type, the configuration's own text (pickups stream through a run: no copy is made).
+    std::string_view type;
     const ItemConfiguration* configuration = nullptr;
     std::optional<CollectedSound> collectedSound;
     // The platform that holds it (none for a coin of the coin rain).
