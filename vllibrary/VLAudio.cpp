@@ -251,7 +251,7 @@ std::optional<engine::PlayResult> VLAudio::playRecord(const SoundInfoPtr& sound,
         warn("WARNING: VLAudio : playSound - Failed on engine::Audio::play: no channel took '" + sound->file + "'");
         return engine::PlayResult{};
     }
-    channelMap_[played.channel] = sound;
+    if (SoundInfoPtr* entry = entryOf(played.channel)) *entry = sound;
     audio_.setVolume(played.channel, volume);
     audio_.setMaxVolume(played.channel, volume);
     audio_.setPitch(played.source, pitch);
@@ -300,7 +300,7 @@ std::optional<ChannelCount> VLAudio::stopWithFadeOut(const SoundInfoPtr& sound, 
         if (sound->mediaAPIType == "sound") audio_.stopMediaSound();
         return std::nullopt;
     }
-    const std::vector<int> channels = channelsOf(sound.get());
+    const ChannelList channels = channelsOf(sound.get());
     for (int channel : channels) {
         audio_.fadeOut(channel, timeMs);
         forget(channel);
@@ -443,36 +443,51 @@ void VLAudio::dispose(const SoundInfo* sound) {
     if (it == loaded_.end()) return;
     audio_.dispose(it->handle);
     loaded_.erase(it);
-    std::erase_if(channelMap_, [&](const auto& entry) { return entry.second.get() == sound; });
+    for (SoundInfoPtr& entry : channelMap_)
+        if (entry.get() == sound) entry.reset();
 }
 
 // ---- channels ----
 
-std::vector<int> VLAudio::channelsOf(const SoundInfo* sound) const {
-    std::vector<int> out;
+SoundInfoPtr* VLAudio::entryOf(int channel) {
+    if (channel < 1 || channel > engine::Audio::kChannels) return nullptr;
+    return &channelMap_[static_cast<std::size_t>(channel - 1)];
+}
+
+const SoundInfoPtr* VLAudio::entryOf(int channel) const { return const_cast<VLAudio*>(this)->entryOf(channel); }
+
+VLAudio::ChannelList VLAudio::channelsOf(const SoundInfo* sound) const {
+    ChannelList out;
     const Loaded* loaded = loadedOf(sound);
     if (!loaded) return out;
-    for (const auto& [channel, s] : channelMap_)
-        if (s.get() == sound && audio_.handleOn(channel) == loaded->handle) out.push_back(channel);
+    for (int channel = 1; channel <= engine::Audio::kChannels; ++channel)
+        if (entryOf(channel)->get() == sound && audio_.handleOn(channel) == loaded->handle) out.push_back(channel);
+    return out;
+}
+
+VLAudio::ChannelList VLAudio::mappedChannels() const {
+    ChannelList out;
+    for (int channel = 1; channel <= engine::Audio::kChannels; ++channel)
+        if (*entryOf(channel)) out.push_back(channel);
     return out;
 }
 
 SoundInfoPtr VLAudio::soundOn(int channel) const {
-    auto it = channelMap_.find(channel);
-    if (it == channelMap_.end()) return nullptr;
-    const Loaded* loaded = loadedOf(it->second.get());
-    return loaded && audio_.handleOn(channel) == loaded->handle ? it->second : nullptr;
+    const SoundInfoPtr* entry = entryOf(channel);
+    if (!entry || !*entry) return nullptr;
+    const Loaded* loaded = loadedOf(entry->get());
+    return loaded && audio_.handleOn(channel) == loaded->handle ? *entry : nullptr;
 }
 
 std::vector<int> VLAudio::playingChannels() const {
     std::vector<int> out;
-    for (const auto& entry : channelMap_)
-        if (soundOn(entry.first) && audio_.isChannelPlaying(entry.first)) out.push_back(entry.first);
+    for (int channel : mappedChannels())
+        if (soundOn(channel) && audio_.isChannelPlaying(channel)) out.push_back(channel);
     return out;
 }
 
 template <class Op>
-ChannelCount VLAudio::onChannels(const std::vector<int>& channels, Op op) {
+ChannelCount VLAudio::onChannels(std::span<const int> channels, Op op) {
     ChannelCount total;
     for (int channel : channels) {
         const int n = op(channel);
@@ -481,7 +496,7 @@ ChannelCount VLAudio::onChannels(const std::vector<int>& channels, Op op) {
     return total;
 }
 
-ChannelCount VLAudio::stopChannels(const std::vector<int>& channels) {
+ChannelCount VLAudio::stopChannels(std::span<const int> channels) {
     return onChannels(channels, [this](int channel) {
         const int n = audio_.stop(channel);
         forget(channel);
@@ -489,24 +504,16 @@ ChannelCount VLAudio::stopChannels(const std::vector<int>& channels) {
     });
 }
 
-ChannelCount VLAudio::pauseChannels(const std::vector<int>& channels) {
+ChannelCount VLAudio::pauseChannels(std::span<const int> channels) {
     return onChannels(channels, [this](int channel) { return audio_.pause(channel); });
 }
 
-ChannelCount VLAudio::resumeChannels(const std::vector<int>& channels) {
+ChannelCount VLAudio::resumeChannels(std::span<const int> channels) {
     return onChannels(channels, [this](int channel) { return audio_.resume(channel); });
 }
 
-namespace {
-std::vector<int> channelsIn(const std::map<int, SoundInfoPtr>& map) {
-    std::vector<int> out;
-    for (const auto& entry : map) out.push_back(entry.first);
-    return out;
-}
-}  // namespace
-
-ChannelCount VLAudio::pauseAllChannels() { return pauseChannels(channelsIn(channelMap_)); }
-ChannelCount VLAudio::resumeAllChannels() { return resumeChannels(channelsIn(channelMap_)); }
+ChannelCount VLAudio::pauseAllChannels() { return pauseChannels(mappedChannels()); }
+ChannelCount VLAudio::resumeAllChannels() { return resumeChannels(mappedChannels()); }
 
 // ---- the module's face ----
 

@@ -24,10 +24,13 @@
 //
 // Ownership: the service is an App-slot module object; its advertisement-signal callbacks and
 // its suspend listener are ScopedConnection members, so they end with it.
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,9 +231,9 @@ public:
     void loadSoundGroup(const SoundGroupPtr& group);
 
     // ---- channels: the summed engine counts (its -1 left out) and true ----
-    ChannelCount stopChannels(const std::vector<int>& channels);
-    ChannelCount pauseChannels(const std::vector<int>& channels);
-    ChannelCount resumeChannels(const std::vector<int>& channels);
+    ChannelCount stopChannels(std::span<const int> channels);
+    ChannelCount pauseChannels(std::span<const int> channels);
+    ChannelCount resumeChannels(std::span<const int> channels);
     // Every channel of the channel map.
     ChannelCount pauseAllChannels();
     ChannelCount resumeAllChannels();
@@ -249,8 +252,27 @@ private:
         engine::AudioHandle handle;
     };
     const Loaded* loadedOf(const SoundInfo* sound) const;
+    // Channels in channel order, at most every channel once: kept in place, so that finding
+    // the channels to stop, pause or fade takes no heap room.
+    class ChannelList {
+    public:
+        void push_back(int channel) { channels_[size_++] = channel; }
+        const int* begin() const { return channels_.data(); }
+        const int* end() const { return channels_.data() + size_; }
+        bool empty() const { return size_ == 0; }
+        operator std::span<const int>() const { return {channels_.data(), size_}; }
+
+    private:
+        std::array<int, engine::Audio::kChannels> channels_{};
+        std::size_t size_ = 0;
+    };
     // The channels of the channel map that play the record, in channel order.
-    std::vector<int> channelsOf(const SoundInfo* sound) const;
+    ChannelList channelsOf(const SoundInfo* sound) const;
+    // The channel map's entries present, in channel order.
+    ChannelList mappedChannels() const;
+    // The channel map's entry of a channel (1..kChannels; nullptr for any other number).
+    SoundInfoPtr* entryOf(int channel);
+    const SoundInfoPtr* entryOf(int channel) const;
     // The channels of the map the engine reports as playing.
     std::vector<int> playingChannels() const;
     bool acceptedByInterval(const std::shared_ptr<Object>& key, const std::optional<double>& interval);
@@ -258,9 +280,11 @@ private:
                                                  engine::AudioCompleteFn onComplete);
     bool usesLegacyMedia(const SoundInfo& sound) const;
     void dispose(const SoundInfo* sound);
-    void forget(int channel) { channelMap_.erase(channel); }
+    void forget(int channel) {
+        if (SoundInfoPtr* entry = entryOf(channel)) entry->reset();
+    }
     template <class Op>
-    ChannelCount onChannels(const std::vector<int>& channels, Op op);
+    ChannelCount onChannels(std::span<const int> channels, Op op);
     ChannelCount stopKind(bool shouldDispose, const std::function<bool(const SoundInfo&)>& which);
     // One of the two switches: its flag, what turning it off stops, its key, hits and event.
     struct Switch {
@@ -278,7 +302,9 @@ private:
     engine::Audio& audio_;
     AudioLinks links_;
     std::vector<Loaded> loaded_;  // in loading order
-    std::map<int, SoundInfoPtr> channelMap_;
+    // The channel map: the record started on channel n at n - 1, empty where none is. Every
+    // channel has its place, so that playing takes no heap room.
+    std::array<SoundInfoPtr, engine::Audio::kChannels> channelMap_;
     std::map<std::weak_ptr<SoundTitle>, std::size_t, std::owner_less<>> lastIndex_;
     std::map<std::weak_ptr<Object>, double, std::owner_less<>> lastAccepted_;
     bool isBgmEnabled_ = true, isSfxEnabled_ = true;

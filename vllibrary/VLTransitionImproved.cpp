@@ -728,11 +728,33 @@ std::vector<Value> ImprovedTransitionControls::transitionIds() const {
     return ids;
 }
 
-std::vector<std::shared_ptr<Tween>> ImprovedTransitionControls::held() const {
-    std::vector<std::shared_ptr<Tween>> out;
-    for (auto& [id, t] : liveEntries(vltransitions_)) out.push_back(std::move(t));
-    return out;
+namespace {
+// Calls `f` on each tween a registry holds when the call begins, in id order, dropping the
+// entries whose tweens are gone; the tweens are taken first, since `f` (a cancel's callbacks)
+// may change the registry. A host holds a few tweens at a time (an item's flight or hover, a
+// platform's move): up to kInPlace are taken in place, so ending a host's tweens, which
+// happens whenever a pickup leaves the stage, takes no heap room; more go on the heap.
+template <class F>
+void forEachHeldTween(WeakIdMap<Tween>& registry, F&& f) {
+    constexpr std::size_t kInPlace = 8;
+    std::array<std::shared_ptr<Tween>, kInPlace> inPlace;
+    std::vector<std::shared_ptr<Tween>> more;
+    std::size_t count = 0;
+    for (auto it = registry.begin(); it != registry.end();) {
+        if (auto tween = it->second.lock()) {
+            if (count < kInPlace)
+                inPlace[count++] = std::move(tween);
+            else
+                more.push_back(std::move(tween));
+            ++it;
+        } else {
+            it = registry.erase(it);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) f(*inPlace[i]);
+    for (const auto& tween : more) f(*tween);
 }
+}  // namespace
 
 const Value& ImprovedTransitionControls::startTransition(std::string_view id, std::shared_ptr<Tween> tween) {
     if (auto it = vltransitions_.find(id); it != vltransitions_.end())
@@ -764,13 +786,13 @@ void ImprovedTransitionControls::cancelTransition(const Value& id) {
     if (auto t = transition(id)) t->cancel();
 }
 void ImprovedTransitionControls::pauseAllTransitions() {
-    for (auto& t : held()) t->pause();
+    forEachHeldTween(vltransitions_, [](Tween& t) { t.pause(); });
 }
 void ImprovedTransitionControls::resumeAllTransitions() {
-    for (auto& t : held()) t->resume();
+    forEachHeldTween(vltransitions_, [](Tween& t) { t.resume(); });
 }
 void ImprovedTransitionControls::cancelAllTransitions() {
-    for (auto& t : held()) t->cancel();
+    forEachHeldTween(vltransitions_, [](Tween& t) { t.cancel(); });
 }
 
 void ImprovedTransitionControls::bind(Binder<ImprovedTransitionControls>& b) {

@@ -341,7 +341,6 @@ public:
     static void bind(Binder<ImprovedTransitionControls>& b);
 
 private:
-    std::vector<std::shared_ptr<Tween>> held() const;
     mutable WeakIdMap<Tween> vltransitions_;
 };
 

@@ -43,9 +43,9 @@ const SpriteConfiguration* SpriteItem::configuration(std::string_view type) cons
     return it == items_.end() ? nullptr : &it->second;
 }
 
-engine::SpritePtr SpriteItem::create(const Params& params) {
-    const SpriteConfiguration* c = configuration(params.type);
-    if (!c) programmingError("SpriteItem", "new", "no item type " + params.type);
+engine::SpritePtr SpriteItem::create(std::string_view type) {
+    const SpriteConfiguration* c = configuration(type);
+    if (!c) programmingError("SpriteItem", "new", "no item type " + std::string(type));
     return makeSprite(app_, c->imageSheet, c->sequenceData, "SpriteItem", "new");
 }
 

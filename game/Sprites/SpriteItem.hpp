@@ -38,7 +38,8 @@ public:
 
     // A new sprite of the item type; another type raises "ERROR : SpriteItem : new - no item
     // type <type>".
-    engine::SpritePtr create(const Params& params);
+    engine::SpritePtr create(std::string_view type);
+    engine::SpritePtr create(const Params& params) { return create(std::string_view(params.type)); }
     engine::SpritePtr create() { return create(Params{}); }
     // A new sparkle overlay.
     engine::SpritePtr newOverlay();

@@ -130,7 +130,7 @@ struct EconomyLoop : ::testing::Test {
             if (auto game = scene->game(); game && game->cameraGroup()) {
                 std::vector<std::shared_ptr<g::Item>> items;
                 powerUps(*game->cameraGroup(), items);
-                for (const auto& i : items) placed[i->type].insert(i.get());
+                for (const auto& i : items) placed[std::string(i->type)].insert(i.get());
                 if (!(steer && steer(*game))) {
                     static const double kTilts[] = {0.4, 0, -0.4, 0};
                     if (f % 90 == 0) tilt.setTiltTarget(kTilts[(f / 90) % 4]);

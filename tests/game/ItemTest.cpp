@@ -1,5 +1,5 @@
 // Pickups and the power-up sensors on the virtual clock with real bodies: collecting a coin,
-// the golden watermelon's flight and its "10", pausing, the magnet pulling coins (and never a
+// the golden watermelon's flight and its "10", pausing, removal ending the tweens, the magnet pulling coins (and never a
 // power-up) towards its centre, and the smasher's flag.
 #include <cmath>
 #include <functional>
@@ -206,6 +206,52 @@ TEST_F(Items, PausingFreezesTheFlightTheHoverAndTheSprites) {
     EXPECT_TRUE(melon->timer(vl::Value(kItemHoverTimer)));
     rig.frames(10);
     EXPECT_GT(melon->x(), x);
+}
+
+// Leaving the stage ends an item's tweens there and then: the watermelon's leg under way and a
+// hover, whether the item goes by itself (collected) or with the group that holds it (carried off
+// with its platform). Nothing warns of a missing object a frame later, and no tween keeps the
+// item alive.
+TEST_F(Items, RemovalEndsTheItemsTweensAtOnce) {
+    struct Case {
+        const char* name;
+        std::string_view type;
+        bool hover;           // a hover tween started on it, as a platform does for a power-up
+        bool withItsGroup;    // removed with its holder, else by itself
+    };
+    const Case cases[] = {
+        {"melon by itself", kCoinType2, false, false},
+        {"melon with its group", kCoinType2, false, true},
+        {"hovering power-up by itself", kPowerUpSmasher, true, false},
+        {"hovering melon with its group", kCoinType2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = engine::Group::create();
+        rig.camera->insert(holder);
+        auto item = Item::create(*rig.t, {.type = std::string(c.type)});
+        item->setPosition(100, 300);
+        holder->insert(item);
+        const std::size_t tweensBefore = vl::VLTransitionImproved::transitionStack(*rig.t).size();
+        if (c.hover)
+            (void)item->startTransition(vl::VLTransitionImproved::to(*rig.t, std::static_pointer_cast<engine::DisplayObject>(item),
+                                                                     {.y = 290, .transition = "inOutSine", .time = 1000}));
+        rig.frames(30);
+        ASSERT_FALSE(item->transitionIds().empty());
+        if (c.withItsGroup)
+            holder->removeSelf();
+        else
+            item->removeSelf();
+        EXPECT_TRUE(item->transitionIds().empty());
+        std::weak_ptr<Item> weak = item;
+        item.reset();
+        EXPECT_TRUE(weak.expired()) << "a tween still holds the removed item";
+        rig.t->console().take();
+        rig.frames(2);
+        for (const std::string& line : rig.t->console().lines()) EXPECT_EQ(line.find("Transition Warning"), std::string::npos) << line;
+        EXPECT_LE(vl::VLTransitionImproved::transitionStack(*rig.t).size(), tweensBefore);
+        holder->removeSelf();
+    }
 }
 
 struct Magnet : Items {

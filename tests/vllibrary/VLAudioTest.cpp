@@ -255,6 +255,24 @@ TEST(VLAudio, ChannelCandidatesAreTriedInOrderAndAFailureIsReported) {
     }
 }
 
+// The channel map has a place for each of the engine's channels, the first and the last
+// included, and none for any other number.
+TEST(VLAudio, TheChannelMapCoversExactlyTheEngineChannels) {
+    Rig rig;
+    for (const int channel : {1, engine::Audio::kChannels}) {
+        SCOPED_TRACE(channel);
+        auto s = rig.sound("s" + std::to_string(channel), {.channel = {channel}});
+        rig.audio().loadSound(s);
+        ASSERT_EQ(rig.audio().playSound(s)->channel, channel);
+        EXPECT_EQ(rig.audio().soundOn(channel), s);
+        EXPECT_EQ(rig.audio().pauseAllChannels().count, 1);
+        EXPECT_EQ(rig.audio().resumeAllChannels().count, 1);
+        EXPECT_EQ(rig.audio().stopSound(s)->count, 1);
+        EXPECT_EQ(rig.audio().soundOn(channel), nullptr);
+    }
+    for (const int outside : {-1, 0, engine::Audio::kChannels + 1}) EXPECT_EQ(rig.audio().soundOn(outside), nullptr);
+}
+
 TEST(VLAudio, APlaySetsVolumePitchAndFadesInUpToItsVolume) {
     Rig rig;
     std::optional<engine::AudioCompletion> done;
@@ -504,7 +522,7 @@ TEST(VLAudio, StopCountsTheRecordsChannelsAndRewindsOrDisposes) {
     EXPECT_EQ(rig.audio().stopSound(shortOne)->count, 0);
     EXPECT_TRUE(rig.playingOn(ch));
     // The engine's -1 for a channel it does not have is left out of the count.
-    EXPECT_EQ(rig.audio().stopChannels({40, ch}).count, 1);
+    EXPECT_EQ(rig.audio().stopChannels(std::vector<int>{40, ch}).count, 1);
 }
 
 TEST(VLAudio, AFadeOutRecordFadesWhenPlayingAndDisposesWhenSilent) {

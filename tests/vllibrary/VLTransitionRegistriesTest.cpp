@@ -81,6 +81,42 @@ TEST(OwnRegistry, AssignedIndicesAreTheLowestFreeOnesAndEntriesAreWeak) {
     EXPECT_TRUE(host.transitionIds().empty());
 }
 
+// The operations on all of a host's tweens reach every tween held when they begin, in id order,
+// however many (more than a host usually holds, past the room taken in place), and none that a
+// callback starts meanwhile; one that a callback ended meanwhile calls nothing more.
+TEST(OwnRegistry, AllOperationsReachEveryTweenHeldWhenTheyBegin) {
+    for (const int count : {1, 8, 9, 12}) {
+        SCOPED_TRACE(count);
+        testing_support::TestApp t;
+        OwnHost host;
+        Log log;
+        auto g = engine::Group::create();
+        std::shared_ptr<Tween> startedMeanwhile;
+        for (int i = 1; i <= count; ++i) {
+            vl::TweenParams p{.time = 500, .onCancel = log.cb(std::to_string(i))};
+            if (i == 1)  // the first one's cancel ends the last one and starts another
+                p.onCancel = [&, count](const Value&) {
+                    log.calls.push_back("1");
+                    if (count > 1) host.cancelTransition(count);
+                    startedMeanwhile = TI::to(*t, g, {.time = 500});
+                    host.startTransition("meanwhile", startedMeanwhile);
+                };
+            EXPECT_EQ(host.startTransition(TI::to(*t, g, p)), Value(i));
+        }
+        host.pauseAllTransitions();
+        for (int i = 1; i <= count; ++i) EXPECT_FALSE(host.transition(i)->isActive());
+        host.resumeAllTransitions();
+        for (int i = 1; i <= count; ++i) EXPECT_TRUE(host.transition(i)->isActive());
+        host.cancelAllTransitions();
+        std::vector<std::string> expected{"1"};
+        if (count > 1) expected.push_back(std::to_string(count));
+        for (int i = 2; i < count; ++i) expected.push_back(std::to_string(i));
+        EXPECT_EQ(log.calls, expected);
+        EXPECT_EQ(host.transitionIds(), std::vector<Value>{Value("meanwhile")});
+        EXPECT_FALSE(startedMeanwhile->canceled());
+    }
+}
+
 TEST(OwnRegistry, OnCompleteMayStoreANewTweenUnderItsOwnId) {
     testing_support::TestApp t;
     OwnHost host;

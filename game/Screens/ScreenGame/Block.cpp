@@ -337,8 +337,8 @@ bool BlockModule::addBlockToCache(const std::shared_ptr<Block>& block) {
     return caches_.addObjectToCacheId(typeId(block->type), vl::Value(block));
 }
 
-std::shared_ptr<Block> BlockModule::getBlockFromCache(const Block::Params& params) {
-    auto block = caches_.getObjectFromCacheId(typeId(params.type)).asObjectOf<Block>();
+std::shared_ptr<Block> BlockModule::getBlockFromCache(std::string_view type) {
+    auto block = caches_.getObjectFromCacheId(typeId(type)).asObjectOf<Block>();
     if (!block) return nullptr;
     if (block->sprite) block->sprite->setVisible(true);
     for (const engine::SpritePtr& e : block->effects) {

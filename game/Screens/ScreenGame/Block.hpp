@@ -157,7 +157,9 @@ public:
     // True when pooled (switched off first); false when the pool of its type is full.
     bool addBlockToCache(const std::shared_ptr<Block>& block);
     // The oldest pooled obstacle of the type, made ready and reset; nullptr when none is pooled.
-    std::shared_ptr<Block> getBlockFromCache(const Block::Params& params);
+    // Only the type counts: a pooled obstacle keeps the timings it was made with.
+    std::shared_ptr<Block> getBlockFromCache(std::string_view type);
+    std::shared_ptr<Block> getBlockFromCache(const Block::Params& params) { return getBlockFromCache(params.type); }
     // Destroys every pooled obstacle.
     void clearBlockCaches();
     std::size_t pooled(std::string_view type);

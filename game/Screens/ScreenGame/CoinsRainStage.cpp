@@ -81,7 +81,7 @@ void CoinsRainStage::finish() {
 
 vl::Value CoinsRainStage::newCoin(const vl::Value& record) {
     const vl::ScreenGeometry g = vl::screenGeometry(app_);
-    auto coin = Item::create(app_, {std::string(kCoinType1)});
+    auto coin = Item::create(app_, kCoinType1);
     coin->setPosition(g.screenLeft + app_.random().real() * g.screenWidth, record.get("triggerY").numberOr(0));
     coin->lockInPlace(false);
     if (auto body = coin->body()) {

@@ -314,7 +314,10 @@ private:
     void rockGameOverImage(double to);
     std::shared_ptr<vl::HighScoresManager> highScores();
     void bankRunCoins();
-    engine::ImagePtr addMarking(const std::string& frame);
+    // The image of a marking: the one `made` holds (taken from it), else a new one, placed
+    // between the last two platforms at the screen's right edge.
+    engine::ImagePtr addMarking(engine::ImagePtr& made, std::string_view frame);
+    engine::ImagePtr markingImage(std::string_view frame);
 
     engine::App& app_;
     RunParameters params_;
@@ -351,6 +354,9 @@ private:
     int shakeCount_ = 0;              // frames of the game-over shake so far
 
     engine::ImagePtr highScoreMarking_, lastScoreMarking_;
+    static constexpr std::string_view kHighScoreMarkingFrame = "line_highscore", kLastScoreMarkingFrame = "line_lastscore";
+    // The markings' images made as the run starts, until the run reaches their scores.
+    engine::ImagePtr highScoreMarkingImage_, lastScoreMarkingImage_;
     std::optional<double> lastPlatformY_, currentPlatformY_;
 
     double pointsPerPlatform_ = 35.04;

@@ -1,5 +1,9 @@
 // The run controller's score, coins, the marking lines of the last and the best score, the
 // effects of collected items and the five power-ups.
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "engine/App.hpp"
 #include "game/Constants.hpp"
 #include "game/Screens/ScreenGame/CoinsRainStage.hpp"
@@ -92,19 +96,28 @@ void Game::initGameMarkings() {
     const vl::Value last = info["scores"][1], best = info["highScores"][1];
     if (last.isNumber()) lastScorePlatformCount_ = run::platformCountOfScore(last.asNumber(), pointsPerPlatform());
     if (best.isNumber()) highScorePlatformCount_ = run::platformCountOfScore(best.asNumber(), pointsPerPlatform());
+    // The images of the markings this run can reach are made as it starts, so that reaching a
+    // score in the middle of the run only places its marking.
+    highScoreMarkingImage_ = highScorePlatformCount_ ? markingImage(kHighScoreMarkingFrame) : nullptr;
+    lastScoreMarkingImage_ = lastScorePlatformCount_ ? markingImage(kLastScoreMarkingFrame) : nullptr;
 }
 
 void Game::updateMarkings(double platformY) {
     lastPlatformY_ = currentPlatformY_;
     currentPlatformY_ = platformY;
     if (highScorePlatformCount_ && *highScorePlatformCount_ == totalPlatformCount_)
-        highScoreMarking_ = addMarking("line_highscore");
+        highScoreMarking_ = addMarking(highScoreMarkingImage_, kHighScoreMarkingFrame);
     else if (lastScorePlatformCount_ && *lastScorePlatformCount_ == totalPlatformCount_)
-        lastScoreMarking_ = addMarking("line_lastscore");
+        lastScoreMarking_ = addMarking(lastScoreMarkingImage_, kLastScoreMarkingFrame);
 }
 
-engine::ImagePtr Game::addMarking(const std::string& frame) {
-    auto image = vl::imageFromImageSheet(app_, gameSheet_.imageSheet, *gameSheet_.sheetInfo, frame, true);
+engine::ImagePtr Game::markingImage(std::string_view frame) {
+    return vl::imageFromImageSheet(app_, gameSheet_.imageSheet, *gameSheet_.sheetInfo, std::string(frame), true);
+}
+
+engine::ImagePtr Game::addMarking(engine::ImagePtr& made, std::string_view frame) {
+    // The image made at the run's start, once; a marking placed again is made anew.
+    auto image = made ? std::exchange(made, nullptr) : markingImage(frame);
     if (!image || !currentPlatformY_) return image;
     image->setAnchor(1, 0.5);
     const double y = lastPlatformY_ ? (*lastPlatformY_ + *currentPlatformY_) / 2 - 20 : *currentPlatformY_ - 40;
@@ -120,7 +133,7 @@ namespace game {
 // ---- items ----
 
 void Game::resolveItemEffect(const std::shared_ptr<Item>& item) {
-    const std::string& type = item->type;
+    const std::string_view type = item->type;
     if (type == kCoinType1 || type == kCoinType2) {
         increaseCoins(item->configuration && item->configuration->value ? *item->configuration->value : 1);
         std::weak_ptr<Item> weak = item;

@@ -170,33 +170,32 @@ void Hud::displayNewHighScoreAnimation() {
     highScoreImage_->setScale(0.0001, 0.0001);
     highScoreImage_->setRotation(0);
     std::weak_ptr<Hud> weak = std::static_pointer_cast<Hud>(self());
-    auto shrink = [weak] {
-        if (auto h = weak.lock())
-            h->popupStep({.xScale = 0.0001, .yScale = 0.0001, .transition = "inBack", .time = 200,
-                          .onComplete = [weak](const Value&) {
-                              if (auto hud = weak.lock()) hud->highScoreImage_->setVisible(false);
-                          }});
-    };
-    // Ten turns of 80 ms, to 2 degrees, then -2, ...; the tenth ends at -2.
-    auto shake = std::make_shared<std::function<void(int)>>();
-    *shake = [weak, shrink, next = std::weak_ptr<std::function<void(int)>>(shake)](int turn) {
-        auto h = weak.lock();
-        if (!h) return;
-        if (turn > 10) return shrink();
-        // Each turn's completion holds the steps for the next one.
-        h->popupStep({.rotation = turn % 2 == 1 ? 2.0 : -2.0, .transition = "outBack", .time = 80,
-                      .onComplete = [step = next.lock(), turn](const Value&) {
-                          if (step) (*step)(turn + 1);
-                      }});
-    };
     popupStep({.xScale = 1, .yScale = 1, .transition = "outBack", .time = 200,
-               .onComplete = [shake](const Value&) { (*shake)(1); }});
+               .onComplete = [weak](const Value&) {
+                   if (auto h = weak.lock()) h->popupTurn(1);
+               }});
+}
+
+// Ten turns of 80 ms, to 2 degrees, then -2, ...; the tenth ends at -2. Then the popup shrinks
+// away. Each step's completion holds only the HUD, weakly, and the next turn's number.
+void Hud::popupTurn(int turn) {
+    std::weak_ptr<Hud> weak = std::static_pointer_cast<Hud>(self());
+    if (turn > 10) {
+        popupStep({.xScale = 0.0001, .yScale = 0.0001, .transition = "inBack", .time = 200,
+                   .onComplete = [weak](const Value&) {
+                       if (auto hud = weak.lock()) hud->highScoreImage_->setVisible(false);
+                   }});
+        return;
+    }
+    popupStep({.rotation = turn % 2 == 1 ? 2.0 : -2.0, .transition = "outBack", .time = 80,
+               .onComplete = [weak, turn](const Value&) {
+                   if (auto h = weak.lock()) h->popupTurn(turn + 1);
+               }});
 }
 
 void Hud::hideNewHighScoreAnimation() {
     highScoreImage_->setVisible(false);
-    static const Value highScoreTransition(kHighScoreTransition);  // made once: a continue hides it
-    cancelTransition(highScoreTransition);
+    cancelTransition(highScoreTransitionId_);
 }
 
 void Hud::pauseGame() {

@@ -20,7 +20,7 @@
 // Parts: the counters are text style 11, anchored at their right ends; the bar's marker is the
 // loaded hero skin's "progressbar_you", else that of HudOptions::hero; the pause button is
 // button style 22. The popup is twelve chained tweens under "highScoreTransition", each started
-// in the completion of the one before, which holds the rest of the chain. The HUD is a group
+// in the completion of the one before. The HUD is a group
 // with the timer controls and its own tween registry, and listens on the default centre with
 // owner-bound callbacks (ended by removeEventListeners or with the HUD).
 #include <functional>
@@ -96,6 +96,8 @@ private:
     void placeBorder();
     // One step of the popup, held under kHighScoreTransition in place of the step before.
     void popupStep(vl::TweenParams params);
+    // The popup's turn `turn` of ten (then its shrink), each begun by the one before.
+    void popupTurn(int turn);
 
     engine::App& app_;
     HudOptions options_;
@@ -103,6 +105,8 @@ private:
     engine::DisplayObjectPtr border_, scoreText_, coinText_, highScoreImage_, pauseButton_;
     std::shared_ptr<vl::VLPowerBar> progressBar_;
     std::vector<engine::ScopedConnection> listeners_;
+    // The popup's id for the lookups, made with the HUD (a continue hides the popup mid-run).
+    const vl::Value highScoreTransitionId_{kHighScoreTransition};
 };
 
 }  // namespace game

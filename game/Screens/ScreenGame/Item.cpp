@@ -170,13 +170,13 @@ const ItemConfiguration* itemConfiguration(std::string_view type) {
 
 bool isPowerUp(std::string_view type) { return itemConfiguration(type) && type != kCoinType1 && type != kCoinType2; }
 
-std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
-    const ItemConfiguration* c = itemConfiguration(params.type);
-    if (!c) throw vl::Error("ERROR : Item : new - no item type " + params.type);
+std::shared_ptr<Item> Item::create(engine::App& app, std::string_view type) {
+    const ItemConfiguration* c = itemConfiguration(type);
+    if (!c) throw vl::Error("ERROR : Item : new - no item type " + std::string(type));
     // Pickups stream through a run: their storage is pooled.
     auto item = std::allocate_shared<Item>(engine::PoolAllocator<Item>{}, app);
     item->reserveChildren(2);  // the sprite and its overlay
-    item->sprite = app.get<SpriteItem>().create({.type = params.type});
+    item->sprite = app.get<SpriteItem>().create(c->type);
     item->insert(item->sprite);
     item->overlaySprite = app.get<SpriteItem>().newOverlay();
     item->overlaySprite->setSequence(kSparkleOverlaySequence);
@@ -184,7 +184,7 @@ std::shared_ptr<Item> Item::create(engine::App& app, Params params) {
     (void)app.get<engine::PhysicsWorld>().addBody(*item, app.get<RunShapes>().plainBodyDef(c->fixture));
     vl::addImprovedTransitionControlsToTable(*item);
     vl::addTimerControlsToTable(*item);
-    item->type = std::move(params.type);
+    item->type = c->type;
     item->configuration = c;
     item->addStateMachine({.initialState = std::string(kItemStateInitial), .initialParameters = {}, .states = itemStates(c->watermelon)});
     item->resetState();
@@ -232,6 +232,11 @@ void Item::lockInPlace(bool lock) {
     if (auto b = body()) b->setLinearDamping(lock ? kLockedDamping : 0);
 }
 
+void Item::finalizeTree() {
+    cancelAllTransitions();
+    RunObject::finalizeTree();
+}
+
 void Item::pause() {
     pauseAllTransitions();
     pauseTimer(vl::Value(kItemHoverTimer));
@@ -261,7 +266,7 @@ void Item::bind(vl::Binder<Item>& b) {
         .include<engine::Group>()
         .include<vl::TimerControls>()
         .property("state", [](const Item& i) { return i.state(); })
-        .property("type", [](const Item& i) { return i.type; })
+        .property("type", [](const Item& i) { return std::string(i.type); })
         .property("bodyId", [](const Item&) { return std::string(kBodyItem); })
         .property("value", [](const Item& i) { return i.configuration->value; })
         .property("sprite", [](const Item& i) { return i.sprite; })

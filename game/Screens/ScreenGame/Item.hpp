@@ -12,7 +12,7 @@
 // The body is locked in place (linear damping 10000). The watermelon's Initial entry starts the
 // flight at once (legs to screenRight - 40 and screenLeft + 40, "inOutSine"), and collecting it
 // shows "10" (text style 21) on the stage. `pause` holds its tweens, the hover timer and both
-// sprites.
+// sprites; removing the item cancels its tweens.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,7 +85,8 @@ public:
 
     // `new`: the item of a type in kItemStateInitial, locked in place. Another type raises
     // "ERROR : Item : new - no item type <type>".
-    static std::shared_ptr<Item> create(engine::App& app, Params params = {});
+    static std::shared_ptr<Item> create(engine::App& app, std::string_view type);
+    static std::shared_ptr<Item> create(engine::App& app, const Params& params = {}) { return create(app, params.type); }
 
     // Room for `items` pickups at once in their pool, made while a run loads (they stream
     // through it); more still work.
@@ -110,7 +111,8 @@ public:
     // ---- fields ----
     engine::SpritePtr sprite;
     engine::SpritePtr overlaySprite;
-    std::string type;
+    // The type, the configuration's own text (pickups stream through a run: no copy is made).
+    std::string_view type;
     const ItemConfiguration* configuration = nullptr;
     std::optional<CollectedSound> collectedSound;
     // The platform that holds it (none for a coin of the coin rain).
@@ -122,6 +124,10 @@ public:
     engine::SmallFunction<void()> collectCompletion;
     bool collectCompletionGiven = false;
 
+protected:
+    // Removal (the item's own, or its platform's or group's) ends the item's tweens with it,
+    // without their completions: the flight's leg and the hover stop where the item went.
+    void finalizeTree() override;
 };
 
 // The module's state (app.get<ItemModule>()): loading it sets the item states and inputs as

@@ -96,7 +96,7 @@ bool Platform::addItem(engine::Group& group, const std::shared_ptr<Item>& item) 
 
 void Platform::addItems(engine::Group& group) {
     if (params_.type == kPlatformTypeFullBreak) {
-        auto watermelon = Item::create(app_, {std::string(kCoinType2)});
+        auto watermelon = Item::create(app_, kCoinType2);
         if (addItem(group, watermelon))
             watermelon->setY(this->y() - kWatermelonHeight);
         else
@@ -104,7 +104,7 @@ void Platform::addItems(engine::Group& group) {
         return;
     }
     for (const ItemRef& record : params_.items) {
-        auto item = Item::create(app_, {record->type});
+        auto item = Item::create(app_, record->type);
         if (!addItem(group, item)) {
             item->removeSelf();
             continue;
@@ -124,7 +124,7 @@ namespace {
 void platformHoverLeg(const std::weak_ptr<Item>& weak, double restY, bool up) {
     auto it = weak.lock();
     if (!it || it->isRemoved()) {
-        if (it) it->app().console().print("Warning: item.y is nil. Cancelling transition. item.type ==" + it->type);
+        if (it) it->app().console().print("Warning: item.y is nil. Cancelling transition. item.type ==" + std::string(it->type));
         return;
     }
     vl::TweenParams p;
@@ -174,10 +174,10 @@ bool Platform::addBlock(engine::Group& group, const std::shared_ptr<Block>& bloc
 void Platform::addBlocks(engine::Group& group) {
     auto& pool = app_.get<BlockModule>();
     for (const BlockRef& record : params_.blocks) {
-        Block::Params params{record->type, record->timeToMenace, record->timeToStab, record->timeToRetract};
-        auto block = pool.getBlockFromCache(params);
+        // The record's type is looked up in place: a pooled obstacle needs no parameters.
+        auto block = pool.getBlockFromCache(record->type);
         if (!block) {
-            block = Block::create(app_, params);
+            block = Block::create(app_, {record->type, record->timeToMenace, record->timeToStab, record->timeToRetract});
             block->resetState();
         }
         if (block->type == kObstacleTypeSnake)
