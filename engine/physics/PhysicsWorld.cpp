@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -130,7 +131,10 @@ struct PhysicsWorldCore final : b2ContactListener {
     bool delivering = false;
     std::uint64_t generation = 0;  // counts stops: a delivery in progress ends with the world
     std::vector<std::shared_ptr<Body>> bodies;
-    std::vector<Body*> dynamicBodies;  // the dynamic ones among them (what a step moves)
+    // The dynamic ones among them, the enabled ones first (the first `enabledDynamic`): what a
+    // step may move. Only switching a body on or off changes whether Box2D has it enabled.
+    std::vector<Body*> dynamicBodies;
+    std::size_t enabledDynamic = 0;
     std::vector<std::shared_ptr<Joint>> joints;
     std::vector<ContactRecord> records;
     std::vector<ContactRecord> spareRecords;  // the last delivery's batch, emptied
@@ -170,6 +174,26 @@ struct PhysicsWorldCore final : b2ContactListener {
         if (body->type_ == BodyType::Dynamic) {
             body->dynamicSlot_ = dynamicBodies.size();
             dynamicBodies.push_back(body.get());
+            placeDynamic(*body);
+        }
+    }
+
+    void swapDynamic(std::size_t i, std::size_t j) {
+        std::swap(dynamicBodies[i], dynamicBodies[j]);
+        dynamicBodies[i]->dynamicSlot_ = i;
+        dynamicBodies[j]->dynamicSlot_ = j;
+    }
+
+    // Moves a dynamic body to the part of dynamicBodies its enabled switch says.
+    void placeDynamic(Body& body) {
+        const bool enabled = body.body_->IsEnabled();
+        const bool amongEnabled = body.dynamicSlot_ < enabledDynamic;
+        if (enabled && !amongEnabled) {
+            swapDynamic(body.dynamicSlot_, enabledDynamic);
+            ++enabledDynamic;
+        } else if (!enabled && amongEnabled) {
+            --enabledDynamic;
+            swapDynamic(body.dynamicSlot_, enabledDynamic);
         }
     }
 
@@ -195,11 +219,12 @@ struct PhysicsWorldCore final : b2ContactListener {
         body.host_ = nullptr;
         body.core_ = nullptr;
         if (body.type_ == BodyType::Dynamic) {
-            const std::size_t d = body.dynamicSlot_;
-            if (d + 1 != dynamicBodies.size()) {
-                dynamicBodies[d] = dynamicBodies.back();
-                dynamicBodies[d]->dynamicSlot_ = d;
+            // Out of the enabled part first, then out of the list.
+            if (body.dynamicSlot_ < enabledDynamic) {
+                --enabledDynamic;
+                swapDynamic(body.dynamicSlot_, enabledDynamic);
             }
+            swapDynamic(body.dynamicSlot_, dynamicBodies.size() - 1);
             dynamicBodies.pop_back();
         }
         const std::size_t slot = body.slot_;
@@ -251,14 +276,16 @@ struct PhysicsWorldCore final : b2ContactListener {
 
     // Writes every dynamic body that moved back to its host.
     void writeBack() {
-        // Each host is written on its own, so the order does not matter.
-        for (Body* body : dynamicBodies) {
-            if (!body->host_) continue;
-            b2Body* b = body->body_;
-            if (!b->IsEnabled()) continue;
+        // Each host is written on its own, so the order does not matter. A disabled body does
+        // not move and is not written, so only the enabled part of the list is walked.
+        for (std::size_t i = 0; i < enabledDynamic; ++i) {
+            Body* body = dynamicBodies[i];
+            const b2Body* b = body->body_;
+            assert(b->IsEnabled());
             const b2Vec2& p = b->GetPosition();
             const float angle = b->GetAngle();
             if (p.x == body->lastX_ && p.y == body->lastY_ && angle == body->lastAngle_) continue;
+            if (!body->host_) continue;
             body->lastX_ = p.x;
             body->lastY_ = p.y;
             body->lastAngle_ = angle;
@@ -456,7 +483,9 @@ void Body::setAngularVelocity(double degreesPerSecond) {
 
 bool Body::isBodyActive() const { return body_ && body_->IsEnabled(); }
 void Body::setBodyActive(bool active) {
-    if (body_) body_->SetEnabled(active);
+    if (!body_) return;
+    body_->SetEnabled(active);
+    if (type_ == BodyType::Dynamic) core_->placeDynamic(*this);
 }
 bool Body::isAwake() const { return body_ && body_->IsAwake(); }
 void Body::setAwake(bool awake) {

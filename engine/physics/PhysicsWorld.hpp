@@ -236,7 +236,7 @@ private:
     BodyHost* host_ = nullptr;
     BodyType type_ = BodyType::Dynamic;
     std::size_t slot_ = 0;         // index in the world's body list
-    std::size_t dynamicSlot_ = 0;  // index in its list of dynamic bodies (dynamic ones only)
+    std::size_t dynamicSlot_ = 0;  // index in the world's list of dynamic bodies (dynamic ones only)
     float lastX_ = 0, lastY_ = 0;  // the transform last written to or read from the host (m, rad)
     float lastAngle_ = 0;
 };

@@ -599,6 +599,49 @@ TEST_F(PhysicsTest, HostWritesMoveBodiesAndStepsWriteBack) {
     EXPECT_EQ(shelf->writeBacks, 0);
 }
 
+// Every step writes back each enabled dynamic body that moved and no disabled one, through
+// switches off and on in any order and removals of enabled and disabled bodies alike.
+TEST_F(PhysicsTest, WriteBackFollowsEachBodysSwitchThroughRemovals) {
+    constexpr int kBodies = 5;
+    std::vector<Host> hosts;
+    std::vector<std::shared_ptr<Body>> bodies;
+    std::vector<bool> on, gone(kBodies, false);
+    for (int i = 0; i < kBodies; ++i) {
+        hosts.push_back(FakeBodyHost::make("body" + std::to_string(i), 40.0 * i, 0));
+        on.push_back(i % 2 == 0);
+        bodies.push_back(add(hosts.back(), {.fixtures = {circleFixture(5)}, .isBodyActive = on.back()}));
+    }
+    enum class Do { Off, On, Remove };
+    struct Change {
+        int body;
+        Do what;
+    };
+    const Change changes[] = {{0, Do::Off}, {1, Do::On},     {4, Do::Off}, {1, Do::Off}, {2, Do::Remove},
+                              {3, Do::On},  {4, Do::On},     {1, Do::On},  {3, Do::Off}, {3, Do::Remove},
+                              {0, Do::On},  {1, Do::Remove}, {0, Do::Off}, {0, Do::On}};
+    auto stepAndCheck = [&](const std::string& after) {
+        std::vector<int> before;
+        for (const Host& h : hosts) before.push_back(h->writeBacks);
+        frames(1);
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+            if (gone[i]) continue;
+            EXPECT_EQ(hosts[i]->writeBacks - before[i], on[i] ? 1 : 0) << "body " << i << " after " << after;
+        }
+    };
+    stepAndCheck("the start");
+    for (const Change& c : changes) {
+        const auto i = static_cast<std::size_t>(c.body);
+        if (c.what == Do::Remove) {
+            EXPECT_TRUE(world.removeBody(*hosts[i]));
+            gone[i] = true;
+        } else {
+            on[i] = c.what == Do::On;
+            bodies[i]->setBodyActive(on[i]);
+        }
+        stepAndCheck("body " + std::to_string(c.body) + (c.what == Do::Remove ? " went" : on[i] ? " on" : " off"));
+    }
+}
+
 // ---- joints ---------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, WeldAndPivotJointsHoldThroughFallsAndTeleports) {

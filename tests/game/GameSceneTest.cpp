@@ -294,6 +294,48 @@ TEST_F(GameScene, ARestartStartsAFreshRunAndNothingOfTheOldOneLandsInIt) {
     EXPECT_EQ(game().score(), 0);
 }
 
+// The lines of the last and the best score: placed at the right edge as the run counts the
+// platform that reaches each score (the images made as the run started).
+TEST_F(GameScene, TheMarkingsOfTheLastAndTheBestScoreAppearWhereTheRunReachesThem) {
+    auto scores = vl::HighScoresManager::create(
+        *t, vl::require(*t, vl::configModule(*t, vl::modules::VLConfig::VLHighScoresManagerConfig)));
+    const double best = 80, last = 50;
+    const double perPlatform = game().pointsPerPlatform();
+    const int lastCount = g::run::platformCountOfScore(last, perPlatform);
+    const int bestCount = g::run::platformCountOfScore(best, perPlatform);
+    ASSERT_LT(lastCount, bestCount);
+    scores->addScoreToCategory(std::string(g::kHighScoreCategoryDistance), Value(best));
+    scores->addScoreToCategory(std::string(g::kHighScoreCategoryDistance), Value(last));
+    // A restart of a run under way starts afresh and reads the scores anew.
+    pressStart();
+    frames(30);
+    pauseWithOverlay();
+    choose(&g::ScreenPause::restartButtonEvent);
+    ASSERT_EQ(game().state(), g::kGameStateInitial);
+    EXPECT_FALSE(game().highScoreMarking());
+    EXPECT_FALSE(game().lastScoreMarking());
+    pressStart();
+    // Tilted to and fro, as the scripted run is, so that the hero drops from platform to platform.
+    auto& tilt = t->get<engine::Accelerometer>();
+    static const double kTilts[] = {0.4, 0, -0.4, 0};
+    int f = 0;
+    for (; f < 3000 && scene() && game().totalPlatformCount() < bestCount; ++f) {
+        if (f % 90 == 0) tilt.setTiltTarget(kTilts[(f / 90) % 4]);
+        frames(1);
+    }
+    ASSERT_TRUE(scene()) << t->get<engine::SceneManager>().currentSceneName() << " after " << f;
+    ASSERT_GE(game().totalPlatformCount(), bestCount);
+    const std::vector<engine::ImagePtr> markings{game().highScoreMarking(), game().lastScoreMarking()};
+    for (const auto& marking : markings) {
+        ASSERT_TRUE(marking);
+        EXPECT_EQ(marking->parent(), game().cameraGroup().get());
+        EXPECT_EQ(marking->x(), vl::screenGeometry(*t).screenRight);
+        EXPECT_EQ(marking->anchorX(), 1);
+        EXPECT_EQ(marking->anchorY(), 0.5);
+    }
+    EXPECT_NE(markings[0], markings[1]);
+}
+
 TEST_F(GameScene, ARestartBeforeTheStartOnlyResumes) {
     post(g::kPauseNotification);
     const int ticks = game().chronometer()->tickCount();
