@@ -210,14 +210,14 @@ void addWeakly(std::vector<std::weak_ptr<PausableTimer>>& list, std::size_t& pur
 
 // Room for a weak list that never holds more than `live` live handles: it reaches its mark at
 // most, and a purge sets the mark to 64 or twice what lives.
-void reserveWeakly(std::vector<std::weak_ptr<PausableTimer>>& list, std::size_t purgeAt, std::size_t live) {
+void reservePausableWeakList(std::vector<std::weak_ptr<PausableTimer>>& list, std::size_t purgeAt, std::size_t live) {
     list.reserve(std::max({purgeAt, std::size_t{64}, 2 * live}));
 }
 }  // namespace
 
 void PausableTimerModule::add(const std::shared_ptr<PausableTimer>& handle) { addWeakly(handles_, purgeAt_, handle); }
 
-void PausableTimerModule::reserve(std::size_t live) { reserveWeakly(handles_, purgeAt_, live); }
+void PausableTimerModule::reserve(std::size_t live) { reservePausableWeakList(handles_, purgeAt_, live); }
 
 void PausableTimerModule::forEachLive(void (PausableTimer::*step)()) {
     // Newest first; ended handles leave the list as the walk meets them.
@@ -246,7 +246,7 @@ void PausableTimerModule::cancelAllTimers() {
 
 void TimerArray::add(const std::shared_ptr<PausableTimer>& handle) { addWeakly(list_, purgeAt_, handle); }
 
-void TimerArray::reserve(std::size_t live) { reserveWeakly(list_, purgeAt_, live); }
+void TimerArray::reserve(std::size_t live) { reservePausableWeakList(list_, purgeAt_, live); }
 
 void TimerArray::remove(const PausableTimer* handle) {
     for (auto it = list_.begin(); it != list_.end(); ++it) {
