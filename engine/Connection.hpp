@@ -80,8 +80,8 @@ private:
 
 // An ordered list of callbacks, each added with its connection. call() runs the callbacks
 // there when it starts: a callback added meanwhile waits for the next call, one ended
-// meanwhile is not called. It walks the list in place (an ended entry leaves once no call is
-// walking), so a call copies nothing. The list must outlive its calls.
+// meanwhile is not called. It walks the list in place (an entry ended during a walk leaves
+// once no call is walking), so a call copies nothing. The list must outlive its calls.
 template <class... Args>
 class CallbackList {
 public:
@@ -107,7 +107,7 @@ public:
         struct Walk {
             CallbackList& list;
             ~Walk() {
-                if (--list.calling_ == 0) list.dropEnded();
+                if (--list.calling_ == 0 && list.ended_) list.dropEnded();
             }
         } walk{*this};
         for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
@@ -124,15 +124,20 @@ private:
         void disconnect() override {
             if (!list) return;
             CallbackList* l = std::exchange(list, nullptr);
-            if (l->calling_ == 0) l->dropEnded();
+            if (l->calling_ == 0)
+                l->dropEnded();
+            else
+                l->ended_ = true;  // dropped once the walks end
         }
         bool connected() const override { return list != nullptr; }
     };
     void dropEnded() {
+        ended_ = false;
         std::erase_if(entries_, [](const auto& e) { return e->list == nullptr; });
     }
     std::vector<std::shared_ptr<Entry>> entries_;
     int calling_ = 0;
+    bool ended_ = false;  // an entry ended during a walk is still in entries_
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/Events.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace engine {
@@ -127,14 +126,20 @@ Connection EventDispatcher::add(std::string_view name, std::weak_ptr<EventListen
 EventDispatcher::List* EventDispatcher::listFor(const EventPayload& payload) {
     const void* type = payload.typeKey();
     if (!type) return listOf(payload.name());
-    // The type keys are single bytes, often side by side: the slot comes from all of the
-    // address's bits (Fibonacci hashing), so that neighbouring types do not take turns in one.
-    constexpr int kSlotBits = std::countr_zero(std::tuple_size_v<decltype(remembered_)>);
-    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15u;
-    Remembered& r = remembered_[static_cast<std::size_t>(mixed >> (64 - kSlotBits))];
-    if (r.type == type) return r.list;
+    // The types are looked for among all the places, so which ones a dispatcher keeps does not
+    // depend on where their keys lie in memory; a type found moves one place to the front,
+    // and a new one comes in at the front, the last one leaving: the few types a dispatcher
+    // hears every frame (the runtime's: the frame, a chronometer, the accelerometer) stay.
+    for (std::size_t i = 0; i < remembered_.size(); ++i) {
+        if (remembered_[i].type != type) continue;
+        List* list = remembered_[i].list;
+        if (i > 0) std::swap(remembered_[i], remembered_[i - 1]);
+        return list;
+    }
     List* list = listOf(payload.name());
-    r = {type, list};  // no list yet is remembered too, until a list is made (addEntry)
+    // No list yet is remembered too, until a list is made (addEntry).
+    std::move_backward(remembered_.begin(), remembered_.end() - 1, remembered_.end());
+    remembered_[0] = {type, list};
     return list;
 }
 

@@ -53,14 +53,23 @@ SystemEvent SystemEvent::fromValue(const vl::Value& record) {
     return e;
 }
 
-// One installed stage hook; the runtime's slot holds it, its connection refers to it.
+// One installed stage hook; the runtime's slot holds it, its connection refers to it. While
+// it runs, a hook that leaves its slot (ended or replaced, by its own call or one it makes)
+// keeps itself until its call returns, so a stage runs without taking a hold on its hook.
 struct Runtime::StageHook final : ConnectionLink {
     StageSlot* slot = nullptr;
     Stage fn;
     bool ended = false;
+    int running = 0;
+    StageSlot kept;  // itself, once out of its slot while it runs
+    // Takes the hook out of its slot (the slot then holds nothing or its successor).
+    static void leave(StageSlot& home) {
+        if (home->running > 0) home->kept = home;
+        home.reset();
+    }
     void disconnect() override {
         ended = true;
-        if (slot->get() == this) slot->reset();  // may destroy this; the connection holds it
+        if (slot->get() == this) leave(*slot);  // may destroy this; the caller's connection is weak
     }
     bool connected() const override { return !ended && slot->get() == this; }
 };
@@ -73,11 +82,11 @@ Ticks Runtime::toTicks(double ms) {
 }
 
 Connection Runtime::install(StageSlot& slot, Stage s) {
-    if (slot) slot->ended = true;  // the hook it replaces
-    if (!s) {
-        slot.reset();
-        return {};
+    if (slot) {
+        slot->ended = true;  // the hook it replaces
+        StageHook::leave(slot);
     }
+    if (!s) return {};
     auto hook = std::make_shared<StageHook>();
     hook->slot = &slot;
     hook->fn = std::move(s);
@@ -86,8 +95,17 @@ Connection Runtime::install(StageSlot& slot, Stage s) {
 }
 
 void Runtime::runStage(const StageSlot& slot, double now) {
-    // Held for the call, so a hook may end itself (or be replaced) while it runs.
-    if (StageSlot hook = slot) hook->fn(now);
+    StageHook* hook = slot.get();
+    if (!hook) return;
+    // A hook that leaves its slot during the call keeps itself (StageHook::kept) until here.
+    struct Running {
+        StageHook& hook;
+        ~Running() {
+            if (--hook.running == 0 && hook.kept) StageSlot last = std::move(hook.kept);
+        }
+    } running{*hook};
+    ++hook->running;
+    hook->fn(now);
 }
 
 // Work queued with a connection: ended (its work let go) by the connection, or started.

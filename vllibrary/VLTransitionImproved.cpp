@@ -304,7 +304,11 @@ private:
         // Tweens made during this pass are first called in the next frame.
         const std::size_t n = listening_.size();
         if (n == 0) return;
-        const engine::Ticks ticks = engine::Runtime::toTicks(time);
+        // The clock's own ticks when the event carries the clock's time (the frame's, always
+        // but for a record someone dispatches): rounding that time gives them back (for a clock
+        // below 2^51 ticks, over a thousand years: RuntimeTest).
+        const engine::Runtime& runtime = app_.runtime();
+        const engine::Ticks ticks = time == runtime.now() ? runtime.ticks() : engine::Runtime::toTicks(time);
         inPass_ = true;
         for (std::size_t i = 0; i < n; ++i) {
             // The entry owns the tween until the pass is over, even if the list grows meanwhile.

@@ -59,8 +59,10 @@ struct Sprite::Clock {
         const std::uint64_t frame = runtime->frameCount();
         // The sprites playing now: events may play more (they join the end of the list and wait
         // for the next tick), pause or remove some (they leave below).
-        const std::size_t n = playing.size();
-        for (std::size_t i = 0; i < n && i < playing.size(); ++i) {
+        // Only a sprite's events can change the list (a nested frame may even shorten it), so
+        // its length is read again only after an advance that may have sent them.
+        std::size_t n = playing.size();
+        for (std::size_t i = 0; i < n; ++i) {
             const Entry& e = playing[i];
             if (!e.live()) continue;
             Sprite* sprite = e.sprite;
@@ -69,9 +71,12 @@ struct Sprite::Clock {
             } else if (!sprite->mayHaveListeners()) {
                 sprite->advance(now, frame);  // no event can reach code that would drop it
                 if (!sprite->playing_) mayDrop = true;
-            } else if (auto s = e.ref.lock()) {
-                s->advance(now, frame);  // held through its events
-                if (!s->playing_ || s->isRemoved()) mayDrop = true;
+            } else {
+                if (auto s = e.ref.lock()) {
+                    s->advance(now, frame);  // held through its events
+                    if (!s->playing_ || s->isRemoved()) mayDrop = true;
+                }
+                n = std::min(n, playing.size());
             }
         }
         if (!mayDrop) return;

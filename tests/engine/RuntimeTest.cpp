@@ -87,6 +87,29 @@ TEST(FrameOrder, StageHooksEndWithTheirConnection) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "once", "second", "second"}));
 }
 
+// A hook that is replaced or ended while it runs goes on to the end of its call with what it
+// holds, and only its successor runs after it.
+TEST(FrameOrder, AStageHookReplacedOrEndedWhileItRunsFinishesItsCall) {
+    Runtime rt;
+    std::vector<std::string> ran;
+    engine::Connection current;
+    const auto hook = [&](std::string name) {
+        return [&, name = std::move(name)](double) {
+            ran.push_back(name + " begins");
+            if (name == "a") current = rt.setPhysicsStage([&](double) { ran.push_back("b"); });
+            if (name == "c") current.disconnect();
+            rt.advanceFrames(1);  // a frame inside the call: the slot's hook runs there
+            ran.push_back(name + " ends");  // its own captures are still there
+        };
+    };
+    current = rt.setPhysicsStage(hook("a"));
+    rt.advanceFrames(2);
+    current = rt.setPhysicsStage(hook("c"));
+    rt.advanceFrames(2);
+    EXPECT_FALSE(current.connected());
+    EXPECT_EQ(ran, (std::vector<std::string>{"a begins", "b", "a ends", "b", "c begins", "c ends"}));
+}
+
 TEST(Clock, CountsWholeTicksSoEverySixtiethFrameIsAWholeSecond) {
     Runtime rt;
     for (int frame = 1; frame <= 1200; ++frame) {
@@ -103,6 +126,25 @@ TEST(Clock, CountsWholeTicksSoEverySixtiethFrameIsAWholeSecond) {
     Runtime window;
     for (int i = 0; i < 600; ++i) window.runFrame(Runtime::kFrameMs);
     EXPECT_EQ(window.now(), 10000.0);
+}
+
+// The clock in ms, rounded back to ticks, is the clock's ticks (the library's tweens take a
+// frame's ticks so), from the first frame to a clock of 2^51 ticks (over a thousand years).
+TEST(Clock, ItsTimeInMillisecondsRoundsBackToItsTicks) {
+    Runtime rt;
+    EXPECT_EQ(Runtime::toTicks(rt.now()), rt.ticks());
+    for (engine::Ticks step : {engine::Ticks{1}, engine::Ticks{59}, Runtime::kFrameTicks, engine::Ticks{123456789},
+                               (engine::Ticks{1} << 44) + 3}) {
+        for (int i = 0; i < 100; ++i) {
+            rt.runFrameTicks(step);
+            ASSERT_EQ(Runtime::toTicks(rt.now()), rt.ticks()) << "step " << step << ", " << i;
+        }
+    }
+    rt.runFrameTicks((engine::Ticks{1} << 51) - 1000 - rt.ticks());
+    for (int i = 0; i < 1000; ++i) {
+        rt.runFrameTicks(1);
+        ASSERT_EQ(Runtime::toTicks(rt.now()), rt.ticks()) << rt.ticks();
+    }
 }
 
 TEST(Clock, MillisecondsRoundToTheNearestTick) {
