@@ -1,6 +1,8 @@
 #include "vllibrary/VLStage.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "engine/App.hpp"
@@ -337,7 +339,7 @@ void VLStage::rememberStay(const engine::Group& group, const engine::Bounds& t, 
     }
 }
 
-bool VLStage::staysByMemo(const Value& item, const StayMemo& memo, ParentChain& chain) {
+inline bool VLStage::staysByMemo(const Value& item, const StayMemo& memo, ParentChain& chain) {
     // The memo's item is known without a cast: it is the item held where the memo stands.
     if (!memo.item || !item.isObject() || item.asObject().get() != static_cast<const Object*>(memo.item)) return false;
     const engine::Group& group = *memo.item;
@@ -349,6 +351,57 @@ bool VLStage::staysByMemo(const Value& item, const StayMemo& memo, ParentChain& 
     if (world->a != was.a || world->b != was.b || world->c != was.c || world->d != was.d) return false;
     const double dx = world->tx - was.tx, dy = world->ty - was.ty;
     return dx >= memo.dxMin && dx <= memo.dxMax && dy >= memo.dyMin && dy <= memo.dyMax;
+}
+
+// The scan's stay. Each memo says its item stays while the parent's world matrix has the memo's
+// turning part and dx = fl(tx - was.tx) lies in [dxMin, dxMax] (dy likewise). With one turning
+// part for all, the bounds below turn each memo's range into one for tx itself: txMin is
+// was.tx + dxMin rounded, then moved up by an ulp, so it is at least the exact sum; any tx at
+// or above it has tx - was.tx >= dxMin exactly, and rounding, which keeps order, gives
+// dx >= dxMin (dxMin is a double). So tx in the intersection of the memos' ranges means every
+// memo holds, and with each item's own part of its memo (kept bounds, geometry version and
+// parent the same) checked, every item stays as its memo says. While the stage's item changes
+// stand and no memo was written, the memos are those the stay was found from, for the same
+// items (each held by items_).
+bool VLStage::scanStays(ParentChain& chain) const {
+    const ScanStay& s = scanStay_;
+    if (s.state != ScanStay::Found || s.itemChanges != itemChanges_) return false;
+    chain.take(s.parent);
+    const engine::Matrix& world = chain.parentWorld;
+    if (world.a != s.a || world.b != s.b || world.c != s.c || world.d != s.d) return false;
+    if (!(world.tx >= s.txMin && world.tx <= s.txMax && world.ty >= s.tyMin && world.ty <= s.tyMax)) return false;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const StayMemo& memo = stayMemos_[i];
+        const engine::Group& group = *memo.item;
+        if (!group.keptChildrenBounds() || group.geometryVersion() != memo.version || group.parent() != s.parent)
+            return false;
+    }
+    return true;
+}
+
+void VLStage::findScanStay() {
+    ScanStay& s = scanStay_;
+    s.state = ScanStay::None;
+    if (items_.empty() || items_.size() > kStayMemos) return;
+    constexpr double kUp = std::numeric_limits<double>::infinity();
+    const StayMemo& first = stayMemos_[0];
+    s.parent = first.parent;
+    s.a = first.parentWorld.a, s.b = first.parentWorld.b, s.c = first.parentWorld.c, s.d = first.parentWorld.d;
+    s.txMin = s.tyMin = -kUp;
+    s.txMax = s.tyMax = kUp;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const StayMemo& memo = stayMemos_[i];
+        const Value& item = items_[i];
+        if (!memo.item || !item.isObject() || item.asObject().get() != static_cast<const Object*>(memo.item)) return;
+        const engine::Matrix& was = memo.parentWorld;
+        if (memo.parent != s.parent || was.a != s.a || was.b != s.b || was.c != s.c || was.d != s.d) return;
+        s.txMin = std::max(s.txMin, std::nextafter(was.tx + memo.dxMin, kUp));
+        s.txMax = std::min(s.txMax, std::nextafter(was.tx + memo.dxMax, -kUp));
+        s.tyMin = std::max(s.tyMin, std::nextafter(was.ty + memo.dyMin, kUp));
+        s.tyMax = std::min(s.tyMax, std::nextafter(was.ty + memo.dyMax, -kUp));
+    }
+    s.itemChanges = itemChanges_;
+    s.state = ScanStay::Found;
 }
 
 bool VLStage::shouldRemoveItem(const Value& item) const {
@@ -411,12 +464,14 @@ void VLStage::dispatchStageEvent(StagePhase phase, const Value& item) {
 // ---- items ----
 
 void VLStage::memoInserted(std::size_t at) {
+    scanStay_.state = ScanStay::Unknown;
     if (at >= kStayMemos) return;
     std::move_backward(stayMemos_.begin() + static_cast<std::ptrdiff_t>(at), stayMemos_.end() - 1, stayMemos_.end());
     stayMemos_[at] = {};
 }
 
 void VLStage::memoErased(std::size_t at) {
+    scanStay_.state = ScanStay::Unknown;
     if (at >= kStayMemos) return;
     std::move(stayMemos_.begin() + static_cast<std::ptrdiff_t>(at) + 1, stayMemos_.end(),
               stayMemos_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -510,11 +565,14 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
     if (scratch_[1].capacity() < items_.size()) scratch_[1].reserve(items_.size());
     std::vector<Value>* present = nullptr;
     ParentChain chain;
-    for (std::size_t i = items_.size(); i-- > 0;) {
+    // When the scan's stay says every item stays, each item's memo would say so in turn.
+    for (std::size_t i = scanStays(chain) ? 0 : items_.size(); i-- > 0;) {
         // Until the first removal the items stand where their memos do.
         StayMemo* memo = !present && i < kStayMemos ? &stayMemos_[i] : nullptr;
         const Value& item = present ? (*present)[i] : items_[i];
-        if ((memo && staysByMemo(item, *memo, chain)) || !shouldRemoveItem(item, chain, memo)) continue;
+        if (memo && staysByMemo(item, *memo, chain)) continue;
+        if (memo) scanStay_.state = ScanStay::Unknown;  // the test below may write the memo
+        if (!shouldRemoveItem(item, chain, memo)) continue;
         if (!present) {
             present = &*lentPresent.emplace(scratch_[1]);
             present->assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -522,6 +580,7 @@ std::optional<engine::Matrix> VLStage::update(std::optional<double> tick) {
         removeItemFromStage((*present)[i]);
         chain.invalidate();  // the removal's hooks and listeners may move groups
     }
+    if (scanStay_.state == ScanStay::Unknown && !present) findScanStay();
     // A refill runs others' code, which may move groups.
     if (static_cast<double>(buffer_.size()) < config_.minimumBufferSize) chain.invalidate();
     updateBuffer();

@@ -22,6 +22,8 @@
 // them first when none are kept), and remembers a stay so decided: while the item's geometry
 // version and parent are the same and its parent's world matrix has only moved, by less than
 // the room the box had left in the frame it met, the item stays without being tested again.
+// When every item has such a stay, under one parent, the scan checks the parent's move against
+// all of them at once, then only that no item changed.
 //
 // A record of a kind derived from StageRecord is read through its stageTrigger() instead of by
 // field names (the stage's scan reads every buffered record every update), as long as it was
@@ -223,13 +225,31 @@ private:
     static constexpr std::size_t kStayMemos = 16;
     void memoInserted(std::size_t at);
     void memoErased(std::size_t at);
-    void memosCleared() { stayMemos_.fill({}); }
+    void memosCleared() {
+        stayMemos_.fill({});
+        scanStay_.state = ScanStay::Unknown;
+    }
+    // What every memo says at once, when every item has one, all under one parent with one
+    // turning part: the parent, that turning part, and the translations of the parent's world
+    // matrix under which every memo says its item stays (VLStage.cpp). It is found again after
+    // a memo is written or moved, at the end of a scan that removed nothing.
+    struct ScanStay {
+        enum State { Unknown, None, Found } state = Unknown;
+        std::uint64_t itemChanges = 0;
+        const engine::Group* parent = nullptr;
+        double a = 0, b = 0, c = 0, d = 0;
+        double txMin = 0, txMax = 0, tyMin = 0, tyMax = 0;
+    };
+    // Whether the scan's stay says every item stays (the chain then holds its parent).
+    bool scanStays(ParentChain& chain) const;
+    void findScanStay();
     void buildFromBuffer(const Value& record);
     engine::App& app_;
     std::shared_ptr<engine::Group> group_;
     StageConfiguration config_;
     std::vector<Value> items_, toRemove_, buffer_;
     std::array<StayMemo, kStayMemos> stayMemos_{};
+    ScanStay scanStay_;
     std::uint64_t itemChanges_ = 0;  // itemChanges()
     // The storage of update's copies (engine::Lent).
     std::array<std::vector<Value>, 3> scratch_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,66 @@ TEST(VLStage, AnItemWhoseBoxTestIsSkippedLeavesExactlyWhenItsBoundsMeetNoFrame) 
         EXPECT_EQ(!stage->rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax}), c.kept) << "the measured rule";
         stage->update();
         EXPECT_EQ(stage->items().size(), c.kept ? 1u : 0u);
+        stage->finish();
+    }
+}
+
+// Items whose stays were remembered with their parent at different places: while every memo
+// holds, the scan decides them all at once, and a move past the room of any one of them must
+// still decide each item as the measured rule does. Two children-anchored 100 x 40 items hang
+// from their top edges in a group inside `outer`: "high" at y -50, remembered with outer at 0
+// (it leaves once outer rises above -20 or sinks below 560), then "low" at y -140, remembered
+// with outer at 100 (it leaves once outer rises above 70 or sinks below 650).
+TEST(VLStage, ItemsRememberedAtDifferentMovesEachLeaveExactlyWhenTheirBoundsMeetNoFrame) {
+    struct Case {
+        double outerY;
+        bool highKept, lowKept;
+    };
+    const Case cases[] = {
+        {300, true, true},     {71, true, true},       {70, true, true},    {69.9999999, true, false},
+        {0, true, false},      {-20, true, false},     {-21, false, false}, {559, true, true},
+        {560, true, true},     {560.0000001, false, true}, {600, false, true}, {650.0000001, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outerY);
+        Rig rig;
+        auto outer = engine::Group::create();
+        rig.t->get<engine::Display>().stage()->insert(outer);
+        outer->insert(rig.group);
+        auto stage = rig.stage();
+        auto hanging = [](const std::string& label, double top) {
+            Value record = Value::table();
+            record.set("newItem", vl::Function([label, top](const vl::Args&) {
+                           auto item = engine::Group::create();
+                           item->insert(engine::Rect::create(100, 40));
+                           item->setAnchorChildren(true);
+                           item->setAnchor(0.5, 0);
+                           item->setPosition(160, top);
+                           Value value(std::static_pointer_cast<vl::Object>(item));
+                           value.set("label", label);
+                           return value;
+                       }));
+            return record;
+        };
+        stage->addItemToStage(hanging("high", -50));
+        stage->update();
+        stage->update();
+        outer->setY(100);
+        stage->addItemToStage(hanging("low", -140));
+        stage->update();
+        stage->update();
+        ASSERT_EQ(stage->items().size(), 2u);
+        outer->setY(c.outerY);
+        std::map<std::string, bool> measured;
+        for (const Value& item : stage->items()) {
+            const engine::Bounds b = item.asObjectOf<engine::DisplayObject>()->contentBounds();
+            measured[item.get("label").toString()] = !stage->rectIsOutOfFrame({b.xMin, b.xMax, b.yMin, b.yMax});
+        }
+        EXPECT_EQ(measured, (std::map<std::string, bool>{{"high", c.highKept}, {"low", c.lowKept}})) << "the measured rule";
+        stage->update();
+        std::map<std::string, bool> kept{{"high", false}, {"low", false}};
+        for (const Value& item : stage->items()) kept[item.get("label").toString()] = true;
+        EXPECT_EQ(kept, measured);
         stage->finish();
     }
 }
