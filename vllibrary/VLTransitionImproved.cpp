@@ -722,13 +722,95 @@ void reserve(engine::App& app, std::size_t tweens) {
 
 // ---- the own registry ----
 
+namespace {
+using VLTransitionImprovedIdNode = WeakIdMap<Tween>::node_type;
+
+// Registry entries of text ids longer than a string's in-place room, kept with their text when
+// their registry lets them go, for the next registry that holds a tween under the same id: a
+// host made in play then makes no copy of the text. The store keeps no more than the room
+// reserveIds made (it never grows in play); past it an entry is freed as before. Made once and
+// never destroyed, like the pools, so a host that goes at the program's end still finds it.
+struct VLTransitionImprovedSpareIds {
+    std::vector<VLTransitionImprovedIdNode> nodes;
+
+    static VLTransitionImprovedSpareIds& get() {
+        static auto* spares = new VLTransitionImprovedSpareIds;
+        return *spares;
+    }
+    static bool worthKeeping(std::string_view id) { return id.size() > std::string().capacity(); }
+    static bool worthKeeping(const Value& id) { return id.isString() && worthKeeping(std::string_view(id.asString())); }
+    // Keeps `node` if there is room for it; else it is freed.
+    void give(VLTransitionImprovedIdNode node) {
+        if (nodes.size() == nodes.capacity()) return;
+        node.mapped().reset();
+        nodes.push_back(std::move(node));
+    }
+    // A kept entry of `id`, or an empty node when none is kept.
+    VLTransitionImprovedIdNode take(std::string_view id) {
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            if (nodes[i].key().asString() != id) continue;
+            VLTransitionImprovedIdNode node = std::move(nodes[i]);
+            nodes[i] = std::move(nodes.back());
+            nodes.pop_back();
+            return node;
+        }
+        return {};
+    }
+    std::size_t held(std::string_view id) const {
+        return static_cast<std::size_t>(std::count_if(
+            nodes.begin(), nodes.end(), [id](const VLTransitionImprovedIdNode& n) { return n.key().asString() == id; }));
+    }
+};
+
+// Removes the entry at `it` from `registry`, keeping it when its id is worth keeping; returns
+// the entry after it.
+WeakIdMap<Tween>::iterator dropTransitionEntry(WeakIdMap<Tween>& registry, WeakIdMap<Tween>::iterator it) {
+    if (!VLTransitionImprovedSpareIds::worthKeeping(it->first)) return registry.erase(it);
+    auto next = std::next(it);
+    VLTransitionImprovedSpareIds::get().give(registry.extract(it));
+    return next;
+}
+
+void dropAllTransitionEntries(WeakIdMap<Tween>& registry) {
+    for (auto it = registry.begin(); it != registry.end();) it = dropTransitionEntry(registry, it);
+}
+}  // namespace
+
+void VLTransitionImproved::reserveIds(std::string_view id, std::size_t count) {
+    if (!VLTransitionImprovedSpareIds::worthKeeping(id)) return;
+    auto& spares = VLTransitionImprovedSpareIds::get();
+    const std::size_t held = spares.held(id);
+    if (held >= count) return;
+    spares.nodes.reserve(spares.nodes.size() + (count - held));
+    for (std::size_t i = held; i < count; ++i) {
+        WeakIdMap<Tween> made;
+        made.emplace(Value(id), std::weak_ptr<Tween>());
+        spares.give(made.extract(made.begin()));
+    }
+}
+
+ImprovedTransitionControls::~ImprovedTransitionControls() { dropAllTransitionEntries(vltransitions_); }
+
+void ImprovedTransitionControls::resetImprovedTransitionControls() { dropAllTransitionEntries(vltransitions_); }
+
 std::shared_ptr<Tween> ImprovedTransitionControls::transition(const Value& id) const {
-    return liveEntry(vltransitions_, id);
+    auto it = vltransitions_.find(id);
+    if (it == vltransitions_.end()) return nullptr;
+    auto tween = it->second.lock();
+    if (!tween) dropTransitionEntry(vltransitions_, it);
+    return tween;
 }
 
 std::vector<Value> ImprovedTransitionControls::transitionIds() const {
     std::vector<Value> ids;
-    for (const auto& [id, t] : liveEntries(vltransitions_)) ids.push_back(id);
+    for (auto it = vltransitions_.begin(); it != vltransitions_.end();) {
+        if (it->second.expired()) {
+            it = dropTransitionEntry(vltransitions_, it);
+        } else {
+            ids.push_back(it->first);
+            ++it;
+        }
+    }
     return ids;
 }
 
@@ -752,7 +834,7 @@ void forEachHeldTween(WeakIdMap<Tween>& registry, F&& f) {
                 more.push_back(std::move(tween));
             ++it;
         } else {
-            it = registry.erase(it);
+            it = dropTransitionEntry(registry, it);
         }
     }
     for (std::size_t i = 0; i < count; ++i) f(*inPlace[i]);
@@ -765,9 +847,16 @@ const Value& ImprovedTransitionControls::startTransition(std::string_view id, st
         if (auto old = it->second.lock()) old->cancel();
     // Looked up again: the cancel's callbacks may have changed the registry.
     auto it = vltransitions_.find(id);
-    if (it == vltransitions_.end())
-        it = vltransitions_.emplace(Value(id), std::move(tween)).first;
-    else
+    if (it == vltransitions_.end()) {
+        VLTransitionImprovedIdNode kept;
+        if (VLTransitionImprovedSpareIds::worthKeeping(id)) kept = VLTransitionImprovedSpareIds::get().take(id);
+        if (kept) {
+            kept.mapped() = std::move(tween);
+            it = vltransitions_.insert(std::move(kept)).position;
+        } else {
+            it = vltransitions_.emplace(Value(id), std::move(tween)).first;
+        }
+    } else
         it->second = std::move(tween);
     return it->first;
 }

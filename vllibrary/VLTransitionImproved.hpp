@@ -301,6 +301,14 @@ const std::vector<std::shared_ptr<Tween>>& transitionStack(engine::App& app);
 // works: the pools and lists grow as before.
 void reserve(engine::App& app, std::size_t tweens);
 
+// Makes room ahead for `count` hosts at once to hold a tween under the text id `id` (a host
+// kind made in play, such as a platform, names its id and how many there can be). A text longer
+// than a string's in-place room takes heap room when a registry first holds a tween under it;
+// the entries made here, and those registries let go (a host gone, an entry whose tween ended),
+// are kept with their text for the next registry that needs that id, up to the room made. A
+// shorter id needs none and makes nothing.
+void reserveIds(std::string_view id, std::size_t count);
+
 }  // namespace VLTransitionImproved
 
 // ---- the own registry ----
@@ -310,7 +318,8 @@ void reserve(engine::App& app, std::size_t tweens);
 // 1 up under which nothing is held). The map `vltransitions` holds tweens weakly.
 class ImprovedTransitionControls {
 public:
-    virtual ~ImprovedTransitionControls() = default;
+    // Keeps the entries of long text ids for other hosts (VLTransitionImproved::reserveIds).
+    virtual ~ImprovedTransitionControls();
 
     // Cancels the tween held under `id` (its onStop and onCancel fire if it had not ended),
     // holds `tween` there and returns the id (the registry's own key: a tween restarted under
@@ -332,7 +341,7 @@ public:
     std::shared_ptr<Tween> transition(const Value& id) const;
     std::vector<Value> transitionIds() const;
     // Installing again: a new empty map (the tweens of the old one run on).
-    void resetImprovedTransitionControls() { vltransitions_.clear(); }
+    void resetImprovedTransitionControls();
 
     // The registry's methods, in their order, for a host's binding (include<...>()):
     // startTransition(host, idOrTransition, transition), pauseTransition(host, idOrIndex),

@@ -237,3 +237,39 @@ TEST(PerformTransition, TakesTheRegistryTheHostCarries) {
 }
 
 }  // namespace
+
+// Entries of long text ids made ahead and left by hosts that went are taken by the next hosts
+// that hold a tween under those ids: each of those hosts behaves as a fresh registry (its own
+// tween under the id, cancel and the list of ids), whatever the store holds, and a short id or a
+// host with more hosts than the room made works as before.
+TEST(OwnRegistry, HostsTakingKeptLongIdsActAsFreshRegistries) {
+    testing_support::TestApp t;
+    const std::string longId = "aRatherLongTransitionIdentifier";
+    TI::reserveIds(longId, 2);
+    TI::reserveIds("short", 2);  // fits in place: nothing to keep
+    auto g = engine::Group::create();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<OwnHost>> hosts;
+        std::vector<std::shared_ptr<Tween>> tweens;
+        for (int i = 0; i < 3; ++i) {  // one more host than the room made
+            hosts.push_back(std::make_unique<OwnHost>());
+            tweens.push_back(TI::to(*t, g, {.time = 500}));
+            EXPECT_EQ(hosts.back()->startTransition(longId, tweens.back()), Value(longId));
+            hosts.back()->startTransition("short", TI::to(*t, g, {.time = 500}));
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(hosts[i]->transition(Value(longId)), tweens[i]);
+            EXPECT_EQ(hosts[i]->transitionIds(), (std::vector<Value>{Value(longId), Value("short")}));
+        }
+        hosts[1]->cancelTransition(Value(longId));
+        EXPECT_TRUE(tweens[1]->canceled());
+        EXPECT_FALSE(tweens[0]->canceled());
+        EXPECT_FALSE(tweens[2]->canceled());
+        hosts[0]->cancelAllTransitions();
+        EXPECT_TRUE(tweens[0]->canceled());
+        hosts.clear();  // the hosts go with tweens still running: the next round's take their entries
+        EXPECT_FALSE(tweens[2]->canceled());
+        for (auto& tween : tweens) tween->cancel();
+    }
+}

@@ -97,6 +97,7 @@ void Game::build() {
     // Loading the run makes room for what its play makes in bursts, so that no burst takes heap
     // room in the middle of a frame (a run that needs more still plays: the pools grow).
     vl::VLTransitionImproved::reserve(app_, kRunTweens);
+    vl::VLTransitionImproved::reserveIds(kGameOverTransition, 1);
     vl::reserveTimers(app_, kRunTimers);
     Item::reserve(app_, kRunItems);
     engine::Sprite::reserve(kRunSprites);

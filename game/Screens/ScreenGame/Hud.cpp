@@ -45,6 +45,7 @@ std::optional<double> bestScoreOf(engine::App& app, const std::string& category)
 }  // namespace
 
 std::shared_ptr<Hud> Hud::create(engine::App& app, HudOptions options) {
+    vl::VLTransitionImproved::reserveIds(kHighScoreTransition, 1);
     auto hud = std::make_shared<Hud>(app);
     hud->options_ = std::move(options);
     hud->bestScore_ = bestScoreOf(app, hud->options_.highScoreCategory);

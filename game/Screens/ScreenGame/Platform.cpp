@@ -248,6 +248,7 @@ std::shared_ptr<Platform> Platform::create(engine::App& app, const PlatformParam
 }
 
 void Platform::reserve(engine::App& app, std::size_t platforms) {
+    vl::VLTransitionImproved::reserveIds(kMoveTransitionId, platforms);
     engine::reserveBlocks(platforms, [&app] {
         return std::allocate_shared<Platform>(engine::PoolAllocator<Platform>{}, app, PlatformParams{});
     });
