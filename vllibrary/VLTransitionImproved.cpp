@@ -848,14 +848,12 @@ const Value& ImprovedTransitionControls::startTransition(std::string_view id, st
     // Looked up again: the cancel's callbacks may have changed the registry.
     auto it = vltransitions_.find(id);
     if (it == vltransitions_.end()) {
-        VLTransitionImprovedIdNode kept;
-        if (VLTransitionImprovedSpareIds::worthKeeping(id)) kept = VLTransitionImprovedSpareIds::get().take(id);
-        if (kept) {
-            kept.mapped() = std::move(tween);
-            it = vltransitions_.insert(std::move(kept)).position;
-        } else {
-            it = vltransitions_.emplace(Value(id), std::move(tween)).first;
-        }
+        if (VLTransitionImprovedSpareIds::worthKeeping(id))
+            if (auto kept = VLTransitionImprovedSpareIds::get().take(id)) {
+                kept.mapped() = std::move(tween);
+                return vltransitions_.insert(std::move(kept)).position->first;
+            }
+        it = vltransitions_.emplace(Value(id), std::move(tween)).first;
     } else
         it->second = std::move(tween);
     return it->first;
